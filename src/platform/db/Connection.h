@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class ConnectionDriver;
+
+// A connection to a database server (or an SQLite file). Settings are plain properties
+// that take effect on the next connect(). Every failure throws SqlError.
+//
+// One thread uses a connection at a time. A thread other than the one that created the
+// client library's state must hold a ClientThreadScope while it works.
+class Connection {
+public:
+    enum class Isolation { None, ReadUncommitted, ReadCommitted, RepeatableRead, Serializable };
+
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // "mysql-5" (also any "mysql…" or "mariadb…" protocol) and "sqlite-3" are served;
+    // the engine families are told apart by engineFamily().
+    void setProtocol(const QString &protocol) { m_protocol = protocol; }
+    QString protocol() const { return m_protocol; }
+    // "mysql", "sqlite", "postgresql", "firebird", or empty for an unknown protocol.
+    QString engineFamily() const;
+
+    void setHostName(const QString &host) { m_host = host; }
+    QString hostName() const { return m_host; }
+    void setPort(int port) { m_port = port; } // 0: the driver's default
+    int port() const { return m_port; }
+    void setUser(const QString &user) { m_user = user; }
+    QString user() const { return m_user; }
+    void setPassword(const QString &password) { m_password = password; }
+    QString password() const { return m_password; }
+    // The database to open: a schema name for servers, a file path for SQLite.
+    void setDatabase(const QString &database) { m_database = database; }
+    QString database() const { return m_database; }
+    // The client character set ("utf8mb4" when empty).
+    void setClientCharset(const QString &charset) { m_clientCharset = charset; }
+    QString clientCharset() const { return m_clientCharset; }
+    // Extra driver settings as "Key=Value" lines (for example "Codepage=utf8mb4",
+    // "socket=/run/mysqld/mysqld.sock", "timeout=10").
+    void setProperties(const QStringList &lines) { m_properties = lines; }
+    QStringList properties() const { return m_properties; }
+    QString property(const QString &key) const;
+
+    void setIsolation(Isolation isolation);
+    Isolation isolation() const { return m_isolation; }
+    // With auto-commit off, statements run inside a transaction that commit() or
+    // rollback() ends (and a new one starts).
+    void setAutoCommit(bool on);
+    bool autoCommit() const { return m_autoCommit; }
+
+    void connect();
+    void disconnect(); // never throws
+    void reconnect();  // disconnect, then connect with the same settings
+    bool isConnected() const;
+
+    void commit();
+    void rollback();
+
+    // Runs one statement and returns the number of affected rows. Any result rows are
+    // read and dropped, so the connection is ready for the next statement.
+    qint64 executeDirect(const QString &sql);
+    // Runs one statement and reads its (first) result whole; further results of a
+    // multi-result statement (CALL) are drained.
+    ResultSet query(const QString &sql);
+    // Runs one statement and streams its rows.
+    std::unique_ptr<Cursor> openCursor(const QString &sql);
+
+    // The names of the server's databases (for SQLite: "main").
+    QStringList catalogNames();
+    QString serverVersion();
+    // Escapes a text for use between single quotes, by the rules of the connected
+    // server's character set and SQL mode. Without a connection, the portable rules:
+    // quotes and backslashes doubled.
+    QString escapeString(const QString &text) const;
+    // The database the session is using now (mysql: SELECT DATABASE()).
+    QString currentDatabase();
+
+    // The driver's native handle (MYSQL*, sqlite3*) for code that needs the client
+    // library directly; nullptr when not connected.
+    void *nativeHandle() const;
+
+private:
+    ConnectionDriver &driver() const; // throws SqlError when not connected
+
+    QString m_protocol;
+    QString m_host;
+    int m_port = 0;
+    QString m_user;
+    QString m_password;
+    QString m_database;
+    QString m_clientCharset;
+    QStringList m_properties;
+    Isolation m_isolation = Isolation::None;
+    bool m_autoCommit = true;
+    std::unique_ptr<ConnectionDriver> m_driver;
+};
+
+// Registers the calling thread with the client libraries for its lifetime
+// (mysql_thread_init / mysql_thread_end). Worker threads that use a Connection hold one.
+class ClientThreadScope {
+public:
+    ClientThreadScope();
+    ~ClientThreadScope();
+    ClientThreadScope(const ClientThreadScope &) = delete;
+    ClientThreadScope &operator=(const ClientThreadScope &) = delete;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "FieldType.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// One column of a result as the server describes it.
+struct ColumnInfo {
+    QString name;         // the column's label in the result (alias when one was given)
+    QString originalName; // the underlying table column, empty for expressions
+    QString table;        // the table alias in the statement
+    QString originalTable;
+    QString database;
+    FieldType type = FieldType::Unknown;
+    int serverType = 0;   // the driver's own type code (enum_field_types for MariaDB)
+    qint64 length = 0;    // display length in characters (bytes for binary columns)
+    int decimals = 0;
+    bool nullable = true;
+    bool primaryKey = false;
+    bool uniqueKey = false;
+    bool multipleKey = false;
+    bool isUnsigned = false;
+    bool binary = false;
+    bool autoIncrement = false;
+};
+
+using Row = QList<QVariant>;
+
+// A fully read result. Statements without rows leave columns and rows empty.
+struct ResultSet {
+    QList<ColumnInfo> columns;
+    QList<Row> rows;
+    qint64 affectedRows = 0;
+    quint64 lastInsertId = 0;
+
+    bool hasRows() const { return !columns.isEmpty(); }
+    int columnIndex(QStringView name) const; // case-insensitive, -1 when absent
+};
+
+// A streaming read: rows come from the server one at a time and are not kept, so a
+// result of any size is read in bounded memory. While a cursor is open its connection
+// accepts no other statement; destroying the cursor drains what is left.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+
+    const QList<ColumnInfo> &columns() const { return m_columns; }
+    // Moves to the next row; false at the end. Throws SqlError when the read fails.
+    virtual bool next() = 0;
+    const Row &row() const { return m_row; }
+    const QVariant &value(int column) const { return m_row.at(column); }
+
+protected:
+    QList<ColumnInfo> m_columns;
+    Row m_row;
+};

@@ -1,0 +1,40 @@
+#include "TestServer.h"
+
+#include "platform/db/Connection.h"
+
+#include <QtTest>
+
+namespace TestServer {
+
+bool available()
+{
+    return qEnvironmentVariableIsSet("VEXA_TEST_DB_HOST")
+        && qEnvironmentVariableIsSet("VEXA_TEST_DB_PORT");
+}
+
+QString host() { return qEnvironmentVariable("VEXA_TEST_DB_HOST"); }
+int port() { return qEnvironmentVariableIntValue("VEXA_TEST_DB_PORT"); }
+QString user() { return qEnvironmentVariable("VEXA_TEST_DB_USER"); }
+QString password() { return qEnvironmentVariable("VEXA_TEST_DB_PASSWORD"); }
+QString database() { return qEnvironmentVariable("VEXA_TEST_DB_NAME", QStringLiteral("vexa_test")); }
+
+void configure(Connection &connection, const QString &db)
+{
+    connection.setProtocol(QStringLiteral("mysql-5"));
+    connection.setHostName(host());
+    connection.setPort(port());
+    connection.setUser(user());
+    connection.setPassword(password());
+    connection.setDatabase(db);
+    connection.setClientCharset(QStringLiteral("utf8mb4"));
+}
+
+std::unique_ptr<Connection> connect(const QString &db)
+{
+    auto connection = std::make_unique<Connection>();
+    configure(*connection, db);
+    connection->connect();
+    return connection;
+}
+
+} // namespace TestServer

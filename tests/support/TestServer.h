@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class Connection;
+
+// Access to the throwaway MariaDB server that ./test starts on 127.0.0.1. Its details
+// arrive through the VEXA_TEST_DB_* variables written by scripts/testdb-start.
+namespace TestServer {
+
+bool available();
+QString host();
+int port();
+QString user();
+QString password();
+QString database(); // the test database, created empty by the start script
+
+// A connected Connection to the test server (protocol "mysql-5", the test database).
+std::unique_ptr<Connection> connect(const QString &database = database());
+// Sets a Connection's settings to the test server's without connecting.
+void configure(Connection &connection, const QString &database = database());
+
+} // namespace TestServer
+
+// Skips the test when no test server is configured, except under ./test, which sets
+// VEXA_TEST_REQUIRE_SERVER: there a missing server fails instead of skipping silently.
+#define REQUIRE_TEST_SERVER()                                                               \
+    do {                                                                                    \
+        if (!TestServer::available()) {                                                     \
+            if (qEnvironmentVariableIsSet("VEXA_TEST_REQUIRE_SERVER"))                      \
+                QFAIL("the test server is not configured (VEXA_TEST_DB_* missing)");        \
+            QSKIP("no test server: run ./test or source the env file of scripts/testdb-start"); \
+        }                                                                                   \
+    } while (false)
