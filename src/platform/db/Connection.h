@@ -90,6 +90,7 @@ public:
 
 private:
     ConnectionDriver &driver() const; // throws SqlError when not connected
+    void openSession(const QString &database);
 
     QString m_protocol;
     QString m_host;

@@ -1,0 +1,214 @@
+#include "Connection.h"
+
+#include "SqlError.h"
+#include "drivers/ConnectionDriver.h"
+
+#include <mysql.h>
+
+#include <mutex>
+
+namespace {
+
+QString propertyFrom(const QStringList &lines, const QString &key)
+{
+    for (const QString &line : lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        if (QStringView(line).left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+// The client library's global state must be set up once, before any thread uses it;
+// mysql_init() would do it implicitly, but not safely when two threads race to it.
+void ensureClientLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+} // namespace
+
+QString ConnectionSettings::property(const QString &key) const
+{
+    return propertyFrom(properties, key);
+}
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    disconnect();
+}
+
+QString Connection::engineFamily() const
+{
+    const QString p = m_protocol.trimmed().toLower();
+    if (p.startsWith(u"mysql") || p.startsWith(u"mariadb"))
+        return QStringLiteral("mysql");
+    if (p.startsWith(u"sqlite"))
+        return QStringLiteral("sqlite");
+    if (p.startsWith(u"postgresql"))
+        return QStringLiteral("postgresql");
+    if (p.startsWith(u"firebird") || p.startsWith(u"interbase"))
+        return QStringLiteral("firebird");
+    return {};
+}
+
+QString Connection::property(const QString &key) const
+{
+    return propertyFrom(m_properties, key);
+}
+
+void Connection::setIsolation(Isolation isolation)
+{
+    m_isolation = isolation;
+    if (isConnected())
+        m_driver->setIsolation(isolation);
+}
+
+void Connection::setAutoCommit(bool on)
+{
+    if (on == m_autoCommit)
+        return;
+    m_autoCommit = on;
+    if (isConnected())
+        m_driver->setAutoCommit(on);
+}
+
+void Connection::connect()
+{
+    if (isConnected())
+        return;
+    m_driver.reset();
+    openSession(m_database);
+}
+
+void Connection::openSession(const QString &database)
+{
+    ConnectionSettings settings;
+    settings.host = m_host;
+    settings.port = m_port;
+    settings.user = m_user;
+    settings.password = m_password;
+    settings.database = database;
+    settings.clientCharset = m_clientCharset.trimmed();
+    if (settings.clientCharset.isEmpty())
+        settings.clientCharset = property(QStringLiteral("Codepage"));
+    settings.properties = m_properties;
+    settings.isolation = m_isolation;
+    settings.autoCommit = m_autoCommit;
+
+    const QString family = engineFamily();
+    if (family == u"mysql") {
+        ensureClientLibrary();
+        if (settings.clientCharset.isEmpty())
+            settings.clientCharset = QStringLiteral("utf8mb4");
+        m_driver = createMariaDbDriver(settings);
+    } else if (family == u"sqlite") {
+        m_driver = createSqliteDriver(settings);
+    } else if (family.isEmpty()) {
+        throw SqlError(QStringLiteral("unknown protocol \"%1\"").arg(m_protocol));
+    } else {
+        throw SqlError(QStringLiteral("driver not available for protocol \"%1\"").arg(m_protocol));
+    }
+}
+
+void Connection::disconnect()
+{
+    m_driver.reset();
+}
+
+void Connection::reconnect()
+{
+    QString database = m_database;
+    if (m_driver) {
+        try {
+            database = m_driver->databaseForReconnect();
+        } catch (const SqlError &) {
+            // A session too broken to say where it was reopens on the configured database.
+        }
+    }
+    m_driver.reset();
+    openSession(database);
+}
+
+bool Connection::isConnected() const
+{
+    return m_driver && m_driver->isAlive();
+}
+
+ConnectionDriver &Connection::driver() const
+{
+    if (!m_driver)
+        throw SqlError(QStringLiteral("Not connected"));
+    return *m_driver;
+}
+
+void Connection::commit()
+{
+    driver().commit();
+}
+
+void Connection::rollback()
+{
+    driver().rollback();
+}
+
+qint64 Connection::executeDirect(const QString &sql)
+{
+    return driver().executeDirect(sql);
+}
+
+ResultSet Connection::query(const QString &sql)
+{
+    return driver().query(sql);
+}
+
+std::unique_ptr<Cursor> Connection::openCursor(const QString &sql)
+{
+    return driver().openCursor(sql);
+}
+
+QStringList Connection::catalogNames()
+{
+    return driver().catalogNames();
+}
+
+QString Connection::serverVersion()
+{
+    return driver().serverVersion();
+}
+
+QString Connection::escapeString(const QString &text) const
+{
+    if (m_driver && m_driver->isAlive())
+        return m_driver->escapeString(text);
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    escaped.replace(u'\'', QStringLiteral("''"));
+    return escaped;
+}
+
+QString Connection::currentDatabase()
+{
+    return driver().currentDatabase();
+}
+
+void *Connection::nativeHandle() const
+{
+    return m_driver ? m_driver->nativeHandle() : nullptr;
+}
+
+ClientThreadScope::ClientThreadScope()
+{
+    ensureClientLibrary();
+    mysql_thread_init();
+}
+
+ClientThreadScope::~ClientThreadScope()
+{
+    mysql_thread_end();
+}

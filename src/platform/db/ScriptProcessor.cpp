@@ -1,0 +1,172 @@
+#include "ScriptProcessor.h"
+
+#include "Connection.h"
+
+#include <QFile>
+#include <QIODevice>
+
+#include <stdexcept>
+
+ScriptError::ScriptError(const SqlError &cause, const ScriptStatement &statement, qsizetype index)
+    : SqlError(cause.serverMessage(), cause.code(), cause.sqlState())
+    , m_statement(statement)
+    , m_index(index)
+{
+}
+
+ScriptError::ScriptError(const QString &message, const ScriptStatement &statement, qsizetype index)
+    : SqlError(message)
+    , m_statement(statement)
+    , m_index(index)
+{
+}
+
+ScriptProcessor::ScriptProcessor() = default;
+
+ScriptProcessor::ScriptProcessor(Connection *connection)
+    : m_connection(connection)
+{
+}
+
+ScriptProcessor::~ScriptProcessor() = default;
+
+void ScriptProcessor::clear()
+{
+    m_source = Source::Text;
+    m_text.clear();
+    m_path.clear();
+    m_device = nullptr;
+    m_statements.clear();
+    m_executed = 0;
+}
+
+void ScriptProcessor::setScript(const QString &text)
+{
+    clear();
+    m_text = text;
+}
+
+void ScriptProcessor::addLine(const QString &line)
+{
+    if (m_source != Source::Text)
+        clear();
+    if (!m_text.isEmpty() && !m_text.endsWith(u'\n') && !m_text.endsWith(u'\r'))
+        m_text += QStringLiteral("\r\n");
+    m_text += line;
+    m_text += QStringLiteral("\r\n");
+    m_statements.clear();
+}
+
+QString ScriptProcessor::script() const
+{
+    if (m_source != Source::Text || m_text.isEmpty())
+        return {};
+    QString lines;
+    lines.reserve(m_text.size() + m_text.size() / 16 + 2);
+    const qsizetype n = m_text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = m_text.at(i);
+        if (c == u'\r') {
+            if (i + 1 < n && m_text.at(i + 1) == u'\n')
+                ++i;
+            lines += QStringLiteral("\r\n");
+        } else if (c == u'\n') {
+            lines += QStringLiteral("\r\n");
+        } else {
+            lines += c;
+        }
+    }
+    if (!lines.endsWith(QStringLiteral("\r\n")))
+        lines += QStringLiteral("\r\n");
+    return lines;
+}
+
+void ScriptProcessor::setScriptFile(const QString &path)
+{
+    clear();
+    m_source = Source::File;
+    m_path = path;
+}
+
+void ScriptProcessor::setScriptDevice(QIODevice *device)
+{
+    clear();
+    m_source = Source::Device;
+    m_device = device;
+}
+
+void ScriptProcessor::setDelimiter(const QString &delimiter)
+{
+    m_delimiter = delimiter.isEmpty() ? QStringLiteral(";") : delimiter;
+}
+
+std::unique_ptr<ScriptSplitter> ScriptProcessor::splitter() const
+{
+    std::unique_ptr<ScriptSplitter> result;
+    switch (m_source) {
+    case Source::Text:
+        result = std::make_unique<ScriptSplitter>(m_text);
+        break;
+    case Source::File: {
+        auto file = std::make_unique<QFile>(m_path);
+        if (!file->open(QIODevice::ReadOnly))
+            throw std::runtime_error(
+                ("Cannot open the script " + m_path + ": " + file->errorString()).toStdString());
+        result = std::make_unique<ScriptSplitter>(std::unique_ptr<QIODevice>(std::move(file)));
+        break;
+    }
+    case Source::Device:
+        result = std::make_unique<ScriptSplitter>(m_device);
+        break;
+    }
+    result->setDelimiter(m_delimiter);
+    result->setDelimiterType(m_delimiterType);
+    result->setParamCheck(m_paramCheck);
+    return result;
+}
+
+void ScriptProcessor::parse()
+{
+    m_statements.clear();
+    const auto source = splitter();
+    ScriptStatement statement;
+    while (source->next(statement))
+        m_statements.append(statement);
+}
+
+qsizetype ScriptProcessor::execute()
+{
+    m_executed = 0;
+    const auto source = splitter();
+    ScriptStatement statement;
+    while (source->next(statement)) {
+        executeStatement(statement, m_executed);
+        ++m_executed;
+    }
+    return m_executed;
+}
+
+void ScriptProcessor::executeStatement(const ScriptStatement &statement, qsizetype index)
+{
+    // An unclosed quote or comment has swallowed the rest of the script: say so plainly,
+    // with its line, instead of sending that text and leaving the server to guess.
+    if (statement.unterminated)
+        throw ScriptError(QStringLiteral("Unterminated quoted text or comment in the statement "
+                                         "starting at line %1")
+                              .arg(statement.line),
+            statement, index);
+    if (!statement.parameters.isEmpty())
+        throw ScriptError(QStringLiteral("No value for the parameter %1 in the statement "
+                                         "starting at line %2")
+                              .arg(statement.parameters.first())
+                              .arg(statement.line),
+            statement, index);
+    if (!m_connection)
+        throw ScriptError(
+            QStringLiteral("The script has no connection to run on"), statement, index);
+    try {
+        m_connection->executeDirect(statement.text);
+    } catch (const SqlError &error) {
+        throw ScriptError(error, statement, index);
+    }
+}

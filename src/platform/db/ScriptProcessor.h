@@ -1,0 +1,113 @@
+#pragma once
+
+#include "ScriptSplitter.h"
+#include "SqlError.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class Connection;
+class QIODevice;
+
+// A statement of a script failed. The message is the server's (or the reason the
+// statement could not be sent); the statement, its index and line say which one.
+class ScriptError : public SqlError
+{
+public:
+    ScriptError(const SqlError &cause, const ScriptStatement &statement, qsizetype index);
+    ScriptError(const QString &message, const ScriptStatement &statement, qsizetype index);
+
+    const ScriptStatement &statement() const { return m_statement; }
+    QString statementText() const { return m_statement.text; }
+    qsizetype statementIndex() const { return m_index; } // from 0, in script order
+    qint64 statementLine() const { return m_statement.line; }
+
+private:
+    ScriptStatement m_statement;
+    qsizetype m_index;
+};
+
+// Splits a script into statements (see ScriptSplitter) and runs them one by one on a
+// connection. Settings (delimiter, delimiter type, parameter check, connection) stay until
+// changed; clear() only forgets the script.
+//
+// Callers that must go on after a failing statement take the statements one at a time
+// from splitter() (or parse() and statement(i)) and run each with executeStatement().
+class ScriptProcessor
+{
+public:
+    using DelimiterType = ScriptDelimiterType;
+
+    ScriptProcessor();
+    explicit ScriptProcessor(Connection *connection);
+    ~ScriptProcessor();
+    ScriptProcessor(const ScriptProcessor &) = delete;
+    ScriptProcessor &operator=(const ScriptProcessor &) = delete;
+
+    // Not owned; may be null (execute() then fails).
+    void setConnection(Connection *connection) { m_connection = connection; }
+    Connection *connection() const { return m_connection; }
+
+    // Forgets the script, its source and the statements parsed from it.
+    void clear();
+
+    // The script as text in memory, kept with its own line breaks for the server.
+    void setScript(const QString &text);
+    // Appends one line (ended by CR LF).
+    void addLine(const QString &line);
+    // The in-memory script as a list of lines: every line ends with CR LF. Empty when the
+    // script comes from a file or a device.
+    QString script() const;
+    // A script read from a file or device when it is parsed or executed, never held whole.
+    // The device is not owned and must outlive the next parse or execute.
+    void setScriptFile(const QString &path);
+    void setScriptDevice(QIODevice *device);
+
+    // The delimiter a run starts with (";" by default); the script's own delimiter lines
+    // change it only for that run.
+    void setDelimiter(const QString &delimiter);
+    QString delimiter() const { return m_delimiter; }
+    void setDelimiterType(DelimiterType type) { m_delimiterType = type; }
+    DelimiterType delimiterType() const { return m_delimiterType; }
+    // Off by default: ":name" and "?" are sent untouched. On: they are taken for
+    // parameters, and as no values can be given, a statement holding one is not run.
+    void setParamCheck(bool on) { m_paramCheck = on; }
+    bool paramCheck() const { return m_paramCheck; }
+
+    // Splits the whole script into statements() (for scripts that fit in memory).
+    void parse();
+    const QList<ScriptStatement> &statements() const { return m_statements; }
+    qsizetype statementCount() const { return m_statements.size(); }
+    QString statement(qsizetype index) const { return m_statements.at(index).text; }
+
+    // A fresh splitter over the script with the processor's settings, for taking the
+    // statements one at a time. Throws std::runtime_error when the file cannot be opened.
+    std::unique_ptr<ScriptSplitter> splitter() const;
+
+    // Runs the statements in order, streaming the script, and stops at the first failure:
+    // the statements before it stay executed, the rest are not run. Throws ScriptError.
+    // Returns the number of statements executed.
+    qsizetype execute();
+    // The statements the last execute() ran successfully.
+    qsizetype executedCount() const { return m_executed; }
+
+    // Runs one statement on the connection as execute() does (an unterminated statement or
+    // one with parameters is refused). Throws ScriptError carrying the given index.
+    void executeStatement(const ScriptStatement &statement, qsizetype index = 0);
+
+private:
+    enum class Source { Text, File, Device };
+
+    Connection *m_connection = nullptr;
+    Source m_source = Source::Text;
+    QString m_text;
+    QString m_path;
+    QIODevice *m_device = nullptr;
+    QString m_delimiter = QStringLiteral(";");
+    DelimiterType m_delimiterType = DelimiterType::Delimiter;
+    bool m_paramCheck = false;
+    QList<ScriptStatement> m_statements;
+    qsizetype m_executed = 0;
+};

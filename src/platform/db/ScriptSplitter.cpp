@@ -1,0 +1,376 @@
+#include "ScriptSplitter.h"
+
+#include <QIODevice>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr qsizetype NotFound = -1;
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\f' || c == u'\v';
+}
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+bool isIdentifierChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// Keeps the text up to the end of its last non-blank character.
+QString trimmedEnd(QStringView text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    qsizetype start = 0;
+    while (start < end && text.at(start).isSpace())
+        ++start;
+    return text.mid(start, end - start).toString();
+}
+
+} // namespace
+
+ScriptSplitter::ScriptSplitter(const QString &script)
+    : m_buf(script)
+{
+}
+
+ScriptSplitter::ScriptSplitter(QIODevice *device)
+    : m_device(device)
+    , m_deviceDone(device == nullptr)
+{
+}
+
+ScriptSplitter::ScriptSplitter(std::unique_ptr<QIODevice> device)
+    : m_device(device.get())
+    , m_ownedDevice(std::move(device))
+    , m_deviceDone(m_device == nullptr)
+{
+}
+
+ScriptSplitter::~ScriptSplitter() = default;
+
+void ScriptSplitter::setDelimiter(const QString &delimiter)
+{
+    m_delimiter = delimiter.isEmpty() ? QStringLiteral(";") : delimiter;
+}
+
+bool ScriptSplitter::fill()
+{
+    if (m_deviceDone)
+        return false;
+    QByteArray chunk(m_chunkSize, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = m_device->read(chunk.data(), chunk.size());
+        if (n < 0) {
+            m_deviceDone = true;
+            throw std::runtime_error(
+                ("Cannot read the script: " + m_device->errorString()).toStdString());
+        }
+        if (n == 0) {
+            // A pipe or socket may simply have nothing yet; a file is at its end.
+            if (m_device->isSequential() && !m_device->atEnd() && m_device->waitForReadyRead(-1))
+                continue;
+            m_deviceDone = true;
+            m_buf += m_decoder(QByteArrayView());
+            return false;
+        }
+        const qsizetype before = m_buf.size();
+        m_buf += m_decoder(QByteArrayView(chunk.constData(), n));
+        // A chunk that ends inside a multi-byte character decodes to nothing yet.
+        if (m_buf.size() > before)
+            return true;
+    }
+}
+
+bool ScriptSplitter::load(qsizetype index)
+{
+    while (index >= m_buf.size()) {
+        if (!fill())
+            return false;
+    }
+    return true;
+}
+
+void ScriptSplitter::countLines(qsizetype to)
+{
+    for (qsizetype i = m_lineCounted; i < to; ++i) {
+        const QChar c = m_buf.at(i);
+        // CR LF is one break: the LF is counted only when no CR stands before it.
+        if (c == u'\r' || (c == u'\n' && (i == 0 || m_buf.at(i - 1) != u'\r')))
+            ++m_line;
+    }
+    if (to > m_lineCounted)
+        m_lineCounted = to;
+}
+
+void ScriptSplitter::compact()
+{
+    // A script given as text is in memory already; a device's consumed text is dropped so
+    // that only the statement being cut is held. One character is kept for countLines.
+    if (!m_device || m_pos < 64 * 1024)
+        return;
+    countLines(m_pos);
+    const qsizetype drop = m_pos - 1;
+    m_buf.remove(0, drop);
+    m_pos -= drop;
+    m_lineCounted -= drop;
+}
+
+bool ScriptSplitter::delimiterAt(qsizetype index)
+{
+    const qsizetype n = m_delimiter.size();
+    if (at(index) != m_delimiter.at(0))
+        return false;
+    if (n > 1 && !load(index + n - 1))
+        return false;
+    return QStringView(m_buf).mid(index, n) == m_delimiter;
+}
+
+// "#" always; "--" only when a blank, a control character or the end follows, as the
+// server reads it ("1--1" is an expression).
+bool ScriptSplitter::lineCommentAt(qsizetype index)
+{
+    const QChar c = at(index);
+    if (c == u'#')
+        return true;
+    if (c != u'-' || !load(index + 1) || at(index + 1) != u'-')
+        return false;
+    return !load(index + 2) || at(index + 2).unicode() <= 0x20;
+}
+
+bool ScriptSplitter::executableCommentAt(qsizetype index)
+{
+    // index stands on "/*"
+    if (!load(index + 2))
+        return false;
+    if (at(index + 2) == u'!')
+        return true;
+    return at(index + 2) == u'M' && load(index + 3) && at(index + 3) == u'!';
+}
+
+qsizetype ScriptSplitter::endOfLine(qsizetype index)
+{
+    while (load(index) && !isLineBreak(at(index)))
+        ++index;
+    return index;
+}
+
+// index stands on the opening quote; returns the index after the closing one.
+qsizetype ScriptSplitter::skipQuoted(qsizetype index)
+{
+    const QChar quote = at(index);
+    const bool escapes = quote != u'`';
+    ++index;
+    for (;;) {
+        if (!load(index))
+            return NotFound;
+        const QChar c = at(index);
+        if (c == quote)
+            return index + 1; // a doubled quote reopens at once in the caller's loop
+        if (escapes && c == u'\\')
+            ++index;
+        ++index;
+    }
+}
+
+qsizetype ScriptSplitter::skipBlockComment(qsizetype index)
+{
+    index += 2;
+    for (;;) {
+        if (!load(index + 1))
+            return NotFound;
+        if (at(index) == u'*' && at(index + 1) == u'/')
+            return index + 2;
+        ++index;
+    }
+}
+
+// The server reads the inside of "/*! … */" as SQL, so quotes inside are honoured and a
+// delimiter inside does not end the statement.
+qsizetype ScriptSplitter::skipExecutableComment(qsizetype index, QStringList *parameters)
+{
+    index += 2;
+    for (;;) {
+        if (!load(index))
+            return NotFound;
+        const QChar c = at(index);
+        if (c == u'*' && load(index + 1) && at(index + 1) == u'/')
+            return index + 2;
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            index = skipQuoted(index);
+            if (index == NotFound)
+                return NotFound;
+        } else if (c == u'/' && load(index + 1) && at(index + 1) == u'*') {
+            index = skipBlockComment(index);
+            if (index == NotFound)
+                return NotFound;
+        } else if (parameters && (c == u':' || c == u'?')) {
+            index = parameterAt(index, parameters);
+        } else {
+            ++index;
+        }
+    }
+}
+
+// ":name" (not "::" casts, not ":=" assignments) or "?"; returns the index after it.
+qsizetype ScriptSplitter::parameterAt(qsizetype index, QStringList *parameters)
+{
+    if (at(index) == u'?') {
+        parameters->append(QStringLiteral("?"));
+        return index + 1;
+    }
+    if (index > 0 && at(index - 1) == u':')
+        return index + 1;
+    qsizetype end = index + 1;
+    while (load(end) && isIdentifierChar(at(end)))
+        ++end;
+    if (end == index + 1)
+        return index + 1;
+    const QString name = m_buf.mid(index + 1, end - index - 1);
+    if (!parameters->contains(name))
+        parameters->append(name);
+    return end;
+}
+
+// "DELIMITER x" as the first word of a line (any case), with something after it.
+bool ScriptSplitter::delimiterDirectiveAt(
+    qsizetype index, qsizetype *lineEnd, QString *newDelimiter)
+{
+    static const QString keyword = QStringLiteral("delimiter");
+    const qsizetype n = keyword.size();
+    if (!load(index + n) || !isBlank(at(index + n)))
+        return false;
+    if (QStringView(m_buf).mid(index, n).compare(keyword, Qt::CaseInsensitive) != 0)
+        return false;
+    const qsizetype end = endOfLine(index + n);
+    qsizetype start = index + n;
+    while (start < end && isBlank(at(start)))
+        ++start;
+    qsizetype stop = start;
+    while (stop < end && !at(stop).isSpace())
+        ++stop;
+    if (stop == start)
+        return false;
+    *newDelimiter = m_buf.mid(start, stop - start);
+    *lineEnd = end;
+    return true;
+}
+
+bool ScriptSplitter::next(ScriptStatement &out)
+{
+    static const QRegularExpression setTerm(
+        QStringLiteral("^SET\\s+TERM\\s+(\\S+)$"), QRegularExpression::CaseInsensitiveOption);
+    for (;;) {
+        compact();
+
+        // Between statements: blanks, comments and empty statements are passed over.
+        qsizetype p = m_pos;
+        for (;;) {
+            if (!load(p)) {
+                m_pos = p;
+                countLines(p);
+                return false;
+            }
+            const QChar c = at(p);
+            if (isLineBreak(c)) {
+                m_atLineStart = true;
+                ++p;
+            } else if (c.isSpace()) {
+                ++p;
+            } else if (delimiterAt(p)) {
+                m_atLineStart = false;
+                p += m_delimiter.size();
+            } else if (lineCommentAt(p)) {
+                p = endOfLine(p);
+            } else if (c == u'/' && load(p + 1) && at(p + 1) == u'*' && !executableCommentAt(p)) {
+                const qsizetype end = skipBlockComment(p);
+                if (end == NotFound)
+                    break; // an unclosed comment becomes an unterminated statement below
+                m_atLineStart = false;
+                p = end;
+            } else if (m_type == ScriptDelimiterType::Delimiter && m_atLineStart
+                && (c == u'd' || c == u'D')) {
+                qsizetype lineEnd = 0;
+                QString delimiter;
+                if (!delimiterDirectiveAt(p, &lineEnd, &delimiter))
+                    break;
+                m_delimiter = delimiter;
+                p = lineEnd;
+            } else {
+                break;
+            }
+        }
+
+        // p stands on the statement's first token.
+        const qsizetype start = p;
+        countLines(start);
+        const qint64 startLine = m_line;
+        QStringList parameters;
+        QStringList *params = m_paramCheck ? &parameters : nullptr;
+        bool unterminated = false;
+        qsizetype end = p;
+        qsizetype after = p;
+        for (;;) {
+            if (!load(p)) {
+                end = after = p;
+                break;
+            }
+            const QChar c = at(p);
+            if (delimiterAt(p)) {
+                end = p;
+                after = p + m_delimiter.size();
+                break;
+            }
+            qsizetype nextIndex = p + 1;
+            if (c == u'\'' || c == u'"' || c == u'`') {
+                nextIndex = skipQuoted(p);
+            } else if (lineCommentAt(p)) {
+                nextIndex = endOfLine(p);
+            } else if (c == u'/' && load(p + 1) && at(p + 1) == u'*') {
+                nextIndex = executableCommentAt(p) ? skipExecutableComment(p, params)
+                                                   : skipBlockComment(p);
+            } else if (params && (c == u':' || c == u'?')) {
+                nextIndex = parameterAt(p, params);
+            }
+            if (nextIndex == NotFound) {
+                // The script ends inside a quote or comment: everything left belongs to
+                // this statement, which must fail rather than vanish.
+                unterminated = true;
+                while (load(p))
+                    p = m_buf.size();
+                end = after = p;
+                break;
+            }
+            p = nextIndex;
+        }
+
+        QString text = trimmedEnd(QStringView(m_buf).mid(start, end - start));
+        countLines(after);
+        m_pos = after;
+        m_atLineStart = false;
+
+        if (!unterminated && m_type == ScriptDelimiterType::SetTerm) {
+            const QRegularExpressionMatch match = setTerm.match(text);
+            if (match.hasMatch()) {
+                m_delimiter = match.captured(1);
+                continue;
+            }
+        }
+        if (text.isEmpty())
+            continue;
+        out.text = std::move(text);
+        out.line = startLine;
+        out.unterminated = unterminated;
+        out.parameters = std::move(parameters);
+        return true;
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <memory>
+
+class QIODevice;
+
+// How a script changes its statement delimiter.
+enum class ScriptDelimiterType {
+    Delimiter, // "DELIMITER x" lines (MariaDB/MySQL client)
+    SetTerm, // "SET TERM x ;" statements (Firebird isql, also used for PostgreSQL)
+};
+
+// One statement cut out of a script.
+struct ScriptStatement
+{
+    QString text; // trimmed, without its delimiter; inner comments and line breaks kept
+    qint64 line = 1; // the script line (from 1) where the statement's first token stands
+    bool unterminated = false; // the script ended inside a quote or a comment of this statement
+    QStringList parameters; // ":name" and "?" found, only when parameter checking is on
+};
+
+// Cuts a script into statements by the rules of the MariaDB command-line client: quotes
+// with backslash escapes, backticks, "-- ", "#" and "/* */" comments, executable comments
+// ("/*! … */", "/*M! … */") that belong to the statement, and delimiter changes.
+//
+// The script is read forward once: from a device it is decoded as UTF-8 in chunks and only
+// the statement being cut is held in memory, so a script of any size can be split.
+class ScriptSplitter
+{
+public:
+    explicit ScriptSplitter(const QString &script);
+    // The device is read from its current position and must outlive the splitter.
+    explicit ScriptSplitter(QIODevice *device);
+    explicit ScriptSplitter(std::unique_ptr<QIODevice> device);
+    ~ScriptSplitter();
+    ScriptSplitter(const ScriptSplitter &) = delete;
+    ScriptSplitter &operator=(const ScriptSplitter &) = delete;
+
+    // The delimiter in force; a script's own DELIMITER / SET TERM changes it as it is read.
+    void setDelimiter(const QString &delimiter);
+    QString delimiter() const { return m_delimiter; }
+    void setDelimiterType(ScriptDelimiterType type) { m_type = type; }
+    ScriptDelimiterType delimiterType() const { return m_type; }
+    // Off (the default): ":name" and "?" are ordinary text. On: they are listed in
+    // ScriptStatement::parameters.
+    void setParamCheck(bool on) { m_paramCheck = on; }
+    bool paramCheck() const { return m_paramCheck; }
+    // Bytes asked of the device per read.
+    void setReadChunkSize(qint64 bytes) { m_chunkSize = bytes > 0 ? bytes : 1; }
+
+    // The next statement; false when the script has no more. Throws std::runtime_error when
+    // the device cannot be read.
+    bool next(ScriptStatement &out);
+
+private:
+    bool load(qsizetype index); // makes m_buf[index] available; false past the end
+    bool fill();
+    QChar at(qsizetype index) const { return m_buf.at(index); }
+    bool delimiterAt(qsizetype index);
+    bool lineCommentAt(qsizetype index);
+    bool executableCommentAt(qsizetype index);
+    qsizetype endOfLine(qsizetype index);
+    qsizetype skipQuoted(qsizetype index);
+    qsizetype skipBlockComment(qsizetype index);
+    qsizetype skipExecutableComment(qsizetype index, QStringList *parameters);
+    bool delimiterDirectiveAt(qsizetype index, qsizetype *lineEnd, QString *newDelimiter);
+    qsizetype parameterAt(qsizetype index, QStringList *parameters);
+    void countLines(qsizetype to);
+    void compact();
+
+    QString m_buf;
+    qsizetype m_pos = 0; // first character not yet consumed
+    qint64 m_line = 1; // line of m_pos
+    qsizetype m_lineCounted = 0; // m_buf index up to which lines are counted into m_line
+    bool m_atLineStart = true;
+    QIODevice *m_device = nullptr;
+    std::unique_ptr<QIODevice> m_ownedDevice;
+    QStringDecoder m_decoder { QStringDecoder::Utf8 };
+    bool m_deviceDone = true;
+    qint64 m_chunkSize = 64 * 1024;
+    QString m_delimiter = QStringLiteral(";");
+    ScriptDelimiterType m_type = ScriptDelimiterType::Delimiter;
+    bool m_paramCheck = false;
+};

@@ -1,0 +1,39 @@
+#include "SqlText.h"
+
+namespace {
+
+QString quoted(const QString &text, QChar quote)
+{
+    QString result;
+    result.reserve(text.size() + 2);
+    result.append(quote);
+    for (const QChar c : text) {
+        if (c == quote)
+            result.append(quote);
+        result.append(c);
+    }
+    result.append(quote);
+    return result;
+}
+
+} // namespace
+
+QString quoteIdentifier(const QString &name, const QString &engineFamily)
+{
+    return quoted(name, engineFamily == u"mysql" ? QChar(u'`') : QChar(u'"'));
+}
+
+QString quoteLiteral(const QString &text, const QString &engineFamily)
+{
+    QString result;
+    result.reserve(text.size() + 2);
+    result.append(u'\'');
+    const bool backslashEscapes = engineFamily == u"mysql";
+    for (const QChar c : text) {
+        if (c == u'\'' || (backslashEscapes && c == u'\\'))
+            result.append(c);
+        result.append(c);
+    }
+    result.append(u'\'');
+    return result;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// What a driver gets to open a session: a snapshot of the Connection's settings, taken when
+// connect() runs, so a driver never reaches back into its Connection.
+struct ConnectionSettings {
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    QString database;
+    QString clientCharset; // resolved: never empty for servers
+    QStringList properties;
+    Connection::Isolation isolation = Connection::Isolation::None;
+    bool autoCommit = true;
+
+    // The value of a "Key=Value" line (key compared case-insensitively); empty when absent.
+    QString property(const QString &key) const;
+};
+
+// One open session of an engine. A driver is connected for its whole life: the
+// constructor of a concrete driver opens the session (throwing SqlError when it cannot),
+// the destructor closes it. Private to the database layer; callers use Connection.
+class ConnectionDriver {
+public:
+    virtual ~ConnectionDriver() = default;
+
+    // False once the session is known to be gone (the server closed it, it was killed).
+    virtual bool isAlive() const = 0;
+
+    virtual void setIsolation(Connection::Isolation isolation) = 0;
+    virtual void setAutoCommit(bool on) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+
+    virtual qint64 executeDirect(const QString &sql) = 0;
+    virtual ResultSet query(const QString &sql) = 0;
+    virtual std::unique_ptr<Cursor> openCursor(const QString &sql) = 0;
+
+    virtual QStringList catalogNames() = 0;
+    virtual QString serverVersion() = 0;
+    virtual QString escapeString(const QString &text) const = 0;
+    virtual QString currentDatabase() = 0;
+    // The database to reopen on a reconnect: the one the session uses now. Answers even
+    // for a session that is gone (from what the driver last knew).
+    virtual QString databaseForReconnect() = 0;
+
+    virtual void *nativeHandle() const = 0;
+};
+
+std::unique_ptr<ConnectionDriver> createMariaDbDriver(const ConnectionSettings &settings);
+std::unique_ptr<ConnectionDriver> createSqliteDriver(const ConnectionSettings &settings);

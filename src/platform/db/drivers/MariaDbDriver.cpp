@@ -1,0 +1,605 @@
+#include "ConnectionDriver.h"
+
+#include "platform/db/SqlError.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+#include <mysqld_error.h>
+
+#include <limits>
+
+namespace {
+
+constexpr unsigned binaryCharset = 63;
+
+FieldType mapType(const MYSQL_FIELD &field)
+{
+    const bool isUnsigned = field.flags & UNSIGNED_FLAG;
+    const bool binary = field.charsetnr == binaryCharset;
+    switch (field.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_YEAR:
+        return FieldType::SmallInt;
+    case MYSQL_TYPE_INT24:
+        return FieldType::Integer;
+    case MYSQL_TYPE_LONG:
+        return isUnsigned ? FieldType::LargeInt : FieldType::Integer;
+    case MYSQL_TYPE_LONGLONG:
+        return FieldType::LargeInt;
+    case MYSQL_TYPE_BIT:
+        return field.length == 1 ? FieldType::Boolean : FieldType::LargeInt;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+        return FieldType::Float;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        return FieldType::Decimal;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        return FieldType::Date;
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_TIME2:
+        return FieldType::Time;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_DATETIME2:
+        return FieldType::DateTime;
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_TIMESTAMP2:
+        return FieldType::TimeStamp;
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET:
+        return FieldType::String;
+    case MYSQL_TYPE_STRING:
+        if (binary)
+            return FieldType::Bytes;
+        // ENUM and SET columns arrive as STRING with a flag; they are not padded texts.
+        if (field.flags & (ENUM_FLAG | SET_FLAG))
+            return FieldType::String;
+        return FieldType::FixedString;
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_VAR_STRING:
+        return binary ? FieldType::Bytes : FieldType::String;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+        return binary ? FieldType::Blob : FieldType::Memo;
+    case MYSQL_TYPE_JSON:
+        return FieldType::Memo;
+    case MYSQL_TYPE_GEOMETRY:
+        return FieldType::Blob;
+    case MYSQL_TYPE_NULL: // a column of bare NULLs ("SELECT NULL") carries no type of its own
+        return FieldType::String;
+    default:
+        return binary ? FieldType::Blob : FieldType::String;
+    }
+}
+
+// Text travels in the session's character set: UTF-8 for every utf8 flavour, and Latin-1
+// is the one other set a Qt string converts to without help.
+struct TextCodec {
+    bool latin1 = false;
+
+    QString decode(const char *data, qsizetype length) const
+    {
+        QString text = latin1 ? QString::fromLatin1(data, length) : QString::fromUtf8(data, length);
+        if (text.isNull())
+            text = QStringLiteral(""); // an empty value, not a missing one
+        return text;
+    }
+    QString decode(const char *data) const
+    {
+        return data ? decode(data, qstrlen(data)) : QString();
+    }
+    QByteArray encode(const QString &text) const
+    {
+        return latin1 ? text.toLatin1() : text.toUtf8();
+    }
+};
+
+ColumnInfo describe(const MYSQL_FIELD &field, const TextCodec &codec)
+{
+    ColumnInfo info;
+    info.name = codec.decode(field.name, field.name_length);
+    info.originalName = codec.decode(field.org_name, field.org_name_length);
+    info.table = codec.decode(field.table, field.table_length);
+    info.originalTable = codec.decode(field.org_table, field.org_table_length);
+    info.database = codec.decode(field.db, field.db_length);
+    info.type = mapType(field);
+    info.serverType = field.type;
+    info.decimals = int(field.decimals);
+    info.nullable = !(field.flags & NOT_NULL_FLAG);
+    info.primaryKey = field.flags & PRI_KEY_FLAG;
+    info.uniqueKey = field.flags & UNIQUE_KEY_FLAG;
+    info.multipleKey = field.flags & MULTIPLE_KEY_FLAG;
+    // The server flags TIMESTAMP columns unsigned too; only numbers are meant.
+    info.isUnsigned = (field.flags & UNSIGNED_FLAG)
+        && (isNumericType(info.type) || info.type == FieldType::Boolean);
+    info.autoIncrement = field.flags & AUTO_INCREMENT_FLAG;
+    info.binary = isBinaryType(info.type);
+    info.length = qint64(field.length);
+    // The server gives text lengths in bytes of its widest character.
+    if (isTextType(info.type) && field.charsetnr != binaryCharset) {
+        if (const MARIADB_CHARSET_INFO *cs = mariadb_get_charset_by_nr(field.charsetnr);
+            cs && cs->char_maxlen > 1)
+            info.length /= cs->char_maxlen;
+    }
+    return info;
+}
+
+QVariant integerValue(const char *data, qsizetype length, bool isUnsigned)
+{
+    const QByteArrayView text(data, length);
+    bool ok = false;
+    if (isUnsigned) {
+        const qulonglong value = text.toULongLong(&ok);
+        if (ok && value > qulonglong(std::numeric_limits<qlonglong>::max()))
+            return QVariant(value);
+        if (ok)
+            return QVariant(qlonglong(value));
+    } else {
+        const qlonglong value = text.toLongLong(&ok);
+        if (ok)
+            return QVariant(value);
+    }
+    // Not a number after all (a server oddity); keep what came rather than invent a zero.
+    return QVariant(QString::fromLatin1(data, length));
+}
+
+QVariant bitValue(const char *data, qsizetype length, FieldType type)
+{
+    // BIT values arrive as raw big-endian bytes, as many as the width needs.
+    quint64 value = 0;
+    for (qsizetype i = 0; i < length; ++i)
+        value = (value << 8) | quint8(data[i]);
+    if (type == FieldType::Boolean)
+        return QVariant(value != 0);
+    if (value > quint64(std::numeric_limits<qlonglong>::max()))
+        return QVariant(qulonglong(value));
+    return QVariant(qlonglong(value));
+}
+
+QVariant convert(const char *data, qsizetype length, const ColumnInfo &column,
+                 const TextCodec &codec)
+{
+    if (!data)
+        return QVariant();
+    if (column.serverType == MYSQL_TYPE_BIT)
+        return bitValue(data, length, column.type);
+    switch (column.type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return integerValue(data, length, column.isUnsigned);
+    case FieldType::Boolean:
+        return QVariant(QByteArrayView(data, length).toLongLong() != 0);
+    case FieldType::Float: {
+        bool ok = false;
+        const double value = QByteArrayView(data, length).toDouble(&ok);
+        return ok ? QVariant(value) : QVariant(QString::fromLatin1(data, length));
+    }
+    case FieldType::Blob:
+    case FieldType::Bytes:
+        return QVariant(QByteArray(data, length));
+    case FieldType::Decimal:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+    case FieldType::TimeStamp:
+        return QVariant(QString::fromLatin1(data, length));
+    default:
+        return QVariant(codec.decode(data, length));
+    }
+}
+
+class MariaDbDriver;
+
+class MariaDbCursor final : public Cursor {
+public:
+    MariaDbCursor(MariaDbDriver &driver, MYSQL_RES *result);
+    ~MariaDbCursor() override;
+
+    bool next() override;
+    void detach(); // the session goes away first: let go of it
+
+private:
+    void finish();
+
+    MariaDbDriver *m_driver;
+    MYSQL_RES *m_result;
+};
+
+class MariaDbDriver final : public ConnectionDriver {
+public:
+    explicit MariaDbDriver(const ConnectionSettings &settings);
+    ~MariaDbDriver() override;
+
+    bool isAlive() const override { return m_alive; }
+    void setIsolation(Connection::Isolation isolation) override;
+    void setAutoCommit(bool on) override;
+    void commit() override;
+    void rollback() override;
+    qint64 executeDirect(const QString &sql) override;
+    ResultSet query(const QString &sql) override;
+    std::unique_ptr<Cursor> openCursor(const QString &sql) override;
+    QStringList catalogNames() override;
+    QString serverVersion() override;
+    QString escapeString(const QString &text) const override;
+    QString currentDatabase() override;
+    QString databaseForReconnect() override;
+    void *nativeHandle() const override { return m_mysql; }
+
+    // The client library's last error; a lost session is marked gone.
+    SqlError lastError();
+    [[noreturn]] void fail() { throw lastError(); }
+    // Fills values, reusing its storage: a cursor reads millions of rows into one Row.
+    void readRow(MYSQL_ROW row, const unsigned long *lengths, const QList<ColumnInfo> &columns,
+                 Row &values) const;
+    QList<ColumnInfo> describeResult(MYSQL_RES *result) const;
+    void drainResults(); // reads and drops the results after the current one
+    void cursorClosed(MariaDbCursor *cursor)
+    {
+        if (m_cursor == cursor)
+            m_cursor = nullptr;
+    }
+
+private:
+    void run(const QString &sql);
+    void runInternal(const char *sql);
+
+    MYSQL *m_mysql = nullptr;
+    TextCodec m_codec;
+    bool m_alive = false;
+    MariaDbCursor *m_cursor = nullptr;
+};
+
+MariaDbCursor::MariaDbCursor(MariaDbDriver &driver, MYSQL_RES *result)
+    : m_driver(result ? &driver : nullptr) // without rows there is nothing to give back
+    , m_result(result)
+{
+    if (m_result)
+        m_columns = driver.describeResult(m_result);
+}
+
+MariaDbCursor::~MariaDbCursor()
+{
+    if (!m_driver)
+        return;
+    try {
+        finish();
+    } catch (const SqlError &) {
+        // Draining after an early stop is best effort; a failure here shows on the next
+        // statement of the connection anyway.
+    }
+    if (m_driver)
+        m_driver->cursorClosed(this);
+}
+
+void MariaDbCursor::finish()
+{
+    if (m_result) {
+        // Freeing an unbuffered result skips the rows the server still sends.
+        mysql_free_result(m_result);
+        m_result = nullptr;
+    }
+    MariaDbDriver *driver = m_driver;
+    m_driver = nullptr;
+    driver->cursorClosed(this);
+    driver->drainResults();
+}
+
+void MariaDbCursor::detach()
+{
+    try {
+        finish();
+    } catch (const SqlError &) {
+    }
+    m_driver = nullptr;
+}
+
+bool MariaDbCursor::next()
+{
+    if (!m_result || !m_driver) {
+        m_row.clear();
+        return false;
+    }
+    MYSQL *mysql = static_cast<MYSQL *>(m_driver->nativeHandle());
+    if (MYSQL_ROW row = mysql_fetch_row(m_result)) {
+        m_driver->readRow(row, mysql_fetch_lengths(m_result), m_columns, m_row);
+        return true;
+    }
+    m_row.clear();
+    if (mysql_errno(mysql)) {
+        const SqlError error = m_driver->lastError();
+        mysql_free_result(m_result);
+        m_result = nullptr;
+        throw error;
+    }
+    finish();
+    return false;
+}
+
+MariaDbDriver::MariaDbDriver(const ConnectionSettings &settings)
+{
+    m_codec.latin1 = settings.clientCharset.compare(u"latin1", Qt::CaseInsensitive) == 0;
+    m_mysql = mysql_init(nullptr);
+    if (!m_mysql)
+        throw SqlError(QStringLiteral("Out of memory"), CR_OUT_OF_MEMORY);
+
+    bool ok = false;
+    unsigned timeout = settings.property(QStringLiteral("timeout")).toUInt(&ok);
+    if (!ok || timeout == 0)
+        timeout = 15;
+    mysql_options(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    const QByteArray charset = settings.clientCharset.toLatin1();
+    mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, charset.constData());
+
+    const QByteArray host = settings.host.toUtf8();
+    const QByteArray user = settings.user.toUtf8();
+    const QByteArray password = settings.password.toUtf8();
+    const QByteArray database = settings.database.toUtf8();
+    const QByteArray socket = settings.property(QStringLiteral("socket")).toUtf8();
+    auto orNull = [](const QByteArray &text) {
+        return text.isEmpty() ? nullptr : text.constData();
+    };
+
+    if (!mysql_real_connect(m_mysql, orNull(host), orNull(user), password.constData(),
+                            orNull(database), unsigned(qMax(settings.port, 0)), orNull(socket),
+                            CLIENT_MULTI_RESULTS)) {
+        const SqlError error(m_codec.decode(mysql_error(m_mysql)), int(mysql_errno(m_mysql)),
+                             QString::fromLatin1(mysql_sqlstate(m_mysql)));
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
+        throw error;
+    }
+    m_alive = true;
+    try {
+        setIsolation(settings.isolation);
+        if (!settings.autoCommit)
+            setAutoCommit(false);
+    } catch (...) {
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
+        throw;
+    }
+}
+
+MariaDbDriver::~MariaDbDriver()
+{
+    if (m_cursor)
+        m_cursor->detach();
+    if (m_mysql)
+        mysql_close(m_mysql);
+}
+
+SqlError MariaDbDriver::lastError()
+{
+    const unsigned code = mysql_errno(m_mysql);
+    switch (code) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case CR_CONNECTION_ERROR:
+    case ER_CONNECTION_KILLED:
+        m_alive = false;
+        break;
+    default:
+        break;
+    }
+    return SqlError(m_codec.decode(mysql_error(m_mysql)), int(code),
+                    QString::fromLatin1(mysql_sqlstate(m_mysql)));
+}
+
+void MariaDbDriver::run(const QString &sql)
+{
+    const QByteArray bytes = m_codec.encode(sql);
+    if (mysql_real_query(m_mysql, bytes.constData(), bytes.size()) != 0)
+        fail();
+}
+
+void MariaDbDriver::runInternal(const char *sql)
+{
+    if (mysql_real_query(m_mysql, sql, qstrlen(sql)) != 0)
+        fail();
+    drainResults();
+}
+
+void MariaDbDriver::drainResults()
+{
+    for (;;) {
+        if (MYSQL_RES *result = mysql_use_result(m_mysql))
+            mysql_free_result(result);
+        if (!mysql_more_results(m_mysql))
+            return;
+        const int status = mysql_next_result(m_mysql);
+        if (status > 0)
+            fail();
+        if (status < 0)
+            return;
+    }
+}
+
+QList<ColumnInfo> MariaDbDriver::describeResult(MYSQL_RES *result) const
+{
+    QList<ColumnInfo> columns;
+    const unsigned count = mysql_num_fields(result);
+    const MYSQL_FIELD *fields = mysql_fetch_fields(result);
+    columns.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+        columns.append(describe(fields[i], m_codec));
+    return columns;
+}
+
+void MariaDbDriver::readRow(MYSQL_ROW row, const unsigned long *lengths,
+                            const QList<ColumnInfo> &columns, Row &values) const
+{
+    values.resize(columns.size());
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        values[i] = convert(row[i], qsizetype(lengths[i]), columns.at(i), m_codec);
+}
+
+void MariaDbDriver::setIsolation(Connection::Isolation isolation)
+{
+    const char *level = nullptr;
+    switch (isolation) {
+    case Connection::Isolation::None:
+        return;
+    case Connection::Isolation::ReadUncommitted:
+        level = "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED";
+        break;
+    case Connection::Isolation::ReadCommitted:
+        level = "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED";
+        break;
+    case Connection::Isolation::RepeatableRead:
+        level = "SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ";
+        break;
+    case Connection::Isolation::Serializable:
+        level = "SET SESSION TRANSACTION ISOLATION LEVEL SERIALIZABLE";
+        break;
+    }
+    runInternal(level);
+}
+
+void MariaDbDriver::setAutoCommit(bool on)
+{
+    if (mysql_autocommit(m_mysql, on))
+        fail();
+}
+
+void MariaDbDriver::commit()
+{
+    if (mysql_commit(m_mysql))
+        fail();
+}
+
+void MariaDbDriver::rollback()
+{
+    if (mysql_rollback(m_mysql))
+        fail();
+}
+
+qint64 MariaDbDriver::executeDirect(const QString &sql)
+{
+    run(sql);
+    qint64 affected = 0;
+    for (;;) {
+        if (MYSQL_RES *result = mysql_use_result(m_mysql)) {
+            // Rows are counted as they are dropped, so a big result never sits in memory.
+            qint64 rows = 0;
+            while (mysql_fetch_row(result))
+                ++rows;
+            if (mysql_errno(m_mysql) != 0) {
+                const SqlError error = lastError();
+                mysql_free_result(result);
+                throw error;
+            }
+            mysql_free_result(result);
+            affected = rows;
+        } else if (mysql_field_count(m_mysql) != 0) {
+            fail();
+        } else {
+            affected = qint64(mysql_affected_rows(m_mysql));
+        }
+        if (!mysql_more_results(m_mysql))
+            break;
+        const int status = mysql_next_result(m_mysql);
+        if (status > 0)
+            fail();
+        if (status < 0)
+            break;
+    }
+    return affected;
+}
+
+ResultSet MariaDbDriver::query(const QString &sql)
+{
+    run(sql);
+    ResultSet set;
+    MYSQL_RES *result = mysql_store_result(m_mysql);
+    if (result) {
+        set.columns = describeResult(result);
+        set.rows.reserve(qsizetype(mysql_num_rows(result)));
+        while (MYSQL_ROW row = mysql_fetch_row(result)) {
+            Row values;
+            readRow(row, mysql_fetch_lengths(result), set.columns, values);
+            set.rows.append(std::move(values));
+        }
+        set.affectedRows = set.rows.size();
+        mysql_free_result(result);
+    } else if (mysql_field_count(m_mysql) != 0) {
+        fail();
+    } else {
+        set.affectedRows = qint64(mysql_affected_rows(m_mysql));
+        set.lastInsertId = mysql_insert_id(m_mysql);
+    }
+    drainResults();
+    return set;
+}
+
+std::unique_ptr<Cursor> MariaDbDriver::openCursor(const QString &sql)
+{
+    run(sql);
+    MYSQL_RES *result = mysql_use_result(m_mysql);
+    if (!result && mysql_field_count(m_mysql) != 0)
+        fail();
+    auto cursor = std::make_unique<MariaDbCursor>(*this, result);
+    if (result)
+        m_cursor = cursor.get();
+    else
+        drainResults();
+    return cursor;
+}
+
+QStringList MariaDbDriver::catalogNames()
+{
+    QStringList names;
+    const ResultSet set = query(QStringLiteral("SHOW DATABASES"));
+    names.reserve(set.rows.size());
+    for (const Row &row : set.rows)
+        names.append(row.value(0).toString());
+    return names;
+}
+
+QString MariaDbDriver::serverVersion()
+{
+    return QString::fromLatin1(mysql_get_server_info(m_mysql));
+}
+
+QString MariaDbDriver::escapeString(const QString &text) const
+{
+    const QByteArray bytes = m_codec.encode(text);
+    QByteArray escaped(bytes.size() * 2 + 1, Qt::Uninitialized);
+    const unsigned long length =
+        mysql_real_escape_string(m_mysql, escaped.data(), bytes.constData(), bytes.size());
+    return m_codec.decode(escaped.constData(), qsizetype(length));
+}
+
+QString MariaDbDriver::currentDatabase()
+{
+    const ResultSet set = query(QStringLiteral("SELECT DATABASE()"));
+    return set.rows.isEmpty() ? QString() : set.rows.first().value(0).toString();
+}
+
+QString MariaDbDriver::databaseForReconnect()
+{
+    if (m_alive && !m_cursor) {
+        try {
+            return currentDatabase();
+        } catch (const SqlError &) {
+        }
+    }
+    // The client library follows the session's schema changes (the server reports each
+    // USE), so this is right even after the session has gone.
+    const char *schema = nullptr;
+    if (mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SCHEMA, &schema) == 0 && schema)
+        return m_codec.decode(schema);
+    return {};
+}
+
+} // namespace
+
+std::unique_ptr<ConnectionDriver> createMariaDbDriver(const ConnectionSettings &settings)
+{
+    return std::make_unique<MariaDbDriver>(settings);
+}

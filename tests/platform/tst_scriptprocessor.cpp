@@ -1,0 +1,483 @@
+#include "support/TestServer.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/ScriptProcessor.h"
+
+#include <QBuffer>
+#include <QTemporaryFile>
+#include <QtTest>
+
+namespace {
+
+QList<ScriptStatement> splitAll(ScriptSplitter &splitter)
+{
+    QList<ScriptStatement> result;
+    ScriptStatement statement;
+    while (splitter.next(statement))
+        result.append(statement);
+    return result;
+}
+
+// The same script as text, and as UTF-8 through a device read in chunks so small that
+// quotes, comments, CR LF pairs, delimiters and multi-byte characters are cut across reads.
+struct Feed
+{
+    const char *name;
+    qint64 chunk; // 0: the script as a string
+};
+const Feed feeds[] = { { "text", 0 }, { "chunks of 1", 1 }, { "chunks of 2", 2 },
+    { "chunks of 7", 7 }, { "chunks of 64 KiB", 64 * 1024 } };
+
+QList<ScriptStatement> splitFed(
+    const QString &script, const Feed &feed, bool setTerm, bool paramCheck = false)
+{
+    QByteArray bytes = script.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    std::unique_ptr<ScriptSplitter> splitter = feed.chunk == 0
+        ? std::make_unique<ScriptSplitter>(script)
+        : std::make_unique<ScriptSplitter>(&buffer);
+    splitter->setReadChunkSize(feed.chunk);
+    splitter->setDelimiterType(
+        setTerm ? ScriptDelimiterType::SetTerm : ScriptDelimiterType::Delimiter);
+    splitter->setParamCheck(paramCheck);
+    return splitAll(*splitter);
+}
+
+QString scratchTable()
+{
+    return QStringLiteral("script_processor_rows");
+}
+
+} // namespace
+
+class TestScriptProcessor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void splitsScript_data();
+    void splitsScript();
+    void unterminatedRestFails_data();
+    void unterminatedRestFails();
+    void listsParametersOnlyWhenChecking();
+    void longScriptFromDevice();
+    void scriptLinesReadBackWithCrLf();
+    void wrappedTransactionScript();
+    void scriptFromFile();
+
+    void executeStopsAtFirstFailure();
+    void executeRefusesUnterminatedStatement();
+    void routineReachesServerWithCommentsAndLineBreaks();
+
+    void cleanup();
+};
+
+void TestScriptProcessor::splitsScript_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("setTerm");
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QList<int>>("lines");
+
+    QTest::newRow("last statement without delimiter")
+        << "SELECT 1;\nSELECT 2" << false << QStringList { "SELECT 1", "SELECT 2" }
+        << QList<int> { 1, 2 };
+    QTest::newRow("empty statements skipped")
+        << ";;SELECT 1;;  ;\n;SELECT 2;" << false << QStringList { "SELECT 1", "SELECT 2" }
+        << QList<int> { 1, 2 };
+    QTest::newRow("surrounding blanks trimmed, inner line breaks kept")
+        << "  \n\tSELECT\n  1 \t\n;" << false << QStringList { "SELECT\n  1" } << QList<int> { 2 };
+    QTest::newRow("single quotes: delimiter, backslash escape, doubled quote")
+        << "SELECT 'a;\\';b', 'it''s;';SELECT 2;" << false
+        << QStringList { "SELECT 'a;\\';b', 'it''s;'", "SELECT 2" } << QList<int> { 1, 1 };
+    QTest::newRow("double quotes: delimiter, backslash escape, doubled quote")
+        << "SELECT \"x\\\";y\", \"a\"\";\";SELECT 2" << false
+        << QStringList { "SELECT \"x\\\";y\", \"a\"\";\"", "SELECT 2" } << QList<int> { 1, 1 };
+    QTest::newRow("escaped backslash closes the quote")
+        << "SELECT 'a\\\\';SELECT 2" << false << QStringList { "SELECT 'a\\\\'", "SELECT 2" }
+        << QList<int> { 1, 1 };
+    QTest::newRow("backticks: doubled, and a backslash is no escape")
+        << "SELECT `a;``b`, `c\\`;SELECT 2" << false
+        << QStringList { "SELECT `a;``b`, `c\\`", "SELECT 2" } << QList<int> { 1, 1 };
+    QTest::newRow("dash comments between statements are not sent")
+        << "-- first;\nSELECT 1; -- trailing ; text\n-- alone;\nSELECT 2;" << false
+        << QStringList { "SELECT 1", "SELECT 2" } << QList<int> { 2, 4 };
+    QTest::newRow("dashes before end of line, tab or end of script are a comment")
+        << "--\nSELECT 1;--\tx;\nSELECT 2;--" << false << QStringList { "SELECT 1", "SELECT 2" }
+        << QList<int> { 2, 3 };
+    QTest::newRow("dashes without a blank are an expression")
+        << "SELECT 1--1;SELECT 2" << false << QStringList { "SELECT 1--1", "SELECT 2" }
+        << QList<int> { 1, 1 };
+    QTest::newRow("hash comment inside a statement travels with it")
+        << "# head;\nSELECT 1 # inside;\n;SELECT 2;" << false
+        << QStringList { "SELECT 1 # inside;", "SELECT 2" } << QList<int> { 2, 3 };
+    QTest::newRow("dash comment inside a statement travels with it")
+        << "SELECT 1 -- a; b\n, 2;" << false << QStringList { "SELECT 1 -- a; b\n, 2" }
+        << QList<int> { 1 };
+    QTest::newRow("block comment inside a statement travels with it")
+        << "SELECT /* a; b */ 1;" << false << QStringList { "SELECT /* a; b */ 1" }
+        << QList<int> { 1 };
+    QTest::newRow("comment-only stretches are not sent")
+        << "/* one */\n/* two;\n three */ -- x\n# y\n;SELECT 1;/* tail */ -- end" << false
+        << QStringList { "SELECT 1" } << QList<int> { 5 };
+    QTest::newRow("executable comments are sent and hold the delimiter")
+        << "/*!40101 SET @a = 1; */;\nSELECT /*M!100100 2; */ 1;" << false
+        << QStringList { "/*!40101 SET @a = 1; */", "SELECT /*M!100100 2; */ 1" }
+        << QList<int> { 1, 2 };
+    QTest::newRow("executable comment honours quotes inside")
+        << "/*!50003 SELECT '*/;' */;SELECT 2" << false
+        << QStringList { "/*!50003 SELECT '*/;' */", "SELECT 2" } << QList<int> { 1, 1 };
+    QTest::newRow("routine between DELIMITER lines keeps its comments")
+        << "DELIMITER $$\n"
+           "CREATE PROCEDURE p()\n"
+           "BEGIN\n"
+           "  -- count; then stop\n"
+           "  SELECT 1; /* done; */\n"
+           "END$$\n"
+           "DELIMITER ;\n"
+           "SELECT 2;"
+        << false
+        << QStringList { "CREATE PROCEDURE p()\nBEGIN\n  -- count; then stop\n"
+                         "  SELECT 1; /* done; */\nEND",
+               "SELECT 2" }
+        << QList<int> { 2, 8 };
+    QTest::newRow("DELIMITER in any case, indented, any string")
+        << "  delimiter ;;\nSELECT 1;;\nDeLiMiTeR //\nSELECT 2//\nDELIMITER\t;\nSELECT 3;" << false
+        << QStringList { "SELECT 1", "SELECT 2", "SELECT 3" } << QList<int> { 2, 4, 6 };
+    QTest::newRow("DELIMITER takes the first word as it stands")
+        << "DELIMITER $$; -- note\nSELECT 1$$;SELECT 2$$;" << false
+        << QStringList { "SELECT 1", "SELECT 2" } << QList<int> { 2, 2 };
+    QTest::newRow("delimiter that starts like a comment")
+        << "DELIMITER //\nSELECT 1 //\nSELECT 2 /* c */ //" << false
+        << QStringList { "SELECT 1", "SELECT 2 /* c */" } << QList<int> { 2, 3 };
+    QTest::newRow("DELIMITER after a comment line is still a directive")
+        << "-- c\nDELIMITER $$\nSELECT 1$$" << false << QStringList { "SELECT 1" }
+        << QList<int> { 3 };
+    QTest::newRow("DELIMITER inside a pending statement or mid-line is text")
+        << "SELECT 1\nDELIMITER $$\n;SELECT 2; DELIMITER //\n;" << false
+        << QStringList { "SELECT 1\nDELIMITER $$", "SELECT 2", "DELIMITER //" }
+        << QList<int> { 1, 3, 3 };
+    QTest::newRow("DELIMITER without an argument is sent")
+        << "DELIMITER\nSELECT 1;" << false << QStringList { "DELIMITER\nSELECT 1" }
+        << QList<int> { 1 };
+    QTest::newRow("SET TERM changes the terminator")
+        << "SET TERM ^ ;\nCREATE PROCEDURE p AS BEGIN x = 1; END^\nSET TERM ;^\n"
+           "SELECT 1 FROM rdb$database;"
+        << true
+        << QStringList { "CREATE PROCEDURE p AS BEGIN x = 1; END", "SELECT 1 FROM rdb$database" }
+        << QList<int> { 2, 4 };
+    QTest::newRow("DELIMITER lines are plain text in SET TERM mode")
+        << "DELIMITER $$\n;SELECT 1;" << true << QStringList { "DELIMITER $$", "SELECT 1" }
+        << QList<int> { 1, 2 };
+    QTest::newRow("SET TERM is a plain statement in DELIMITER mode")
+        << "SET TERM ^ ;SELECT 1;" << false << QStringList { "SET TERM ^", "SELECT 1" }
+        << QList<int> { 1, 1 };
+    QTest::newRow("CR LF line breaks kept and counted once")
+        << "SELECT\r\n1;\r\n\r\nSELECT 2;" << false << QStringList { "SELECT\r\n1", "SELECT 2" }
+        << QList<int> { 1, 4 };
+    QTest::newRow("CR line breaks")
+        << "SELECT\r1;\rSELECT 2;\r-- c\rSELECT 3" << false
+        << QStringList { "SELECT\r1", "SELECT 2", "SELECT 3" } << QList<int> { 1, 3, 5 };
+    QTest::newRow("LF then CR LF are two breaks")
+        << "SELECT 1;\n\r\nSELECT 2;" << false << QStringList { "SELECT 1", "SELECT 2" }
+        << QList<int> { 1, 3 };
+    QTest::newRow("colons and question marks are sent untouched")
+        << "SELECT ':x', @a:=1, ?, :name FROM t;" << false
+        << QStringList { "SELECT ':x', @a:=1, ?, :name FROM t" } << QList<int> { 1 };
+    QTest::newRow("multi-byte characters")
+        << "SELECT 'ção;€';\nSELECT '😀' -- ü;\n;" << false
+        << QStringList { "SELECT 'ção;€'", "SELECT '😀' -- ü;" } << QList<int> { 1, 2 };
+    QTest::newRow("nothing but comments and blanks") << " -- a\n/* b */ # c\n;;\n"
+                                                     << false << QStringList {} << QList<int> {};
+}
+
+void TestScriptProcessor::splitsScript()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, setTerm);
+    QFETCH(QStringList, statements);
+    QFETCH(QList<int>, lines);
+
+    for (const Feed &feed : feeds) {
+        const QList<ScriptStatement> got = splitFed(script, feed, setTerm);
+        QStringList texts;
+        QList<int> gotLines;
+        for (const ScriptStatement &s : got) {
+            texts << s.text;
+            gotLines << int(s.line);
+            QVERIFY2(!s.unterminated, feed.name);
+        }
+        QVERIFY2(texts == statements,
+            qPrintable(QStringLiteral("%1: %2").arg(feed.name, texts.join(u'|'))));
+        QVERIFY2(gotLines == lines, feed.name);
+    }
+}
+
+void TestScriptProcessor::unterminatedRestFails_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("complete");
+    QTest::addColumn<QString>("rest");
+    QTest::addColumn<int>("restLine");
+
+    QTest::newRow("single quote") << "SELECT 1;\nSELECT 'abc;\nSELECT 2;\n"
+                                  << QStringList { "SELECT 1" } << "SELECT 'abc;\nSELECT 2;" << 2;
+    QTest::newRow("double quote") << "SELECT \"a;" << QStringList {} << "SELECT \"a;" << 1;
+    QTest::newRow("backtick") << "SELECT 1; SELECT `a;\n"
+                              << QStringList { "SELECT 1" } << "SELECT `a;" << 1;
+    QTest::newRow("backslash as the last character")
+        << "SELECT 1;SELECT 'a\\" << QStringList { "SELECT 1" } << "SELECT 'a\\" << 1;
+    QTest::newRow("block comment between statements")
+        << "SELECT 1;\n\n/* open; SELECT 2;" << QStringList { "SELECT 1" } << "/* open; SELECT 2;"
+        << 3;
+    QTest::newRow("block comment inside a statement")
+        << "SELECT 1 /* open;\nSELECT 2;" << QStringList {} << "SELECT 1 /* open;\nSELECT 2;" << 1;
+    QTest::newRow("executable comment")
+        << "SELECT 1;\r\n/*!40101 SET @a = 1;" << QStringList { "SELECT 1" }
+        << "/*!40101 SET @a = 1;" << 2;
+}
+
+void TestScriptProcessor::unterminatedRestFails()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, complete);
+    QFETCH(QString, rest);
+    QFETCH(int, restLine);
+
+    for (const Feed &feed : feeds) {
+        QList<ScriptStatement> got = splitFed(script, feed, false);
+        QVERIFY2(!got.isEmpty(), feed.name);
+        const ScriptStatement last = got.takeLast();
+        QStringList texts;
+        for (const ScriptStatement &s : got) {
+            texts << s.text;
+            QVERIFY2(!s.unterminated, feed.name);
+        }
+        QVERIFY2(texts == complete, feed.name);
+        QVERIFY2(last.unterminated, feed.name);
+        QCOMPARE(last.text, rest);
+        QCOMPARE(int(last.line), restLine);
+    }
+}
+
+void TestScriptProcessor::listsParametersOnlyWhenChecking()
+{
+    const QString script = QStringLiteral(
+        "SELECT :a, :b, :a, ?, '::x', \":y\", `:z`, c::int, @v:=1 /*! , :w */ -- :q\n;");
+    for (const Feed &feed : feeds) {
+        const QList<ScriptStatement> checked = splitFed(script, feed, false, true);
+        QCOMPARE(checked.size(), qsizetype(1));
+        QCOMPARE(checked.first().parameters, (QStringList { "a", "b", "?", "w" }));
+        const QList<ScriptStatement> unchecked = splitFed(script, feed, false, false);
+        QCOMPARE(unchecked.size(), qsizetype(1));
+        QVERIFY(unchecked.first().parameters.isEmpty());
+        QCOMPARE(unchecked.first().text, checked.first().text);
+    }
+
+    ScriptProcessor processor;
+    processor.setParamCheck(true);
+    processor.setScript(QStringLiteral("SELECT 1;\nSELECT :id;"));
+    try {
+        processor.execute();
+        QFAIL("a statement with a parameter and no value ran");
+    } catch (const ScriptError &error) {
+        // refused before the connection is even looked at
+        QCOMPARE(error.statementIndex(), qsizetype(0));
+        QCOMPARE(error.statementText(), QStringLiteral("SELECT 1"));
+    }
+}
+
+// Far longer than the splitter's read-ahead, so consumed text is dropped while the
+// statements, their lines and a statement spanning the drop stay whole.
+void TestScriptProcessor::longScriptFromDevice()
+{
+    QString script;
+    const int count = 20000;
+    for (int i = 0; i < count; ++i) {
+        script += QStringLiteral("INSERT INTO t VALUES (%1, 'x;%1');\r\n").arg(i);
+        if (i % 997 == 0)
+            script += QStringLiteral("/* gap\r\n */\r\n");
+    }
+    QByteArray bytes = script.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ScriptSplitter splitter(&buffer);
+    splitter.setReadChunkSize(4093);
+    ScriptStatement statement;
+    int n = 0;
+    qint64 expectedLine = 1;
+    while (splitter.next(statement)) {
+        if (n % 997 == 1)
+            expectedLine += 2;
+        QCOMPARE(statement.text, QStringLiteral("INSERT INTO t VALUES (%1, 'x;%1')").arg(n));
+        QCOMPARE(statement.line, expectedLine);
+        ++expectedLine;
+        ++n;
+    }
+    QCOMPARE(n, count);
+}
+
+void TestScriptProcessor::scriptLinesReadBackWithCrLf()
+{
+    ScriptProcessor processor;
+    processor.addLine(QStringLiteral("SELECT 1;"));
+    processor.addLine(QStringLiteral("SELECT 2;"));
+    QCOMPARE(processor.script(), QStringLiteral("SELECT 1;\r\nSELECT 2;\r\n"));
+
+    processor.setScript(QStringLiteral("a\nb\rc\r\nd"));
+    QCOMPARE(processor.script(), QStringLiteral("a\r\nb\r\nc\r\nd\r\n"));
+    processor.addLine(QStringLiteral("e"));
+    QCOMPARE(processor.script(), QStringLiteral("a\r\nb\r\nc\r\nd\r\ne\r\n"));
+
+    // clear() forgets the script but the settings a caller made stay in force
+    processor.setDelimiter(QStringLiteral("$$"));
+    processor.setDelimiterType(ScriptProcessor::DelimiterType::SetTerm);
+    processor.setParamCheck(true);
+    processor.clear();
+    QCOMPARE(processor.script(), QString());
+    QCOMPARE(processor.statementCount(), qsizetype(0));
+    QCOMPARE(processor.delimiter(), QStringLiteral("$$"));
+    QCOMPARE(processor.delimiterType(), ScriptProcessor::DelimiterType::SetTerm);
+    QVERIFY(processor.paramCheck());
+}
+
+// The statement runner wraps the caller's text in transaction lines; a text without a
+// final delimiter, or one that switches delimiters, must still leave COMMIT on its own.
+void TestScriptProcessor::wrappedTransactionScript()
+{
+    const QStringList texts = {
+        QStringLiteral("UPDATE t SET a = 1"),
+        QStringLiteral("DELIMITER $$\nCREATE PROCEDURE p() BEGIN SELECT 1; END$$\nDELIMITER ;"),
+    };
+    const QStringList bodies = { QStringLiteral("UPDATE t SET a = 1"),
+        QStringLiteral("CREATE PROCEDURE p() BEGIN SELECT 1; END") };
+    for (int i = 0; i < texts.size(); ++i) {
+        ScriptProcessor processor;
+        processor.setDelimiter(QStringLiteral(";"));
+        processor.setDelimiterType(ScriptProcessor::DelimiterType::Delimiter);
+        processor.addLine(QStringLiteral("SET AUTOCOMMIT=OFF;"));
+        processor.addLine(QStringLiteral("START TRANSACTION;"));
+        processor.addLine(texts.at(i));
+        processor.addLine(QStringLiteral("; COMMIT;"));
+        processor.addLine(QStringLiteral("SET AUTOCOMMIT=ON;"));
+        processor.parse();
+        QCOMPARE(processor.statementCount(), qsizetype(5));
+        QCOMPARE(processor.statement(0), QStringLiteral("SET AUTOCOMMIT=OFF"));
+        QCOMPARE(processor.statement(1), QStringLiteral("START TRANSACTION"));
+        QCOMPARE(processor.statement(2), bodies.at(i));
+        QCOMPARE(processor.statement(3), QStringLiteral("COMMIT"));
+        QCOMPARE(processor.statement(4), QStringLiteral("SET AUTOCOMMIT=ON"));
+        // the script's own DELIMITER lines do not change the processor's setting
+        QCOMPARE(processor.delimiter(), QStringLiteral(";"));
+    }
+}
+
+void TestScriptProcessor::scriptFromFile()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write("\xEF\xBB\xBFSELECT 'é';\nSELECT 2");
+    file.close();
+    ScriptProcessor processor;
+    processor.setScriptFile(file.fileName());
+    processor.parse();
+    QCOMPARE(processor.statementCount(), qsizetype(2));
+    QCOMPARE(processor.statement(0), QStringLiteral("SELECT 'é'"));
+    QCOMPARE(processor.statement(1), QStringLiteral("SELECT 2"));
+    QCOMPARE(processor.script(), QString()); // never read whole into memory
+
+    processor.setScriptFile(file.fileName() + QStringLiteral(".missing"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, processor.parse());
+}
+
+void TestScriptProcessor::executeStopsAtFirstFailure()
+{
+    REQUIRE_TEST_SERVER();
+    const auto connection = TestServer::connect();
+    ScriptProcessor processor(connection.get());
+    processor.setScript(QStringLiteral("DROP TABLE IF EXISTS %1;\n"
+                                       "CREATE TABLE %1 (a INT);\n"
+                                       "INSERT INTO %1 VALUES (1);\n"
+                                       "INSERT INTO %1_missing VALUES (2);\n"
+                                       "INSERT INTO %1 VALUES (3);\n")
+                            .arg(scratchTable()));
+    try {
+        processor.execute();
+        QFAIL("the failing statement was not reported");
+    } catch (const ScriptError &error) {
+        QCOMPARE(error.statementIndex(), qsizetype(3));
+        QCOMPARE(error.statementLine(), qint64(4));
+        QCOMPARE(error.statementText(),
+            QStringLiteral("INSERT INTO %1_missing VALUES (2)").arg(scratchTable()));
+        QCOMPARE(error.code(), 1146); // no such table
+        QVERIFY(error.message().startsWith(QStringLiteral("SQL Error: ")));
+    }
+    QCOMPARE(processor.executedCount(), qsizetype(3));
+    const ResultSet rows
+        = connection->query(QStringLiteral("SELECT a FROM %1 ORDER BY a").arg(scratchTable()));
+    QCOMPARE(rows.rows.size(), qsizetype(1));
+    QCOMPARE(rows.rows.first().first().toInt(), 1);
+
+    // after a failure the same processor runs the next script from its start
+    processor.setScript(QStringLiteral("INSERT INTO %1 VALUES (4)").arg(scratchTable()));
+    QCOMPARE(processor.execute(), qsizetype(1));
+}
+
+void TestScriptProcessor::executeRefusesUnterminatedStatement()
+{
+    REQUIRE_TEST_SERVER();
+    const auto connection = TestServer::connect();
+    ScriptProcessor processor(connection.get());
+    // Refused before it is sent: the text may hold the rest of the script.
+    processor.setScript(QStringLiteral("CREATE TABLE %1 (a INT);\n"
+                                       "INSERT INTO %1 VALUES (1);\n"
+                                       "INSERT INTO %1 VALUES (2) /* note;\n")
+                            .arg(scratchTable()));
+    try {
+        processor.execute();
+        QFAIL("an unterminated statement ran");
+    } catch (const ScriptError &error) {
+        QCOMPARE(error.statementIndex(), qsizetype(2));
+        QVERIFY(error.statement().unterminated);
+        QVERIFY(error.message().startsWith(QStringLiteral("SQL Error: ")));
+    }
+    const ResultSet rows
+        = connection->query(QStringLiteral("SELECT count(*) FROM %1").arg(scratchTable()));
+    QCOMPARE(rows.rows.first().first().toInt(), 1);
+}
+
+void TestScriptProcessor::routineReachesServerWithCommentsAndLineBreaks()
+{
+    REQUIRE_TEST_SERVER();
+    const auto connection = TestServer::connect();
+    ScriptProcessor processor(connection.get());
+    processor.setScript(QStringLiteral("DROP PROCEDURE IF EXISTS script_processor_proc;\r\n"
+                                       "DELIMITER $$\r\n"
+                                       "CREATE PROCEDURE script_processor_proc(OUT n INT)\r\n"
+                                       "BEGIN\r\n"
+                                       "  -- one; two\r\n"
+                                       "  SET n = 1; /* done; */\r\n"
+                                       "END$$\r\n"
+                                       "DELIMITER ;\r\n"
+                                       "CALL script_processor_proc(@n);\r\n"));
+    QCOMPARE(processor.execute(), qsizetype(3));
+    const ResultSet body = connection->query(QStringLiteral(
+        "SELECT ROUTINE_DEFINITION FROM information_schema.ROUTINES "
+        "WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_NAME = 'script_processor_proc'"));
+    QCOMPARE(body.rows.first().first().toString(),
+        QStringLiteral("BEGIN\r\n  -- one; two\r\n  SET n = 1; /* done; */\r\nEND"));
+    QCOMPARE(connection->query(QStringLiteral("SELECT @n")).rows.first().first().toInt(), 1);
+    connection->executeDirect(QStringLiteral("DROP PROCEDURE script_processor_proc"));
+}
+
+void TestScriptProcessor::cleanup()
+{
+    if (!TestServer::available())
+        return;
+    const auto connection = TestServer::connect();
+    connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratchTable()));
+}
+
+QTEST_GUILESS_MAIN(TestScriptProcessor)
+#include "tst_scriptprocessor.moc"

@@ -1,0 +1,243 @@
+// The server's own command-line client is the reference for how a script is cut into
+// statements: each script runs once through `mariadb` and once through ScriptProcessor,
+// and the statements the server received (its general log) must be the same.
+
+#include "support/TestServer.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/ScriptProcessor.h"
+#include "platform/db/SqlText.h"
+
+#include <QProcess>
+#include <QUuid>
+#include <QtTest>
+
+#include <mysql.h>
+
+#include <algorithm>
+
+namespace {
+
+const QString scratchDatabase = QStringLiteral("script_oracle_scratch");
+
+// The client sends the comments that stand before a statement with it, and a comment line
+// on its own as a statement of its own; we start a statement at its first token and send
+// no comment-only text. Everything else must match. (The client also hangs a "-- " or "#"
+// comment that follows the delimiter on the same line onto the statement before; ours ends
+// at its delimiter, so the scripts below keep such comments on lines of their own.)
+QString withoutLeadingComments(QString text)
+{
+    for (;;) {
+        text = text.trimmed();
+        if (text.startsWith(u'#') || text.startsWith(QStringLiteral("-- "))
+            || text.startsWith(QStringLiteral("--\n")) || text == QStringLiteral("--")) {
+            const qsizetype eol = text.indexOf(u'\n');
+            text = eol < 0 ? QString() : text.mid(eol + 1);
+        } else if (text.startsWith(QStringLiteral("/*")) && !text.startsWith(QStringLiteral("/*!"))
+            && !text.startsWith(QStringLiteral("/*M!"))) {
+            const qsizetype end = text.indexOf(QStringLiteral("*/"), 2);
+            text = end < 0 ? QString() : text.mid(end + 2);
+        } else {
+            return text;
+        }
+    }
+}
+
+// The client reads its input line by line and drops the CR of CR LF; we keep line breaks as
+// they are (the CR LF row checks that separately).
+QString comparable(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return t.trimmed();
+}
+
+class GeneralLog
+{
+public:
+    explicit GeneralLog(Connection &monitor)
+        : m_monitor(monitor)
+    {
+        m_monitor.executeDirect(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
+        m_monitor.executeDirect(QStringLiteral("SET GLOBAL general_log = 1"));
+    }
+    ~GeneralLog()
+    {
+        try {
+            m_monitor.executeDirect(QStringLiteral("SET GLOBAL general_log = 0"));
+        } catch (const SqlError &) {
+        }
+    }
+    GeneralLog(const GeneralLog &) = delete;
+    GeneralLog &operator=(const GeneralLog &) = delete;
+
+    // The queries one session sent, in the order the server received them.
+    QStringList queries(qint64 threadId) const
+    {
+        const ResultSet rows = m_monitor.query(
+            QStringLiteral("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log "
+                           "WHERE thread_id = %1 AND command_type = 'Query'")
+                .arg(threadId));
+        QStringList result;
+        for (const Row &row : rows.rows)
+            result << row.first().toString();
+        return result;
+    }
+
+    qint64 threadOf(const QString &marker) const
+    {
+        const ResultSet rows
+            = m_monitor.query(QStringLiteral("SELECT thread_id FROM mysql.general_log "
+                                             "WHERE command_type = 'Query' AND argument = %1")
+                                  .arg(quoteLiteral(marker)));
+        return rows.rows.isEmpty() ? -1 : rows.rows.first().first().toLongLong();
+    }
+
+private:
+    Connection &m_monitor;
+};
+
+void recreateScratch(Connection &monitor)
+{
+    monitor.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(scratchDatabase));
+    monitor.executeDirect(QStringLiteral("CREATE DATABASE %1").arg(scratchDatabase));
+}
+
+} // namespace
+
+class TestScriptProcessorOracle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameStatementsAsClient_data();
+    void sameStatementsAsClient();
+    void cleanupTestCase();
+};
+
+void TestScriptProcessorOracle::sameStatementsAsClient_data()
+{
+    QTest::addColumn<QString>("script");
+
+    QTest::newRow("routine between DELIMITER lines with comments in its body")
+        << "CREATE TABLE log (n INT);\n"
+           "DELIMITER $$\n"
+           "CREATE PROCEDURE fill(IN k INT)\n"
+           "BEGIN\n"
+           "  -- one row; then stop\n"
+           "  DECLARE i INT DEFAULT 0; # counter\n"
+           "  /* the loop; */\n"
+           "  WHILE i < k DO INSERT INTO log VALUES (i); SET i = i + 1; END WHILE;\n"
+           "END$$\n"
+           "DELIMITER ;\n"
+           "CALL fill(3);\n"
+           "SELECT count(*) FROM log;\n";
+    QTest::newRow("executable comments") << "/*!40101 SET @saved_mode = @@sql_mode */;\n"
+                                            "/*M!100100 SET @maria = 1 */;\n"
+                                            "SELECT /*!50000 2 + */ 1;\n"
+                                            "/*!40101 SET sql_mode = @saved_mode */;\n";
+    QTest::newRow("quotes hiding delimiters and escapes")
+        << "CREATE TABLE `odd;name` (`c;``x` VARCHAR(40), d VARCHAR(40));\n"
+           "INSERT INTO `odd;name` VALUES ('a;\\'b', \"c\\\";d\"), ('it''s; fine', \"say "
+           "\"\"x;\"\"\");\n"
+           "SELECT * FROM `odd;name` WHERE `c;``x` <> ';';\n";
+    QTest::newRow("hash and dash comments between and inside statements")
+        << "-- heading; not a statement\n"
+           "# another; heading\n"
+           "SELECT 1 -- inside; still\n"
+           ", 2 # and here;\n"
+           ";\n"
+           "SELECT 3--1;\n"
+           "SELECT 4;\n"
+           "-- trailing;\n"
+           "/* block; */ SELECT /* inner; */ 5;\n";
+    QTest::newRow("CR LF line breaks") << "CREATE TABLE t (a INT);\r\n"
+                                          "INSERT INTO t\r\n  VALUES (1),\r\n  (2);\r\n"
+                                          "DELIMITER //\r\n"
+                                          "CREATE FUNCTION twice(x INT) RETURNS INT\r\nBEGIN\r\n  "
+                                          "RETURN x * 2; -- doubled\r\nEND//\r\n"
+                                          "DELIMITER ;\r\n"
+                                          "SELECT twice(a) FROM t;\r\n";
+    QTest::newRow("last statement without delimiter") << "SELECT 1;\nSELECT 'no end'\n";
+}
+
+void TestScriptProcessorOracle::sameStatementsAsClient()
+{
+    REQUIRE_TEST_SERVER();
+    QFETCH(QString, script);
+
+    const auto monitor = TestServer::connect();
+    GeneralLog log(*monitor);
+
+    // Through the client, its session found by a marker it runs when it connects.
+    recreateScratch(*monitor);
+    const QString marker
+        = QStringLiteral("SET @script_oracle = '%1'").arg(QUuid::createUuid().toString());
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MYSQL_PWD"), TestServer::password());
+    client.setProcessEnvironment(environment);
+    client.start(QStringLiteral("mariadb"),
+        { QStringLiteral("--no-defaults"), QStringLiteral("--comments"), QStringLiteral("--force"),
+            QStringLiteral("-h") + TestServer::host(),
+            QStringLiteral("-P") + QString::number(TestServer::port()),
+            QStringLiteral("-u") + TestServer::user(), QStringLiteral("--init-command=") + marker,
+            scratchDatabase });
+    QVERIFY2(client.waitForStarted(), "the mariadb client is not installed");
+    client.write(script.toUtf8());
+    client.closeWriteChannel();
+    QVERIFY(client.waitForFinished(60000));
+    QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
+    const qint64 clientThread = log.threadOf(marker);
+    QVERIFY(clientThread > 0);
+    QStringList expected;
+    for (const QString &query : log.queries(clientThread)) {
+        if (query == marker || query == QStringLiteral("select @@version_comment limit 1"))
+            continue;
+        const QString statement = withoutLeadingComments(query);
+        if (!statement.isEmpty())
+            expected << comparable(statement);
+    }
+
+    // Through ours, on a fresh copy of the same empty database.
+    recreateScratch(*monitor);
+    const auto connection = TestServer::connect(scratchDatabase);
+    const qint64 ourThread
+        = qint64(mysql_thread_id(static_cast<MYSQL *>(connection->nativeHandle())));
+    const qsizetype before = log.queries(ourThread).size();
+    ScriptProcessor processor(connection.get());
+    processor.setScript(script);
+    try {
+        processor.execute();
+    } catch (const ScriptError &error) {
+        QFAIL(qPrintable(
+            QStringLiteral("\"%1\" failed: %2").arg(error.statementText(), error.message())));
+    }
+    const QStringList sent = log.queries(ourThread).mid(before);
+    QStringList ours;
+    for (const QString &query : sent)
+        ours << comparable(query);
+
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(ours, expected);
+    QCOMPARE(processor.executedCount(), sent.size());
+
+    // The statements went out with the script's own line breaks.
+    if (script.contains(QStringLiteral("\r\n"))) {
+        const bool anyCrLf = std::any_of(sent.begin(), sent.end(),
+            [](const QString &q) { return q.contains(QStringLiteral("\r\n")); });
+        QVERIFY(anyCrLf);
+    }
+    monitor->executeDirect(QStringLiteral("DROP DATABASE %1").arg(scratchDatabase));
+}
+
+void TestScriptProcessorOracle::cleanupTestCase()
+{
+    if (!TestServer::available())
+        return;
+    const auto monitor = TestServer::connect();
+    monitor->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(scratchDatabase));
+}
+
+QTEST_GUILESS_MAIN(TestScriptProcessorOracle)
+#include "tst_scriptprocessor_oracle.moc"
