@@ -1,0 +1,149 @@
+// Reads a generated result of a million rows and ten columns with a Query and copies it
+// row by row into a MemDataset, the way the program fills its lists (append, set each
+// value by position, post, with the bound views suspended). Compares the time with the
+// mariadb command-line client reading the same result to /dev/null, and reports the peak
+// memory per row, which the rows kept as QVariant cells decide.
+//
+// Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
+// An optional argument gives the row count (at most 1,000,000).
+
+#include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlError.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+
+namespace {
+
+QString statement(int rows)
+{
+    return QStringLiteral(
+        "SELECT seq AS id, seq * 3 AS big, CAST(seq AS DOUBLE) / 7 AS ratio,"
+        " CAST(seq / 100 AS DECIMAL(12,2)) AS amount, CONCAT('name ', seq) AS nome,"
+        " REPEAT('x', 1 + seq % 30) AS filler,"
+        " DATE('2020-01-01') + INTERVAL (seq % 1000) DAY AS day,"
+        " IF(seq % 10 = 0, NULL, seq % 97) AS maybe,"
+        " TIMESTAMP('2020-01-01 00:00:00') + INTERVAL seq SECOND AS moment,"
+        " IF(seq % 2 = 0, 'even', 'odd') AS parity"
+        " FROM seq_1_to_%1")
+        .arg(rows);
+}
+
+// The process's peak resident set so far, in KiB.
+qint64 peakRssKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("VEXA_TEST_DB_HOST")) {
+        std::fprintf(stderr, "VEXA_TEST_DB_* not set: run through scripts/bench\n");
+        return 2;
+    }
+    const int rowCount = argc > 1 ? qBound(1, QByteArray(argv[1]).toInt(), 1000000) : 1000000;
+    const QString host = qEnvironmentVariable("VEXA_TEST_DB_HOST");
+    const QString port = qEnvironmentVariable("VEXA_TEST_DB_PORT");
+    const QString user = qEnvironmentVariable("VEXA_TEST_DB_USER");
+    const QString password = qEnvironmentVariable("VEXA_TEST_DB_PASSWORD");
+    const QString database = qEnvironmentVariable("VEXA_TEST_DB_NAME", QStringLiteral("vexa_test"));
+    const QString sql = statement(rowCount);
+
+    Connection connection;
+    connection.setProtocol(QStringLiteral("mysql-5"));
+    connection.setHostName(host);
+    connection.setPort(port.toInt());
+    connection.setUser(user);
+    connection.setPassword(password);
+    connection.setDatabase(database);
+
+    const qint64 peakBefore = peakRssKiB();
+    qint64 readMs = 0;
+    qint64 ourMs = 0;
+    int copied = 0;
+    try {
+        connection.connect();
+        QElapsedTimer timer;
+        timer.start();
+        Query query(&connection);
+        query.setSql(sql);
+        query.setReadOnly(true);
+        query.open();
+        readMs = timer.elapsed();
+
+        MemDataset list;
+        {
+            ControlsDisabled sourceQuiet(query);
+            ControlsDisabled listQuiet(list);
+            for (const Field &field : query.fields())
+                list.addField(field.name, field.type, field.size);
+            list.reserve(query.recordCount());
+            list.createDataset();
+            const int columns = query.fieldCount();
+            for (query.first(); !query.eof(); query.next()) {
+                list.append();
+                for (int c = 0; c < columns; ++c)
+                    list.setValue(c, query.valueAt(query.recNo(), c));
+                list.post();
+            }
+        }
+        query.close(); // the list keeps its own values
+        ourMs = qMax<qint64>(timer.elapsed(), 1);
+        copied = list.recordCount();
+        // Scrolling must not stall: walk the model as a view would.
+        QElapsedTimer walk;
+        walk.start();
+        qint64 nulls = 0;
+        for (int r = 0; r < list.rowCount(); r += 37) {
+            for (int c = 0; c < list.columnCount(); ++c)
+                nulls += list.data(list.index(r, c), Dataset::IsNullRole).toBool();
+        }
+        std::printf("model walk over every 37th row: %lld ms (%lld NULL cells)\n",
+            qint64(walk.elapsed()), nulls);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    const qint64 peakAfter = peakRssKiB();
+
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MYSQL_PWD"), password);
+    client.setProcessEnvironment(environment);
+    client.setStandardOutputFile(QStringLiteral("/dev/null"));
+    QElapsedTimer clientTimer;
+    clientTimer.start();
+    client.start(QStringLiteral("mariadb"),
+        { QStringLiteral("--no-defaults"), QStringLiteral("-h"), host, QStringLiteral("-P"), port,
+            QStringLiteral("-u"), user, database, QStringLiteral("-e"), sql });
+    if (!client.waitForFinished(-1) || client.exitCode() != 0) {
+        std::fprintf(
+            stderr, "mariadb client failed: %s\n", client.readAllStandardError().constData());
+        return 1;
+    }
+    const qint64 clientMs = qMax<qint64>(clientTimer.elapsed(), 1);
+
+    std::printf("rows %d, query read %lld ms, read + copy %lld ms, %.0f rows/s\n", copied, readMs,
+        ourMs, copied * 1000.0 / double(ourMs));
+    std::printf("peak memory %lld KiB (%lld KiB before), %.0f bytes per row\n", peakAfter,
+        peakBefore, double(peakAfter) * 1024.0 / double(qMax(copied, 1)));
+    std::printf("mariadb client %lld ms\n", clientMs);
+    std::printf("ratio memdataset_fill %.2f\n", double(ourMs) / double(clientMs));
+    return 0;
+}

@@ -1,0 +1,288 @@
+#pragma once
+
+#include "Field.h"
+#include "FilterExpression.h"
+#include "Result.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// Rows with named fields, a current row, editing, a filter and events: what the program's
+// windows expect of a dataset. It is also the table model that grids bind to: columns
+// are all fields in field order (the grid hides the invisible ones), rows are the rows
+// that pass the filter. The model answers from memory; data() never allocates for the
+// usual value types and never talks to a server.
+//
+// Rows are numbered from 0 (recNo()); -1 means no current row (closed or empty).
+//
+// Events are plain std::function members so a caller can detach one for a while
+// (DetachedEvent below) and attach it again. A "before" event refuses the operation by
+// throwing. Events fire whether or not the bound controls are suspended; what suspending
+// silences is the Qt side that views and data-change handlers listen to (the model's
+// signals, currentRowChanged, stateChanged, fieldsChanged). When the last enableControls()
+// comes, the model sends ONE modelReset and then currentRowChanged, so a bound grid
+// repaints once and a change handler runs once for the row the work ended on.
+//
+// Editing works like data-aware datasets: edit()/append()/insert() start it, setValue()
+// changes a buffer that the grid already shows, post() stores it (a subclass may write it
+// to a database first), cancel() drops it. Moving to another row while a row is edited
+// posts it first (an untouched new row is dropped instead).
+//
+// Failures throw DatasetError (misuse, values), FilterError (filters) or SqlError (from
+// subclasses that write to a server). The grid's setData() lets them pass on to the
+// application's error handler.
+class Dataset : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
+
+    // Extra roles of data(). DisplayRole and EditRole give the stored value itself (NULL is
+    // an invalid QVariant); formatting is the grid's business.
+    enum Role {
+        IsNullRole = Qt::UserRole + 1, // bool: the value is SQL NULL
+        FieldTypeRole, // int: the field's FieldType
+    };
+
+    using Event = std::function<void(Dataset &)>;
+    Event beforeOpen;
+    Event afterOpen;
+    Event beforeClose;
+    Event afterClose;
+    Event afterScroll; // the current row changed (also after open, insert, append, delete)
+    Event beforePost;
+    Event afterPost;
+    Event afterCancel;
+    Event beforeDelete;
+    Event afterDelete;
+    Event onStateChange;
+
+    explicit Dataset(QObject *parent = nullptr);
+    ~Dataset() override;
+
+    // --- fields
+    int fieldCount() const { return int(m_fields.size()); }
+    const QList<Field> &fields() const { return m_fields; }
+    const Field &field(int column) const; // throws DatasetError when out of range
+    // Lookup by name without regard to case; -1 when absent.
+    int fieldIndex(QStringView name) const;
+    const Field &fieldByName(QStringView name) const; // throws DatasetError when absent
+    QStringList fieldNames() const;
+
+    // Field properties that views show. Each takes a position or a name (a name that is
+    // not a field throws DatasetError).
+    void setDisplayLabel(int column, const QString &label);
+    void setDisplayLabel(QStringView name, const QString &label);
+    void setFieldVisible(int column, bool visible);
+    void setFieldVisible(QStringView name, bool visible);
+    void setFieldAlignment(int column, Qt::Alignment alignment);
+    void setFieldAlignment(QStringView name, Qt::Alignment alignment);
+    void setFieldReadOnly(int column, bool readOnly);
+    void setFieldReadOnly(QStringView name, bool readOnly);
+
+    // --- opening
+    void open();
+    void close(); // an edit in progress is dropped
+    void setActive(bool active) { active ? open() : close(); }
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    // Whether setValue() was called since the edit started.
+    bool isModified() const { return m_modified; }
+
+    // --- navigation over the rows that pass the filter
+    int recordCount() const { return int(rows().size()); }
+    bool isEmpty() const { return rows().empty(); }
+    int recNo() const { return m_current; }
+    void first();
+    void last();
+    void next(); // at the last row: eof() becomes true and the row stays
+    void prior(); // at the first row: bof() becomes true and the row stays
+    void moveTo(int row); // clamped to the rows there are
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    // Makes the first row whose field equals the value current (texts compared as texts,
+    // numbers as numbers); partialKey: the field's text begins with the value's text.
+    // Returns false and leaves the row when none matches.
+    bool locate(QStringView fieldName, const QVariant &value, bool caseInsensitive = false,
+        bool partialKey = false);
+
+    // --- editing
+    void edit(); // on an empty dataset: append()
+    void append();
+    void insert(); // a new row before the current one
+    void post(); // nothing to do outside Edit/Insert
+    void cancel(); // nothing to do outside Edit/Insert
+    void remove(); // deletes the current row
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // --- values of the current row (the edit buffer while editing). Without a current
+    // row the value is NULL; on a closed dataset these throw DatasetError.
+    QVariant value(int column) const;
+    QVariant value(QStringView name) const;
+    void setValue(int column, const QVariant &value); // only while editing
+    void setValue(QStringView name, const QVariant &value);
+    bool isNull(int column) const { return value(column).isNull(); }
+    bool isNull(QStringView name) const { return value(name).isNull(); }
+    QString asString(int column) const { return valueText(value(column)); }
+    QString asString(QStringView name) const { return valueText(value(name)); }
+    qlonglong asInteger(QStringView name) const; // NULL and non-numbers read as 0
+    double asFloat(QStringView name) const; // NULL and non-numbers read as 0
+    bool asBoolean(QStringView name) const; // true, "true", "1", "yes" and non-zero
+    Row currentValues() const;
+
+    // The value at any visible row (the edit buffer for the row being edited);
+    // NULL when out of range. No copy: for loops over many rows.
+    const QVariant &valueAt(int row, int column) const;
+
+    // --- filter
+    // Throws FilterError when the text cannot be read (the previous filter stays) or,
+    // while open and filtered, names an unknown field.
+    void setFilter(const QString &text);
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool filtered);
+    bool isFiltered() const { return m_filtered; }
+
+    // --- suspending bound views; counted, so calls nest
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // --- QAbstractTableModel
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(
+        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Moves to the row (posting another row being edited), starts editing and sets the
+    // value; the row stays in Edit until a move or post().
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+signals:
+    void currentRowChanged(int row);
+    void stateChanged(Dataset::State state);
+    // The fields were replaced (open) or a field's visibility, label, alignment or
+    // read-only flag changed.
+    void fieldsChanged();
+
+protected:
+    // Subclasses load their fields and rows here (setFieldList, loadRecords); a throw
+    // leaves the dataset closed.
+    virtual void doOpen() = 0;
+    virtual void doClose() { }
+    // Called by post() before the row is stored, with the stored record (its old values)
+    // still unchanged; a throw keeps the edit. assigned[i]: setValue() was called on i.
+    // The values may be completed here (a key the database generated).
+    virtual void doPost(int record, Row &values, const std::vector<bool> &assigned, bool inserting);
+    // Called by remove() before the row leaves the dataset; a throw keeps it.
+    virtual void doDelete(int record);
+
+    // The dataset's storage: every record ever loaded or added stays at its index until
+    // close, so a subclass can key its own bookkeeping by record index.
+    void setFieldList(const QList<Field> &fields);
+    void loadRecords(QList<Row> &&records);
+    void appendRecord(Row &&record); // a loaded record, at the end of the order
+    void reserveRecords(qsizetype count);
+    const Row &record(int index) const { return m_records.at(index); }
+    void setRecord(int index, const Row &values);
+    qsizetype storedRecordCount() const { return m_records.size(); }
+    int recordOfRow(int row) const { return rows().at(row); }
+    // Replaces the order of the live records (e.g. after undoing deletes); the view is
+    // rebuilt and bound views are reset.
+    void replaceOrder(std::vector<int> order);
+    const std::vector<int> &order() const { return m_order; }
+
+private:
+    const std::vector<int> &rows() const { return filterActive() ? m_view : m_order; }
+    bool filterActive() const { return m_filtered && !m_filter.isEmpty(); }
+    bool notifying() const { return m_disableCount == 0; }
+    void checkActive() const;
+    void checkCanModify() const;
+    void checkBrowseMode();
+    int requireField(QStringView name) const;
+    void rebuildFieldIndex();
+    void bindFilter(FilterExpression &filter) const;
+    void rebuildView();
+    void setState(State state);
+    void setCurrent(int row, bool scrolled);
+    void startInsert(int row);
+    void removeRow(int row);
+    void clearStorage();
+    void fieldChanged(int column, bool header);
+    void beginReset();
+    void endReset();
+
+    QList<Field> m_fields;
+    QHash<QString, int> m_fieldIndex; // lower-case name -> position
+    QList<Row> m_records;
+    std::vector<int> m_order; // live records in display order
+    std::vector<int> m_view; // those that pass the filter, when it is active
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    State m_state = State::Inactive;
+    bool m_readOnly = false;
+
+    Row m_buffer;
+    std::vector<bool> m_assigned;
+    bool m_modified = false;
+    int m_editRecord = -1;
+    int m_rowBeforeInsert = -1;
+
+    QString m_filterText;
+    FilterExpression m_filter;
+    bool m_filtered = false;
+
+    int m_disableCount = 0;
+    bool m_resetting = false;
+    bool m_fieldsChangedWhileDisabled = false; // a fieldsChanged notice is owed
+    State m_stateAtDisable = State::Inactive;
+};
+
+// Suspends a dataset's bound controls for a scope (disableControls/enableControls on
+// every way out).
+class ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(Dataset &dataset)
+        : m_dataset(dataset)
+    {
+        m_dataset.disableControls();
+    }
+    ~ControlsDisabled() { m_dataset.enableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    Dataset &m_dataset;
+};
+
+// Detaches an event handler for a scope and attaches it again on every way out:
+//   DetachedEvent keep(ds.afterScroll);
+class DetachedEvent
+{
+public:
+    explicit DetachedEvent(Dataset::Event &event)
+        : m_event(event)
+        , m_saved(std::exchange(event, Dataset::Event {}))
+    {
+    }
+    ~DetachedEvent() { m_event = std::move(m_saved); }
+    DetachedEvent(const DetachedEvent &) = delete;
+    DetachedEvent &operator=(const DetachedEvent &) = delete;
+
+private:
+    Dataset::Event &m_event;
+    Dataset::Event m_saved;
+};

@@ -1,0 +1,166 @@
+#include "Field.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+DatasetError::DatasetError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+Field::Field(const QString &name, FieldType type, int size, bool required)
+    : name(name)
+    , type(type)
+    , size(size)
+    , displayLabel(name)
+    , alignment(defaultAlignment(type))
+    , required(required)
+{
+}
+
+Qt::Alignment defaultAlignment(FieldType type)
+{
+    return isNumericType(type) ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+QString valueText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return {};
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default:
+        return value.toString();
+    }
+}
+
+namespace {
+
+[[noreturn]] void refuse(const Field &field, const QVariant &value, const char *what)
+{
+    throw DatasetError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
+                           .arg(valueText(value), QLatin1String(what), field.name));
+}
+
+QVariant toInteger(const Field &field, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value;
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return QVariant(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return QVariant(qlonglong(value.toULongLong()));
+    case QMetaType::Bool:
+        return QVariant(qlonglong(value.toBool() ? 1 : 0));
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (d != qint64(d))
+            refuse(field, value, "integer");
+        return QVariant(qlonglong(d));
+    }
+    default: {
+        const QString text = valueText(value).trimmed();
+        bool ok = false;
+        const qlonglong v = text.toLongLong(&ok);
+        if (ok)
+            return QVariant(v);
+        const qulonglong u = text.toULongLong(&ok);
+        if (ok)
+            return QVariant(u);
+        refuse(field, value, "integer");
+    }
+    }
+}
+
+QVariant toFloat(const Field &field, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return value;
+    bool ok = false;
+    const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                                          : value.toDouble(&ok);
+    if (!ok)
+        refuse(field, value, "floating point");
+    return QVariant(d);
+}
+
+QVariant toBoolean(const Field &field, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value;
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const QString text = valueText(value).trimmed().toLower();
+        if (text == u"true" || text == u"1" || text == u"yes" || text == u"t" || text == u"y")
+            return QVariant(true);
+        if (text == u"false" || text == u"0" || text == u"no" || text == u"f" || text == u"n")
+            return QVariant(false);
+        refuse(field, value, "Boolean");
+    }
+    default: {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok)
+            refuse(field, value, "Boolean");
+        return QVariant(d != 0);
+    }
+    }
+}
+
+} // namespace
+
+QVariant coerceValue(const Field &field, const QVariant &value)
+{
+    if (value.isNull() && value.typeId() != QMetaType::QString
+        && value.typeId() != QMetaType::QByteArray)
+        return {};
+    switch (field.type) {
+    case FieldType::Unknown:
+        return value;
+    case FieldType::Boolean:
+        return toBoolean(field, value);
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return toInteger(field, value);
+    case FieldType::Float:
+        return toFloat(field, value);
+    case FieldType::Blob:
+    case FieldType::Bytes:
+        if (value.typeId() == QMetaType::QByteArray)
+            return value;
+        return QVariant(valueText(value).toUtf8());
+    case FieldType::Decimal:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+    case FieldType::TimeStamp:
+    case FieldType::String:
+    case FieldType::FixedString:
+    case FieldType::Memo:
+        if (value.typeId() == QMetaType::QString)
+            return value;
+        return QVariant(valueText(value));
+    }
+    return value;
+}

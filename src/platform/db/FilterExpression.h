@@ -1,0 +1,59 @@
+#pragma once
+
+#include "FieldType.h"
+#include "Result.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+// A filter text that cannot be read, or that names a field the dataset does not have.
+class FilterError : public std::runtime_error
+{
+public:
+    explicit FilterError(const QString &message);
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// A row filter written as text, the way dataset filters are written:
+//   nome = 'O''Brien'             equality; a quote inside the text is doubled
+//   nome_tabela = 'ab*'           '*' inside a compared text stands for any run of
+//                                 characters, so this is "begins with ab"; '*log*'
+//                                 is "contains log". Case-sensitive.
+//   tipo like 'MySQL*'            LIKE: '*' and '%' match any run; case-insensitive
+//   (a = 1) or not (b <> 'x')     and / or / not, parentheses
+//   n >= 10, name < 'm'           = <> != < > <= >= against numbers and texts
+// Fields are plain names or [names in brackets]; keywords are case-insensitive.
+// A comparison with NULL on either side is false.
+class FilterExpression
+{
+public:
+    struct Node;
+
+    FilterExpression();
+    ~FilterExpression();
+    FilterExpression(FilterExpression &&) noexcept;
+    FilterExpression &operator=(FilterExpression &&) noexcept;
+
+    // Reads the text; blank text gives an expression that accepts every row.
+    // Throws FilterError on a syntax error.
+    static FilterExpression parse(const QString &text);
+
+    bool isEmpty() const { return !m_root; }
+    QString text() const { return m_text; }
+
+    // Resolves the field names to column positions and types; throws FilterError for a
+    // name the lookup does not know (it returns -1). Must be called before matches().
+    void bind(const std::function<int(QStringView)> &columnOf,
+        const std::function<FieldType(int)> &typeOf);
+
+    // Whether a row passes. An empty expression passes every row.
+    bool matches(const Row &row) const;
+
+private:
+    QString m_text;
+    std::unique_ptr<Node> m_root;
+};

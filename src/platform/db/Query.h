@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Dataset.h"
+
+#include <QStringList>
+
+#include <unordered_map>
+
+class Connection;
+
+// A dataset over the rows of one SQL statement on a Connection. open() runs the
+// statement and reads its whole result; the fields are the result's columns.
+//
+// Edits either stay in a cache until the caller applies them (Cached: the data tab,
+// which turns the cache into statements and commits them) or are written at once
+// (Immediate: the settings tables), each post()/remove() becoming one INSERT, UPDATE or
+// DELETE on updateTable(). A written row is found by the table's primary key, or, for a
+// table without one, by all its original values; an UPDATE or DELETE that does not hit
+// exactly one row throws SqlError and keeps the edit.
+class Query : public Dataset
+{
+    Q_OBJECT
+
+public:
+    enum class UpdateMode { Cached, Immediate };
+    enum class UpdateState { Unchanged, Modified, Inserted, Deleted };
+
+    // One cached change: the row's values as read (empty for an inserted row) and as
+    // they are now (the last values of a deleted row).
+    struct PendingUpdate
+    {
+        UpdateState state = UpdateState::Unchanged;
+        Row originalValues;
+        Row currentValues;
+    };
+
+    explicit Query(Connection *connection = nullptr, QObject *parent = nullptr);
+    ~Query() override;
+
+    void setConnection(Connection *connection) { m_connection = connection; }
+    Connection *connection() const { return m_connection; }
+    void setSql(const QString &sql) { m_sql = sql; }
+    QString sql() const { return m_sql; }
+
+    // Runs the SQL text as a statement without rows; returns the affected rows.
+    qint64 execSql();
+
+    // The result's columns as the server described them (valid while open).
+    const QList<ColumnInfo> &columns() const { return m_columns; }
+
+    void setUpdateMode(UpdateMode mode) { m_updateMode = mode; }
+    UpdateMode updateMode() const { return m_updateMode; }
+    // The table that edits are written to.
+    void setUpdateTable(const QString &table);
+    QString updateTable() const { return m_updateTable; }
+    // Key columns chosen by the caller; when empty, the table's primary key is used.
+    void setKeyFields(const QStringList &fields);
+    QStringList keyFields() const { return m_keyFields; }
+
+    // --- cached updates
+    bool updatesPending() const { return !m_changes.empty(); }
+    UpdateState updateState(int row) const; // of a visible row
+    // Every pending change, in the order the rows were first changed.
+    QList<PendingUpdate> pendingUpdates() const;
+    // Drops the cache: edited rows get their read values back, deleted rows return,
+    // inserted rows go.
+    void cancelUpdates();
+    // Forgets the cache once its changes are in the database; the rows stay as they are.
+    void commitUpdates();
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    void doPost(
+        int record, Row &values, const std::vector<bool> &assigned, bool inserting) override;
+    void doDelete(int record) override;
+
+private:
+    struct Change
+    {
+        UpdateState state = UpdateState::Unchanged;
+        Row original;
+    };
+    struct TableInfo
+    {
+        bool resolved = false;
+        std::vector<int> writable; // fields that are columns of the update table
+        std::vector<int> keys; // fields of the key; empty: all original values
+    };
+
+    Connection &requireConnection() const;
+    QString family() const;
+    const TableInfo &tableInfo();
+    QString literal(const QVariant &value) const;
+    QString columnOf(int field) const;
+    QString whereClause(const Row &original);
+    void writeInsert(Row &values, const std::vector<bool> &assigned);
+    void writeUpdate(const Row &original, const Row &values);
+    void writeDelete(const Row &original);
+    void runSingleRowStatement(const QString &sql);
+    void noteChange(int record, UpdateState state);
+
+    Connection *m_connection = nullptr;
+    QString m_sql;
+    QList<ColumnInfo> m_columns;
+    UpdateMode m_updateMode = UpdateMode::Cached;
+    QString m_updateTable;
+    QStringList m_keyFields;
+    TableInfo m_tableInfo;
+
+    std::unordered_map<int, Change> m_changes;
+    std::vector<int> m_changeOrder;
+    std::vector<int> m_baseline; // the row order before the first pending change
+};

@@ -1,0 +1,355 @@
+#include "DataGrid.h"
+
+#include "DataGridDelegate.h"
+#include "platform/db/Dataset.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+
+#include <exception>
+#include <set>
+
+DataGrid::DataGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_delegate(new DataGridDelegate(this))
+{
+    setItemDelegate(m_delegate);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    // One height for every row: the view then never measures rows, whatever their number.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+}
+
+DataGrid::~DataGrid()
+{
+    for (const auto &connection : std::as_const(m_connections))
+        disconnect(connection);
+}
+
+void DataGrid::setDataset(Dataset *dataset)
+{
+    if (dataset == m_dataset)
+        return;
+    for (const auto &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_dataset = dataset;
+    m_multiSelect = false;
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    m_anchorRow = -1;
+    m_structureChanges = 0;
+    m_checkBoxColumns.clear();
+
+    QItemSelectionModel *oldSelection = selectionModel();
+    if (!dataset) {
+        QTableView::setModel(nullptr);
+        if (oldSelection)
+            oldSelection->deleteLater();
+        return;
+    }
+
+    // Connected before the view's own connections: the selection model moves the current
+    // index while rows are removed, and that move must not be sent back to a dataset that is
+    // in the middle of changing its rows.
+    m_connections << connect(
+        dataset, &QAbstractItemModel::rowsAboutToBeInserted, this, &DataGrid::structureChangeBegins)
+                  << connect(dataset, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                         &DataGrid::structureChangeBegins)
+                  << connect(dataset, &QAbstractItemModel::rowsAboutToBeMoved, this,
+                         &DataGrid::structureChangeBegins)
+                  << connect(dataset, &QAbstractItemModel::modelAboutToBeReset, this,
+                         &DataGrid::structureChangeBegins)
+                  << connect(dataset, &QAbstractItemModel::layoutAboutToBeChanged, this,
+                         &DataGrid::structureChangeBegins);
+
+    QTableView::setModel(dataset);
+    if (oldSelection && oldSelection != selectionModel())
+        oldSelection->deleteLater();
+
+    // Connected after the view's: its own handling (a reset clears the current index) comes
+    // first, then the grid puts the dataset's current row back.
+    m_connections
+        << connect(dataset, &QAbstractItemModel::rowsInserted, this, &DataGrid::structureChangeEnds)
+        << connect(dataset, &QAbstractItemModel::rowsRemoved, this, &DataGrid::structureChangeEnds)
+        << connect(dataset, &QAbstractItemModel::rowsMoved, this, &DataGrid::structureChangeEnds)
+        << connect(dataset, &QAbstractItemModel::modelReset, this, &DataGrid::datasetReset)
+        << connect(
+               dataset, &QAbstractItemModel::layoutChanged, this, &DataGrid::structureChangeEnds)
+        << connect(dataset, &QAbstractItemModel::columnsInserted, this, &DataGrid::applyFields)
+        << connect(dataset, &QAbstractItemModel::columnsRemoved, this, &DataGrid::applyFields)
+        << connect(dataset, &Dataset::fieldsChanged, this, &DataGrid::applyFields)
+        << connect(dataset, &Dataset::currentRowChanged, this, &DataGrid::datasetCurrentChanged)
+        << connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+               &DataGrid::gridCurrentChanged)
+        << connect(dataset, &QObject::destroyed, this, [this] {
+               m_dataset = nullptr;
+               for (const auto &connection : std::as_const(m_connections))
+                   disconnect(connection);
+               m_connections.clear();
+           });
+    applyFields();
+    datasetCurrentChanged();
+}
+
+void DataGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                | QAbstractItemView::AnyKeyPressed);
+}
+
+void DataGrid::setMultiSelect(bool on)
+{
+    m_multiSelect = on;
+    setSelectionMode(on ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+    if (!selectionModel())
+        return;
+    selectionModel()->clearSelection();
+    // Outside multi-select the highlighted row is simply the current one.
+    if (!on && currentIndex().isValid())
+        selectionModel()->select(
+            currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QList<int> DataGrid::selectedRows() const
+{
+    if (!m_multiSelect || !selectionModel())
+        return {};
+    std::set<int> rows;
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.insert(row);
+    }
+    return QList<int>(rows.begin(), rows.end());
+}
+
+void DataGrid::setRowSelected(int row, bool selected)
+{
+    if (!m_multiSelect || !model() || row < 0 || row >= model()->rowCount())
+        return;
+    selectionModel()->select(model()->index(row, 0),
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+            | QItemSelectionModel::Rows);
+}
+
+bool DataGrid::isRowSelected(int row) const
+{
+    return selectionModel() && selectionModel()->isRowSelected(row, {});
+}
+
+void DataGrid::setCheckBoxField(
+    const QString &fieldName, const QVariant &checkedValue, const QVariant &uncheckedValue)
+{
+    m_checkBoxFields.insert(fieldName.toLower(), { checkedValue, uncheckedValue });
+    applyFields();
+}
+
+void DataGrid::clearCheckBoxField(const QString &fieldName)
+{
+    m_checkBoxFields.remove(fieldName.toLower());
+    applyFields();
+}
+
+std::optional<DataGrid::CheckBoxValues> DataGrid::checkBoxColumn(int column) const
+{
+    if (column < 0 || column >= m_checkBoxColumns.size())
+        return std::nullopt;
+    return m_checkBoxColumns.at(column);
+}
+
+void DataGrid::applyFields()
+{
+    m_checkBoxColumns.clear();
+    if (!m_dataset)
+        return;
+    const int columns = m_dataset->columnCount();
+    for (int column = 0; column < columns; ++column) {
+        const Field &field = m_dataset->field(column);
+        setColumnHidden(column, !field.visible);
+        if (field.type == FieldType::Boolean) {
+            m_checkBoxColumns.append(CheckBoxValues { true, false });
+        } else {
+            const auto found = m_checkBoxFields.constFind(field.name.toLower());
+            m_checkBoxColumns.append(found == m_checkBoxFields.cend()
+                    ? std::nullopt
+                    : std::optional<CheckBoxValues>(*found));
+        }
+    }
+    viewport()->update();
+}
+
+void DataGrid::structureChangeBegins()
+{
+    ++m_structureChanges;
+}
+
+void DataGrid::structureChangeEnds()
+{
+    if (m_structureChanges > 0)
+        --m_structureChanges;
+    if (m_structureChanges == 0)
+        datasetCurrentChanged();
+}
+
+void DataGrid::datasetReset()
+{
+    // A reload brings other rows: what was chosen among the old ones means nothing now.
+    if (m_multiSelect)
+        setMultiSelect(false);
+    m_anchorRow = -1;
+    applyFields();
+    structureChangeEnds();
+}
+
+void DataGrid::datasetCurrentChanged()
+{
+    if (!m_dataset || m_syncing || m_structureChanges > 0)
+        return;
+    const QScopedValueRollback syncing(m_syncing, true);
+    const int row = m_dataset->recNo();
+    if (row < 0 || row >= m_dataset->rowCount()) {
+        selectionModel()->clearCurrentIndex();
+        if (!m_multiSelect)
+            selectionModel()->clearSelection();
+        return;
+    }
+    int column = currentIndex().column();
+    if (column < 0 || column >= m_dataset->columnCount() || isColumnHidden(column)) {
+        column = 0;
+        while (column < m_dataset->columnCount() - 1 && isColumnHidden(column))
+            ++column;
+    }
+    const QModelIndex index = m_dataset->index(row, column);
+    if (!index.isValid())
+        return;
+    selectionModel()->setCurrentIndex(index,
+        m_multiSelect ? QItemSelectionModel::NoUpdate
+                      : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+void DataGrid::gridCurrentChanged(const QModelIndex &current)
+{
+    if (!m_dataset || m_syncing || m_structureChanges > 0 || !current.isValid())
+        return;
+    if (current.row() != m_dataset->recNo())
+        moveDatasetTo(current.row());
+}
+
+void DataGrid::moveDatasetTo(int row)
+{
+    std::exception_ptr failure;
+    {
+        const QScopedValueRollback syncing(m_syncing, true);
+        try {
+            m_dataset->moveTo(row);
+        } catch (...) {
+            // Leaving the row failed (say, posting its edit): the grid goes back to where the
+            // dataset still is, and the failure goes on to the error handler.
+            failure = std::current_exception();
+        }
+    }
+    // Also when the dataset ended elsewhere than asked.
+    if (failure || m_dataset->recNo() != currentIndex().row())
+        datasetCurrentChanged();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool DataGrid::handleModifiedClick(QMouseEvent *event, const QModelIndex &index)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers()
+        & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int row = index.row();
+    if (modifiers == Qt::ControlModifier) {
+        if (!m_multiSelect) {
+            setMultiSelect(true);
+            setRowSelected(row, true);
+        } else {
+            setRowSelected(row, !isRowSelected(row));
+        }
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    } else if (modifiers == Qt::ShiftModifier) {
+        int anchor = m_anchorRow;
+        if (anchor < 0 || anchor >= m_dataset->rowCount())
+            anchor = m_dataset->recNo() >= 0 ? m_dataset->recNo() : row;
+        setMultiSelect(true);
+        const int lastColumn = m_dataset->columnCount() - 1;
+        selectionModel()->select(QItemSelection(m_dataset->index(std::min(anchor, row), 0),
+                                     m_dataset->index(std::max(anchor, row), lastColumn)),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // The range is chosen relative to the earlier row, which stays current: the pane
+        // below keeps showing it and the next Shift+click extends from it again.
+        selectionModel()->setCurrentIndex(
+            m_dataset->index(anchor, index.column()), QItemSelectionModel::NoUpdate);
+    } else {
+        return false;
+    }
+    setFocus(Qt::MouseFocusReason);
+    return true;
+}
+
+void DataGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!m_dataset || !index.isValid()) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        // The pop-up menu that follows acts on the row under the mouse; in multi-select it
+        // acts on the selection, which must stay as it is.
+        if (!m_multiSelect)
+            selectionModel()->setCurrentIndex(
+                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    if (m_ctrlShiftMultiSelect) {
+        if (handleModifiedClick(event, index)) {
+            m_anchorRow = m_dataset->recNo();
+            event->accept();
+            emit cellClicked(index);
+            return;
+        }
+        if (m_multiSelect)
+            setMultiSelect(false);
+    }
+    QTableView::mousePressEvent(event);
+    m_anchorRow = m_dataset->recNo();
+    emit cellClicked(index);
+}
+
+QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(
+    const QModelIndex &index, const QEvent *event) const
+{
+    const auto rows = QItemSelectionModel::Rows;
+    const QEvent::Type type = event ? event->type() : QEvent::None;
+    if (!m_multiSelect) {
+        // One highlighted row, the current one, whatever modifier is held.
+        if (type == QEvent::MouseButtonRelease || !index.isValid())
+            return QItemSelectionModel::NoUpdate;
+        return QItemSelectionModel::ClearAndSelect | rows;
+    }
+    // In multi-select a Ctrl+click adds or removes a row, any other click starts over from
+    // the clicked row, and the keyboard moves only the current row.
+    if (type == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
+        if (mouse->modifiers() & Qt::ControlModifier)
+            return QItemSelectionModel::Toggle | rows;
+        return QItemSelectionModel::ClearAndSelect | rows;
+    }
+    return QItemSelectionModel::NoUpdate;
+}

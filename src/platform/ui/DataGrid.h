@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QTableView>
+#include <QVariant>
+
+#include <optional>
+
+class Dataset;
+class DataGridDelegate;
+
+// A table view bound to a Dataset: one column per field in field order (invisible fields
+// hidden), titled by the display labels, aligned as the fields say. The grid's current row
+// and the dataset's current row are one: a click moves the dataset, a move of the dataset
+// moves the grid.
+//
+// Rows have one fixed height and the view asks only for the rows on screen, so a dataset of
+// millions of rows scrolls as fast as one of ten.
+//
+// Multi-select (the catalogue lists' way of choosing rows for a drop): with
+// setCtrlShiftMultiSelect(true) a click with Ctrl alone switches multi-select on and adds or
+// removes the clicked row, a click with Shift alone switches it on and selects the rows from
+// the row chosen by the previous click to the clicked one (the current row stays on the
+// earlier row), and a plain click switches it off. Reloading the dataset switches it off.
+// A right click on a row makes it current first (unless in multi-select, where the
+// selection must stay as it is for the pop-up's actions).
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    // Binds the grid to a dataset (nullptr unbinds). The grid does not own it.
+    void setDataset(Dataset *dataset);
+    Dataset *dataset() const { return m_dataset; }
+
+    // Editable grids let the user change cells (the dataset goes into edit); the default is
+    // read-only.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+
+    void setCtrlShiftMultiSelect(bool enabled) { m_ctrlShiftMultiSelect = enabled; }
+    bool ctrlShiftMultiSelect() const { return m_ctrlShiftMultiSelect; }
+    // Switching multi-select off (or on) empties the selected rows.
+    void setMultiSelect(bool on);
+    bool isMultiSelect() const { return m_multiSelect; }
+    // The rows selected in multi-select, in ascending order; empty when multi-select is off.
+    QList<int> selectedRows() const;
+    void setRowSelected(int row, bool selected); // multi-select only
+    bool isRowSelected(int row) const;
+
+    // Shows the field as a check box: ticked for the first value, clear for the second (as
+    // text, compared without regard to case). Boolean fields are check boxes anyway. Kept
+    // by field name, so it outlives a reload that rebuilds the fields.
+    void setCheckBoxField(
+        const QString &fieldName, const QVariant &checkedValue, const QVariant &uncheckedValue);
+    void clearCheckBoxField(const QString &fieldName);
+
+    struct CheckBoxValues
+    {
+        QVariant checked;
+        QVariant unchecked;
+    };
+    // The check-box values of a column; nullopt when the column is not a check box.
+    // A Boolean field's values are true and false.
+    std::optional<CheckBoxValues> checkBoxColumn(int column) const;
+
+signals:
+    // A left click on a cell, after the grid (and the dataset) moved to the clicked row and
+    // the selection was updated.
+    void cellClicked(const QModelIndex &index);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(
+        const QModelIndex &index, const QEvent *event) const override;
+
+private:
+    void gridCurrentChanged(const QModelIndex &current);
+    void datasetCurrentChanged();
+    void moveDatasetTo(int row);
+    void applyFields();
+    void structureChangeBegins();
+    void structureChangeEnds();
+    void datasetReset();
+    bool handleModifiedClick(QMouseEvent *event, const QModelIndex &index);
+
+    Dataset *m_dataset = nullptr;
+    DataGridDelegate *m_delegate;
+    QList<QMetaObject::Connection> m_connections;
+    bool m_readOnly = true;
+    bool m_ctrlShiftMultiSelect = false;
+    bool m_multiSelect = false;
+    bool m_syncing = false; // a move between grid and dataset is under way
+    int m_structureChanges = 0; // the dataset is inserting, removing or resetting rows
+    int m_anchorRow = -1; // the row current after the last left click
+    QHash<QString, CheckBoxValues> m_checkBoxFields; // by lower-case field name
+    QList<std::optional<CheckBoxValues>> m_checkBoxColumns; // by column, from the fields
+};

@@ -1,0 +1,149 @@
+#include "DataGridDelegate.h"
+
+#include "DataGrid.h"
+#include "platform/db/Dataset.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+namespace {
+
+// Whether a value is the ticked or the clear value of a check-box column; texts are
+// compared without regard to case ("YES", "yes").
+Qt::CheckState checkState(const QVariant &value, const DataGrid::CheckBoxValues &values)
+{
+    const auto same = [](const QVariant &a, const QVariant &b) {
+        if (a.typeId() == QMetaType::Bool || b.typeId() == QMetaType::Bool)
+            return a.toBool() == b.toBool();
+        return valueText(a).compare(valueText(b), Qt::CaseInsensitive) == 0;
+    };
+    if (same(value, values.checked))
+        return Qt::Checked;
+    if (same(value, values.unchecked))
+        return Qt::Unchecked;
+    return Qt::PartiallyChecked;
+}
+
+bool isNullCell(const QModelIndex &index)
+{
+    return index.data(Dataset::IsNullRole).toBool();
+}
+
+} // namespace
+
+DataGridDelegate::DataGridDelegate(DataGrid *grid)
+    : QStyledItemDelegate(grid)
+    , m_grid(grid)
+{
+}
+
+QString DataGridDelegate::nullText()
+{
+    return QStringLiteral("<null>          ");
+}
+
+QColor DataGridDelegate::nullColor()
+{
+    return QColor(255, 0, 0);
+}
+
+QString DataGridDelegate::displayText(const QVariant &value, const QLocale &) const
+{
+    return valueText(value);
+}
+
+void DataGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (isNullCell(index)) {
+        option->text = nullText();
+        option->features |= QStyleOptionViewItem::HasDisplay;
+        option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        option->palette.setColor(QPalette::Text, nullColor());
+        option->palette.setColor(QPalette::HighlightedText, nullColor());
+    } else if (m_grid->checkBoxColumn(index.column())) {
+        option->text.clear();
+        option->features &= ~QStyleOptionViewItem::HasDisplay;
+    }
+}
+
+QRect DataGridDelegate::checkRect(const QStyleOptionViewItem &option) const
+{
+    const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    QStyleOptionViewItem probe(option);
+    probe.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect indicator
+        = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &probe, option.widget);
+    QRect rect(QPoint(0, 0), indicator.size());
+    rect.moveCenter(option.rect.center());
+    return rect;
+}
+
+void DataGridDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto values = m_grid->checkBoxColumn(index.column());
+    if (!values || isNullCell(index)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+
+    QStyleOptionViewItem check(cell);
+    check.rect = checkRect(cell);
+    check.state &= ~QStyle::State_HasFocus;
+    switch (checkState(index.data(Qt::EditRole), *values)) {
+    case Qt::Checked:
+        check.state |= QStyle::State_On;
+        break;
+    case Qt::Unchecked:
+        check.state |= QStyle::State_Off;
+        break;
+    case Qt::PartiallyChecked:
+        check.state |= QStyle::State_NoChange;
+        break;
+    }
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+}
+
+bool DataGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+    const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const auto values = m_grid->checkBoxColumn(index.column());
+    if (!values)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    // A check box is changed by clicking it or by Space; it never opens a text editor.
+    const bool editable = !m_grid->isReadOnly() && (index.flags() & Qt::ItemIsEditable);
+    bool toggle = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        // Swallowed on the box itself, so a double click does not start an editor.
+        return editable && mouse->button() == Qt::LeftButton
+            && checkRect(option).contains(mouse->position().toPoint());
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        toggle = mouse->button() == Qt::LeftButton
+            && checkRect(option).contains(mouse->position().toPoint());
+        break;
+    }
+    case QEvent::KeyPress:
+        toggle = static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space;
+        break;
+    default:
+        break;
+    }
+    if (!toggle || !editable)
+        return false;
+    const bool checked = checkState(index.data(Qt::EditRole), *values) == Qt::Checked;
+    return model->setData(index, checked ? values->unchecked : values->checked, Qt::EditRole);
+}

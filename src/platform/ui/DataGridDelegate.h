@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class DataGrid;
+
+// Draws the cells of a DataGrid: values as the dataset reads them as text, SQL NULL as a
+// red "<null>" so it cannot be mistaken for an empty text, and check-box columns (Boolean
+// fields, and text fields given ticked/clear values) as a centred check box that a click
+// toggles when the grid is editable.
+class DataGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit DataGridDelegate(DataGrid *grid);
+
+    // What a NULL cell shows: the marker and blanks that keep it clear of the next column.
+    static QString nullText();
+    static QColor nullColor();
+
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override;
+
+private:
+    QRect checkRect(const QStyleOptionViewItem &option) const;
+
+    DataGrid *m_grid;
+};

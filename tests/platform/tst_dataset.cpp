@@ -1,0 +1,587 @@
+#include "platform/db/MemDataset.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+// The in-memory dataset: filters, locate, the edit state machine, events, and what bound
+// views see while their updating is suspended.
+class TestDataset : public QObject
+{
+    Q_OBJECT
+
+private:
+    // name, n, tipo; one row with a NULL name and n.
+    static std::unique_ptr<MemDataset> sample()
+    {
+        auto ds = std::make_unique<MemDataset>();
+        ds->addField(QStringLiteral("nome"), FieldType::String, 64);
+        ds->addField(QStringLiteral("n"), FieldType::Integer);
+        ds->addField(QStringLiteral("tipo"), FieldType::String, 40);
+        ds->createDataset();
+        const QList<std::tuple<QVariant, QVariant, QString>> rows = {
+            { QStringLiteral("abc"), 1, QStringLiteral("MySQL 5.x / MariaDB 5.x") },
+            { QStringLiteral("Abd"), 2, QStringLiteral("MySQL 4.1") },
+            { QStringLiteral("xabc"), 3, QStringLiteral("PostgreSQL 9.x") },
+            { QStringLiteral("O'Brien"), 9, QStringLiteral("mysql lower") },
+            { QStringLiteral("log_table"), 10, QStringLiteral("Firebird 2.5") },
+            { QStringLiteral("mylog"), 25, QStringLiteral("Interbase 6") },
+            { QVariant(), QVariant(), QStringLiteral("SQLite 3") },
+            { QString(""), 0, QStringLiteral("") },
+        };
+        for (const auto &[nome, n, tipo] : rows) {
+            ds->append();
+            ds->setValue(u"nome", nome);
+            ds->setValue(u"n", n);
+            ds->setValue(u"tipo", tipo);
+            ds->post();
+        }
+        ds->first();
+        return ds;
+    }
+
+    static QStringList visibleNames(Dataset &ds)
+    {
+        QStringList names;
+        for (int row = 0; row < ds.recordCount(); ++row) {
+            const QVariant &v = ds.valueAt(row, 0);
+            names.append(v.isValid() ? v.toString() : QStringLiteral("<NULL>"));
+        }
+        return names;
+    }
+
+private slots:
+    void filterSelectsRows_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("expected");
+        const auto list = [](std::initializer_list<const char *> names) {
+            QStringList result;
+            for (const char *n : names)
+                result.append(QString::fromUtf8(n));
+            return result;
+        };
+        QTest::newRow("equality") << "nome = 'abc'" << list({ "abc" });
+        QTest::newRow("doubled quote inside the text")
+            << "nome = 'O''Brien'" << list({ "O'Brien" });
+        QTest::newRow("star suffix is a case-sensitive prefix")
+            << "nome = 'ab*'" << list({ "abc" });
+        QTest::newRow("star on both sides is contains")
+            << "nome = '*log*'" << list({ "log_table", "mylog" });
+        QTest::newRow("quote and star together") << "nome = 'O''B*'" << list({ "O'Brien" });
+        QTest::newRow("like is case-insensitive") << "nome like 'AB*'" << list({ "abc", "Abd" });
+        QTest::newRow("like with percent") << "nome LIKE 'ab%'" << list({ "abc", "Abd" });
+        QTest::newRow("like prefix on type labels")
+            << "tipo like 'MySQL*'" << list({ "abc", "Abd", "O'Brien" });
+        QTest::newRow("not like") << "not (tipo like 'm*') and n < 5" << list({ "xabc", "" });
+        QTest::newRow("parenthesised or") << "(tipo like 'Firebird*') or (tipo like 'Interbase*')"
+                                          << list({ "log_table", "mylog" });
+        QTest::newRow("and binds tighter than or")
+            << "nome = 'abc' or nome = 'Abd' and n = 99" << list({ "abc" });
+        QTest::newRow("numbers compare as numbers")
+            << "n >= 9" << list({ "O'Brien", "log_table", "mylog" });
+        QTest::newRow("numeric text literal on a number field")
+            << "n = '10'" << list({ "log_table" });
+        QTest::newRow("not equal leaves NULL out")
+            << "n <> 1" << list({ "Abd", "xabc", "O'Brien", "log_table", "mylog", "" });
+        QTest::newRow("texts compare as texts")
+            << "nome > 'm' and nome < 'z'" << list({ "xabc", "mylog" });
+        QTest::newRow("empty text is not NULL") << "nome = ''" << list({ "" });
+        QTest::newRow("field names without regard to case") << "NOME = 'abc'" << list({ "abc" });
+        QTest::newRow("bracketed field name") << "[nome] = 'abc'" << list({ "abc" });
+        QTest::newRow("blank filter shows all")
+            << "  "
+            << list({ "abc", "Abd", "xabc", "O'Brien", "log_table", "mylog", "<NULL>", "" });
+    }
+
+    void filterSelectsRows()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, expected);
+        auto ds = sample();
+        ds->setFiltered(true);
+        ds->setFilter(filter);
+        QCOMPARE(visibleNames(*ds), expected);
+        QCOMPARE(ds->recNo(), expected.isEmpty() ? -1 : 0);
+        ds->setFiltered(false);
+        QCOMPARE(ds->recordCount(), 8);
+    }
+
+    void badFilterTextThrowsAndKeepsThePreviousFilter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("missing value") << "nome = ";
+        QTest::newRow("unterminated text") << "nome = 'abc";
+        QTest::newRow("unclosed parenthesis") << "(nome = 'abc'";
+        QTest::newRow("missing operator") << "nome 'abc'";
+        QTest::newRow("trailing word") << "nome = 'abc' xor n = 1";
+        QTest::newRow("double quotes are not texts") << "nome = \"abc\"";
+        QTest::newRow("unknown field") << "nada = 'abc'";
+        QTest::newRow("not without like") << "nome not = 'abc'";
+    }
+
+    void badFilterTextThrowsAndKeepsThePreviousFilter()
+    {
+        QFETCH(QString, filter);
+        auto ds = sample();
+        ds->setFiltered(true);
+        ds->setFilter(QStringLiteral("n < 3"));
+        bool thrown = false;
+        try {
+            ds->setFilter(filter);
+        } catch (const FilterError &e) {
+            thrown = true;
+            QVERIFY2(QString::fromUtf8(e.what()).contains(filter.trimmed()), e.what());
+        }
+        QVERIFY(thrown);
+        QCOMPARE(ds->filter(), QStringLiteral("n < 3"));
+        QCOMPARE(visibleNames(*ds), (QStringList { "abc", "Abd", "" }));
+    }
+
+    void filterSetWhileClosedAppliesOnOpen()
+    {
+        MemDataset ds;
+        ds.addField(QStringLiteral("nome"), FieldType::String);
+        ds.setFiltered(true);
+        ds.setFilter(QStringLiteral("nome = 'b*'"));
+        ds.createDataset();
+        for (const char *name : { "a", "bb", "b" }) {
+            ds.append();
+            ds.setValue(0, QString::fromLatin1(name));
+            ds.post();
+        }
+        QCOMPARE(visibleNames(ds), (QStringList { "bb", "b" }));
+    }
+
+    void locateFindsRows_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("caseInsensitive");
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<int>("row");
+        QTest::newRow("exact") << "nome" << QVariant("Abd") << false << false << 1;
+        QTest::newRow("case differs, case-sensitive")
+            << "nome" << QVariant("ABD") << false << false << -1;
+        QTest::newRow("case differs, case-insensitive")
+            << "NOME" << QVariant("ABD") << true << false << 1;
+        QTest::newRow("partial") << "nome" << QVariant("log") << false << true << 4;
+        QTest::newRow("partial case-insensitive") << "nome" << QVariant("AB") << true << true << 0;
+        QTest::newRow("whole value required") << "nome" << QVariant("log") << false << false << -1;
+        QTest::newRow("number by value") << "n" << QVariant(25) << false << false << 5;
+        QTest::newRow("number given as text") << "n" << QVariant("10") << false << false << 4;
+        QTest::newRow("NULL finds NULL") << "nome" << QVariant() << false << false << 6;
+        QTest::newRow("empty text is not NULL") << "nome" << QVariant("") << false << false << 7;
+    }
+
+    void locateFindsRows()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(bool, caseInsensitive);
+        QFETCH(bool, partial);
+        QFETCH(int, row);
+        auto ds = sample();
+        ds->moveTo(2);
+        QCOMPARE(ds->locate(field, value, caseInsensitive, partial), row >= 0);
+        QCOMPARE(ds->recNo(), row >= 0 ? row : 2);
+    }
+
+    void locateSearchesOnlyVisibleRows()
+    {
+        auto ds = sample();
+        ds->setFiltered(true);
+        ds->setFilter(QStringLiteral("tipo like 'MySQL*'"));
+        QVERIFY(!ds->locate(u"nome", QStringLiteral("xabc")));
+        QVERIFY(ds->locate(u"nome", QStringLiteral("o'brien"), true));
+        QCOMPARE(ds->recNo(), 2);
+    }
+
+    void navigationSetsBofAndEof()
+    {
+        auto ds = sample();
+        QVERIFY(ds->bof());
+        QVERIFY(!ds->eof());
+        ds->prior();
+        QCOMPARE(ds->recNo(), 0);
+        QVERIFY(ds->bof());
+        int visited = 0;
+        for (ds->first(); !ds->eof(); ds->next())
+            ++visited;
+        QCOMPARE(visited, 8);
+        QCOMPARE(ds->recNo(), 7);
+        ds->moveTo(100);
+        QCOMPARE(ds->recNo(), 7);
+        QVERIFY(!ds->eof());
+
+        MemDataset empty;
+        empty.addField(QStringLiteral("a"), FieldType::String);
+        empty.createDataset();
+        QVERIFY(empty.bof() && empty.eof());
+        QCOMPARE(empty.recNo(), -1);
+        QVERIFY(!empty.value(0).isValid());
+        QVERIFY(empty.asString(0).isEmpty());
+    }
+
+    void editPostAndCancel()
+    {
+        auto ds = sample();
+        QCOMPARE(ds->state(), Dataset::State::Browse);
+        QVERIFY_THROWS_EXCEPTION(DatasetError, ds->setValue(u"nome", QStringLiteral("x")));
+
+        ds->moveTo(1);
+        ds->edit();
+        QCOMPARE(ds->state(), Dataset::State::Edit);
+        ds->setValue(u"nome", QStringLiteral("changed"));
+        // The grid already shows the buffer.
+        QCOMPARE(ds->data(ds->index(1, 0)).toString(), QStringLiteral("changed"));
+        ds->cancel();
+        QCOMPARE(ds->state(), Dataset::State::Browse);
+        QCOMPARE(ds->asString(u"nome"), QStringLiteral("Abd"));
+
+        ds->edit();
+        ds->setValue(u"n", QStringLiteral("42")); // converted to the field's type
+        ds->post();
+        QCOMPARE(ds->value(u"n"), QVariant(qlonglong(42)));
+        QVERIFY_THROWS_EXCEPTION(
+            DatasetError, (ds->edit(), ds->setValue(u"n", QStringLiteral("4x2"))));
+        ds->cancel();
+
+        // Setting NULL is distinct from setting an empty text.
+        ds->edit();
+        ds->setValue(u"nome", QVariant());
+        ds->post();
+        QVERIFY(ds->isNull(u"nome"));
+        ds->edit();
+        ds->setValue(u"nome", QString(""));
+        ds->post();
+        QVERIFY(!ds->isNull(u"nome"));
+    }
+
+    void movingPostsAnEditAndDropsAnUntouchedInsert()
+    {
+        auto ds = sample();
+        ds->moveTo(2);
+        ds->edit();
+        ds->setValue(u"nome", QStringLiteral("posted by moving"));
+        ds->next();
+        QCOMPARE(ds->state(), Dataset::State::Browse);
+        QCOMPARE(ds->valueAt(2, 0).toString(), QStringLiteral("posted by moving"));
+
+        ds->append();
+        QCOMPARE(ds->recordCount(), 9);
+        ds->first();
+        QCOMPARE(ds->recordCount(), 8);
+        QCOMPARE(ds->state(), Dataset::State::Browse);
+    }
+
+    void appendInsertAndRemove()
+    {
+        auto ds = sample();
+        ds->moveTo(2);
+        ds->insert();
+        QCOMPARE(ds->state(), Dataset::State::Insert);
+        QCOMPARE(ds->recNo(), 2);
+        ds->setValue(u"nome", QStringLiteral("inserted"));
+        ds->post();
+        QCOMPARE(ds->valueAt(2, 0).toString(), QStringLiteral("inserted"));
+        QCOMPARE(ds->valueAt(3, 0).toString(), QStringLiteral("xabc"));
+
+        ds->append();
+        ds->setValue(u"nome", QStringLiteral("appended"));
+        ds->post();
+        QCOMPARE(ds->recNo(), 9);
+        QCOMPARE(ds->valueAt(9, 0).toString(), QStringLiteral("appended"));
+
+        ds->insert();
+        ds->cancel();
+        QCOMPARE(ds->recordCount(), 10);
+        QCOMPARE(ds->recNo(), 9);
+
+        ds->moveTo(3);
+        ds->remove();
+        QCOMPARE(ds->recordCount(), 9);
+        QCOMPARE(ds->recNo(), 3);
+        QCOMPARE(ds->asString(u"nome"), QStringLiteral("O'Brien"));
+        ds->last();
+        ds->remove();
+        QCOMPARE(ds->recNo(), 7);
+
+        MemDataset empty;
+        empty.addField(QStringLiteral("a"), FieldType::String);
+        empty.createDataset();
+        QVERIFY_THROWS_EXCEPTION(DatasetError, empty.remove());
+        empty.edit(); // on an empty dataset editing starts a new row
+        QCOMPARE(empty.state(), Dataset::State::Insert);
+    }
+
+    void requiredAndReadOnlyFieldsRefuse()
+    {
+        MemDataset ds;
+        ds.addField(QStringLiteral("id"), FieldType::Integer, 0, true);
+        ds.addField(QStringLiteral("nome"), FieldType::String);
+        ds.createDataset();
+        ds.append();
+        ds.setValue(u"nome", QStringLiteral("x"));
+        QVERIFY_THROWS_EXCEPTION(DatasetError, ds.post());
+        QCOMPARE(ds.state(), Dataset::State::Insert);
+        ds.setValue(u"id", 1);
+        ds.post();
+        ds.setFieldReadOnly(u"nome", true);
+        ds.edit();
+        QVERIFY_THROWS_EXCEPTION(DatasetError, ds.setValue(u"nome", QStringLiteral("y")));
+        ds.cancel();
+        ds.setReadOnly(true);
+        QVERIFY_THROWS_EXCEPTION(DatasetError, ds.edit());
+        QVERIFY(!(ds.flags(ds.index(0, 0)) & Qt::ItemIsEditable));
+    }
+
+    void postOutsideTheFilterLeavesTheView()
+    {
+        auto ds = sample();
+        ds->setFiltered(true);
+        ds->setFilter(QStringLiteral("tipo like 'MySQL*'"));
+        QCOMPARE(ds->recordCount(), 3);
+        ds->moveTo(1);
+        ds->edit();
+        ds->setValue(u"tipo", QStringLiteral("PostgreSQL 9.x"));
+        ds->post();
+        QCOMPARE(visibleNames(*ds), (QStringList { "abc", "O'Brien" }));
+        ds->setFiltered(false);
+        QCOMPARE(ds->recordCount(), 8);
+        QVERIFY(ds->locate(u"nome", QStringLiteral("Abd")));
+        QCOMPARE(ds->asString(u"tipo"), QStringLiteral("PostgreSQL 9.x"));
+
+        // A row deleted while filtered is gone from the unfiltered rows too.
+        ds->setFiltered(true);
+        ds->first();
+        ds->remove();
+        ds->setFiltered(false);
+        QCOMPARE(ds->recordCount(), 7);
+        QVERIFY(!ds->locate(u"nome", QStringLiteral("abc")));
+    }
+
+    void eventsFireInOrder()
+    {
+        MemDataset ds;
+        ds.addField(QStringLiteral("a"), FieldType::Integer);
+        QStringList log;
+        const auto note = [&log](const char *name) {
+            return [&log, name](Dataset &) { log.append(QString::fromLatin1(name)); };
+        };
+        ds.beforeOpen = note("beforeOpen");
+        ds.afterOpen = note("afterOpen");
+        ds.afterScroll = note("afterScroll");
+        ds.onStateChange
+            = [&log](Dataset &d) { log.append(QStringLiteral("state:%1").arg(int(d.state()))); };
+        ds.beforePost = note("beforePost");
+        ds.afterPost = note("afterPost");
+        ds.afterCancel = note("afterCancel");
+        ds.beforeDelete = note("beforeDelete");
+        ds.afterDelete = note("afterDelete");
+        ds.beforeClose = note("beforeClose");
+        ds.afterClose = note("afterClose");
+
+        ds.open();
+        QCOMPARE(log, (QStringList { "beforeOpen", "state:1", "afterOpen", "afterScroll" }));
+        log.clear();
+        ds.append();
+        ds.setValue(0, 1);
+        ds.post();
+        ds.append();
+        ds.setValue(0, 2);
+        ds.post();
+        QCOMPARE(log,
+            (QStringList { "state:3", "afterScroll", "beforePost", "state:1", "afterPost",
+                "state:3", "afterScroll", "beforePost", "state:1", "afterPost" }));
+        log.clear();
+        ds.first();
+        ds.next();
+        ds.next(); // at the end: no move, no event
+        QCOMPARE(log, (QStringList { "afterScroll", "afterScroll" }));
+        log.clear();
+        ds.edit();
+        ds.cancel();
+        ds.remove();
+        QCOMPARE(log,
+            (QStringList { "state:2", "state:1", "afterCancel", "beforeDelete", "afterDelete",
+                "afterScroll" }));
+        log.clear();
+
+        // A "before" event refuses by throwing; the edit stays.
+        ds.beforePost = [](Dataset &) { throw DatasetError(QStringLiteral("refused")); };
+        ds.edit();
+        ds.setValue(0, 5);
+        QVERIFY_THROWS_EXCEPTION(DatasetError, ds.post());
+        QCOMPARE(ds.state(), Dataset::State::Edit);
+        ds.cancel();
+        QCOMPARE(ds.value(0), QVariant(qlonglong(1)));
+        log.clear();
+
+        {
+            DetachedEvent detached(ds.afterScroll);
+            ds.last();
+            QVERIFY(!ds.afterScroll);
+        }
+        QVERIFY(ds.afterScroll);
+        QVERIFY(log.isEmpty());
+        ds.close();
+        QCOMPARE(log, (QStringList { "beforeClose", "state:0", "afterClose" }));
+    }
+
+    void suspendedReloadSendsOneReset()
+    {
+        MemDataset ds;
+        ds.addField(QStringLiteral("id"), FieldType::Integer);
+        ds.addField(QStringLiteral("nome"), FieldType::String);
+        ds.createDataset();
+        ds.append();
+        ds.setValue(0, 0);
+        ds.post();
+        int scrolls = 0;
+        ds.afterScroll = [&scrolls](Dataset &) { ++scrolls; };
+
+        QSignalSpy resets(&ds, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&ds, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&ds, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&ds, &QAbstractItemModel::dataChanged);
+        QSignalSpy rowChanged(&ds, &Dataset::currentRowChanged);
+
+        ds.disableControls();
+        ds.disableControls(); // nested, as a copy inside a refresh does
+        QVERIFY(ds.controlsDisabled());
+        ds.createDataset();
+        ds.reserve(10000);
+        for (int i = 0; i < 10000; ++i) {
+            ds.append();
+            ds.setValue(0, i);
+            ds.setValue(1, QStringLiteral("row %1").arg(i));
+            ds.post();
+        }
+        ds.moveTo(5000);
+        ds.enableControls();
+        QVERIFY(ds.controlsDisabled());
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(rowChanged.count(), 0);
+        ds.enableControls();
+        QVERIFY(!ds.controlsDisabled());
+
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(rowChanged.count(), 1);
+        QCOMPARE(rowChanged.first().first().toInt(), 5000);
+        QCOMPARE(ds.rowCount(), 10000);
+        // Dataset events are not views: they kept firing during the suspension.
+        QVERIFY(scrolls >= 10000);
+
+        ds.enableControls(); // unbalanced: ignored
+        QCOMPARE(resets.count(), 1);
+
+        // With views attached again, edits are signalled row by row.
+        ds.edit();
+        ds.setValue(1, QStringLiteral("x"));
+        ds.post();
+        QVERIFY(changed.count() >= 1);
+        ds.append();
+        QCOMPARE(inserted.count(), 1);
+    }
+
+    void modelRolesTellNullFromEmpty()
+    {
+        auto ds = sample();
+        const QModelIndex nullName = ds->index(6, 0);
+        const QModelIndex emptyName = ds->index(7, 0);
+        QVERIFY(!ds->data(nullName).isValid());
+        QVERIFY(ds->data(nullName, Dataset::IsNullRole).toBool());
+        QVERIFY(ds->data(emptyName).isValid());
+        QCOMPARE(ds->data(emptyName).toString(), QString());
+        QVERIFY(!ds->data(emptyName, Dataset::IsNullRole).toBool());
+        QCOMPARE(
+            ds->data(ds->index(0, 1), Dataset::FieldTypeRole).toInt(), int(FieldType::Integer));
+        QCOMPARE(ds->data(ds->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>()
+                & Qt::AlignHorizontal_Mask,
+            Qt::AlignRight);
+        QCOMPARE(ds->data(ds->index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>()
+                & Qt::AlignHorizontal_Mask,
+            Qt::AlignLeft);
+        QVERIFY(!ds->data(ds->index(99, 0)).isValid());
+
+        QSignalSpy header(ds.get(), &QAbstractItemModel::headerDataChanged);
+        QSignalSpy fields(ds.get(), &Dataset::fieldsChanged);
+        ds->setDisplayLabel(u"nome", QStringLiteral("Name"));
+        ds->setFieldVisible(u"tipo", false);
+        QCOMPARE(ds->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+        QCOMPARE(header.count(), 1);
+        QCOMPARE(fields.count(), 2);
+        QVERIFY(!ds->fieldByName(u"TIPO").visible);
+        QVERIFY_THROWS_EXCEPTION(DatasetError, ds->setFieldVisible(u"nada", false));
+
+        // A grid edit moves to the row and edits it there.
+        QVERIFY(ds->setData(ds->index(3, 1), QStringLiteral("77")));
+        QCOMPARE(ds->recNo(), 3);
+        QCOMPARE(ds->state(), Dataset::State::Edit);
+        ds->post();
+        QCOMPARE(ds->valueAt(3, 1), QVariant(qlonglong(77)));
+    }
+
+    void copyFromKeepsValuesByPosition()
+    {
+        auto source = sample();
+        source->setFiltered(true);
+        source->setFilter(QStringLiteral("n > 5 or n = ''"));
+        MemDataset copy;
+        copy.addField(QStringLiteral("other"), FieldType::Blob);
+        // A view rebuilding its columns on fieldsChanged must find the reset model done.
+        QStringList notices;
+        connect(&copy, &QAbstractItemModel::modelAboutToBeReset, this,
+            [&notices] { notices.append(QStringLiteral("aboutToReset")); });
+        connect(&copy, &QAbstractItemModel::modelReset, this,
+            [&notices] { notices.append(QStringLiteral("reset")); });
+        connect(&copy, &Dataset::fieldsChanged, this, [&notices, &copy] {
+            notices.append(QStringLiteral("fields:%1").arg(copy.columnCount()));
+        });
+        copy.copyFrom(*source);
+        QCOMPARE(notices, (QStringList { "aboutToReset", "reset", "fields:3" }));
+        disconnect(&copy, nullptr, this, nullptr);
+        QCOMPARE(copy.fieldNames(), (QStringList { "nome", "n", "tipo" }));
+        QCOMPARE(copy.field(1).type, FieldType::Integer);
+        QCOMPARE(copy.recordCount(), 3);
+        QCOMPARE(copy.recNo(), 0);
+        QCOMPARE(copy.valueAt(2, 0).toString(), QStringLiteral("mylog"));
+
+        source->setFilter(QString());
+        copy.copyFrom(*source);
+        QVERIFY(!copy.valueAt(6, 0).isValid());
+        QVERIFY(!copy.valueAt(6, 1).isValid());
+        QVERIFY(copy.valueAt(7, 0).isValid());
+
+        source->close();
+        copy.copyFrom(*source);
+        QVERIFY(copy.isActive());
+        QCOMPARE(copy.recordCount(), 0);
+        QCOMPARE(copy.fieldCount(), 3);
+
+        ResultSet result;
+        result.columns.append(ColumnInfo {});
+        result.columns.first().name = QStringLiteral("x");
+        result.columns.first().type = FieldType::LargeInt;
+        result.rows = { Row { qlonglong(1) }, Row { QVariant() } };
+        copy.copyFrom(result);
+        QCOMPARE(copy.recordCount(), 2);
+        QVERIFY(copy.isNull(0) == false);
+        QVERIFY(!copy.valueAt(1, 0).isValid());
+
+        copy.emptyDataset();
+        QVERIFY(copy.isActive());
+        QCOMPARE(copy.recordCount(), 0);
+        copy.clear();
+        QVERIFY(!copy.isActive());
+        QCOMPARE(copy.fieldCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_dataset.moc"

@@ -1,0 +1,470 @@
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TextLookup.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using DialogSeamTesting::Kind;
+
+Q_DECLARE_METATYPE(QMessageBox::Icon)
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+Q_DECLARE_METATYPE(QMessageBox::StandardButtons)
+
+namespace {
+
+const char childVariable[] = "VEXA_DIALOGS_UNANSWERED_CHILD";
+
+// A stand-in for a language file.
+const QHash<QString, QString> texts = {
+    { QStringLiteral("erro"), QStringLiteral("Error") },
+    { QStringLiteral("confirmacao"), QStringLiteral("Confirmation") },
+    { QStringLiteral("atencao"), QStringLiteral("Attention") },
+    { QStringLiteral("mensagem"), QStringLiteral("Message") },
+    { QStringLiteral("nao_possivel_acao_sql"),
+        QStringLiteral("Could not complete the action.%1Server message:%2") },
+    { QStringLiteral("men_sistema"), QStringLiteral("%1System message:%2") },
+    { QStringLiteral("erro_conectar"), QStringLiteral("Could not connect.") },
+    { QStringLiteral("excluir_usuarios_sel"), QStringLiteral("Drop the %1 selected users?") },
+    { QStringLiteral("precisa_conexao"), QStringLiteral("Connect to a server first.") },
+    { QStringLiteral("desc_para_alt_idioma"), QStringLiteral("Disconnect to switch language?") },
+};
+
+// A small dialog like the program's own: a name edit and OK/Cancel.
+class NameDialog : public QDialog
+{
+public:
+    NameDialog()
+    {
+        setObjectName(QStringLiteral("NameDialog"));
+        setWindowTitle(QStringLiteral("New name"));
+        auto *layout = new QVBoxLayout(this);
+        edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("edNome"));
+        layout->addWidget(edit);
+        buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+    QLineEdit *edit;
+    QDialogButtonBox *buttons;
+};
+
+} // namespace
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void messageBoxByKey_data();
+    void messageBoxByKey();
+    void answersAreUsedInQueueOrder();
+    void literalBoxIsNotLookedUp();
+    void errorBoxFormat_data();
+    void errorBoxFormat();
+    void formatText_data();
+    void formatText();
+    void fileDialogs_data();
+    void fileDialogs();
+    void fileFilter_data();
+    void fileFilter();
+    void inputPrompt_data();
+    void inputPrompt();
+    void execWithCallback();
+    void execLeftOpenIsRejected();
+    void execWithResult();
+    void boxFromWorkerThreadIsShownOnGuiThread();
+    void unansweredBoxFailsInsteadOfBlocking();
+};
+
+void TestDialogs::initTestCase()
+{
+    setTextLookup([](QStringView key) { return texts.value(key.toString()); });
+    if (qEnvironmentVariableIsSet(childVariable)) {
+        // Run by unansweredBoxFailsInsteadOfBlocking in a child process: this must end the
+        // process instead of waiting for a click.
+        DialogSeamTesting::setEnabled(true);
+        Dialogs::messageBox(u"precisa_conexao", u"mensagem", QMessageBox::Information);
+        qInfo("the unanswered box returned");
+        ::exit(0);
+    }
+}
+
+void TestDialogs::cleanupTestCase()
+{
+    setTextLookup({});
+}
+
+void TestDialogs::messageBoxByKey_data()
+{
+    QTest::addColumn<QString>("textKey");
+    QTest::addColumn<QString>("captionKey");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::addColumn<QMessageBox::StandardButtons>("buttons");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QString>("expectedCaption");
+
+    QTest::newRow("information, Ok")
+        << "precisa_conexao"
+        << "mensagem" << QMessageBox::Information << QMessageBox::StandardButtons(QMessageBox::Ok)
+        << QStringList() << QMessageBox::Ok << "Connect to a server first."
+        << "Message";
+    QTest::newRow("question answered No")
+        << "desc_para_alt_idioma"
+        << "confirmacao" << QMessageBox::Question << (QMessageBox::Yes | QMessageBox::No)
+        << QStringList() << QMessageBox::No << "Disconnect to switch language?"
+        << "Confirmation";
+    QTest::newRow("Yes/No/Cancel answered Cancel")
+        << "desc_para_alt_idioma"
+        << "atencao" << QMessageBox::Warning
+        << (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) << QStringList()
+        << QMessageBox::Cancel << "Disconnect to switch language?"
+        << "Attention";
+    QTest::newRow("formatted with a count")
+        << "excluir_usuarios_sel"
+        << "confirmacao" << QMessageBox::Question << (QMessageBox::Yes | QMessageBox::No)
+        << QStringList { QStringLiteral("3") } << QMessageBox::Yes << "Drop the 3 selected users?"
+        << "Confirmation";
+    QTest::newRow("unknown key reads empty")
+        << "no_such_key"
+        << "erro" << QMessageBox::Critical << QMessageBox::StandardButtons(QMessageBox::Ok)
+        << QStringList() << QMessageBox::Ok << ""
+        << "Error";
+}
+
+void TestDialogs::messageBoxByKey()
+{
+    QFETCH(QString, textKey);
+    QFETCH(QString, captionKey);
+    QFETCH(QMessageBox::Icon, icon);
+    QFETCH(QMessageBox::StandardButtons, buttons);
+    QFETCH(QStringList, arguments);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, expectedText);
+    QFETCH(QString, expectedCaption);
+
+    const DialogSeamTesting::Scope scope;
+    DialogSeamTesting::queueButton(answer);
+    QCOMPARE(Dialogs::messageBox(textKey, captionKey, icon, buttons, arguments), answer);
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, Kind::MessageBox);
+    QCOMPARE(shown[0].text, expectedText);
+    QCOMPARE(shown[0].caption, expectedCaption);
+    QCOMPARE(shown[0].icon, icon);
+    QCOMPARE(shown[0].buttons, buttons);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+}
+
+void TestDialogs::answersAreUsedInQueueOrder()
+{
+    const DialogSeamTesting::Scope scope;
+    DialogSeamTesting::queueButton(QMessageBox::Yes);
+    DialogSeamTesting::queueButton(QMessageBox::No);
+    DialogSeamTesting::queueButton(QMessageBox::Cancel);
+    QVERIFY(Dialogs::confirm(u"desc_para_alt_idioma"));
+    QVERIFY(!Dialogs::confirm(u"desc_para_alt_idioma"));
+    // Only Yes goes ahead: a Cancel from a three-button answer is not a Yes.
+    QVERIFY(!Dialogs::confirm(u"desc_para_alt_idioma"));
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[0].caption, QStringLiteral("Confirmation"));
+    QCOMPARE(shown[0].icon, QMessageBox::Question);
+    QCOMPARE(shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+}
+
+void TestDialogs::literalBoxIsNotLookedUp()
+{
+    const DialogSeamTesting::Scope scope;
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    // A text that happens to equal a key stays what it is, and holds no placeholders.
+    Dialogs::messageBoxText(
+        QStringLiteral("erro %1"), QStringLiteral("Fatal error"), QMessageBox::Critical);
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QStringLiteral("erro %1"));
+    QCOMPARE(shown[0].caption, QStringLiteral("Fatal error"));
+    QCOMPARE(shown[0].icon, QMessageBox::Critical);
+}
+
+void TestDialogs::errorBoxFormat_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("lead");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("action failed") << "nao_possivel_acao_sql"
+                                   << ""
+                                   << "SQL Error: Table 'shop.x' doesn't exist"
+                                   << "Could not complete the action.\r\n\r\nServer message:\r\n"
+                                      "SQL Error: Table 'shop.x' doesn't exist";
+    QTest::newRow("placeholders inside the message stay literal")
+        << "nao_possivel_acao_sql"
+        << ""
+        << "SQL Error: Unknown column '%1' in '%2'"
+        << "Could not complete the action.\r\n\r\nServer message:\r\n"
+           "SQL Error: Unknown column '%1' in '%2'";
+    QTest::newRow("connect box with a lead text")
+        << "men_sistema"
+        << "Could not connect."
+        << "SQL Error: Access denied for user 'u%1'@'localhost'"
+        << "Could not connect.\r\n\r\nSystem message:\r\n"
+           "SQL Error: Access denied for user 'u%1'@'localhost'";
+}
+
+void TestDialogs::errorBoxFormat()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, lead);
+    QFETCH(QString, message);
+    QFETCH(QString, expected);
+
+    const DialogSeamTesting::Scope scope;
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    Dialogs::errorBox(key, message, lead);
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, expected);
+    QCOMPARE(shown[0].caption, QStringLiteral("Error"));
+    QCOMPARE(shown[0].icon, QMessageBox::Critical);
+    QCOMPARE(shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void TestDialogs::formatText_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no arguments keeps placeholders") << "a %1 b" << QStringList() << "a %1 b";
+    QTest::newRow("one") << "drop %1?" << QStringList { "t" } << "drop t?";
+    QTest::newRow("second argument holds %1")
+        << "%1|%2" << QStringList { "x", "y %1 z" } << "x|y %1 z";
+    QTest::newRow("first argument holds %2") << "%1|%2" << QStringList { "%2", "y" } << "%2|y";
+    QTest::newRow("placeholders in reverse order")
+        << "%2 then %1" << QStringList { "a", "b" } << "b then a";
+    QTest::newRow("placeholder used twice") << "%1-%1-%2" << QStringList { "a", "b" } << "a-a-b";
+}
+
+void TestDialogs::formatText()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    QCOMPARE(Dialogs::formatText(format, arguments), expected);
+}
+
+void TestDialogs::fileDialogs_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("open, chosen") << false << "/tmp/in.sql";
+    QTest::newRow("open, cancelled") << false << "";
+    QTest::newRow("save, chosen") << true << "/tmp/out.sql";
+    QTest::newRow("save, cancelled") << true << "";
+}
+
+void TestDialogs::fileDialogs()
+{
+    QFETCH(bool, save);
+    QFETCH(QString, answer);
+
+    const DialogSeamTesting::Scope scope;
+    const QString filter = QStringLiteral("Script SQL|*.sql;*.SQL;*.Sql");
+    DialogSeamTesting::queueFileName(answer);
+    const QString path = save
+        ? Dialogs::saveFileName(QStringLiteral("Save script"), QStringLiteral("/home/u"), filter,
+            QStringLiteral("script.sql"))
+        : Dialogs::openFileName(QStringLiteral("Open script"), QStringLiteral("/home/u"), filter);
+    QCOMPARE(path, answer);
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, save ? Kind::SaveFile : Kind::OpenFile);
+    QCOMPARE(
+        shown[0].caption, save ? QStringLiteral("Save script") : QStringLiteral("Open script"));
+    QCOMPARE(shown[0].folder, QStringLiteral("/home/u"));
+    QCOMPARE(shown[0].filter, filter);
+    QCOMPARE(shown[0].defaultName, save ? QStringLiteral("script.sql") : QString());
+}
+
+void TestDialogs::fileFilter_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("one entry, several patterns") << "Script SQL|*.sql;*.SQL;*.Sql"
+                                                 << "Script SQL (*.sql *.SQL *.Sql)";
+    QTest::newRow("label already showing its pattern")
+        << "QBuilder file (*.qb)|*.qb|All files (*.*)|*.*"
+        << "QBuilder file (*.qb);;All files (*.*)";
+    QTest::newRow("Qt form unchanged") << "Text (*.txt);;All (*)"
+                                       << "Text (*.txt);;All (*)";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestDialogs::fileFilter()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, expected);
+    QCOMPARE(Dialogs::toQtFileFilter(filter), expected);
+}
+
+void TestDialogs::inputPrompt_data()
+{
+    QTest::addColumn<bool>("masked");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("password typed") << true << false << "s3cret %1";
+    QTest::newRow("password cancelled") << true << true << "";
+    QTest::newRow("plain text typed") << false << false << "new_table";
+    QTest::newRow("plain text, empty answer is not a cancel") << false << false << "";
+}
+
+void TestDialogs::inputPrompt()
+{
+    QFETCH(bool, masked);
+    QFETCH(bool, cancel);
+    QFETCH(QString, answer);
+
+    const DialogSeamTesting::Scope scope;
+    if (cancel)
+        DialogSeamTesting::queuePromptCancel();
+    else
+        DialogSeamTesting::queueText(answer);
+    const auto result = Dialogs::inputText(QStringLiteral("Password"),
+        QStringLiteral("Type the password"), QStringLiteral("preset"), masked);
+    QCOMPARE(result.has_value(), !cancel);
+    if (!cancel)
+        QCOMPARE(*result, answer);
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, Kind::InputPrompt);
+    QCOMPARE(shown[0].caption, QStringLiteral("Password"));
+    QCOMPARE(shown[0].text, QStringLiteral("Type the password"));
+    QCOMPARE(shown[0].masked, masked);
+    QCOMPARE(shown[0].defaultName, masked ? QString() : QStringLiteral("preset"));
+}
+
+void TestDialogs::execWithCallback()
+{
+    const DialogSeamTesting::Scope scope;
+    bool wasVisible = false;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        wasVisible = dialog.isVisible();
+        auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("edNome"));
+        QVERIFY(edit);
+        QTest::keyClicks(edit, QStringLiteral("orders"));
+        auto *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    NameDialog dialog;
+    QCOMPARE(Dialogs::execDialog(dialog), int(QDialog::Accepted));
+    QVERIFY(wasVisible);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.edit->text(), QStringLiteral("orders"));
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, Kind::ModalDialog);
+    QCOMPARE(shown[0].objectName, QStringLiteral("NameDialog"));
+    QCOMPARE(shown[0].caption, QStringLiteral("New name"));
+}
+
+void TestDialogs::execLeftOpenIsRejected()
+{
+    const DialogSeamTesting::Scope scope;
+    bool rejected = false;
+    NameDialog dialog;
+    connect(&dialog, &QDialog::rejected, this, [&] { rejected = true; });
+    // An earlier run's result must not leak into this one.
+    dialog.setResult(QDialog::Accepted);
+    DialogSeamTesting::queueExec([](QDialog &) {});
+    QCOMPARE(Dialogs::execDialog(dialog), int(QDialog::Rejected));
+    QVERIFY(rejected);
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestDialogs::execWithResult()
+{
+    const DialogSeamTesting::Scope scope;
+    DialogSeamTesting::queueExecResult(QDialog::Accepted);
+    DialogSeamTesting::queueExecResult(QDialog::Rejected);
+    NameDialog first;
+    NameDialog second;
+    QCOMPARE(Dialogs::execDialog(first), int(QDialog::Accepted));
+    QCOMPARE(first.result(), int(QDialog::Accepted));
+    QCOMPARE(Dialogs::execDialog(second), int(QDialog::Rejected));
+    QVERIFY(!first.isVisible());
+}
+
+void TestDialogs::boxFromWorkerThreadIsShownOnGuiThread()
+{
+    const DialogSeamTesting::Scope scope;
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    std::atomic<bool> done = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        Dialogs::errorBox(u"nao_possivel_acao_sql", QStringLiteral("SQL Error: gone away"));
+        done = true;
+    }));
+    worker->start();
+    // The worker waits for the UI thread, which must be free to run the box.
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QVERIFY(worker->wait(10000));
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown[0].onGuiThread);
+    QCOMPARE(shown[0].text,
+        QStringLiteral("Could not complete the action.\r\n\r\n"
+                       "Server message:\r\nSQL Error: gone away"));
+}
+
+void TestDialogs::unansweredBoxFailsInsteadOfBlocking()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(
+        QCoreApplication::applicationFilePath(), { QStringLiteral("literalBoxIsNotLookedUp") });
+    QVERIFY(child.waitForStarted());
+    const bool finished = child.waitForFinished(60000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+        QFAIL("an unanswered box blocked");
+    }
+    const QString output
+        = QString::fromUtf8(child.readAllStandardError() + child.readAllStandardOutput());
+    QVERIFY2(
+        child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("the unanswered box returned")), qPrintable(output));
+    // The message names the box, so the failing test is easy to find.
+    QVERIFY2(output.contains(QStringLiteral("Connect to a server first.")), qPrintable(output));
+}
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

@@ -1,0 +1,469 @@
+#include "platform/db/MemDataset.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridDelegate.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+#include <QtTest>
+
+namespace {
+
+// Columns: id, nome (label "Name"), senha (hidden), ativo (Boolean), obs (NULL on every
+// third row), aceita_nulo ("YES"/"NO").
+void fill(MemDataset &dataset, int rows)
+{
+    auto column = [](const char *name, FieldType type) {
+        ColumnInfo info;
+        info.name = QString::fromLatin1(name);
+        info.type = type;
+        return info;
+    };
+    const QList<ColumnInfo> columns
+        = { column("id", FieldType::Integer), column("nome", FieldType::String),
+              column("senha", FieldType::String), column("ativo", FieldType::Boolean),
+              column("obs", FieldType::String), column("aceita_nulo", FieldType::String) };
+    QList<Row> data;
+    data.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        data.append(Row { qlonglong(i), QStringLiteral("row %1").arg(i), QStringLiteral("pw"),
+            i % 2 == 0, i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("note")),
+            i % 2 == 0 ? QStringLiteral("YES") : QStringLiteral("NO") });
+    }
+    dataset.copyFrom(columns, std::move(data));
+    dataset.setDisplayLabel(u"nome", QStringLiteral("Name"));
+    dataset.setDisplayLabel(u"obs", QStringLiteral("Notes"));
+    dataset.setFieldVisible(u"senha", false);
+}
+
+struct Probe : DataGridDelegate
+{
+    using DataGridDelegate::initStyleOption;
+};
+
+QStyleOptionViewItem cellOption(DataGrid &grid, const QModelIndex &index)
+{
+    auto *delegate = static_cast<Probe *>(static_cast<DataGridDelegate *>(grid.itemDelegate()));
+    QStyleOptionViewItem option;
+    option.initFrom(grid.viewport());
+    delegate->initStyleOption(&option, index);
+    return option;
+}
+
+// A dataset that counts how often the view asks it for values.
+class CountingDataset : public MemDataset
+{
+public:
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        ++calls;
+        return MemDataset::data(index, role);
+    }
+    mutable qint64 calls = 0;
+};
+
+} // namespace
+
+class TestGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void clickMovesDataset_data();
+    void clickMovesDataset();
+    void datasetMoveMovesGrid_data();
+    void datasetMoveMovesGrid();
+    void deletingRowsKeepsGridAndDatasetTogether_data();
+    void deletingRowsKeepsGridAndDatasetTogether();
+    void columnsFollowFields();
+    void nullCellsShowTheNullMarker();
+    void checkBoxColumns();
+    void checkBoxToggledOnlyWhenEditable_data();
+    void checkBoxToggledOnlyWhenEditable();
+    void multiSelectClicks_data();
+    void multiSelectClicks();
+    void reloadEndsMultiSelect();
+    void rightClickMakesRowCurrent_data();
+    void rightClickMakesRowCurrent();
+    void millionRowsAskOnlyForVisibleRows();
+
+private:
+    void click(int row, Qt::KeyboardModifiers modifiers = {},
+        Qt::MouseButton button = Qt::LeftButton, int column = 1);
+
+    std::unique_ptr<MemDataset> m_dataset;
+    std::unique_ptr<DataGrid> m_grid;
+};
+
+void TestGrid::init()
+{
+    m_dataset = std::make_unique<MemDataset>();
+    fill(*m_dataset, 1000);
+    m_grid = std::make_unique<DataGrid>();
+    m_grid->resize(700, 400);
+    m_grid->setDataset(m_dataset.get());
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+}
+
+void TestGrid::cleanup()
+{
+    m_grid.reset();
+    m_dataset.reset();
+}
+
+void TestGrid::click(int row, Qt::KeyboardModifiers modifiers, Qt::MouseButton button, int column)
+{
+    const QModelIndex index = m_dataset->index(row, column);
+    m_grid->scrollTo(index);
+    const QRect rect = m_grid->visualRect(index);
+    QVERIFY2(m_grid->viewport()->rect().contains(rect.center()), "row not on screen");
+    QTest::mouseClick(m_grid->viewport(), button, modifiers, rect.center());
+}
+
+void TestGrid::clickMovesDataset_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("row 5 from the first") << 0 << 5;
+    QTest::newRow("back to the first") << 7 << 0;
+    QTest::newRow("a row further down") << 40 << 52;
+}
+
+void TestGrid::clickMovesDataset()
+{
+    QFETCH(int, start);
+    QFETCH(int, row);
+
+    m_dataset->moveTo(start);
+    QCOMPARE(m_grid->currentIndex().row(), start);
+    int scrolls = 0;
+    m_dataset->afterScroll = [&](Dataset &) { ++scrolls; };
+    QSignalSpy moves(m_dataset.get(), &Dataset::currentRowChanged);
+
+    click(row);
+    QCOMPARE(m_dataset->recNo(), row);
+    QCOMPARE(m_grid->currentIndex().row(), row);
+    // One move: the grid following the dataset must not move the dataset again.
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(scrolls, 1);
+    QVERIFY(m_grid->selectionModel()->isRowSelected(row, {}));
+}
+
+void TestGrid::datasetMoveMovesGrid_data()
+{
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("row 9") << 9;
+    QTest::newRow("the last row, off screen") << 999;
+    QTest::newRow("the first row") << 0;
+}
+
+void TestGrid::datasetMoveMovesGrid()
+{
+    QFETCH(int, row);
+
+    m_dataset->moveTo(500);
+    int scrolls = 0;
+    m_dataset->afterScroll = [&](Dataset &) { ++scrolls; };
+    m_dataset->moveTo(row);
+    QCOMPARE(m_grid->currentIndex().row(), row);
+    QCOMPARE(m_dataset->recNo(), row);
+    QCOMPARE(scrolls, 1);
+    // Only the new row is highlighted, and it is on screen.
+    QCOMPARE(m_grid->selectionModel()->selectedRows().size(), 1);
+    QVERIFY(m_grid->viewport()->rect().intersects(m_grid->visualRect(m_grid->currentIndex())));
+}
+
+void TestGrid::deletingRowsKeepsGridAndDatasetTogether_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("a middle row") << 5 << 5;
+    QTest::newRow("the last row") << 999 << 998;
+    QTest::newRow("the first row") << 0 << 0;
+}
+
+void TestGrid::deletingRowsKeepsGridAndDatasetTogether()
+{
+    QFETCH(int, row);
+    QFETCH(int, expected);
+
+    m_dataset->moveTo(row);
+    const qlonglong nextId = row + 1;
+    QSignalSpy moves(m_dataset.get(), &Dataset::currentRowChanged);
+    m_dataset->remove();
+    // The view moves its current index while the row goes; that must not reach the dataset
+    // as a move of its own in the middle of the delete.
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(m_dataset->recNo(), expected);
+    QCOMPARE(m_grid->currentIndex().row(), expected);
+    if (row < 999)
+        QCOMPARE(m_dataset->asInteger(u"id"), nextId);
+}
+
+void TestGrid::columnsFollowFields()
+{
+    QHeaderView *header = m_grid->horizontalHeader();
+    const QStringList titles
+        = { QStringLiteral("id"), QStringLiteral("Name"), QStringLiteral("senha"),
+              QStringLiteral("ativo"), QStringLiteral("Notes"), QStringLiteral("aceita_nulo") };
+    QCOMPARE(m_dataset->columnCount(), titles.size());
+    for (int column = 0; column < titles.size(); ++column) {
+        QCOMPARE(m_dataset->headerData(column, Qt::Horizontal).toString(), titles[column]);
+        QCOMPARE(m_grid->isColumnHidden(column), column == 2);
+        QCOMPARE(header->logicalIndex(column), column);
+    }
+    // Numbers are drawn right-aligned, texts left-aligned.
+    QVERIFY(cellOption(*m_grid, m_dataset->index(1, 0)).displayAlignment & Qt::AlignRight);
+    QVERIFY(cellOption(*m_grid, m_dataset->index(1, 1)).displayAlignment & Qt::AlignLeft);
+
+    // Visibility changed later, and kept across a reload that rebuilds the fields.
+    m_dataset->setFieldVisible(u"obs", false);
+    QVERIFY(m_grid->isColumnHidden(4));
+    m_dataset->setFieldVisible(u"senha", true);
+    QVERIFY(!m_grid->isColumnHidden(2));
+    fill(*m_dataset, 10);
+    QVERIFY(m_grid->isColumnHidden(2));
+    QVERIFY(!m_grid->isColumnHidden(4));
+    QCOMPARE(m_grid->currentIndex().row(), m_dataset->recNo());
+}
+
+void TestGrid::nullCellsShowTheNullMarker()
+{
+    const QModelIndex nullCell = m_dataset->index(3, 4);
+    const QModelIndex noteCell = m_dataset->index(4, 4);
+    QVERIFY(m_dataset->data(nullCell, Dataset::IsNullRole).toBool());
+
+    const QStyleOptionViewItem nullOption = cellOption(*m_grid, nullCell);
+    QCOMPARE(nullOption.text, QStringLiteral("<null>          "));
+    QCOMPARE(nullOption.palette.color(QPalette::Text), QColor(Qt::red));
+    const QStyleOptionViewItem noteOption = cellOption(*m_grid, noteCell);
+    QCOMPARE(noteOption.text, QStringLiteral("note"));
+    QVERIFY(noteOption.palette.color(QPalette::Text) != QColor(Qt::red));
+
+    // An empty text is not NULL.
+    m_dataset->moveTo(4);
+    m_dataset->edit();
+    m_dataset->setValue(u"obs", QString(""));
+    m_dataset->post();
+    QCOMPARE(cellOption(*m_grid, noteCell).text, QString());
+
+    // And what reaches the screen: red in the NULL cell, none in the empty one.
+    m_dataset->moveTo(0);
+    m_grid->scrollToTop();
+    const QImage image = m_grid->viewport()->grab().toImage();
+    auto redPixels = [&](const QRect &rect) {
+        int count = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.red() > 200 && pixel.green() < 80 && pixel.blue() < 80)
+                    ++count;
+            }
+        return count;
+    };
+    const qreal ratio = image.devicePixelRatio();
+    auto inImage
+        = [&](const QRect &rect) { return QRect(rect.topLeft() * ratio, rect.size() * ratio); };
+    QVERIFY(redPixels(inImage(m_grid->visualRect(nullCell))) > 5);
+    QCOMPARE(redPixels(inImage(m_grid->visualRect(noteCell))), 0);
+}
+
+void TestGrid::checkBoxColumns()
+{
+    // A Boolean field is a check box without being asked; a text field when given its values.
+    QVERIFY(m_grid->checkBoxColumn(3).has_value());
+    QVERIFY(!m_grid->checkBoxColumn(5).has_value());
+    m_grid->setCheckBoxField(
+        QStringLiteral("ACEITA_NULO"), QStringLiteral("YES"), QStringLiteral("NO"));
+    QVERIFY(m_grid->checkBoxColumn(5).has_value());
+    // A check box shows no text ("YES", "True").
+    QCOMPARE(cellOption(*m_grid, m_dataset->index(0, 3)).text, QString());
+    QCOMPARE(cellOption(*m_grid, m_dataset->index(0, 5)).text, QString());
+
+    // Ticked and clear boxes look different.
+    auto cellImage = [&](int row, int column) {
+        return m_grid->viewport()
+            ->grab(m_grid->visualRect(m_dataset->index(row, column)))
+            .toImage();
+    };
+    QVERIFY(cellImage(0, 5) != cellImage(1, 5));
+    QVERIFY(cellImage(2, 5) == cellImage(4, 5)); // both "YES", neither current
+
+    // The setting is kept by name across a reload.
+    fill(*m_dataset, 10);
+    QVERIFY(m_grid->checkBoxColumn(5).has_value());
+    m_grid->clearCheckBoxField(QStringLiteral("aceita_nulo"));
+    QVERIFY(!m_grid->checkBoxColumn(5).has_value());
+}
+
+void TestGrid::checkBoxToggledOnlyWhenEditable_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("editable, NO becomes YES") << true << 1 << "YES";
+    QTest::newRow("editable, YES becomes NO") << true << 2 << "NO";
+    QTest::newRow("read-only stays") << false << 1 << "NO";
+}
+
+void TestGrid::checkBoxToggledOnlyWhenEditable()
+{
+    QFETCH(bool, editable);
+    QFETCH(int, row);
+    QFETCH(QString, expected);
+
+    m_grid->setCheckBoxField(
+        QStringLiteral("aceita_nulo"), QStringLiteral("YES"), QStringLiteral("NO"));
+    m_grid->setReadOnly(!editable);
+    click(row, {}, Qt::LeftButton, 5);
+    QCOMPARE(m_dataset->recNo(), row);
+    QCOMPARE(m_dataset->asString(u"aceita_nulo"), expected);
+    QCOMPARE(m_dataset->isEditing(), editable);
+}
+
+void TestGrid::multiSelectClicks_data()
+{
+    // Clicks as "<kind><row>": p plain, c Ctrl, s Shift, b Ctrl+Shift.
+    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<bool>("multiSelect");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+
+    QTest::newRow("plain click") << "p3" << false << QList<int> {} << 3;
+    QTest::newRow("first Ctrl+click selects only that row")
+        << "p3 c7" << true << QList<int> { 7 } << 7;
+    QTest::newRow("Ctrl+clicks add") << "p3 c7 c9 c1" << true << QList<int> { 1, 7, 9 } << 1;
+    QTest::newRow("Ctrl+click again removes") << "p3 c7 c7" << true << QList<int> {} << 7;
+    QTest::newRow("plain click ends multi-select") << "p3 c7 c9 p4" << false << QList<int> {} << 4;
+    QTest::newRow("Shift+click selects back to the earlier row")
+        << "p10 s5" << true << QList<int> { 5, 6, 7, 8, 9, 10 } << 10;
+    QTest::newRow("Shift+click downwards") << "p2 s4" << true << QList<int> { 2, 3, 4 } << 2;
+    QTest::newRow("second Shift+click starts from the same earlier row")
+        << "p10 s5 s8" << true << QList<int> { 8, 9, 10 } << 10;
+    QTest::newRow("Shift+click on the row clicked before")
+        << "p6 s6" << true << QList<int> { 6 } << 6;
+    QTest::newRow("Shift+click after Ctrl+clicks starts from the last one")
+        << "p1 c3 s5" << true << QList<int> { 3, 4, 5 } << 3;
+    QTest::newRow("Ctrl and Shift together is a plain click")
+        << "p2 c4 b6" << false << QList<int> {} << 6;
+}
+
+void TestGrid::multiSelectClicks()
+{
+    QFETCH(QString, clicks);
+    QFETCH(bool, multiSelect);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+
+    m_grid->setCtrlShiftMultiSelect(true);
+    QSignalSpy clicked(m_grid.get(), &DataGrid::cellClicked);
+    const QStringList steps = clicks.split(u' ');
+    for (const QString &step : steps) {
+        Qt::KeyboardModifiers modifiers;
+        switch (step.at(0).toLatin1()) {
+        case 'c':
+            modifiers = Qt::ControlModifier;
+            break;
+        case 's':
+            modifiers = Qt::ShiftModifier;
+            break;
+        case 'b':
+            modifiers = Qt::ControlModifier | Qt::ShiftModifier;
+            break;
+        default:
+            break;
+        }
+        click(step.mid(1).toInt(), modifiers);
+    }
+    QCOMPARE(clicked.size(), steps.size());
+    QCOMPARE(m_grid->isMultiSelect(), multiSelect);
+    QCOMPARE(m_grid->selectedRows(), selected);
+    QCOMPARE(m_dataset->recNo(), current);
+    QCOMPARE(m_grid->currentIndex().row(), current);
+}
+
+void TestGrid::reloadEndsMultiSelect()
+{
+    m_grid->setCtrlShiftMultiSelect(true);
+    click(2);
+    click(4, Qt::ControlModifier);
+    QVERIFY(m_grid->isMultiSelect());
+    m_dataset->close();
+    QVERIFY(!m_grid->isMultiSelect());
+    fill(*m_dataset, 20);
+    QVERIFY(!m_grid->isMultiSelect());
+    QVERIFY(m_grid->selectedRows().isEmpty());
+    QCOMPARE(m_grid->currentIndex().row(), m_dataset->recNo());
+}
+
+void TestGrid::rightClickMakesRowCurrent_data()
+{
+    QTest::addColumn<bool>("inMultiSelect");
+    QTest::addColumn<int>("expectedCurrent");
+    QTest::addColumn<QList<int>>("expectedSelected");
+
+    QTest::newRow("single selection: the row under the mouse") << false << 4 << QList<int> {};
+    QTest::newRow("multi-select: nothing moves") << true << 7 << QList<int> { 2, 7 };
+}
+
+void TestGrid::rightClickMakesRowCurrent()
+{
+    QFETCH(bool, inMultiSelect);
+    QFETCH(int, expectedCurrent);
+    QFETCH(QList<int>, expectedSelected);
+
+    m_grid->setCtrlShiftMultiSelect(true);
+    click(2, inMultiSelect ? Qt::ControlModifier : Qt::NoModifier);
+    click(7, inMultiSelect ? Qt::ControlModifier : Qt::NoModifier);
+    int menus = 0;
+    int rowAtMenu = -1;
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid.get(), &QWidget::customContextMenuRequested, this, [&] {
+        ++menus;
+        rowAtMenu = m_dataset->recNo();
+    });
+    const QRect rect = m_grid->visualRect(m_dataset->index(4, 1));
+    QTest::mouseClick(m_grid->viewport(), Qt::RightButton, {}, rect.center());
+    QContextMenuEvent menuEvent(
+        QContextMenuEvent::Mouse, rect.center(), m_grid->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(m_grid->viewport(), &menuEvent);
+
+    QCOMPARE(m_dataset->recNo(), expectedCurrent);
+    QCOMPARE(m_grid->currentIndex().row(), expectedCurrent);
+    QCOMPARE(m_grid->selectedRows(), expectedSelected);
+    QCOMPARE(menus, 1);
+    QCOMPARE(rowAtMenu, expectedCurrent);
+}
+
+void TestGrid::millionRowsAskOnlyForVisibleRows()
+{
+    CountingDataset dataset;
+    fill(dataset, 1'000'000);
+    DataGrid grid;
+    grid.resize(700, 400);
+    dataset.calls = 0;
+    grid.setDataset(&dataset);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+
+    dataset.moveTo(999'999);
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
+    grid.viewport()->repaint();
+    dataset.last();
+    grid.viewport()->repaint();
+    QCOMPARE(grid.currentIndex().row(), 999'999);
+    // A few screens of cells, a dozen roles each: far below one call per row.
+    QVERIFY2(dataset.calls < 20'000, qPrintable(QString::number(dataset.calls)));
+}
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"
