@@ -1,0 +1,178 @@
+#include "uSplashScreen.h"
+
+#include "uDados.h"
+#include "version.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+QPointer<TfSplashScreen> fSplashScreen;
+
+namespace {
+
+// The design picture, shown when "master.db" cannot give the opening picture.
+QPixmap designPicture(QSize size)
+{
+    QPixmap picture(size);
+    picture.fill(QColor(0xee, 0xf2, 0xff));
+    return picture;
+}
+
+} // namespace
+
+TfSplashScreen::TfSplashScreen(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fSplashScreen"));
+    // A splash-screen window is borderless and the window manager keeps it out of the
+    // task bar.
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    setFixedSize(560, 400);
+    setWindowTitle(QStringLiteral("Vexa Admin"));
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(rect());
+    Image1->setPixmap(designPicture(size()));
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont small = Label1->font();
+    small.setBold(true);
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    Label1->setFont(small);
+    Label1->setStyleSheet(QStringLiteral("color: #475569;"));
+    Label1->setGeometry(56, 262, 448, 20);
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setStyleSheet(QStringLiteral("color: red;"));
+    Label2->setGeometry(0, 352, width(), 24);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &TfSplashScreen::Timer1Timer);
+
+    dbMaster = std::make_unique<Connection>();
+    dbMaster->setProtocol(QStringLiteral("sqlite-3"));
+    tbImagens = std::make_unique<Query>(dbMaster.get());
+    tbImagens->setObjectName(QStringLiteral("tbImagens"));
+    tbImagens->setReadOnly(true);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate();
+}
+
+TfSplashScreen::~TfSplashScreen() = default;
+
+void TfSplashScreen::FormCreate()
+{
+    if (!QGuiApplication::applicationDisplayName().isEmpty())
+        setWindowTitle(QGuiApplication::applicationDisplayName());
+    Label1->setText(QStringLiteral("Version %1.%2.%3.%4")
+                        .arg(programVersion.major)
+                        .arg(programVersion.minor)
+                        .arg(programVersion.release)
+                        .arg(programVersion.build));
+    Label2->setText(QStringLiteral("Starting loading. Wait ..."));
+
+    m_partMy = QStringLiteral("MY");
+    m_partWin = QStringLiteral("WIN");
+
+    // Read-only: a missing picture database must not be created empty beside the program.
+    dbMaster->setDatabase(programFolder() + QStringLiteral("master.db"));
+    dbMaster->setProperties({ QStringLiteral("create=false") });
+
+    // The pictures are decoration: whatever fails here leaves the design picture.
+    try {
+        dbMaster->connect();
+        openPicture(QStringLiteral("A") + m_partMy + m_partWin);
+        Image1->setPixmap(currentPicture());
+    } catch (...) {
+    }
+}
+
+void TfSplashScreen::FormShow()
+{
+    Timer1->start();
+}
+
+void TfSplashScreen::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfSplashScreen::Timer1Timer()
+{
+    Timer1->stop();
+    dm = std::make_unique<Tdm>();
+    dm->DataModuleCreate();
+
+    Label2->setText(QStringLiteral("Checking settings ..."));
+    QCoreApplication::processEvents();
+
+    // Pictures before a failing one stay in place; the failing one and those after it keep
+    // their design pictures.
+    const struct
+    {
+        QString name;
+        PictureList *target;
+    } pictures[] = {
+        { QStringLiteral("A") + m_partMy + m_partWin, &dm->imgAbertura },
+        { QStringLiteral("B") + m_partMy + m_partWin, &dm->imgVbanner },
+        { QStringLiteral("C") + m_partMy + m_partWin, &dm->imgLogo },
+        { QStringLiteral("E") + m_partMy, &dm->imgFundo },
+    };
+    try {
+        bool first = true;
+        for (const auto &picture : pictures) {
+            // The first row is still open from the window's creation.
+            if (!first)
+                openPicture(picture.name);
+            first = false;
+            picture.target->replace(0, currentPicture());
+        }
+    } catch (...) {
+    }
+    try {
+        tbImagens->close();
+        dbMaster->disconnect();
+    } catch (...) {
+    }
+
+    accept();
+}
+
+void TfSplashScreen::openPicture(const QString &name)
+{
+    tbImagens->close();
+    tbImagens->setSql(QStringLiteral("select imagem from imagens where nome = ")
+        + quoteLiteral(name, QStringLiteral("sqlite")));
+    tbImagens->open();
+}
+
+QPixmap TfSplashScreen::currentPicture() const
+{
+    if (!tbImagens->isActive() || tbImagens->isEmpty())
+        throw std::runtime_error("no picture");
+    QPixmap picture;
+    if (!picture.loadFromData(tbImagens->value(0).toByteArray()))
+        throw std::runtime_error("unreadable picture");
+    return picture;
+}
