@@ -1,3 +1,4 @@
+#include "app/ErrorHandler.h"
 #include "app/uDados.h"
 #include "app/uPrincipal.h"
 #include "app/uSplashScreen.h"
@@ -11,7 +12,8 @@ namespace {
 // and the message loop. Nothing is read from the command line or the environment.
 int ProgramaPrincipal(int &argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // Exceptions that escape a handler are caught by the application object and reported.
+    VexaApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Vexa Admin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vexa Admin for MariaDB"));
     QApplication::setApplicationDisplayName(

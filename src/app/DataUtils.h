@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Dataset;
+class MemDataset;
+
+// Copies every row of source into target by position (values kept as they are, NULLs
+// included), replacing target's rows. rebuild: target first takes source's fields (names,
+// types, sizes). A closed source leaves target closed and empty. Afterwards source stands
+// past its last row and target on the last row copied. Bound views of both repaint once,
+// also when a failure passes on to the caller.
+void CopiaDataset(MemDataset &Destino, Dataset &Origem, bool Recriar);
+
+// The current database's table names followed by its view names (from ListaTabelas and
+// ListaVisoes), with no empty entry when either list is empty.
+void CarregaTabelasVisoes(QStringList &lista);
+
+// The columns of a table of the current database, in their order: names as they are, or
+// (comTipos) "name :TYPE" with the name in lower case, e.g. "preco :DECIMAL(10,2)",
+// "nome :VARCHAR(60)", "id :INT". Never fails: a missing table or a lost connection gives
+// an empty or partial list.
+void ListaCamposTabela(QStringList &lista, const QString &tabela, bool comTipos);

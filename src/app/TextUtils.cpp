@@ -1,0 +1,144 @@
+#include "TextUtils.h"
+
+namespace {
+
+// Paired by position; only these accented letters change case, as the editors promise.
+const QString &accentedLower()
+{
+    static const QString letters = QStringLiteral("áâãàéêíóôõúüûçñ");
+    return letters;
+}
+
+const QString &accentedUpper()
+{
+    static const QString letters = QStringLiteral("ÁÂÃÀÉÊÍÓÔÕÚÜÛÇÑ");
+    return letters;
+}
+
+bool isAsciiLower(QChar c)
+{
+    return c >= u'a' && c <= u'z';
+}
+bool isAsciiUpper(QChar c)
+{
+    return c >= u'A' && c <= u'Z';
+}
+QChar asciiUpper(QChar c)
+{
+    return QChar(c.unicode() - (u'a' - u'A'));
+}
+QChar asciiLower(QChar c)
+{
+    return QChar(c.unicode() + (u'a' - u'A'));
+}
+
+} // namespace
+
+// Every letter of the tables lies in the Basic Multilingual Plane, so working on UTF-16
+// code units never splits a letter we change; surrogate pairs pass through untouched.
+QString ConverteMaiusculas(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result) {
+        if (isAsciiLower(c)) {
+            c = asciiUpper(c);
+        } else if (const auto i = accentedLower().indexOf(c); i >= 0) {
+            c = accentedUpper().at(i);
+        }
+    }
+    return result;
+}
+
+QString ConverteMinusculas(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result) {
+        if (isAsciiUpper(c)) {
+            c = asciiLower(c);
+        } else if (const auto i = accentedUpper().indexOf(c); i >= 0) {
+            c = accentedLower().at(i);
+        }
+    }
+    return result;
+}
+
+QString AlternaCaixa(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result) {
+        if (isAsciiLower(c)) {
+            c = asciiUpper(c);
+        } else if (isAsciiUpper(c)) {
+            c = asciiLower(c);
+        } else if (const auto i = accentedLower().indexOf(c); i >= 0) {
+            c = accentedUpper().at(i);
+        } else if (const auto j = accentedUpper().indexOf(c); j >= 0) {
+            c = accentedLower().at(j);
+        }
+    }
+    return result;
+}
+
+QString ConverteQuebraLinha(const QString &text, int mode)
+{
+    static const QString crlf = QStringLiteral("\r\n");
+    static const QString lf = QStringLiteral("\n");
+    static const QString cr = QStringLiteral("\r");
+    QString result = text;
+    switch (mode) {
+    case LineBreakCrLf:
+        result.replace(crlf, lf).replace(cr, lf).replace(lf, crlf);
+        break;
+    case LineBreakLf:
+        result.replace(crlf, lf).replace(cr, lf);
+        break;
+    case LineBreakCr:
+        result.replace(crlf, cr).replace(lf, cr);
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+int DetectaQuebraLinha(const QString &text)
+{
+    int mode = text.contains(u'\n') ? LineBreakLf : LineBreakCrLf;
+    const auto firstCr = text.indexOf(u'\r');
+    if (firstCr >= 0 && text.size() != 1) {
+        const bool followedByLf = firstCr + 1 < text.size() && text.at(firstCr + 1) == u'\n';
+        mode = followedByLf ? LineBreakCrLf : LineBreakCr;
+    }
+    return mode;
+}
+
+QStringList splitNameList(const QString &list)
+{
+    QStringList names;
+    QString current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QChar c = list.at(i);
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < list.size() && list.at(i + 1) == u'"') {
+                    current += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                current += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            names.append(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    names.append(current);
+    return names;
+}

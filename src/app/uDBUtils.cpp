@@ -1,0 +1,200 @@
+#include "uDBUtils.h"
+
+#include "uDados.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/ScriptProcessor.h"
+#include "platform/db/SqlError.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guards.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include <exception>
+
+namespace {
+
+bool runInProgress = false;
+
+// Marks the run for its whole length, so a second run cannot start inside the wait.
+class RunMark
+{
+public:
+    RunMark()
+    {
+        if (runInProgress)
+            throw std::logic_error("ExecutaSQLThread called while a run is going on");
+        runInProgress = true;
+    }
+    ~RunMark() { runInProgress = false; }
+    RunMark(const RunMark &) = delete;
+    RunMark &operator=(const RunMark &) = delete;
+};
+
+// A failed run must not leave the shared connection in manual-commit mode, where every
+// later statement of the program would sit in a transaction nobody commits. Runs on every
+// way out; a connection that is gone by now just keeps the settings for its next connect.
+class DefaultTransactionSettings
+{
+public:
+    ~DefaultTransactionSettings()
+    {
+        if (!Conexao)
+            return;
+        try {
+            Conexao->setIsolation(Connection::Isolation::ReadCommitted);
+        } catch (...) {
+        }
+        try {
+            Conexao->setAutoCommit(true);
+        } catch (...) {
+        }
+    }
+};
+
+QString messageOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SqlError &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+bool statementRunInProgress()
+{
+    return runInProgress;
+}
+
+TSQLThread::TSQLThread(const QString &text, QObject *parent)
+    : QThread(parent)
+    , m_text(text)
+    , m_processor(std::make_unique<ScriptProcessor>(Conexao.get()))
+{
+    setStackSize(stackSize);
+}
+
+TSQLThread::~TSQLThread()
+{
+    wait();
+}
+
+QStringList TSQLThread::wrapperLines(const QString &text, const QString &engineFamily)
+{
+    // The closing line starts with the delimiter, so a last statement typed without its
+    // ";" still ends before COMMIT.
+    if (engineFamily == u"mysql") {
+        return { QStringLiteral("SET AUTOCOMMIT=OFF;"), QStringLiteral("START TRANSACTION;"), text,
+            QStringLiteral("; COMMIT;"), QStringLiteral("SET AUTOCOMMIT=ON;") };
+    }
+    if (engineFamily == u"postgresql")
+        return { QStringLiteral("BEGIN;"), text, QStringLiteral("; COMMIT;") };
+    if (engineFamily == u"firebird")
+        return { text, QStringLiteral("; COMMIT;") };
+    if (engineFamily == u"sqlite")
+        return { QStringLiteral("BEGIN TRANSACTION;"), text, QStringLiteral("; COMMIT;") };
+    return {};
+}
+
+void TSQLThread::run()
+{
+    const ClientThreadScope clientThread;
+    Execute();
+}
+
+void TSQLThread::Execute()
+{
+    m_succeeded = false;
+    m_errorMessage.clear();
+    const bool sqlite = TipoBanco == u"sqlite";
+    try {
+        if (!Conexao)
+            throw SqlError(QStringLiteral("no connection"));
+        runScript();
+        m_succeeded = true;
+    } catch (...) {
+        m_errorMessage = messageOf(std::current_exception());
+        // Before auto-commit is switched back on, which would commit what ran so far.
+        try {
+            if (Conexao)
+                Conexao->rollback();
+        } catch (...) {
+        }
+    }
+    if (sqlite && Conexao) {
+        try {
+            Conexao->reconnect();
+        } catch (...) {
+            if (m_succeeded) {
+                m_succeeded = false;
+                m_errorMessage = messageOf(std::current_exception());
+            }
+        }
+    }
+}
+
+void TSQLThread::runScript()
+{
+    const bool mysql = TipoBanco == u"mysql";
+    const bool sqlite = TipoBanco == u"sqlite";
+    if (sqlite)
+        Conexao->reconnect();
+    Conexao->setIsolation(Connection::Isolation::None);
+    Conexao->setAutoCommit(false);
+
+    m_processor->setConnection(Conexao.get());
+    m_processor->setParamCheck(false);
+    m_processor->setDelimiter(QStringLiteral(";"));
+    m_processor->clear();
+    m_processor->setDelimiterType(mysql ? ScriptProcessor::DelimiterType::Delimiter
+                                        : ScriptProcessor::DelimiterType::SetTerm);
+    const QStringList lines = wrapperLines(m_text, TipoBanco);
+    if (sqlite) {
+        Conexao->executeDirect(lines.join(QStringLiteral("\r\n")));
+    } else if (!lines.isEmpty()) {
+        for (const QString &line : lines)
+            m_processor->addLine(line);
+        m_processor->execute();
+    }
+    Conexao->commit();
+}
+
+bool ExecutaSQLThread(const QString &text, bool playSound, bool runInCaller)
+{
+    const RunMark mark;
+    bool succeeded = false;
+    QString errorMessage;
+    {
+        const DefaultTransactionSettings restoreOnEveryWayOut;
+        WaitCursor waitCursor;
+        TSQLThread thread(text);
+        if (runInCaller) {
+            thread.Execute();
+        } else {
+            // The windows keep repainting while the worker runs, but no click or key can
+            // start anything that would use the connection the worker is using.
+            QEventLoop loop;
+            QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit);
+            thread.start();
+            if (!thread.isFinished())
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            thread.wait();
+        }
+        succeeded = thread.succeeded();
+        errorMessage = thread.errorMessage();
+    }
+    // The connection is back in its default mode here, so whatever the box's own event loop
+    // lets run finds it usable.
+    if (!succeeded)
+        Dialogs::errorBox(u"nao_possivel_acao_sql", errorMessage);
+    else if (playSound)
+        QApplication::beep();
+    return succeeded;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <memory>
+
+class ScriptProcessor;
+
+// Runs a text of one or more statements on `Conexao` inside the transaction wrapper of the
+// engine family `TipoBanco`: commits on success; on any failure rolls back and shows the
+// error box "nao_possivel_acao_sql" with the error's message. `Conexao` is back in auto-commit
+// mode with read-committed isolation afterwards, whatever happened. The statements are sent
+// as typed (":name" and "?" are not parameters); "DELIMITER" lines work for MariaDB/MySQL.
+//
+// runInCaller false: the statements run on a worker thread while this call waits in a local
+// event loop that lets the windows repaint but delivers no user input, so nothing else can
+// reach `Conexao` meanwhile. runInCaller true: everything runs in the calling thread.
+// playSound: a beep when the run succeeded.
+//
+// Returns true when every statement ran and the commit succeeded. Call it from the UI
+// thread only, one run at a time.
+bool ExecutaSQLThread(const QString &text, bool playSound, bool runInCaller);
+
+// Whether a run of ExecutaSQLThread is going on (for code that may be reached from the event
+// loop while a worker run waits, e.g. timers that read the server).
+bool statementRunInProgress();
+
+// One run of ExecutaSQLThread: the wrapper script on its own script processor, either on its
+// own thread (start()) or in the calling thread (Execute()). It never throws: the outcome is
+// read from succeeded() and errorMessage() once it has ended.
+class TSQLThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    static constexpr uint stackSize = 4 * 1024 * 1024;
+
+    explicit TSQLThread(const QString &text, QObject *parent = nullptr);
+    ~TSQLThread() override;
+
+    // The run itself; called by run() on the worker thread or directly in caller mode.
+    void Execute();
+
+    bool succeeded() const { return m_succeeded; }
+    // The message of the failure that ended the run (SQL errors with their "SQL Error: "
+    // prefix); empty after a success.
+    QString errorMessage() const { return m_errorMessage; }
+
+    // The lines of the wrapper script around a text for an engine family, in the order the
+    // processor receives them ("sqlite": joined by CR LF and sent in one direct execution);
+    // empty for a family without a wrapper, which then sends nothing.
+    static QStringList wrapperLines(const QString &text, const QString &engineFamily);
+
+protected:
+    void run() override;
+
+private:
+    void runScript();
+
+    QString m_text;
+    std::unique_ptr<ScriptProcessor> m_processor;
+    bool m_succeeded = false;
+    QString m_errorMessage;
+};

@@ -1,0 +1,259 @@
+#include "app/uDBUtils.h"
+#include "app/uDados.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/ScriptProcessor.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TextLookup.h"
+
+#include "support/TestServer.h"
+
+#include <QLineEdit>
+// Queued (asynchronous) delivery of window-system input is only reachable through Qt's
+// platform interface: its test helpers deliver at once, which a wait could not hold back.
+#include <qpa/qwindowsysteminterface.h>
+#include <QWindow>
+#include <QtTest>
+
+class TstStatementRunner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void wrapperScriptPerEngine_data();
+    void wrapperScriptPerEngine();
+    void runsInsideTransaction_data();
+    void runsInsideTransaction();
+    void workerRunWaitsAndHoldsBackUserInput();
+    void failureWithoutConnectionIsReported();
+
+private:
+    QStringList tableRows() const;
+    void checkDefaultTransactionSettings() const;
+
+    std::unique_ptr<Connection> m_observer; // a second session, sees only committed rows
+};
+
+void TstStatementRunner::initTestCase()
+{
+    REQUIRE_TEST_SERVER();
+    // Boxes read as "key|arguments" so the tests can tell which box was shown.
+    setTextLookup([](QStringView key) { return key.toString() + QStringLiteral("|%1|%2"); });
+    Conexao = TestServer::connect();
+    Conexao->setIsolation(Connection::Isolation::ReadCommitted);
+    ProcessadorScript = std::make_unique<ScriptProcessor>(Conexao.get());
+    TipoBanco = QStringLiteral("mysql");
+    m_observer = TestServer::connect();
+    m_observer->executeDirect(QStringLiteral("DROP TABLE IF EXISTS runner_rows"));
+    m_observer->executeDirect(QStringLiteral("CREATE TABLE runner_rows (id INT AUTO_INCREMENT "
+                                             "PRIMARY KEY, v VARCHAR(40)) ENGINE=InnoDB"));
+}
+
+void TstStatementRunner::cleanupTestCase()
+{
+    if (m_observer) {
+        m_observer->executeDirect(QStringLiteral("DROP TABLE IF EXISTS runner_rows"));
+        m_observer->executeDirect(QStringLiteral("DROP PROCEDURE IF EXISTS runner_fill"));
+    }
+    ProcessadorScript.reset();
+    Conexao.reset();
+    setTextLookup({});
+}
+
+void TstStatementRunner::init()
+{
+    DialogSeamTesting::setEnabled(true);
+    DialogSeamTesting::reset();
+    if (m_observer) {
+        m_observer->executeDirect(QStringLiteral("TRUNCATE TABLE runner_rows"));
+        m_observer->executeDirect(QStringLiteral("DROP PROCEDURE IF EXISTS runner_fill"));
+    }
+}
+
+void TstStatementRunner::cleanup()
+{
+    DialogSeamTesting::setEnabled(false);
+    TipoBanco = QStringLiteral("mysql");
+    if (!Conexao) {
+        Conexao = TestServer::connect();
+        Conexao->setIsolation(Connection::Isolation::ReadCommitted);
+    }
+}
+
+QStringList TstStatementRunner::tableRows() const
+{
+    QStringList rows;
+    const auto result = m_observer->query(QStringLiteral("SELECT v FROM runner_rows ORDER BY id"));
+    for (const auto &row : result.rows)
+        rows << row.at(0).toString();
+    return rows;
+}
+
+// Asked of the server itself: the Connection's own idea of its settings could be stale.
+void TstStatementRunner::checkDefaultTransactionSettings() const
+{
+    const auto result = Conexao->query(QStringLiteral("SELECT @@autocommit, @@tx_isolation"));
+    QCOMPARE(result.rows.at(0).at(0).toLongLong(), 1);
+    QCOMPARE(result.rows.at(0).at(1).toString(), "READ-COMMITTED");
+    QVERIFY(Conexao->autoCommit());
+    QCOMPARE(Conexao->isolation(), Connection::Isolation::ReadCommitted);
+}
+
+void TstStatementRunner::wrapperScriptPerEngine_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString text = QStringLiteral("UPDATE t SET a = 1");
+    QTest::newRow("mysql") << "mysql"
+                           << QStringList { "SET AUTOCOMMIT=OFF;", "START TRANSACTION;", text,
+                                  "; COMMIT;", "SET AUTOCOMMIT=ON;" };
+    QTest::newRow("postgresql") << "postgresql" << QStringList { "BEGIN;", text, "; COMMIT;" };
+    QTest::newRow("firebird") << "firebird" << QStringList { text, "; COMMIT;" };
+    QTest::newRow("sqlite") << "sqlite" << QStringList { "BEGIN TRANSACTION;", text, "; COMMIT;" };
+    QTest::newRow("unknown family sends nothing") << "oracle" << QStringList {};
+}
+
+void TstStatementRunner::wrapperScriptPerEngine()
+{
+    QFETCH(QString, family);
+    QFETCH(QStringList, lines);
+    QCOMPARE(TSQLThread::wrapperLines(QStringLiteral("UPDATE t SET a = 1"), family), lines);
+}
+
+void TstStatementRunner::runsInsideTransaction_data()
+{
+    QTest::addColumn<bool>("inCaller");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QStringList>("rowsAfter");
+    QTest::addColumn<QString>("errorPart"); // in the error box when the run fails
+
+    for (const bool inCaller : { true, false }) {
+        const char *mode = inCaller ? "caller" : "worker";
+        QTest::addRow("%s: last statement without semicolon", mode)
+            << inCaller
+            << "INSERT INTO runner_rows (v) VALUES ('a');\n"
+               "INSERT INTO runner_rows (v) VALUES ('b')"
+            << true << QStringList { "a", "b" } << "";
+        QTest::addRow("%s: DELIMITER block, then DELIMITER ;", mode)
+            << inCaller
+            << "DELIMITER $$\n"
+               "CREATE PROCEDURE runner_fill() BEGIN\n"
+               "  INSERT INTO runner_rows (v) VALUES ('p1');\n"
+               "  INSERT INTO runner_rows (v) VALUES ('p2');\n"
+               "END$$\n"
+               "CALL runner_fill()$$\n"
+               "DELIMITER ;"
+            << true << QStringList { "p1", "p2" } << "";
+        QTest::addRow("%s: second of three fails, first rolled back", mode)
+            << inCaller
+            << "INSERT INTO runner_rows (v) VALUES ('one');\n"
+               "INSERT INTO runner_missing (v) VALUES ('two');\n"
+               "INSERT INTO runner_rows (v) VALUES ('three');"
+            << false << QStringList {} << "SQL Error: Table";
+        QTest::addRow("%s: parameter marks sent as typed", mode)
+            << inCaller
+            << "INSERT INTO runner_rows (v) VALUES (':name'), ('?'), (CONCAT('a', "
+               "'?', ':b'));"
+            << true << QStringList { ":name", "?", "a?:b" } << "";
+        QTest::addRow("%s: syntax error", mode)
+            << inCaller << "INSERT INTO runner_rows VALUES (" << false << QStringList {}
+            << "SQL Error: You have an error in your SQL syntax";
+    }
+}
+
+void TstStatementRunner::runsInsideTransaction()
+{
+    REQUIRE_TEST_SERVER();
+    QFETCH(bool, inCaller);
+    QFETCH(QString, text);
+    QFETCH(bool, succeeds);
+    QFETCH(QStringList, rowsAfter);
+    QFETCH(QString, errorPart);
+
+    if (!succeeds)
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+    QCOMPARE(ExecutaSQLThread(text, false, inCaller), succeeds);
+    QVERIFY(!statementRunInProgress());
+
+    const auto shown = DialogSeamTesting::shown();
+    if (succeeds) {
+        QCOMPARE(shown.size(), 0);
+    } else {
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().onGuiThread, "the box belongs to the UI thread");
+        QCOMPARE(shown.first().caption, "erro|%1|%2");
+        QCOMPARE(shown.first().icon, QMessageBox::Critical);
+        QVERIFY2(shown.first().text.startsWith("nao_possivel_acao_sql|\r\n\r\n|\r\n" + errorPart),
+            qPrintable(shown.first().text));
+    }
+    QCOMPARE(tableRows(), rowsAfter);
+    checkDefaultTransactionSettings();
+}
+
+void TstStatementRunner::workerRunWaitsAndHoldsBackUserInput()
+{
+    REQUIRE_TEST_SERVER();
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&edit));
+    edit.setFocus();
+
+    int keysDuringRun = 0;
+    bool postedDuringRun = false;
+    struct KeyCounter : QObject
+    {
+        int *count;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress && statementRunInProgress())
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &keysDuringRun;
+    edit.installEventFilter(&counter);
+
+    // Fires inside the runner's wait: timers still run there, user input must not.
+    QTimer::singleShot(200, &edit, [&] {
+        postedDuringRun = statementRunInProgress();
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            edit.windowHandle(), QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            edit.windowHandle(), QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
+    });
+
+    QVERIFY(ExecutaSQLThread(
+        "SELECT SLEEP(1);\nINSERT INTO runner_rows (v) VALUES ('after')", false, false));
+    // Returned only once the worker had committed its last statement.
+    QCOMPARE(tableRows(), QStringList { "after" });
+    QVERIFY(postedDuringRun);
+    QCOMPARE(keysDuringRun, 0);
+    QCOMPARE(edit.text(), QString());
+
+    // The key was real and held back, not lost.
+    QTRY_COMPARE(edit.text(), "x");
+    checkDefaultTransactionSettings();
+}
+
+void TstStatementRunner::failureWithoutConnectionIsReported()
+{
+    REQUIRE_TEST_SERVER();
+    Conexao->disconnect();
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    QVERIFY(!ExecutaSQLThread("INSERT INTO runner_rows (v) VALUES ('x')", false, false));
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QVERIFY(DialogSeamTesting::shown().first().text.startsWith("nao_possivel_acao_sql|"));
+    Conexao->connect();
+    checkDefaultTransactionSettings();
+    QCOMPARE(tableRows(), QStringList {});
+}
+
+QTEST_MAIN(TstStatementRunner)
+#include "tst_statementrunner.moc"
