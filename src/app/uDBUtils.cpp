@@ -1,5 +1,6 @@
 #include "uDBUtils.h"
 
+#include "ErrorHandler.h"
 #include "uDados.h"
 
 #include "platform/db/Connection.h"
@@ -52,19 +53,6 @@ public:
         }
     }
 };
-
-QString messageOf(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SqlError &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return {};
-    }
-}
 
 } // namespace
 
@@ -120,7 +108,7 @@ void TSQLThread::Execute()
         runScript();
         m_succeeded = true;
     } catch (...) {
-        m_errorMessage = messageOf(std::current_exception());
+        m_errorMessage = exceptionMessage(std::current_exception());
         // Before auto-commit is switched back on, which would commit what ran so far.
         try {
             if (Conexao)
@@ -134,7 +122,7 @@ void TSQLThread::Execute()
         } catch (...) {
             if (m_succeeded) {
                 m_succeeded = false;
-                m_errorMessage = messageOf(std::current_exception());
+                m_errorMessage = exceptionMessage(std::current_exception());
             }
         }
     }

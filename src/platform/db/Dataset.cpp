@@ -713,6 +713,12 @@ void Dataset::setFilter(const QString &text)
     m_filter = std::move(parsed);
     if (!isActive() || !m_filtered)
         return;
+    refilter();
+}
+
+// Rebuilds the visible rows after the filter changed and goes back to the first one.
+void Dataset::refilter()
+{
     beginReset();
     rebuildView();
     m_current = isEmpty() ? -1 : 0;
@@ -737,16 +743,7 @@ void Dataset::setFiltered(bool filtered)
     m_filtered = filtered;
     if (!isActive())
         return;
-    beginReset();
-    rebuildView();
-    m_current = isEmpty() ? -1 : 0;
-    m_bof = true;
-    m_eof = isEmpty();
-    endReset();
-    if (notifying())
-        emit currentRowChanged(m_current);
-    if (afterScroll)
-        afterScroll(*this);
+    refilter();
 }
 
 // ---------------------------------------------------------------- bound controls

@@ -214,6 +214,7 @@ private:
     void rebuildFieldIndex();
     void bindFilter(FilterExpression &filter) const;
     void rebuildView();
+    void refilter();
     void setState(State state);
     void setCurrent(int row, bool scrolled);
     void startInsert(int row);
