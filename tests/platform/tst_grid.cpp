@@ -86,6 +86,8 @@ private slots:
     void multiSelectClicks_data();
     void multiSelectClicks();
     void reloadEndsMultiSelect();
+    void sizingWhileControlsDisabledSeesTheOldShape_data();
+    void sizingWhileControlsDisabledSeesTheOldShape();
     void rightClickMakesRowCurrent_data();
     void rightClickMakesRowCurrent();
     void millionRowsAskOnlyForVisibleRows();
@@ -402,6 +404,35 @@ void TestGrid::reloadEndsMultiSelect()
     QVERIFY(!m_grid->isMultiSelect());
     QVERIFY(m_grid->selectedRows().isEmpty());
     QCOMPARE(m_grid->currentIndex().row(), m_dataset->recNo());
+}
+
+void TestGrid::sizingWhileControlsDisabledSeesTheOldShape_data()
+{
+    QTest::addColumn<int>("rowsAfter");
+    QTest::newRow("more rows") << 5000;
+    QTest::newRow("fewer rows") << 3;
+    QTest::newRow("closed") << -1;
+}
+
+// A reload while the views are suspended must not let a view measure rows it was never told
+// about: column sizing in the middle of a refresh used to walk past the end of the view.
+void TestGrid::sizingWhileControlsDisabledSeesTheOldShape()
+{
+    QFETCH(int, rowsAfter);
+    QSignalSpy resets(m_dataset.get(), &QAbstractItemModel::modelReset);
+    m_dataset->disableControls();
+    if (rowsAfter < 0)
+        m_dataset->close();
+    else
+        fill(*m_dataset, rowsAfter);
+    QCOMPARE(m_dataset->rowCount(), 1000);
+    QCOMPARE(m_dataset->columnCount(), 6);
+    m_grid->resizeColumnsToContents();
+    QCOMPARE(resets.count(), 0);
+    m_dataset->enableControls();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(m_dataset->rowCount(), qMax(rowsAfter, 0));
+    QCOMPARE(m_grid->model()->rowCount(), qMax(rowsAfter, 0));
 }
 
 void TestGrid::rightClickMakesRowCurrent_data()

@@ -750,8 +750,15 @@ void Dataset::setFiltered(bool filtered)
 
 void Dataset::disableControls()
 {
-    if (m_disableCount++ == 0)
+    if (m_disableCount == 0) {
         m_stateAtDisable = m_state;
+        // Views are told nothing until the matching enableControls(), so they must keep
+        // seeing the shape they were last told about; a row count that changed under them
+        // (a reload, a close) would send a view asking for sizes into rows it never heard of.
+        m_publishedRows = rowCount();
+        m_publishedColumns = columnCount();
+    }
+    ++m_disableCount;
 }
 
 void Dataset::enableControls()
@@ -775,16 +782,20 @@ void Dataset::enableControls()
 
 int Dataset::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || !isActive())
+    if (parent.isValid())
         return 0;
-    return recordCount();
+    if (controlsDisabled())
+        return m_publishedRows;
+    return isActive() ? recordCount() : 0;
 }
 
 int Dataset::columnCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || !isActive())
+    if (parent.isValid())
         return 0;
-    return fieldCount();
+    if (controlsDisabled())
+        return m_publishedColumns;
+    return isActive() ? fieldCount() : 0;
 }
 
 QVariant Dataset::data(const QModelIndex &index, int role) const

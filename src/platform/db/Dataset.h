@@ -246,6 +246,8 @@ private:
     bool m_filtered = false;
 
     int m_disableCount = 0;
+    int m_publishedRows = 0; // what views were last told, kept while controls are disabled
+    int m_publishedColumns = 0;
     bool m_resetting = false;
     bool m_fieldsChangedWhileDisabled = false; // a fieldsChanged notice is owed
     State m_stateAtDisable = State::Inactive;
