@@ -3,6 +3,10 @@
 #include "LanguageTexts.h"
 #include "uDados.h"
 
+#include "catalogue/ObjectListPages.h"
+#include "data/TAbaDados.h"
+#include "connections/ConnectionsPanel.h"
+
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -22,6 +26,7 @@
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
@@ -76,7 +81,18 @@ TfrmInicial::TfrmInicial(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildPages();
-    layout->addWidget(PageControl1, 1);
+    pgBancosEsquemasConexoes = new ConnectionsPanel(this);
+    DivisorBancos = new QSplitter(Qt::Horizontal, central);
+    DivisorBancos->setObjectName(QStringLiteral("DivisorBancos"));
+    DivisorBancos->setHandleWidth(10);
+    DivisorBancos->setChildrenCollapsible(false);
+    DivisorBancos->addWidget(pgBancosEsquemasConexoes);
+    DivisorBancos->addWidget(PageControl1);
+    DivisorBancos->setStretchFactor(1, 1);
+    DivisorBancos->setSizes({ 250, 850 });
+    layout->addWidget(DivisorBancos, 1);
+    if (auto *start = qobject_cast<QGridLayout *>(AbaInicio->layout()))
+        start->addWidget(pgBancosEsquemasConexoes->PainelInfo, 1, 0, 1, 2);
     Bevel1 = new QFrame(central);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameShape(QFrame::HLine);
@@ -165,6 +181,21 @@ void TfrmInicial::buildPages()
     Image7->setFixedSize(245, 120);
 
     PageControl1->addTab(AbaInicio, QString());
+    buildObjectPages();
+}
+
+void TfrmInicial::buildObjectPages()
+{
+    AbaDados = new TAbaDados(PageControl1);
+    objectLists = new ObjectListPages(PageControl1, AbaDados, this);
+    PageControl1->setTabVisible(PageControl1->addTab(AbaDados, QString()), false);
+}
+
+void TfrmInicial::applyPageTexts()
+{
+    objectLists->applyTexts();
+    AbaDados->applyTexts();
+    PageControl1->setTabText(PageControl1->indexOf(AbaDados), textOf(u"dados"));
 }
 
 void TfrmInicial::buildStatusArea()
@@ -204,6 +235,8 @@ void TfrmInicial::buildStatusArea()
     ProgressCarga->hide();
     layout->addWidget(ProgressCarga);
     label(lbCarga, "lbCarga")->hide();
+    // While the centred hint is hidden, the free room stays at the right end.
+    layout->addStretch();
 }
 
 void TfrmInicial::requestApplicationEnd()
@@ -315,6 +348,8 @@ void TfrmInicial::FormCreate()
         mConexoes->setFilter(hostsFilter);
         mConexoes->setFiltered(true);
         mConexoes->open();
+        pgBancosEsquemasConexoes->attachSavedConnections();
+        applyPageTexts();
         QCoreApplication::processEvents();
     } catch (...) {
         requestApplicationEnd();
@@ -350,11 +385,14 @@ void TfrmInicial::showLanguageCheck()
 void TfrmInicial::switchLanguage(QAction *item)
 {
     const Language *language = languageByMenuItem(item->objectName());
-    if (language && loadLanguage(*language))
+    if (language && loadLanguage(*language)) {
         m_checkedLanguage = item;
+        applyPageTexts();
+    }
     else
         Dialogs::messageBox(u"nao_possivel_carregar_idioma", u"atencao", QMessageBox::Warning);
     showLanguageCheck();
+    pgBancosEsquemasConexoes->translateTexts();
 
     // During start-up the saved language is only put in force, not saved again.
     if (Tag == 0 || !language)

@@ -5,7 +5,11 @@
 
 #include <memory>
 
+class ObjectListPages;
+class ConnectionsPanel;
 class Query;
+class QSplitter;
+class TAbaDados;
 class QAction;
 class QFrame;
 class QLabel;
@@ -80,13 +84,25 @@ public:
     QProgressBar *ProgressCarga = nullptr;
     QLabel *lbCarga = nullptr;
 
+    // The side panel: the server's databases and the saved connections, with the connect
+    // and disconnect code; the splitter between it and the pages.
+    ConnectionsPanel *pgBancosEsquemasConexoes = nullptr;
+    QSplitter *DivisorBancos = nullptr;
+
     // The saved connections the connections grid shows (same rows and order as
     // dm->tbHosts).
     std::unique_ptr<Query> mConexoes;
 
+    // The object list pages (tables … users) and the data tab, in PageControl1 after the
+    // start page.
+    ObjectListPages *objectLists = nullptr;
+    TAbaDados *AbaDados = nullptr;
+
 private:
     void buildMenus();
     void buildPages();
+    void buildObjectPages();
+    void applyPageTexts();
     void buildStatusArea();
     QAction *addLanguageItem(
         const char *objectName, const QString &caption, void (TfrmInicial::*handler)());

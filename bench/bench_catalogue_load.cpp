@@ -1,0 +1,291 @@
+// Loads the catalogue lists of a big database (20,000 tables, 2,000 views, 1,000 routines,
+// 1,000 triggers, 100 events, made by scripts/bench-catalogue-data when missing) through
+// the catalogue readers into in-memory datasets shown by grids, as connecting does, and
+// compares the time with the mariadb client running the same eight SELECTs into /dev/null.
+//
+// It also reports the longest stall of the user interface that is not the server's own work:
+// the processor time the UI thread spends in a reader (reading and converting the rows,
+// copying them, building the name lists, fitting the grid; waiting for the server costs no
+// processor time), plus the repaint that follows. For comparison it prints the wall time
+// outside the open of the catalogue query as well. The aim is a ratio within 1.5 and no
+// stall over 100 ms.
+//
+// Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
+
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+#include "catalogue/uMetadadosMariaDB.h"
+#include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlError.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace {
+
+const QString kDatabase = QStringLiteral("vexa_bench_catalogue");
+constexpr int kRounds = 3;
+
+QString env(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+QString sourceTop()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral(".."));
+}
+
+void configure(Connection &connection, const QString &database)
+{
+    connection.setProtocol(QStringLiteral("mysql-5"));
+    connection.setHostName(env("VEXA_TEST_DB_HOST"));
+    connection.setPort(env("VEXA_TEST_DB_PORT").toInt());
+    connection.setUser(env("VEXA_TEST_DB_USER"));
+    connection.setPassword(env("VEXA_TEST_DB_PASSWORD"));
+    connection.setDatabase(database);
+}
+
+qint64 objectCount(Connection &admin)
+{
+    const QString literal = quoteLiteral(kDatabase);
+    const ResultSet result = admin.query(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.tables WHERE "
+                       "table_schema = %1) + (SELECT COUNT(*) FROM information_schema.routines "
+                       "WHERE routine_schema = %1) + (SELECT COUNT(*) FROM "
+                       "information_schema.triggers WHERE trigger_schema = %1) + (SELECT "
+                       "COUNT(*) FROM information_schema.events WHERE event_schema = %1)")
+            .arg(literal));
+    return result.rows.at(0).at(0).toLongLong();
+}
+
+// The statements the eight readers send for kDatabase, in the order connecting runs them.
+QStringList readerStatements()
+{
+    const QString schema = quoteLiteral(kDatabase);
+    return {
+        QStringLiteral("SELECT SCHEMA_NAME,0 \"MARCADO\" FROM INFORMATION_SCHEMA.SCHEMATA"),
+        QStringLiteral("select * from information_schema.collations"),
+        QStringLiteral("SELECT table_name \"nome_tabela\",engine,table_rows \"numero_linhas\","
+                       "concat(cast(((data_length+index_length) div 1024) as char),' KB') "
+                       "\"tamanho\",auto_increment,cast(create_time as char) \"create_time\","
+                       "cast(update_time as char) \"update_time\",cast(check_time as char) "
+                       "\"check_time\",table_collation,table_comment,create_options,checksum "
+                       "FROM information_schema.tables WHERE table_schema = ")
+            + schema + QStringLiteral(" AND table_type <> 'VIEW'"),
+        QStringLiteral("SELECT table_name \"nome_tabela\" FROM information_schema.tables WHERE "
+                       "table_schema = ")
+            + schema + QStringLiteral(" AND table_type = 'VIEW'"),
+        QStringLiteral("SELECT routine_name as nome,routine_type as tipo,DTD_IDENTIFIER "
+                       "\"tipo_retorno\", ROUTINE_COMMENT \"comentario\" FROM "
+                       "information_schema.routines WHERE routine_schema = ")
+            + schema,
+        QStringLiteral("select trigger_name as nome,action_timing,event_manipulation,"
+                       "event_object_table,action_order from information_schema.triggers WHERE "
+                       "trigger_schema = ")
+            + schema,
+        QStringLiteral("select event_name as nome,event_type,execute_at,interval_value,"
+                       "interval_field,starts,ends,status,on_completion,created,last_altered,"
+                       "last_executed,event_comment as comentario from information_schema.events "
+                       "WHERE event_schema = ")
+            + schema,
+        QStringLiteral("select u.user as nome,u.password as senha,u.* from mysql.user as u "
+                       "ORDER BY u.User, u.Host"),
+    };
+}
+
+qint64 runClient()
+{
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MYSQL_PWD"), env("VEXA_TEST_DB_PASSWORD"));
+    client.setProcessEnvironment(environment);
+    client.setStandardOutputFile(QProcess::nullDevice());
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    client.start(QStringLiteral("mariadb"),
+        { QStringLiteral("--no-defaults"), QStringLiteral("-h") + env("VEXA_TEST_DB_HOST"),
+            QStringLiteral("-P") + env("VEXA_TEST_DB_PORT"),
+            QStringLiteral("-u") + env("VEXA_TEST_DB_USER"), QStringLiteral("-N"),
+            QStringLiteral("-e"), readerStatements().join(QStringLiteral(";\n")), kDatabase });
+    if (!client.waitForFinished(-1) || client.exitStatus() != QProcess::NormalExit
+        || client.exitCode() != 0) {
+        std::fprintf(stderr, "the mariadb client failed\n");
+        std::exit(1);
+    }
+    return timer.elapsed();
+}
+
+struct List
+{
+    const char *name;
+    std::function<void(DataGrid *, MemDataset *)> load;
+    DataGrid *grid = nullptr;
+    std::unique_ptr<MemDataset> dataset = std::make_unique<MemDataset>();
+};
+
+struct ReaderTime
+{
+    qint64 totalNs = 0;
+    qint64 openNs = 0; // the open of the catalogue query: the server's work and the read
+    qint64 cpuNs = 0; // processor time of the UI thread in the reader
+    qint64 repaintNs = 0;
+    qint64 stallNs() const { return cpuNs + repaintNs; }
+    qint64 outsideOpenNs() const { return totalNs - openNs + repaintNs; }
+};
+
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("VEXA_TEST_DB_HOST")) {
+        std::fprintf(stderr, "VEXA_TEST_DB_* not set: run through scripts/bench\n");
+        return 2;
+    }
+
+    try {
+        Connection admin;
+        configure(admin, QStringLiteral("information_schema"));
+        admin.connect();
+        if (objectCount(admin) < 20000 + 2000 + 1000 + 1000 + 100) {
+            std::printf("generating %s\n", qPrintable(kDatabase));
+            std::fflush(stdout);
+            const int status = QProcess::execute(
+                sourceTop() + QStringLiteral("/scripts/bench-catalogue-data"), { kDatabase });
+            if (status != 0 || objectCount(admin) < 24100) {
+                std::fprintf(stderr, "scripts/bench-catalogue-data failed\n");
+                return 1;
+            }
+        }
+
+        Traducoes = std::make_unique<LanguageTexts>();
+        Traducoes->loadFromFile(sourceTop() + QStringLiteral("/resources/linguagens/ingles.dat"));
+        Conexao = std::make_unique<Connection>();
+        configure(*Conexao, kDatabase);
+        Conexao->connect();
+        qrMetadados = std::make_unique<Query>(Conexao.get());
+
+        QElapsedTimer serverTimer;
+        qint64 serverNs = 0;
+        qrMetadados->beforeOpen = [&](Dataset &) { serverTimer.start(); };
+        qrMetadados->afterOpen = [&](Dataset &) { serverNs += serverTimer.nsecsElapsed(); };
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        const QString banco = kDatabase;
+        List lists[] = {
+            { "databases", [&](DataGrid *g, MemDataset *d) { CarregaBancos(g, d, banco); } },
+            { "collations", [](DataGrid *, MemDataset *) { CarregaCollations(); } },
+            { "tables", [&](DataGrid *g, MemDataset *d) { CarregaTabelas(banco, g, d); } },
+            { "views", [&](DataGrid *g, MemDataset *d) { CarregaVisoes(banco, g, d); } },
+            { "routines", [&](DataGrid *g, MemDataset *d) { CarregaRotinas(banco, g, d); } },
+            { "triggers", [&](DataGrid *g, MemDataset *d) { CarregaGatilhos(banco, g, d); } },
+            { "events", [&](DataGrid *g, MemDataset *d) { CarregaEventos(banco, g, d); } },
+            { "users", [](DataGrid *g, MemDataset *d) { CarregaUsuarios(g, d); } },
+        };
+        for (List &list : lists) {
+            list.grid = new DataGrid(&window);
+            list.grid->setDataset(list.dataset.get());
+            layout->addWidget(list.grid);
+        }
+        window.resize(1400, 7 * 160);
+        window.show();
+        app.processEvents();
+
+        runClient(); // warms the server's table caches for both sides alike
+
+        qint64 bestOursNs = std::numeric_limits<qint64>::max();
+        qint64 bestClientMs = std::numeric_limits<qint64>::max();
+        ReaderTime worst[std::size(lists)];
+        for (int round = 0; round < kRounds; ++round) {
+            QElapsedTimer total;
+            total.start();
+            for (std::size_t i = 0; i < std::size(lists); ++i) {
+                List &list = lists[i];
+                serverNs = 0;
+                QElapsedTimer timer;
+                const qint64 cpuBefore = threadCpuNs();
+                timer.start();
+                try {
+                    list.load(list.grid, list.dataset.get());
+                } catch (const std::exception &error) {
+                    std::fprintf(stderr, "%s: %s\n", list.name, error.what());
+                    throw;
+                }
+                ReaderTime time;
+                time.totalNs = timer.nsecsElapsed();
+                time.cpuNs = threadCpuNs() - cpuBefore;
+                time.openNs = serverNs;
+                timer.restart();
+                app.processEvents(); // the repaint of the refilled grid
+                time.repaintNs = timer.nsecsElapsed();
+                if (time.stallNs() > worst[i].stallNs())
+                    worst[i] = time;
+            }
+            bestOursNs = std::min(bestOursNs, total.nsecsElapsed());
+            bestClientMs = std::min(bestClientMs, runClient());
+        }
+
+        std::printf("rows: %d tables, %d views, %d routines, %d triggers, %d events, %d users, "
+                    "%d databases; %lld characters of collations\n",
+            lists[2].dataset->recordCount(), lists[3].dataset->recordCount(),
+            lists[4].dataset->recordCount(), lists[5].dataset->recordCount(),
+            lists[6].dataset->recordCount(), lists[7].dataset->recordCount(),
+            lists[0].dataset->recordCount(), qint64(ListaColacoes.size()));
+        qint64 longestStallNs = 0;
+        const char *longestStallReader = "";
+        for (std::size_t i = 0; i < std::size(lists); ++i) {
+            const ReaderTime &time = worst[i];
+            std::printf("%-10s total %7.1f ms, query open %7.1f ms, outside it %5.1f ms, "
+                        "UI thread busy %5.1f ms + repaint %5.1f ms = UI stall %5.1f ms\n",
+                lists[i].name, time.totalNs / 1e6, time.openNs / 1e6, time.outsideOpenNs() / 1e6,
+                time.cpuNs / 1e6, time.repaintNs / 1e6, time.stallNs() / 1e6);
+            if (time.stallNs() > longestStallNs) {
+                longestStallNs = time.stallNs();
+                longestStallReader = lists[i].name;
+            }
+        }
+        const double oursMs = std::max(bestOursNs / 1e6, 1.0);
+        const double clientMs = double(std::max<qint64>(bestClientMs, 1));
+        std::printf("longest UI stall %.1f ms (%s), goal 100 ms\n", longestStallNs / 1e6,
+            longestStallReader);
+        std::printf(
+            "readers %.1f ms, mariadb client %.1f ms (best of %d)\n", oursMs, clientMs, kRounds);
+        std::printf("ratio catalogue_load %.3f\n", oursMs / clientMs);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    qrMetadados.reset();
+    Conexao.reset();
+    Traducoes.reset();
+    return 0;
+}

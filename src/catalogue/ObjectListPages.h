@@ -1,0 +1,198 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class DataGrid;
+class Dataset;
+class MemDataset;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class TAbaDados;
+
+// Follows a list dataset's current row: every change notice of the dataset (its current row
+// moved, its rows reloaded or filtered) runs OnDataChange when a handler is attached. The
+// handler is a plain member so that bulk work through the list can detach it (HandlerDetach)
+// and call it once afterwards. A notice sent while the dataset's controls are disabled is
+// not lost: re-enabling them sends one for the row the work ended on.
+class ListDataSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    ListDataSource(Dataset *dataset, QObject *parent);
+
+    std::function<void()> OnDataChange;
+};
+
+// Whether a server of this version text (`VersaoDoServidor`: the version comment, " - ",
+// the version) has scheduled events, which came with 5.1.6. A text without any version
+// number counts as a server that has them.
+bool serverHasEvents(const QString &versionText);
+
+// The filter expression that keeps the rows whose column begins with the typed text
+// (case-sensitive); the empty text for an empty one. E.g. ("nome", "O'B") gives
+// "nome = 'O''B*'".
+QString listFilterExpression(const QString &column, const QString &typed);
+
+// The main window's six object lists: the current database's tables, views, routines,
+// triggers and events, and the server's users, one page each in the page control, with
+// their tool bars, filter boxes, grids and list datasets, the loaders that fill them
+// through the catalogue readers, and the refresh actions that other windows click in code
+// after they have changed the schema or the users.
+//
+// The pages are inserted into the page control as they are created, after whatever it
+// holds already; the never-shown pages of the other engines keep the page indexes.
+class ObjectListPages : public QObject
+{
+    Q_OBJECT
+
+public:
+    ObjectListPages(QTabWidget *pageControl, TAbaDados *dataTab, QObject *parent = nullptr);
+    ~ObjectListPages() override;
+
+    // Puts the current language's texts on the pages.
+    void applyTexts();
+
+    // Loaders: each empties its list's filter and filter box, then reads the list from the
+    // server when the engine family is "mysql" (other families keep the rows they had).
+    void AtualizaTabelas();
+    void AtualizaVisoes();
+    void AtualizaRotinas();
+    void AtualizaGatilhos();
+    // Touches nothing on a server older than 5.1.6, which has no events.
+    void AtualizaEventos();
+    // A server error of its reader leaves the users list closed, without a message.
+    void AtualizaUsuarios();
+
+    // Refresh actions: the list is reloaded, the current row kept (or the last row taken
+    // when the list got shorter) and the row's handler runs once afterwards; the table and
+    // view refreshes also rebuild the data tab's table box. A server error shows the error
+    // box and leaves the list as the reader left it.
+    void btAtualizaTabelasClick();
+    void btAtualizaVisoesClick();
+    void btAtualizaRotinasClick();
+    void btAtualizarGatilhosClick();
+    void btAtualizarEventosClick();
+    void btAtualizarUsuariosClick();
+
+    // Filter boxes: the list shows the rows whose name begins with the box's text.
+    void edFiltrar5Change();
+    void edFiltrar4Change();
+    void edFiltrar3Change();
+    void edFiltrar6Change();
+    void edFiltrar7Change();
+    void edFiltrar8Change();
+
+    // Selection handlers: they keep the lower structure and definition panes on the list's
+    // current row and read nothing while no such pane shows.
+    void dsTabelasDataChange();
+    void dsVisoesDataChange();
+    void dsRotinasDataChange();
+    void dsGatilhosDataChange();
+    void dsEventosDataChange();
+
+    // After close: a closed list has no selected rows.
+    void mTabelasAfterClose();
+    void mVisoesAfterClose();
+    void mRotinasAfterClose();
+    void mGatilhosAfterClose();
+    void mEventosAfterClose();
+    void mUsuariosAfterClose();
+
+    void AbaTabelasShow();
+    void AbaGatilhosShow();
+
+    // Pages in page-control order.
+    QWidget *AbaTabelas = nullptr;
+    QWidget *AbaVisoes = nullptr;
+    QWidget *AbaRotinas = nullptr;
+    QWidget *AbaGatilhos = nullptr;
+    QWidget *AbaEventos = nullptr;
+    QWidget *AbaOutrosPG = nullptr;
+    QWidget *AbaOutrosFB = nullptr;
+    QWidget *AbaUsuarios = nullptr;
+
+    QToolBar *ToolBar11 = nullptr;
+    QToolBar *ToolBar14 = nullptr;
+    QToolBar *ToolBar10 = nullptr;
+    QToolBar *triggersToolBar = nullptr;
+    QToolBar *ToolBar16 = nullptr;
+    QToolBar *ToolBar17 = nullptr;
+
+    QToolButton *btAtualizaTabelas = nullptr;
+    QToolButton *btAtualizaVisoes = nullptr;
+    QToolButton *btAtualizaRotinas = nullptr;
+    QToolButton *btAtualizarGatilhos = nullptr;
+    QToolButton *btAtualizarEventos = nullptr;
+    QToolButton *btAtualizarUsuarios = nullptr;
+
+    QLabel *Label21 = nullptr;
+    QLabel *Label20 = nullptr;
+    QLabel *Label19 = nullptr;
+    QLabel *Label22 = nullptr;
+    QLabel *Label23 = nullptr;
+    QLabel *Label24 = nullptr;
+    QLineEdit *edFiltrar5 = nullptr; // tables
+    QLineEdit *edFiltrar4 = nullptr; // views
+    QLineEdit *edFiltrar3 = nullptr; // routines
+    QLineEdit *edFiltrar6 = nullptr; // triggers
+    QLineEdit *edFiltrar7 = nullptr; // events
+    QLineEdit *edFiltrar8 = nullptr; // users
+
+    DataGrid *GridTabelas = nullptr;
+    DataGrid *GridVisoes = nullptr;
+    DataGrid *GridRotinas = nullptr;
+    DataGrid *GridGatilhos = nullptr;
+    DataGrid *GridEventos = nullptr;
+    DataGrid *GridUsuarios = nullptr;
+
+    std::unique_ptr<MemDataset> mTabelas;
+    std::unique_ptr<MemDataset> mVisoes;
+    std::unique_ptr<MemDataset> mRotinas;
+    std::unique_ptr<MemDataset> mGatilhos;
+    std::unique_ptr<MemDataset> mEventos;
+    std::unique_ptr<MemDataset> mUsuarios;
+
+    // The users list has a data source but nothing follows its row.
+    ListDataSource *dsTabelas = nullptr;
+    ListDataSource *dsVisoes = nullptr;
+    ListDataSource *dsRotinas = nullptr;
+    ListDataSource *dsGatilhos = nullptr;
+    ListDataSource *dsEventos = nullptr;
+    ListDataSource *dsUsuarios = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct PageParts
+    {
+        QWidget *&page;
+        QToolBar *&toolBar;
+        QToolButton *&refresh;
+        QLabel *&filterLabel;
+        QLineEdit *&filterBox;
+        DataGrid *&grid;
+        std::unique_ptr<MemDataset> &list;
+        ListDataSource *&source;
+    };
+    void buildPage(const PageParts &parts, const char *pageName, const char *toolBarName,
+        const char *refreshName, const char *labelName, const char *boxName, const char *gridName,
+        const char *listName, const char *sourceName);
+    QWidget *addEmptyPage(const char *pageName);
+    void refreshWithRowKept(
+        MemDataset &list, ListDataSource &source, void (ObjectListPages::*load)(), bool views);
+    void refreshDefinitionList(ListDataSource &source, void (ObjectListPages::*load)());
+    void resetDataTab();
+
+    QTabWidget *m_pageControl;
+    TAbaDados *m_dataTab;
+};

@@ -1,0 +1,365 @@
+#include "uMetadadosMariaDB.h"
+
+#include "app/DataUtils.h"
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QHeaderView>
+
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+// Room in front of the name for the row icon the grids draw there.
+constexpr int iconRoom = 24;
+// A long comment would push every other column off the screen.
+constexpr int commentColumnMaxWidth = 400;
+// How many rows the column sizing measures. Measuring every row of a list of tens of
+// thousands of tables would freeze the window; the rows a maximised grid shows fit well
+// within this sample.
+constexpr int sizingSampleRows = 100;
+
+// Closes the catalogue query on every way out: on success the reader is done with it, and
+// after a failing copy it should not keep a large result (the server monitor shares it).
+class CatalogueQuery
+{
+public:
+    explicit CatalogueQuery(const QString &sql)
+    {
+        qrMetadados->close();
+        qrMetadados->setSql(sql);
+        qrMetadados->open();
+    }
+    ~CatalogueQuery() { qrMetadados->close(); }
+    CatalogueQuery(const CatalogueQuery &) = delete;
+    CatalogueQuery &operator=(const CatalogueQuery &) = delete;
+
+    Query &operator*() const { return *qrMetadados; }
+    Query *operator->() const { return qrMetadados.get(); }
+};
+
+// The current database as an SQL literal: a name holding a quote must not end the literal.
+QString currentSchemaLiteral()
+{
+    return quoteLiteral(Conexao->database());
+}
+
+void appendQuoted(QString &list, const QVariant &name)
+{
+    list += u'"';
+    list += valueText(name);
+    list += u"\",";
+}
+
+// The first column of every row, each in double quotes, joined by commas; empty for no row.
+QString quotedNameList(const Dataset &result)
+{
+    QString list;
+    const int rows = result.recordCount();
+    list.reserve(rows * 24); // a typical name and its quotes: one allocation for most lists
+    for (int row = 0; row < rows; ++row)
+        appendQuoted(list, result.valueAt(row, 0));
+    list.chop(1);
+    return list;
+}
+
+// The position of a field the reader cannot do without; throws DatasetError when absent.
+int requiredField(const Dataset &dataset, QStringView name)
+{
+    dataset.fieldByName(name);
+    return dataset.fieldIndex(name);
+}
+
+bool isBlank(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+QString trimmedBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString asciiUpper(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    }
+    return text;
+}
+
+// The grid shows the visible fields in field order: entry i is the field behind the grid's
+// column i. Taken once, before any column is hidden, so that hiding one column does not
+// renumber the ones after it.
+std::vector<int> gridColumns(const Dataset &dataset)
+{
+    std::vector<int> columns;
+    for (int i = 0; i < dataset.fieldCount(); ++i) {
+        if (dataset.field(i).visible)
+            columns.push_back(i);
+    }
+    return columns;
+}
+
+void setColumnTitles(
+    Dataset &dataset, const std::vector<int> &columns, std::initializer_list<QString> titles)
+{
+    int column = 0;
+    for (const QString &title : titles) {
+        if (column >= int(columns.size()))
+            break;
+        dataset.setDisplayLabel(columns[column++], title);
+    }
+}
+
+void hideColumns(
+    Dataset &dataset, const std::vector<int> &columns, std::initializer_list<int> hidden)
+{
+    for (const int column : hidden) {
+        if (column < int(columns.size()))
+            dataset.setFieldVisible(columns[column], false);
+    }
+}
+
+// The grid rebuilds its columns from the dataset's fields whenever they are replaced, so
+// binding it is all that re-attaching takes.
+void attachGrid(DataGrid *grid, MemDataset *dataset)
+{
+    if (grid && grid->dataset() != dataset)
+        grid->setDataset(dataset);
+}
+
+// Sizes the columns to their contents, makes room for the row icon in front of the name and
+// keeps a comment column from growing past its limit (commentColumn: a grid column, or -1).
+void fitColumns(DataGrid *grid, const std::vector<int> &columns, int commentColumn = -1)
+{
+    if (!grid || columns.empty())
+        return;
+    grid->horizontalHeader()->setResizeContentsPrecision(sizingSampleRows);
+    grid->resizeColumnsToContents();
+    const int first = columns.front();
+    grid->setColumnWidth(first, grid->columnWidth(first) + iconRoom);
+    if (commentColumn >= 0 && commentColumn < int(columns.size())) {
+        const int comment = columns[commentColumn];
+        if (grid->columnWidth(comment) > commentColumnMaxWidth)
+            grid->setColumnWidth(comment, commentColumnMaxWidth);
+    }
+}
+
+} // namespace
+
+void CarregaCollations()
+{
+    const CatalogueQuery query(QStringLiteral("select * from information_schema.collations"));
+    const int name = requiredField(*query, u"COLLATION_NAME");
+    QString list;
+    const int rows = query->recordCount();
+    for (int row = 0; row < rows; ++row)
+        list += valueText(query->valueAt(row, name)) + u',';
+    list.chop(1);
+    ListaColacoes = list;
+}
+
+void CarregaBancos(DataGrid *grid, MemDataset *dataset, const QString &banco)
+{
+    if (grid)
+        grid->horizontalHeader()->show();
+    int current = 0;
+    {
+        const CatalogueQuery query(
+            QStringLiteral("SELECT SCHEMA_NAME,0 \"MARCADO\" FROM INFORMATION_SCHEMA.SCHEMATA"));
+        // Without a match the query stays on its first row.
+        query->locate(u"SCHEMA_NAME", banco);
+        current = query->recNo() + 1;
+        CopiaDataset(*dataset, *query, true);
+    }
+    dataset->first();
+
+    const std::vector<int> columns = gridColumns(*dataset);
+    setColumnTitles(*dataset, columns, { textOf("bancos_de_dados") });
+    hideColumns(*dataset, columns, { 1 });
+    if (grid && !columns.empty())
+        grid->setColumnWidth(columns.front(), 3000);
+
+    RegistroBancoAtual = current;
+    if (current < 1 || dataset->isEmpty())
+        return;
+    dataset->moveTo(current - 1);
+    dataset->edit();
+    dataset->setValue(u"MARCADO", 1);
+    dataset->post();
+}
+
+void CarregaTabelas(const QString &, DataGrid *grid, MemDataset *dataset)
+{
+    {
+        const CatalogueQuery query(
+            QStringLiteral("SELECT table_name \"nome_tabela\",engine,table_rows "
+                           "\"numero_linhas\",concat(cast(((data_length+index_length) div 1024) "
+                           "as char),' KB') \"tamanho\",auto_increment,cast(create_time as char) "
+                           "\"create_time\",cast(update_time as char) \"update_time\","
+                           "cast(check_time as char) \"check_time\",table_collation,"
+                           "table_comment,create_options,checksum FROM information_schema.tables "
+                           "WHERE table_schema = ")
+            + currentSchemaLiteral() + QStringLiteral(" AND table_type <> 'VIEW'"));
+        const QString names = quotedNameList(*query);
+        ListaTabelas = names;
+        CopiaDataset(*dataset, *query, true);
+    }
+    dataset->first();
+    attachGrid(grid, dataset);
+
+    const std::vector<int> columns = gridColumns(*dataset);
+    setColumnTitles(*dataset, columns,
+        { textOf("lmdb_t1"), textOf("lmdb_t2"), textOf("lmdb_t3"), textOf("lmdb_t4"),
+            textOf("lmdb_t5"), textOf("lmdb_t6"), textOf("lmdb_t7"), textOf("lmdb_t8"),
+            textOf("lmdb_t9"), textOf("lmdb_t10") });
+    if (columns.size() > 3)
+        dataset->setFieldAlignment(columns[3], Qt::AlignRight);
+    hideColumns(*dataset, columns, { 10, 11 });
+    fitColumns(grid, columns, 9);
+}
+
+void CarregaVisoes(const QString &, DataGrid *grid, MemDataset *dataset)
+{
+    {
+        const CatalogueQuery query(
+            QStringLiteral("SELECT table_name \"nome_tabela\" FROM information_schema.tables "
+                           "WHERE table_schema = ")
+            + currentSchemaLiteral() + QStringLiteral(" AND table_type = 'VIEW'"));
+        const QString names = quotedNameList(*query);
+        ListaVisoes = names;
+        CopiaDataset(*dataset, *query, true);
+    }
+    dataset->first();
+    attachGrid(grid, dataset);
+
+    const std::vector<int> columns = gridColumns(*dataset);
+    setColumnTitles(*dataset, columns, { textOf("lmdb_v1") });
+    fitColumns(grid, columns);
+}
+
+void CarregaRotinas(const QString &, DataGrid *grid, MemDataset *dataset)
+{
+    {
+        const CatalogueQuery query(
+            QStringLiteral("SELECT routine_name as nome,routine_type as tipo,DTD_IDENTIFIER "
+                           "\"tipo_retorno\", ROUTINE_COMMENT \"comentario\" FROM "
+                           "information_schema.routines WHERE routine_schema = ")
+            + currentSchemaLiteral());
+        CopiaDataset(*dataset, *query, true);
+
+        const int type = requiredField(*query, u"tipo");
+        QString procedures;
+        QString functions;
+        const int rows = query->recordCount();
+        for (int row = 0; row < rows; ++row) {
+            const QString kind = trimmedBlanks(asciiUpper(valueText(query->valueAt(row, type))));
+            appendQuoted(kind == u"FUNCTION" ? functions : procedures, query->valueAt(row, 0));
+        }
+        procedures.chop(1);
+        functions.chop(1);
+        ListaProcedimentos = procedures;
+        ListaFuncoes = functions;
+    }
+    dataset->first();
+    attachGrid(grid, dataset);
+
+    const std::vector<int> columns = gridColumns(*dataset);
+    setColumnTitles(*dataset, columns,
+        { textOf("lmdb_r1"), textOf("lmdb_r2"), textOf("lmdb_r3"), textOf("lmdb_r4") });
+    fitColumns(grid, columns, 3);
+}
+
+void CarregaGatilhos(const QString &, DataGrid *grid, MemDataset *dataset)
+{
+    {
+        const CatalogueQuery query(
+            QStringLiteral("select trigger_name as nome,action_timing,event_manipulation,"
+                           "event_object_table,action_order from information_schema.triggers "
+                           "WHERE trigger_schema = ")
+            + currentSchemaLiteral());
+        CopiaDataset(*dataset, *query, true);
+        ListaGatilhos = quotedNameList(*query);
+    }
+    dataset->first();
+    attachGrid(grid, dataset);
+
+    const std::vector<int> columns = gridColumns(*dataset);
+    setColumnTitles(*dataset, columns,
+        { textOf("lmdb_g1"), textOf("lmdb_g2"), textOf("lmdb_g3"), textOf("lmdb_g4"),
+            textOf("lmdb_g5") });
+    fitColumns(grid, columns);
+}
+
+void CarregaEventos(const QString &, DataGrid *grid, MemDataset *dataset)
+{
+    {
+        const CatalogueQuery query(
+            QStringLiteral("select event_name as nome,event_type,execute_at,interval_value,"
+                           "interval_field,starts,ends,status,on_completion,created,"
+                           "last_altered,last_executed,event_comment as comentario from "
+                           "information_schema.events WHERE event_schema = ")
+            + currentSchemaLiteral());
+        CopiaDataset(*dataset, *query, true);
+        ListaEventos = quotedNameList(*query);
+    }
+    dataset->first();
+    attachGrid(grid, dataset);
+
+    const std::vector<int> columns = gridColumns(*dataset);
+    setColumnTitles(*dataset, columns,
+        { textOf("lmdb_e1"), textOf("lmdb_e2"), textOf("lmdb_e3"), textOf("lmdb_e4"),
+            textOf("lmdb_e5"), textOf("lmdb_e6"), textOf("lmdb_e7"), textOf("lmdb_e8"),
+            textOf("lmdb_e9"), textOf("lmdb_e10"), textOf("lmdb_e11"), textOf("lmdb_e12"),
+            textOf("lmdb_e13") });
+    fitColumns(grid, columns, 12);
+}
+
+void CarregaUsuarios(DataGrid *grid, MemDataset *dataset)
+{
+    {
+        const CatalogueQuery query(QStringLiteral(
+            "select u.user as nome,u.password as senha,u.* from mysql.user as u ORDER BY "
+            "u.User, u.Host"));
+        CopiaDataset(*dataset, *query, true);
+    }
+    dataset->first();
+
+    // The user table's columns differ between servers and versions: only those present are
+    // adjusted.
+    const auto relabel = [dataset](QStringView field, const QString &label) {
+        if (dataset->fieldIndex(field) >= 0)
+            dataset->setDisplayLabel(field, label);
+    };
+    relabel(u"max_questions", textOf("lmdb_u1"));
+    relabel(u"max_updates", textOf("lmdb_u2"));
+    relabel(u"max_connections", textOf("lmdb_u3"));
+    relabel(u"max_user_connections", textOf("lmdb_u4"));
+    for (const QStringView hidden : { u"plugin", u"authentication_string", u"password_expired",
+             u"ssl_type", u"ssl_cipher", u"x509_issuer", u"x509_subject" }) {
+        if (dataset->fieldIndex(hidden) >= 0)
+            dataset->setFieldVisible(hidden, false);
+    }
+    attachGrid(grid, dataset);
+
+    const std::vector<int> columns = gridColumns(*dataset);
+    setColumnTitles(*dataset, columns, { textOf("lmdb_u5"), textOf("lmdb_u6"), textOf("lmdb_u7") });
+    // u.* repeats the account's user and password columns after the two named ones.
+    hideColumns(*dataset, columns, { 3, 4 });
+    fitColumns(grid, columns);
+}

@@ -1,0 +1,958 @@
+#include "ConnectionsPanel.h"
+
+#include "ConnectionTypes.h"
+#include "EditorWindows.h"
+#include "ServerSession.h"
+
+#include "app/LanguageTexts.h"
+#include "app/uDBUtils.h"
+#include "app/uDados.h"
+#include "app/uPrincipal.h"
+#include "catalogue/ObjectListPages.h"
+#include "catalogue/uMetadadosMariaDB.h"
+#include "data/TAbaDados.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
+#include "platform/db/ScriptProcessor.h"
+#include "platform/db/SqlError.h"
+#include "platform/db/SqlText.h"
+#include "platform/os/SecretStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridDelegate.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guards.h"
+#include "platform/ui/TextLookup.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Lets the progress display and the windows repaint between the steps of a long action,
+// without delivering clicks that could start a second one.
+void pump()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The saved connections grid shows these columns, in this order, whatever else the table
+// holds (the password above all).
+struct SavedColumn
+{
+    const char16_t *field;
+    int width;
+};
+constexpr SavedColumn savedColumns[] = {
+    { u"nome", 150 },
+    { u"banco", 100 },
+    { u"host", 100 },
+    { u"tipo", 100 },
+    { u"charset", 100 },
+};
+
+const QColor currentRowBackground(237, 248, 248);
+const QColor selectedBackground(247, 247, 247);
+const QColor selectedText(128, 128, 128);
+
+// The connections grid marks the row of the open connection (bold on a light background)
+// and shows each row's engine picture in its first column.
+class SavedConnectionsDelegate : public DataGridDelegate
+{
+public:
+    using DataGridDelegate::DataGridDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
+    {
+        const auto *dataset = qobject_cast<const Dataset *>(index.model());
+        if (!dataset) {
+            DataGridDelegate::paint(painter, option, index);
+            return;
+        }
+        auto textOfField = [&](QStringView name) {
+            const int column = dataset->fieldIndex(name);
+            return column < 0 ? QString() : dataset->valueAt(index.row(), column).toString();
+        };
+        const QString label = textOfField(u"tipo");
+        const bool current = Conexao && textOfField(u"banco") == Conexao->database()
+            && textOfField(u"host") == Conexao->hostName() && label == TipoConexao;
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        cell.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        cell.font.setBold(current);
+        const QColor background
+            = selected ? selectedBackground : (current ? currentRowBackground : QColor(Qt::white));
+        const QColor text = selected ? selectedText : QColor(Qt::black);
+        cell.palette.setColor(QPalette::Text, text);
+        cell.backgroundBrush = background;
+        painter->fillRect(option.rect, background);
+
+        if (index.column() == dataset->fieldIndex(u"nome")) {
+            const int picture = connectionPictureIndex(label, current);
+            QPixmap pixmap;
+            if (picture >= 0 && dm)
+                pixmap = dm->IconesStatus.picture(picture);
+            else if (frmInicial) {
+                // Labels outside the four engines get the window's own current/other pictures.
+                const auto *image = frmInicial->findChild<QLabel *>(
+                    current ? QStringLiteral("Image4") : QStringLiteral("Image5"));
+                if (image)
+                    pixmap = image->pixmap();
+            }
+            const QRect square(option.rect.left() + 5, option.rect.top() + 3, 16, 16);
+            if (!pixmap.isNull())
+                painter->drawPixmap(square, pixmap);
+            cell.rect.setLeft(option.rect.left() + 21);
+        }
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    }
+};
+
+QTableWidget *makeInfoGrid(QWidget *parent, const char *name)
+{
+    auto *grid = new QTableWidget(3, 2, parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setShowGrid(false);
+    grid->setWordWrap(false);
+    grid->setFrameShape(QFrame::NoFrame);
+    grid->setFocusPolicy(Qt::NoFocus);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setFixedHeight(3 * grid->verticalHeader()->defaultSectionSize() + 4);
+    return grid;
+}
+
+void setCell(QTableWidget *grid, int row, int column, const QString &text)
+{
+    QTableWidgetItem *item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(row, column, item);
+    }
+    item->setText(text);
+}
+
+// Labels in column 0, column 0 as wide as the row-1 label and a space.
+void labelInfoGrid(QTableWidget *grid, const char *key0, const char *key1, const char *key2)
+{
+    setCell(grid, 0, 0, textOf(key0));
+    setCell(grid, 1, 0, textOf(key1));
+    setCell(grid, 2, 0, textOf(key2));
+    // The cell's own margins come on top, so the label is never wrapped.
+    const int margins
+        = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    grid->setColumnWidth(0, grid->fontMetrics().horizontalAdvance(textOf(key1) + u' ') + margins);
+}
+
+const QString valuePrefix = QStringLiteral("  :  ");
+
+} // namespace
+
+ConnectionsPanel::ConnectionsPanel(TfrmInicial *frame)
+    : QTabWidget(frame)
+    , mBancos(std::make_unique<MemDataset>())
+    , mEsquemas(std::make_unique<MemDataset>())
+    , m_frame(frame)
+{
+    setObjectName(QStringLiteral("pgBancosEsquemasConexoes"));
+    mBancos->setObjectName(QStringLiteral("mBancos"));
+    mEsquemas->setObjectName(QStringLiteral("mEsquemas"));
+    buildServerTab();
+    buildConnectionsTab();
+    buildInfoPanel();
+    // Disconnected: only the saved connections are on offer.
+    setTabVisible(indexOf(TabSheet3), false);
+    setCurrentWidget(TabSheet7);
+    PainelBancosEsquemas->hide();
+    setConnectionControlsEnabled(false);
+}
+
+ConnectionsPanel::~ConnectionsPanel()
+{
+    // The grids go with the widgets; unbind them before their datasets go.
+    GridBancos->setDataset(nullptr);
+    GridEsquemas->setDataset(nullptr);
+    GridConexoes->setDataset(nullptr);
+}
+
+QSize ConnectionsPanel::sizeHint() const
+{
+    return { 250, QTabWidget::sizeHint().height() };
+}
+
+template<typename T> T *ConnectionsPanel::frameChild(const char *name) const
+{
+    return m_frame->findChild<T *>(QString::fromLatin1(name));
+}
+
+void ConnectionsPanel::buildServerTab()
+{
+    TabSheet3 = new QWidget(this);
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    auto *layout = new QVBoxLayout(TabSheet3);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    PainelBancosEsquemas = new QWidget(TabSheet3);
+    PainelBancosEsquemas->setObjectName(QStringLiteral("PainelBancosEsquemas"));
+    auto *inner = new QVBoxLayout(PainelBancosEsquemas);
+    inner->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(Qt::Vertical, PainelBancosEsquemas);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    inner->addWidget(Splitter1);
+
+    PainelBancos = new QWidget(Splitter1);
+    PainelBancos->setObjectName(QStringLiteral("PainelBancos"));
+    auto *banks = new QVBoxLayout(PainelBancos);
+    banks->setContentsMargins(0, 0, 0, 0);
+    GridBancos = new DataGrid(PainelBancos);
+    GridBancos->setObjectName(QStringLiteral("GridBancos"));
+    GridBancos->setDataset(mBancos.get());
+    banks->addWidget(GridBancos);
+
+    PainelEsquemas = new QWidget(Splitter1);
+    PainelEsquemas->setObjectName(QStringLiteral("PainelEsquemas"));
+    auto *schemas = new QVBoxLayout(PainelEsquemas);
+    schemas->setContentsMargins(0, 0, 0, 0);
+    GridEsquemas = new DataGrid(PainelEsquemas);
+    GridEsquemas->setObjectName(QStringLiteral("GridEsquemas"));
+    GridEsquemas->setDataset(mEsquemas.get());
+    schemas->addWidget(GridEsquemas);
+    PainelEsquemas->hide();
+
+    layout->addWidget(PainelBancosEsquemas);
+    addTab(TabSheet3, QString());
+}
+
+void ConnectionsPanel::buildConnectionsTab()
+{
+    TabSheet7 = new QWidget(this);
+    TabSheet7->setObjectName(QStringLiteral("TabSheet7"));
+    auto *layout = new QVBoxLayout(TabSheet7);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    GridConexoes = new DataGrid(TabSheet7);
+    GridConexoes->setObjectName(QStringLiteral("GridConexoes"));
+    GridConexoes->setItemDelegate(new SavedConnectionsDelegate(GridConexoes));
+    GridConexoes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridConexoes->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(GridConexoes);
+    connect(
+        GridConexoes, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+            if (index.isValid())
+                GridConexoesDblClick();
+        });
+
+    ComboBox1 = new QComboBox(TabSheet7);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems(
+        { QStringLiteral("Todas"), QStringLiteral("MySQL"), QStringLiteral("PostgreSQL"),
+            QStringLiteral("Firebird/Interbase"), QStringLiteral("SQLite / SQLite 3") });
+    // Only MariaDB/MySQL connections are offered, so the type filter stays out of sight.
+    ComboBox1->hide();
+    layout->addWidget(ComboBox1);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &ConnectionsPanel::ComboBox1Change);
+
+    PopupConexoes = new QMenu(this);
+    PopupConexoes->setObjectName(QStringLiteral("PopupConexoes"));
+    auto item = [this](QAction *&member, const char *name, void (ConnectionsPanel::*handler)()) {
+        member = PopupConexoes->addAction(QString());
+        member->setObjectName(QString::fromLatin1(name));
+        connect(member, &QAction::triggered, this, handler);
+    };
+    item(MenuItem89, "MenuItem89", &ConnectionsPanel::MenuItem89Click);
+    item(MenuItem205, "MenuItem205", &ConnectionsPanel::MenuItem205Click);
+    item(MenuItem234, "MenuItem234", &ConnectionsPanel::MenuItem234Click);
+    PopupConexoes->addSeparator();
+    item(MenuItem175, "MenuItem175", &ConnectionsPanel::MenuItem211bClick);
+    item(MenuItem203, "MenuItem203", &ConnectionsPanel::MenuItem212Click);
+    // The grid makes the row under a right click current before this opens.
+    connect(GridConexoes, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopupConexoes->popup(GridConexoes->viewport()->mapToGlobal(at));
+    });
+
+    addTab(TabSheet7, QString());
+}
+
+void ConnectionsPanel::buildInfoPanel()
+{
+    PainelInfo = new QWidget(m_frame);
+    PainelInfo->setObjectName(QStringLiteral("PainelInfo"));
+    auto *layout = new QVBoxLayout(PainelInfo);
+    layout->setContentsMargins(20, 10, 20, 10);
+    QFont title = font();
+    title.setBold(true);
+    Label9 = new QLabel(PainelInfo);
+    Label9->setObjectName(QStringLiteral("Label9"));
+    Label9->setFont(title);
+    StringGrid1 = makeInfoGrid(PainelInfo, "StringGrid1");
+    Label10 = new QLabel(PainelInfo);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    Label10->setFont(title);
+    StringGrid2 = makeInfoGrid(PainelInfo, "StringGrid2");
+    layout->addWidget(Label9);
+    layout->addWidget(StringGrid1);
+    layout->addSpacing(12);
+    layout->addWidget(Label10);
+    layout->addWidget(StringGrid2);
+    layout->addStretch(1);
+    PainelInfo->hide();
+}
+
+void ConnectionsPanel::translateTexts()
+{
+    setTabText(indexOf(TabSheet3), textOf("servidor"));
+    setTabText(indexOf(TabSheet7), textOf("conexoes"));
+    ComboBox1->setItemText(0, textOf("todos"));
+    MenuItem89->setText(textOf("conectar"));
+    MenuItem205->setText(textOf("at_conexoes"));
+    MenuItem234->setText(textOf("exc_conexao"));
+    MenuItem175->setText(textOf("reconectar"));
+    MenuItem203->setText(textOf("desconectar"));
+    Label9->setText(textOf("info_bd"));
+    Label10->setText(textOf("info_con"));
+    if (Dataset *saved = GridConexoes->dataset()) {
+        saved->setDisplayLabel(u"nome", textOf("gcon_nome"));
+        saved->setDisplayLabel(u"banco", textOf("gcon_banco"));
+        saved->setDisplayLabel(u"tipo", textOf("gcon_tipo"));
+    }
+    if (m_frame->lbStatusInicial)
+        m_frame->lbStatusInicial->setText(textOf("status_con"));
+}
+
+void ConnectionsPanel::attachSavedConnections()
+{
+    Query *saved = m_frame->mConexoes.get();
+    if (!saved)
+        return;
+    saved->afterOpen = [this](Dataset &) { mConexoesAfterOpen(); };
+    if (saved->isActive())
+        mConexoesAfterOpen();
+    GridConexoes->setDataset(saved);
+    translateTexts();
+}
+
+void ConnectionsPanel::mConexoesAfterOpen()
+{
+    Query *saved = m_frame->mConexoes.get();
+    // The grid has its own column set; every other column of "hosts" stays out of it.
+    for (const QString &name : saved->fieldNames()) {
+        bool shown = false;
+        for (const SavedColumn &column : savedColumns)
+            shown = shown || name.compare(QStringView(column.field), Qt::CaseInsensitive) == 0;
+        saved->setFieldVisible(name, shown);
+    }
+    saved->setDisplayLabel(u"host", QStringLiteral("Host"));
+    saved->setDisplayLabel(u"charset", QStringLiteral("CharSet"));
+    saved->setDisplayLabel(u"nome", textOf("gcon_nome"));
+    saved->setDisplayLabel(u"banco", textOf("gcon_banco"));
+    saved->setDisplayLabel(u"tipo", textOf("gcon_tipo"));
+    // Column order and widths once the grid has taken the new fields.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            Dataset *dataset = GridConexoes->dataset();
+            if (!dataset)
+                return;
+            QHeaderView *header = GridConexoes->horizontalHeader();
+            int visual = 0;
+            for (const SavedColumn &column : savedColumns) {
+                const int logical = dataset->fieldIndex(column.field);
+                if (logical < 0)
+                    continue;
+                header->moveSection(header->visualIndex(logical), visual++);
+                GridConexoes->setColumnWidth(logical, column.width);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ConnectionsPanel::ComboBox1Change()
+{
+    static constexpr const char16_t *filters[] = {
+        u"",
+        u"tipo like 'MySQL*'",
+        u"tipo like 'Postgre*'",
+        u"(tipo like 'Firebird*') or (tipo like 'Interbase*')",
+        u"tipo like 'SQLite*'",
+    };
+    const int item = ComboBox1->currentIndex();
+    if (item < 0 || item >= int(std::size(filters)) || !m_frame->mConexoes)
+        return;
+    m_frame->mConexoes->setFilter(QString::fromUtf16(filters[item]));
+}
+
+void ConnectionsPanel::setProgress(int position, int width, const char *textKey)
+{
+    QProgressBar *bar = m_frame->ProgressCarga;
+    QLabel *label = m_frame->lbCarga;
+    bar->setValue(position);
+    // Width 0 is the idle state: the bar and its label take no room at all.
+    bar->setVisible(width > 0);
+    if (width > 0)
+        bar->setFixedWidth(width);
+    if (width > 0) {
+        label->setMinimumWidth(100);
+        label->setMaximumWidth(QWIDGETSIZE_MAX);
+        label->show();
+        if (textKey)
+            label->setText(textOf(textKey));
+    } else {
+        label->setText(QString());
+        label->setFixedWidth(0);
+        label->hide();
+    }
+}
+
+void ConnectionsPanel::setConnectionControlsEnabled(bool enabled)
+{
+    // Whatever the frame has of these: the creation buttons and the menu items that need a
+    // server.
+    static constexpr const char *controls[] = { "btScript", "btNtabela", "btNvisao", "btNrotina",
+        "btNgatilho", "btNevento", "btNusuario", "MenuItem16", "MenuItem254", "MenuItem255",
+        "MenuItem253", "MenuItem86", "MenuItem256", "MenuItem257", "MenuItem262", "MenuItem263",
+        "MenuItem264", "MenuItem265", "MenuItem266", "MenuItem267" };
+    for (const char *name : controls) {
+        if (auto *action = frameChild<QAction>(name))
+            action->setEnabled(enabled);
+        else if (auto *widget = frameChild<QWidget>(name))
+            widget->setEnabled(enabled);
+    }
+    MenuItem175->setEnabled(enabled);
+    MenuItem203->setEnabled(enabled);
+}
+
+void ConnectionsPanel::setPageTabVisible(const char *name, bool visible)
+{
+    QTabWidget *pages = m_frame->PageControl1;
+    if (QWidget *page = frameChild<QWidget>(name)) {
+        const int index = pages->indexOf(page);
+        if (index >= 0)
+            pages->setTabVisible(index, visible);
+    }
+}
+
+ObjectListPages *ConnectionsPanel::objectPages() const
+{
+    return m_frame->findChild<ObjectListPages *>();
+}
+
+TAbaDados *ConnectionsPanel::dataTab() const
+{
+    return m_frame->findChild<TAbaDados *>();
+}
+
+void ConnectionsPanel::resetDataTabBeforeLoad()
+{
+    TAbaDados *tab = dataTab();
+    if (!tab)
+        return;
+    tab->tbDados->close();
+    tab->DepoisDeFecharTabelaDados();
+    tab->edFiltrar->clear();
+    tab->tbDados->setFilter(QString());
+}
+
+void ConnectionsPanel::GridConexoesDblClick()
+{
+    Query *saved = m_frame->mConexoes.get();
+    if (!saved || !saved->isActive() || saved->isEmpty())
+        return;
+    pump();
+    if (Conectado == u"sim") {
+        if (!closeEditorWindowsBeforeDisconnect(true))
+            return;
+        DesconectaServidor();
+    }
+
+    // The column-enter handler stays off until the end and the grid is repainted, however
+    // the procedure ends.
+    struct Finish
+    {
+        ConnectionsPanel *panel;
+        QPointer<TAbaDados> tab;
+        ~Finish()
+        {
+            panel->GridConexoes->viewport()->repaint();
+            if (TAbaDados *dataTab = tab.data())
+                dataTab->GridDadosOnColEnter = [dataTab] { dataTab->GridDadosColEnter(); };
+        }
+    };
+    Finish finish { this, dataTab() };
+    if (finish.tab)
+        finish.tab->GridDadosOnColEnter = {};
+    resetDataTabBeforeLoad();
+
+    const QString label = saved->asString(u"tipo");
+    QString password = savedPassword(saved->asString(u"nome"));
+    if (password.trimmed().isEmpty())
+        password = saved->asString(u"senha");
+    if (password.trimmed().isEmpty() && !label.contains(u"SQLite"))
+        password = Dialogs::inputText(textOf("Senha"), textOf("digite_senha"), QString(), true)
+                       .value_or(QString());
+
+    try {
+        connectSavedRow(password);
+    } catch (const SqlError &error) {
+        connectFailed();
+        Dialogs::errorBox(u"men_sistema", error.message(), lookupText(u"erro_conectar"));
+    }
+}
+
+void ConnectionsPanel::connectSavedRow(const QString &password)
+{
+    Query *saved = m_frame->mConexoes.get();
+    WaitCursor wait;
+    const QString label = saved->asString(u"tipo");
+    QString family;
+    if (const ConnectionType *type = connectionTypeByLabel(label)) {
+        Conexao->setProtocol(QString::fromUtf16(type->protocol));
+        family = QString::fromUtf16(type->family);
+    }
+    Conexao->setIsolation(Connection::Isolation::ReadCommitted);
+    bool isNumber = false;
+    const int port = saved->asString(u"porta").toInt(&isNumber);
+    if (isNumber && port != 0)
+        Conexao->setPort(port);
+    const QString charset = saved->asString(u"charset");
+    if (!charset.trimmed().isEmpty())
+        Conexao->setClientCharset(charset);
+    Conexao->setHostName(saved->asString(u"host"));
+    Conexao->setUser(saved->asString(u"login"));
+    Conexao->setPassword(password);
+    const QString database = saved->asString(u"banco");
+    Conexao->setDatabase(database);
+    if (database.trimmed().isEmpty() && !defaultDatabaseFor(label).isEmpty())
+        Conexao->setDatabase(defaultDatabaseFor(label));
+
+    setProgress(0, 170, "conectando");
+    pump();
+    Conexao->connect();
+    Conectado = QStringLiteral("sim");
+
+    const FamilySettings settings = familySettings(family);
+    // A session statement the account may not run (SET GLOBAL needs a privilege) is reported
+    // by the runner's own box and does not stop the connect.
+    if (!settings.sessionStatements.isEmpty())
+        ExecutaSQLThread(settings.sessionStatements, false, false);
+
+    qrAuxiliar->setConnection(Conexao.get());
+    qrMetadados->setConnection(Conexao.get());
+    ProcessadorScript->setConnection(Conexao.get());
+    if (settings.delimiterType)
+        ProcessadorScript->setDelimiterType(*settings.delimiterType);
+    qrMetadados->close();
+    qrAuxiliar->close();
+    TipoBanco = family;
+    TipoConexao = label;
+    CarregaDadosServidor();
+}
+
+void ConnectionsPanel::connectFailed()
+{
+    DesconectaServidor();
+    // The editor windows may hold unsaved work: they are asked, not torn down. A window the
+    // user keeps stays open, without a connection, with its text.
+    closeKeepsWindowOpen(fScriptSQL, false);
+    closeKeepsWindowOpen(fCriarMultiTabelas, false);
+    setProgress(0, 0);
+}
+
+void ConnectionsPanel::btConDescClick()
+{
+    if (Conectado == u"sim") {
+        if (!closeEditorWindowsBeforeDisconnect(true))
+            return;
+        DesconectaServidor();
+    }
+}
+
+QString ConnectionsPanel::ConsultaVersaoServidor()
+{
+    qrAuxiliar->close();
+    qrAuxiliar->setSql(QStringLiteral(
+        "SHOW SESSION VARIABLES WHERE Variable_name = 'version_comment' OR Variable_name = "
+        "'version'"));
+    qrAuxiliar->open();
+    QList<QPair<QString, QString>> rows;
+    for (int row = 0; row < qrAuxiliar->recordCount() && row < 2; ++row)
+        rows.append(
+            { qrAuxiliar->valueAt(row, 0).toString(), qrAuxiliar->valueAt(row, 1).toString() });
+    qrAuxiliar->close();
+    if (rows.isEmpty())
+        return {};
+    return composeServerVersion(rows);
+}
+
+void ConnectionsPanel::AtualizaBancos()
+{
+    if (TipoBanco == u"mysql")
+        CarregaBancos(GridBancos, mBancos.get(), Conexao->database());
+}
+
+void ConnectionsPanel::AtualizaCollationsCharsets()
+{
+    if (TipoBanco == u"mysql")
+        CarregaCollations();
+}
+
+void ConnectionsPanel::setStatusBarConnected(bool connected)
+{
+    QLabel *const parts[] = { m_frame->ImgServidor, m_frame->lbServidor, m_frame->ImgUsuario,
+        m_frame->lbUsuario, m_frame->ImgBanco, m_frame->lbBanco };
+    for (QLabel *part : parts)
+        part->setVisible(connected);
+}
+
+void ConnectionsPanel::CarregaDadosServidor()
+{
+    auto *btConDesc = frameChild<QToolButton>("btConDesc");
+    if (btConDesc)
+        btConDesc->setEnabled(false);
+    m_frame->lbStatusInicial->hide();
+    setProgress(5, 170);
+    const bool mysql = TipoBanco == u"mysql";
+    ObjectListPages *pages = objectPages();
+    TAbaDados *tab = dataTab();
+
+    if (mysql) {
+        setProgress(5, 170, "lbancos");
+        pump();
+        AtualizaBancos();
+        pump();
+        setProgress(10, 170, "lconfigs");
+        VersaoDoServidor = ConsultaVersaoServidor();
+        if (dm)
+            m_frame->ImgUsuario->setPixmap(dm->IconesStatus.picture(4));
+        m_frame->lbUsuario->setText(textOf("usuario") + QStringLiteral(": ") + Conexao->user());
+        for (const char *name : { "btScript", "btNtabela", "btNvisao", "btNrotina", "btNgatilho",
+                 "btNevento", "btNusuario" }) {
+            if (auto *button = frameChild<QWidget>(name)) {
+                button->setEnabled(true);
+                if (qstrcmp(name, "btNrotina") == 0 || qstrcmp(name, "btNevento") == 0
+                    || qstrcmp(name, "btNusuario") == 0)
+                    button->setVisible(true);
+            }
+        }
+        setPageTabVisible("AbaVisoes", true);
+        setPageTabVisible("AbaRotinas", true);
+        setPageTabVisible("AbaGatilhos", true);
+        setPageTabVisible("AbaEventos", serverHasEvents(VersaoDoServidor));
+        setPageTabVisible("AbaUsuarios", true);
+        setPageTabVisible("AbaTabelas", true);
+        setPageTabVisible("AbaDados", true);
+
+        PainelBancos->show();
+        Splitter1->show();
+        PainelEsquemas->hide();
+        PainelBancosEsquemas->show();
+        setMinimumWidth(0);
+        if (QWidget *resources = frameChild<QWidget>("PainelRecursos"))
+            resources->hide();
+        PainelInfo->show();
+        setTabVisible(indexOf(TabSheet3), true);
+        setCurrentWidget(TabSheet3);
+        m_frame->PageControl1->tabBar()->show();
+    }
+
+    pump();
+    setProgress(20, 170, "ltabcarac");
+    if (dm && !dm->tbHosts->isActive())
+        dm->tbHosts->open();
+    AtualizaCollationsCharsets();
+    pump();
+    if (pages) {
+        setProgress(30, 170, "ltabevisoes");
+        pages->AtualizaTabelas();
+        pages->AtualizaVisoes();
+        pump();
+        setProgress(50, 170, "lrotinas");
+        pages->AtualizaRotinas();
+        pump();
+        setProgress(60, 170, "lgatilhos");
+        pages->AtualizaGatilhos();
+        pump();
+        setProgress(70, 170, "leventos");
+        pages->AtualizaEventos();
+        pump();
+        setProgress(80, 170, "lusuarios");
+        pages->AtualizaUsuarios();
+    }
+    if (tab) {
+        fillDataTabTables();
+        tab->tbDados->setConnection(Conexao.get());
+    }
+
+    if (mysql) {
+        pump();
+        setProgress(100, 170, "lconfigs");
+        showSessionCharsets();
+    }
+
+    if (btConDesc) {
+        btConDesc->setText(textOf("desconectar"));
+        btConDesc->setToolTip(QString());
+        btConDesc->setEnabled(true);
+    }
+    pump();
+    setProgress(0, 0);
+    const int picture = serverPictureIndex(TipoBanco);
+    if (picture >= 0 && dm)
+        m_frame->ImgServidor->setPixmap(dm->IconesStatus.picture(picture));
+    m_frame->lbServidor->setText(TipoBanco == u"sqlite"
+            ? VersaoDoServidor
+            : Conexao->hostName() + QLatin1Char('@') + VersaoDoServidor);
+    setStatusBarConnected(true);
+    setConnectionControlsEnabled(true);
+}
+
+void ConnectionsPanel::fillDataTabTables()
+{
+    TAbaDados *tab = dataTab();
+    QStringList entries = commaTextList(ListaTabelas);
+    tab->cbTabelas->clear();
+    tab->cbTabelas->addItems(entries);
+    tab->UltimoIndiceTabela = tab->cbTabelas->count() - 1;
+    if (!ListaVisoes.trimmed().isEmpty()) {
+        tab->cbTabelas->clear();
+        tab->cbTabelas->addItems(commaTextList(ListaTabelas + u',' + ListaVisoes));
+    }
+}
+
+void ConnectionsPanel::showSessionCharsets()
+{
+    qrAuxiliar->close();
+    qrAuxiliar->setSql(QStringLiteral(
+        "SHOW SESSION VARIABLES WHERE Variable_name = 'character_set_connection' OR "
+        "Variable_name = 'character_set_database' OR Variable_name = 'collation_connection' "
+        "OR Variable_name = 'collation_database';"));
+    qrAuxiliar->open();
+    auto valueOf = [](const char16_t *name) -> std::optional<QString> {
+        if (!qrAuxiliar->locate(u"Variable_name", QString::fromUtf16(name), true))
+            return std::nullopt;
+        return qrAuxiliar->asString(u"Value");
+    };
+
+    labelInfoGrid(StringGrid1, "nome", "conj_carac_padrao", "colacao_padrao");
+    setCell(StringGrid1, 0, 1, valuePrefix + Conexao->database());
+    if (const auto charset = valueOf(u"character_set_database"))
+        setCell(StringGrid1, 1, 1, valuePrefix + *charset);
+    try {
+        if (const auto collation = valueOf(u"collation_database"))
+            setCell(StringGrid1, 2, 1, valuePrefix + *collation);
+    } catch (const std::exception &) {
+        setCell(StringGrid1, 2, 1, valuePrefix + QStringLiteral("none"));
+    }
+
+    labelInfoGrid(StringGrid2, "servidor", "conj_carac_padrao_con", "colacao_padrao_con");
+    setCell(StringGrid2, 0, 1, valuePrefix + VersaoDoServidor);
+    if (const auto charset = valueOf(u"character_set_connection"))
+        ConjCaracConexao = *charset;
+    if (ConjCaracConexao.trimmed().isEmpty())
+        ConjCaracConexao = QStringLiteral("none");
+    setCell(StringGrid2, 1, 1, valuePrefix + ConjCaracConexao);
+    if (const auto collation = valueOf(u"collation_connection"))
+        ColacaoConexao = *collation;
+    if (ColacaoConexao.trimmed().isEmpty())
+        ColacaoConexao = QStringLiteral("none");
+    setCell(StringGrid2, 2, 1, valuePrefix + ColacaoConexao);
+    qrAuxiliar->close();
+}
+
+void ConnectionsPanel::DesconectaServidor()
+{
+    if (fMonitorMariaDB)
+        fMonitorMariaDB->close();
+    if (fCriarMultiTabelas)
+        fCriarMultiTabelas->close();
+
+    pump();
+    TAbaDados *tab = dataTab();
+    // Stays detached: the next connect attaches it again at its end.
+    if (tab)
+        tab->GridDadosOnColEnter = {};
+    Conectado = QStringLiteral("nao");
+
+    ObjectListPages *pages = objectPages();
+    auto clearList = [](MemDataset *list) {
+        if (list)
+            list->clear();
+    };
+    if (pages) {
+        for (const char *name : { "mCampos", "mChaves", "mChavesEstr", "mValidadores" })
+            clearList(m_frame->findChild<MemDataset *>(QString::fromLatin1(name)));
+        clearList(pages->mVisoes.get());
+        clearList(pages->mTabelas.get());
+        clearList(pages->mRotinas.get());
+        clearList(pages->mGatilhos.get());
+        clearList(pages->mEventos.get());
+        clearList(pages->mUsuarios.get());
+    }
+    clearList(mBancos.get());
+    clearList(mEsquemas.get());
+
+    for (const char *name : { "SynMemoDDLRotinas", "SynMemoDDLGatilhos", "SynMemoDDLVisao",
+             "SynMemoDDLEventos", "SynMemoDDLTabela" }) {
+        if (QObject *pane = m_frame->findChild<QObject *>(QString::fromLatin1(name)))
+            QMetaObject::invokeMethod(pane, "clear");
+    }
+
+    m_frame->ImgUsuario->clear();
+    m_frame->ImgBanco->clear();
+    m_frame->ImgServidor->clear();
+    m_frame->lbUsuario->clear();
+    m_frame->lbBanco->clear();
+    m_frame->lbServidor->clear();
+    setStatusBarConnected(false);
+    m_frame->SepStatus1->setFixedWidth(0);
+    m_frame->lbStatusInicial->show();
+    pump();
+
+    // A pressed toggle closes what it opened through its own handler.
+    for (const char *name : { "btVerOcultProp", "btVerOcultPropVisoes", "btVerOcultRotinaDDL",
+             "btVerOcultGatilhoDDL", "btVerOcultEventoDDL", "btCampoImagem", "btCampoMemo" }) {
+        auto *toggle = frameChild<QAbstractButton>(name);
+        if (toggle && toggle->isCheckable() && toggle->isChecked()) {
+            toggle->click();
+            toggle->setChecked(false);
+        }
+    }
+
+    if (tab) {
+        tab->edFiltrar->clear();
+        tab->edLimiteReg->setText(QStringLiteral("100"));
+        tab->edPaginaGridDados->setText(QStringLiteral("1"));
+        tab->cbLimitarRegistros->setChecked(true);
+        tab->PainelLimite->setEnabled(true);
+    }
+    pump();
+
+    // Nothing may keep pointing at the old connection once it is freed.
+    if (tab)
+        tab->tbDados->setConnection(nullptr);
+    qrMetadados->setConnection(nullptr);
+    qrAuxiliar->setConnection(nullptr);
+    ProcessadorScript->setConnection(nullptr);
+    if (Conexao)
+        Conexao->disconnect();
+    Conexao = std::make_unique<Connection>();
+    ProcessadorScript->setConnection(Conexao.get());
+
+    if (auto *btConDesc = frameChild<QToolButton>("btConDesc")) {
+        btConDesc->setText(textOf("gerenciar"));
+        btConDesc->setToolTip(textOf("gerenciar_hint"));
+    }
+    PainelBancosEsquemas->hide();
+    if (QWidget *resources = frameChild<QWidget>("PainelRecursos"))
+        resources->show();
+    PainelInfo->hide();
+    for (const char *name : { "btScript", "btNtabela", "btNvisao", "btNrotina", "btNgatilho",
+             "btNevento", "btNusuario" }) {
+        if (auto *button = frameChild<QWidget>(name))
+            button->setEnabled(false);
+    }
+    if (tab) {
+        tab->LabelLT->setText(textOf("total_de_reg"));
+        tab->lbLinhasTotal->setText(QStringLiteral("000000"));
+    }
+    pump();
+
+    m_frame->PageControl1->setCurrentIndex(0);
+    m_frame->PageControl1->tabBar()->hide();
+    setPageTabVisible("AbaRotinas", false);
+    setPageTabVisible("AbaEventos", false);
+    setPageTabVisible("AbaUsuarios", false);
+    setConnectionControlsEnabled(false);
+    StringGrid1->clearContents();
+    StringGrid2->clearContents();
+
+    setTabVisible(indexOf(TabSheet3), false);
+    setTabVisible(indexOf(TabSheet7), true);
+    setCurrentWidget(TabSheet7);
+    pump();
+}
+
+void ConnectionsPanel::MenuItem205Click()
+{
+    Query *saved = m_frame->mConexoes.get();
+    saved->close();
+    saved->open();
+}
+
+void ConnectionsPanel::MenuItem211bClick()
+{
+    if (!Conexao->isConnected()) {
+        Dialogs::messageBox(u"precisa_conexao", u"mensagem", QMessageBox::Information);
+        return;
+    }
+    try {
+        WaitCursor wait;
+        Conexao->reconnect();
+    } catch (const SqlError &error) {
+        connectFailed();
+        Dialogs::errorBox(u"nao_possivel_conectar", error.message());
+    }
+}
+
+void ConnectionsPanel::MenuItem212Click()
+{
+    if (!Conexao->isConnected()) {
+        Dialogs::messageBox(u"precisa_conexao", u"mensagem", QMessageBox::Information);
+        return;
+    }
+    if (Conectado == u"sim") {
+        if (!closeEditorWindowsBeforeDisconnect(false))
+            return;
+        DesconectaServidor();
+    }
+}
+
+void ConnectionsPanel::MenuItem234Click()
+{
+    Query *saved = m_frame->mConexoes.get();
+    if (!saved || !saved->isActive() || saved->isEmpty())
+        return;
+    if (!Dialogs::confirm(u"excluir_conexao"))
+        return;
+    // "hosts" has no key: the first row with exactly the current row's values goes.
+    QStringList conditions;
+    for (const QString &name : saved->fieldNames()) {
+        const QVariant value = saved->value(name);
+        conditions << (value.isNull()
+                ? quoteIdentifier(name, QStringLiteral("sqlite")) + QStringLiteral(" is null")
+                : quoteIdentifier(name, QStringLiteral("sqlite")) + QStringLiteral(" = ")
+                    + quoteLiteral(value.toString(), QStringLiteral("sqlite")));
+    }
+    dm->dbVexaAdmin->executeDirect(
+        QStringLiteral("delete from hosts where rowid = (select rowid from hosts where %1 limit 1)")
+            .arg(conditions.join(QStringLiteral(" and "))));
+    const int row = saved->recNo();
+    saved->close();
+    saved->open();
+    saved->moveTo(row);
+}

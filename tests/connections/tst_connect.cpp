@@ -1,0 +1,490 @@
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+#include "app/uPrincipal.h"
+#include "app/uSplashScreen.h"
+#include "catalogue/ObjectListPages.h"
+#include "connections/ConnectionsPanel.h"
+#include "connections/EditorWindows.h"
+#include "data/TAbaDados.h"
+#include "support/TestServer.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
+#include "platform/db/ScriptProcessor.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString fixtureDatabase = QStringLiteral("vexa_connect_fixture");
+const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
+
+// Stands in for an editor window with unsaved text: it asks on close and the user either
+// keeps the work (the close is refused) or lets it go (the window frees itself).
+class UnsavedWorkWindow : public QWidget, public CancellableClose
+{
+public:
+    explicit UnsavedWorkWindow(bool userKeepsWork)
+        : m_userKeepsWork(userKeepsWork)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    int closeRequests = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++closeRequests;
+        FechamentoCancelado = m_userKeepsWork;
+        if (m_userKeepsWork)
+            event->ignore();
+        else
+            event->accept();
+    }
+
+private:
+    bool m_userKeepsWork;
+};
+
+bool listHolds(const Dataset *list, const QString &name)
+{
+    if (!list || !list->isActive())
+        return false;
+    for (int row = 0; row < list->recordCount(); ++row) {
+        for (int column = 0; column < list->fieldCount(); ++column) {
+            if (list->valueAt(row, column).toString() == name)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Connecting from a saved connection, the loading of the server's data into the main window,
+// the way back to the empty window, and the failures on the way, with the program started
+// as it starts for a user (own home folder, settings file holding the saved connection).
+class TestConnect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void doubleClickConnectsAndDisconnectEmpties_data();
+    void doubleClickConnectsAndDisconnectEmpties();
+    void wrongPasswordLeavesWindowDisconnectedAndUsable_data();
+    void wrongPasswordLeavesWindowDisconnectedAndUsable();
+    void editorWindowKeepingWorkStopsDisconnect_data();
+    void editorWindowKeepingWorkStopsDisconnect();
+
+private:
+    void startWithSavedConnection(const QString &password, const QString &database);
+    void doubleClickSavedConnection();
+    ConnectionsPanel *panel() const { return m_window->pgBancosEsquemasConexoes; }
+    template<typename T> T *find(const char *name) const
+    {
+        T *child = m_window->findChild<T *>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no component %s", name);
+        return child;
+    }
+    static QString cell(QTableWidget *grid, int row, int column)
+    {
+        const QTableWidgetItem *item = grid->item(row, column);
+        return item ? item->text() : QString();
+    }
+    void verifyDisconnectedWindow();
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QTemporaryDir> m_program;
+    std::unique_ptr<DialogSeamTesting::Scope> m_dialogs;
+    std::unique_ptr<TfrmInicial> m_window;
+    QByteArray m_savedHome;
+};
+
+void TestConnect::initTestCase()
+{
+    m_savedHome = qgetenv("HOME");
+    // Passwords come from the saved row here, never from a desktop secret store.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("XDG_RUNTIME_DIR");
+    if (!TestServer::available())
+        return;
+    const auto server = TestServer::connect();
+    const QString db = quoteIdentifier(fixtureDatabase);
+    server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + db);
+    server->executeDirect(
+        u"CREATE DATABASE "_qs + db + u" CHARACTER SET latin1 COLLATE latin1_swedish_ci"_qs);
+    server->executeDirect(u"USE "_qs + db);
+    server->executeDirect(
+        u"CREATE TABLE orders (id INT PRIMARY KEY, closed TINYINT NOT NULL DEFAULT 0, stamp DATETIME)"_qs);
+    server->executeDirect(u"CREATE VIEW open_orders AS SELECT id FROM orders WHERE closed = 0"_qs);
+    server->executeDirect(
+        u"CREATE PROCEDURE close_order(IN order_id INT) UPDATE orders SET closed = 1 WHERE id = order_id"_qs);
+    server->executeDirect(
+        u"CREATE TRIGGER orders_stamp BEFORE INSERT ON orders FOR EACH ROW SET NEW.stamp = NOW()"_qs);
+    server->executeDirect(
+        u"CREATE EVENT orders_cleanup ON SCHEDULE EVERY 1 DAY DISABLE DO DELETE FROM orders WHERE closed = 1"_qs);
+}
+
+void TestConnect::cleanupTestCase()
+{
+    if (TestServer::available())
+        TestServer::connect()->executeDirect(
+            u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(fixtureDatabase));
+}
+
+void TestConnect::init()
+{
+    REQUIRE_TEST_SERVER();
+    m_home = std::make_unique<QTemporaryDir>();
+    m_program = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid() && m_program->isValid());
+    qputenv("HOME", QFile::encodeName(m_home->path()));
+
+    const QString built = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    for (const char *name : { "vexaadmin.db", "master.db" })
+        QVERIFY(QFile::copy(built + QLatin1String(name), m_program->filePath(QLatin1String(name))));
+    QVERIFY(QDir(m_program->path()).mkdir(QStringLiteral("linguagens")));
+    const QDir languages(built + QStringLiteral("linguagens"));
+    for (const QString &name : languages.entryList({ QStringLiteral("*.dat") }, QDir::Files))
+        QVERIFY(
+            QFile::copy(languages.filePath(name), m_program->filePath(u"linguagens/"_qs + name)));
+    setProgramFolder(m_program->path());
+    m_dialogs = std::make_unique<DialogSeamTesting::Scope>();
+}
+
+void TestConnect::cleanup()
+{
+    delete fScriptSQL.data();
+    delete fCriarMultiTabelas.data();
+    m_window.reset();
+    frmInicial = nullptr;
+    dm.reset();
+    m_dialogs.reset();
+    setProgramFolder(QString());
+    qputenv("HOME", m_savedHome);
+    m_program.reset();
+    m_home.reset();
+    Conectado = QStringLiteral("nao");
+    TipoBanco.clear();
+    TipoConexao.clear();
+}
+
+void TestConnect::startWithSavedConnection(const QString &password, const QString &database)
+{
+    const QString folder = m_home->filePath(QStringLiteral(".vexaadmin"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString file = folder + QStringLiteral("/vexaamdb.db");
+    QVERIFY(QFile::copy(m_program->filePath(QStringLiteral("vexaadmin.db")), file));
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    {
+        Connection settings;
+        settings.setProtocol(QStringLiteral("sqlite-3"));
+        settings.setDatabase(file);
+        settings.connect();
+        auto literal
+            = [](const QString &text) { return quoteLiteral(text, QStringLiteral("sqlite")); };
+        settings.executeDirect(
+            QStringLiteral("insert into hosts (nome, tipo, host, porta, login, senha, charset, "
+                           "collation, banco, status) values ('test server', %1, %2, %3, %4, %5, "
+                           "'', '', %6, '')")
+                .arg(literal(mysqlLabel), literal(TestServer::host()),
+                    literal(QString::number(TestServer::port())), literal(TestServer::user()),
+                    literal(password), literal(database)));
+    }
+    {
+        TfSplashScreen splash;
+        splash.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dm != nullptr, 10000);
+    }
+    m_window = std::make_unique<TfrmInicial>();
+    frmInicial = m_window.get();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->mConexoes->recordCount(), 1);
+}
+
+void TestConnect::doubleClickSavedConnection()
+{
+    auto *grid = find<DataGrid>("GridConexoes");
+    const QModelIndex first = grid->model()->index(0, grid->dataset()->fieldIndex(u"nome"));
+    const QPoint at = grid->visualRect(first).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+void TestConnect::verifyDisconnectedWindow()
+{
+    QCOMPARE(Conectado, QStringLiteral("nao"));
+    QVERIFY(Conexao && !Conexao->isConnected());
+    QVERIFY(Conexao->protocol().isEmpty() && Conexao->hostName().isEmpty());
+    QCOMPARE(ProcessadorScript->connection(), Conexao.get());
+    QCOMPARE(qrMetadados->connection(), nullptr);
+    QCOMPARE(m_window->AbaDados->tbDados->connection(), nullptr);
+
+    ObjectListPages *lists = m_window->objectLists;
+    for (const MemDataset *list : { lists->mTabelas.get(), lists->mVisoes.get(),
+             lists->mRotinas.get(), lists->mGatilhos.get(), lists->mEventos.get(),
+             lists->mUsuarios.get(), panel()->mBancos.get() }) {
+        QVERIFY2(!list->isActive() && list->fieldCount() == 0, qPrintable(list->objectName()));
+    }
+    QVERIFY(m_window->lbUsuario->text().isEmpty() && !m_window->lbUsuario->isVisible());
+    QVERIFY(m_window->lbServidor->text().isEmpty() && !m_window->lbServidor->isVisible());
+    QVERIFY(m_window->lbStatusInicial->isVisible());
+    QVERIFY(!m_window->ProgressCarga->isVisible() && !m_window->lbCarga->isVisible());
+    QVERIFY(cell(find<QTableWidget>("StringGrid1"), 0, 1).isEmpty());
+    QVERIFY(cell(find<QTableWidget>("StringGrid2"), 0, 1).isEmpty());
+    QVERIFY(!find<QWidget>("PainelInfo")->isVisible());
+    QVERIFY(!panel()->isTabVisible(panel()->indexOf(panel()->TabSheet3)));
+    QCOMPARE(panel()->currentWidget(), panel()->TabSheet7);
+    QVERIFY(!m_window->PageControl1->tabBar()->isVisible());
+    QCOMPARE(m_window->PageControl1->currentIndex(), 0);
+    QVERIFY(!find<QAction>("MenuItem203")->isEnabled());
+    QCOMPARE(m_window->AbaDados->edLimiteReg->text(), QStringLiteral("100"));
+    QCOMPARE(m_window->AbaDados->edPaginaGridDados->text(), QStringLiteral("1"));
+    QCOMPARE(m_window->AbaDados->lbLinhasTotal->text(), QStringLiteral("000000"));
+}
+
+void TestConnect::doubleClickConnectsAndDisconnectEmpties_data()
+{
+    QTest::addColumn<bool>("passwordSaved");
+    QTest::addColumn<QString>("savedDatabase");
+    QTest::addColumn<QString>("database");
+
+    QTest::newRow("saved password") << true << fixtureDatabase << fixtureDatabase;
+    QTest::newRow("password typed at the prompt") << false << fixtureDatabase << fixtureDatabase;
+    QTest::newRow("blank database")
+        << true << QStringLiteral("  ") << QStringLiteral("information_schema");
+}
+
+void TestConnect::doubleClickConnectsAndDisconnectEmpties()
+{
+    QFETCH(bool, passwordSaved);
+    QFETCH(QString, savedDatabase);
+    QFETCH(QString, database);
+
+    startWithSavedConnection(passwordSaved ? TestServer::password() : QString(), savedDatabase);
+    // The pressed picture panel of the data tab must be released by the disconnect.
+    m_window->AbaDados->btCampoImagem->setChecked(true);
+    if (!passwordSaved)
+        DialogSeamTesting::queueText(TestServer::password());
+    doubleClickSavedConnection();
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), passwordSaved ? 0 : 1);
+    if (!passwordSaved) {
+        QCOMPARE(shown[0].kind, DialogSeamTesting::Kind::InputPrompt);
+        QVERIFY(shown[0].masked);
+        QCOMPARE(shown[0].caption, textOf("Senha"));
+        QCOMPARE(shown[0].text, textOf("digite_senha"));
+    }
+    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QCOMPARE(TipoBanco, QStringLiteral("mysql"));
+    QCOMPARE(TipoConexao, mysqlLabel);
+    QVERIFY(Conexao->isConnected());
+    QCOMPARE(Conexao->database(), database);
+    QCOMPARE(
+        Conexao->query(QStringLiteral("SELECT @@session.wait_timeout")).rows[0][0].toInt(), 28800);
+    QCOMPARE(qrMetadados->connection(), Conexao.get());
+    QCOMPARE(qrAuxiliar->connection(), Conexao.get());
+    QCOMPARE(ProcessadorScript->connection(), Conexao.get());
+    QCOMPARE(m_window->AbaDados->tbDados->connection(), Conexao.get());
+
+    // The server's data.
+    QVERIFY(listHolds(panel()->mBancos.get(), fixtureDatabase));
+    const QString version = Conexao->query(QStringLiteral("SELECT @@version_comment, @@version"))
+                                .rows[0][0]
+                                .toString()
+        + u" - "_qs + Conexao->query(QStringLiteral("SELECT @@version")).rows[0][0].toString();
+    QCOMPARE(VersaoDoServidor, version);
+    ObjectListPages *lists = m_window->objectLists;
+    for (const MemDataset *list :
+        { lists->mTabelas.get(), lists->mVisoes.get(), lists->mRotinas.get(),
+            lists->mGatilhos.get(), lists->mEventos.get(), lists->mUsuarios.get() })
+        QVERIFY2(list->isActive(), qPrintable(list->objectName()));
+    if (database == fixtureDatabase) {
+        QVERIFY(listHolds(lists->mTabelas.get(), QStringLiteral("orders")));
+        QVERIFY(listHolds(lists->mVisoes.get(), QStringLiteral("open_orders")));
+        QVERIFY(listHolds(lists->mRotinas.get(), QStringLiteral("close_order")));
+        QVERIFY(listHolds(lists->mGatilhos.get(), QStringLiteral("orders_stamp")));
+        QVERIFY(listHolds(lists->mEventos.get(), QStringLiteral("orders_cleanup")));
+        QComboBox *tables = m_window->AbaDados->cbTabelas;
+        QCOMPARE(tables->count(), 2);
+        QCOMPARE(tables->itemText(0), QStringLiteral("orders"));
+        QCOMPARE(tables->itemText(1), QStringLiteral("open_orders"));
+        QCOMPARE(m_window->AbaDados->UltimoIndiceTabela, 0);
+    }
+    QVERIFY(listHolds(lists->mUsuarios.get(), TestServer::user()));
+
+    // Start page information and status bar.
+    auto *database1 = find<QTableWidget>("StringGrid1");
+    auto *server2 = find<QTableWidget>("StringGrid2");
+    QCOMPARE(cell(database1, 0, 0), textOf("nome"));
+    QCOMPARE(cell(database1, 0, 1), u"  :  "_qs + database);
+    const auto charsets
+        = Conexao
+              ->query(QStringLiteral("SELECT @@character_set_database, @@collation_database, "
+                                     "@@character_set_connection, "
+                                     "@@collation_connection"))
+              .rows[0];
+    QCOMPARE(cell(database1, 1, 1), u"  :  "_qs + charsets[0].toString());
+    QCOMPARE(cell(database1, 2, 1), u"  :  "_qs + charsets[1].toString());
+    QCOMPARE(cell(server2, 0, 1), u"  :  "_qs + VersaoDoServidor);
+    QCOMPARE(cell(server2, 1, 1), u"  :  "_qs + charsets[2].toString());
+    QCOMPARE(cell(server2, 2, 1), u"  :  "_qs + charsets[3].toString());
+    QCOMPARE(ConjCaracConexao, charsets[2].toString());
+    QVERIFY(find<QWidget>("PainelInfo")->isVisible());
+    QCOMPARE(m_window->lbUsuario->text(), textOf("usuario") + u": "_qs + TestServer::user());
+    QVERIFY(m_window->lbUsuario->isVisible());
+    QCOMPARE(m_window->lbServidor->text(), TestServer::host() + u'@' + VersaoDoServidor);
+    QVERIFY(!m_window->ImgServidor->pixmap().isNull());
+    QVERIFY(!m_window->lbStatusInicial->isVisible());
+    QVERIFY(!m_window->ProgressCarga->isVisible() && !m_window->lbCarga->isVisible());
+
+    // Layout: the server tab in front, the object tabs showing (a current server has events).
+    QCOMPARE(panel()->currentWidget(), panel()->TabSheet3);
+    QVERIFY(m_window->PageControl1->tabBar()->isVisible());
+    for (QWidget *page :
+        { lists->AbaTabelas, lists->AbaVisoes, lists->AbaRotinas, lists->AbaGatilhos,
+            lists->AbaEventos, lists->AbaUsuarios, static_cast<QWidget *>(m_window->AbaDados) })
+        QVERIFY2(m_window->PageControl1->isTabVisible(m_window->PageControl1->indexOf(page)),
+            qPrintable(page->objectName()));
+    QVERIFY(find<QAction>("MenuItem203")->isEnabled());
+    QVERIFY(m_window->AbaDados->GridDadosOnColEnter);
+
+    m_window->AbaDados->edLimiteReg->setText(QStringLiteral("25"));
+    m_window->AbaDados->edPaginaGridDados->setText(QStringLiteral("4"));
+    find<QAction>("MenuItem203")->trigger();
+    verifyDisconnectedWindow();
+    QVERIFY(!m_window->AbaDados->btCampoImagem->isChecked());
+    QVERIFY(DialogSeamTesting::shown().size() == (passwordSaved ? 0 : 1));
+}
+
+void TestConnect::wrongPasswordLeavesWindowDisconnectedAndUsable_data()
+{
+    QTest::addColumn<bool>("userKeepsScript");
+
+    QTest::newRow("script window kept") << true;
+    QTest::newRow("script window let go") << false;
+}
+
+void TestConnect::wrongPasswordLeavesWindowDisconnectedAndUsable()
+{
+    QFETCH(bool, userKeepsScript);
+
+    startWithSavedConnection(u"not the password"_qs, fixtureDatabase);
+    auto *script = new UnsavedWorkWindow(userKeepsScript);
+    fScriptSQL = script;
+    script->show();
+
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    doubleClickSavedConnection();
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, textOf("erro"));
+    QCOMPARE(shown[0].icon, QMessageBox::Critical);
+    // The connect box: "erro_conectar" leads, the server's message follows.
+    const QString upToMessage = Dialogs::formatText(
+        textOf("men_sistema"), Dialogs::errorArguments(u"@"_qs, textOf("erro_conectar")))
+                                    .chopped(1);
+    QVERIFY2(shown[0].text.startsWith(upToMessage), qPrintable(shown[0].text));
+    QVERIFY2(shown[0].text.contains(u"Access denied"_qs), qPrintable(shown[0].text));
+    verifyDisconnectedWindow();
+    // The script window was asked, not torn down.
+    if (userKeepsScript) {
+        QCOMPARE(script->closeRequests, 1);
+        QVERIFY(fScriptSQL && fScriptSQL->isVisible());
+    } else {
+        QTRY_VERIFY(fScriptSQL.isNull());
+    }
+
+    // Still usable: with the saved password put right, the same row connects.
+    Connection settings;
+    settings.setProtocol(QStringLiteral("sqlite-3"));
+    settings.setDatabase(m_home->filePath(QStringLiteral(".vexaadmin/vexaamdb.db")));
+    settings.connect();
+    settings.executeDirect(
+        QStringLiteral("update hosts set senha = %1")
+            .arg(quoteLiteral(TestServer::password(), QStringLiteral("sqlite"))));
+    find<QAction>("MenuItem205")->trigger();
+    DialogSeamTesting::clearShown();
+    doubleClickSavedConnection();
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(listHolds(m_window->objectLists->mTabelas.get(), QStringLiteral("orders")));
+}
+
+void TestConnect::editorWindowKeepingWorkStopsDisconnect_data()
+{
+    QTest::addColumn<bool>("multiTable"); // else the script window
+    QTest::addColumn<bool>("userKeepsWork");
+    QTest::addColumn<bool>("byDoubleClick"); // else the disconnect menu item
+
+    QTest::newRow("multi-table kept, reconnect") << true << true << true;
+    QTest::newRow("script kept, disconnect") << false << true << false;
+    QTest::newRow("script kept, reconnect") << false << true << true;
+    QTest::newRow("multi-table let go, disconnect") << true << false << false;
+    QTest::newRow("script let go, reconnect") << false << false << true;
+}
+
+void TestConnect::editorWindowKeepingWorkStopsDisconnect()
+{
+    QFETCH(bool, multiTable);
+    QFETCH(bool, userKeepsWork);
+    QFETCH(bool, byDoubleClick);
+
+    startWithSavedConnection(TestServer::password(), fixtureDatabase);
+    doubleClickSavedConnection();
+    QCOMPARE(Conectado, QStringLiteral("sim"));
+    const Connection *connected = Conexao.get();
+
+    auto *window = new UnsavedWorkWindow(userKeepsWork);
+    (multiTable ? fCriarMultiTabelas : fScriptSQL) = window;
+    window->hide();
+    if (byDoubleClick)
+        doubleClickSavedConnection();
+    else
+        find<QAction>("MenuItem203")->trigger();
+
+    if (userKeepsWork) {
+        // Nothing changed: the same connection stays open, the window in front with its work.
+        QCOMPARE(window->closeRequests, 1);
+        QCOMPARE(Conectado, QStringLiteral("sim"));
+        QCOMPARE(Conexao.get(), connected);
+        QVERIFY(Conexao->isConnected());
+        QVERIFY(m_window->objectLists->mTabelas->isActive());
+        // The disconnect item asks the script window without bringing it to the front.
+        QCOMPARE(window->isVisible(), multiTable || byDoubleClick);
+    } else {
+        QTRY_VERIFY((multiTable ? fCriarMultiTabelas : fScriptSQL).isNull());
+        if (byDoubleClick) {
+            QCOMPARE(Conectado, QStringLiteral("sim"));
+            QVERIFY(Conexao->isConnected());
+        } else {
+            verifyDisconnectedWindow();
+        }
+    }
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+}
+
+QTEST_MAIN(TestConnect)
+#include "tst_connect.moc"

@@ -1,0 +1,209 @@
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+#include "catalogue/ObjectListPages.h"
+#include "data/TAbaDados.h"
+#include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "support/TestServer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString tablesAndViews = QStringLiteral("vexa_data_tab_tables_views");
+const QString viewsOnly = QStringLiteral("vexa_data_tab_views_only");
+const QString nothing = QStringLiteral("vexa_data_tab_empty");
+
+QStringList boxItems(const QComboBox &box)
+{
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i)
+        items << box.itemText(i);
+    return items;
+}
+
+} // namespace
+
+class TestDataTabReset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void listRefreshResetsTheDataTab_data();
+    void listRefreshResetsTheDataTab();
+    void closingTheTableDisablesTheTabAndReleasesThePanels();
+    void enterInAListFilterBoxDoesNothingWithoutATable();
+
+private:
+    std::unique_ptr<Connection> m_admin;
+};
+
+void TestDataTabReset::initTestCase()
+{
+    REQUIRE_TEST_SERVER();
+    m_admin = TestServer::connect();
+    for (const QString &database : { tablesAndViews, viewsOnly, nothing }) {
+        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
+        m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + database);
+    }
+    const QStringList statements = {
+        QStringLiteral("CREATE TABLE %1.customers (id INT)").arg(tablesAndViews),
+        QStringLiteral("CREATE TABLE %1.`order lines` (id INT)").arg(tablesAndViews),
+        QStringLiteral("CREATE VIEW %1.big_customers AS SELECT 1 AS one").arg(tablesAndViews),
+        QStringLiteral("CREATE VIEW %1.only_view AS SELECT 1 AS one").arg(viewsOnly),
+    };
+    for (const QString &statement : statements)
+        m_admin->executeDirect(statement);
+
+    TipoBanco = QStringLiteral("mysql");
+    VersaoDoServidor = QStringLiteral("mariadb.org binary distribution - 10.11.6-MariaDB");
+    Traducoes = std::make_unique<LanguageTexts>();
+    Traducoes->setText(u"total_de_reg=Total rows:");
+}
+
+void TestDataTabReset::cleanupTestCase()
+{
+    Traducoes.reset();
+    if (m_admin) {
+        for (const QString &database : { tablesAndViews, viewsOnly, nothing })
+            m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
+    }
+}
+
+void TestDataTabReset::listRefreshResetsTheDataTab_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("tables");
+    QTest::addColumn<QStringList>("views");
+
+    const QStringList tables { "customers", "order lines" };
+    const QStringList views { "big_customers" };
+    QTest::newRow("tables refresh") << tablesAndViews << "btAtualizaTabelas" << tables << views;
+    QTest::newRow("views refresh") << tablesAndViews << "btAtualizaVisoes" << tables << views;
+    QTest::newRow("no table: the views start the box")
+        << viewsOnly << "btAtualizaTabelas" << QStringList {} << QStringList { "only_view" };
+    QTest::newRow("empty database")
+        << nothing << "btAtualizaVisoes" << QStringList {} << QStringList {};
+}
+
+void TestDataTabReset::listRefreshResetsTheDataTab()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, button);
+    QFETCH(QStringList, tables);
+    QFETCH(QStringList, views);
+
+    Conexao = TestServer::connect(database);
+    qrMetadados = std::make_unique<Query>(Conexao.get());
+    qrMetadados->setReadOnly(true);
+    {
+        QTabWidget pages;
+        auto *tab = new TAbaDados(&pages);
+        auto *lists = new ObjectListPages(&pages, tab, &pages);
+        pages.addTab(tab, QStringLiteral("data"));
+        lists->AtualizaTabelas();
+        lists->AtualizaVisoes();
+
+        // A table is open and filtered, with its side panel showing.
+        tab->cbTabelas->addItems({ QStringLiteral("stale"), QStringLiteral("entries") });
+        tab->UltimoIndiceTabela = 7;
+        tab->tbDados->setConnection(Conexao.get());
+        tab->tbDados->setSql(QStringLiteral("SELECT 1 AS a UNION SELECT 2"));
+        tab->tbDados->open();
+        tab->tbDados->setFilter(QStringLiteral("a = 2"));
+        tab->edFiltrar->setEnabled(true);
+        tab->edFiltrar->setText(QStringLiteral("a > 0"));
+        tab->btExportarDados->setEnabled(true);
+        tab->btCampoMemo->setEnabled(true);
+        tab->btCampoMemo->setChecked(true);
+        tab->LabelLT->setText(QStringLiteral("something else"));
+        tab->lbLinhasTotal->setText(QStringLiteral("000002"));
+
+        bool columnHandlerWhileClosing = true;
+        tab->tbDados->afterClose
+            = [&](Dataset &) { columnHandlerWhileClosing = bool(tab->GridDadosOnColEnter); };
+
+        pages.findChild<QToolButton *>(button)->click();
+
+        QCOMPARE(boxItems(*tab->cbTabelas), tables + views);
+        QCOMPARE(tab->UltimoIndiceTabela, int(tables.size()) - 1);
+        QCOMPARE(tab->LabelLT->text(), QStringLiteral("Total rows:"));
+        QCOMPARE(tab->lbLinhasTotal->text(), QStringLiteral("000000"));
+        QVERIFY(tab->edFiltrar->text().isEmpty());
+        QVERIFY(!tab->tbDados->isActive());
+        QVERIFY(tab->tbDados->filter().isEmpty());
+        QVERIFY(!tab->btExportarDados->isEnabled());
+        QVERIFY(!tab->edFiltrar->isEnabled());
+        QVERIFY(!tab->btCampoMemo->isChecked());
+        QVERIFY2(!columnHandlerWhileClosing, "the column handler ran while the tab was reset");
+        QVERIFY(tab->GridDadosOnColEnter);
+    }
+    qrMetadados.reset();
+    Conexao.reset();
+}
+
+void TestDataTabReset::closingTheTableDisablesTheTabAndReleasesThePanels()
+{
+    TAbaDados tab;
+    const QList<QWidget *> controls = { tab.btExportarDados, tab.btImprimirDados, tab.edFiltrar,
+        tab.btAplicaFiltro, tab.btRemoveFiltro, tab.btAtualizaGridDados, tab.btNovoGridDados,
+        tab.btEditarGridDados, tab.btSalvarGridDados, tab.btCancelarGridDados,
+        tab.btExcluirGridDados, tab.btCampoImagem, tab.btCampoMemo, tab.btCommitGridDados,
+        tab.btRollbackGridDados, tab.btOrdemAsc, tab.btOrdemDesc, tab.btFechaConsulta };
+    for (QWidget *control : controls)
+        control->setEnabled(true);
+    tab.btCampoImagem->setChecked(true);
+    int imagePanelToggles = 0;
+    connect(tab.btCampoImagem, &QToolButton::toggled, this, [&] { ++imagePanelToggles; });
+    tab.GridDados->setMultiSelect(true);
+
+    tab.DepoisDeFecharTabelaDados();
+
+    for (QWidget *control : controls)
+        QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+    QVERIFY(!tab.btCampoImagem->isChecked());
+    QCOMPARE(imagePanelToggles, 1);
+    QVERIFY(!tab.btCampoMemo->isChecked());
+    QVERIFY(!tab.GridDados->isMultiSelect());
+    // The paging controls are not the table's: they keep their state.
+    QCOMPARE(tab.edLimiteReg->text(), QStringLiteral("100"));
+    QCOMPARE(tab.edPaginaGridDados->text(), QStringLiteral("1"));
+    QVERIFY(tab.cbLimitarRegistros->isChecked());
+    QVERIFY(tab.PainelLimite->isEnabled());
+}
+
+void TestDataTabReset::enterInAListFilterBoxDoesNothingWithoutATable()
+{
+    QTabWidget pages;
+    auto *tab = new TAbaDados(&pages);
+    auto *lists = new ObjectListPages(&pages, tab, &pages);
+    int applied = 0;
+    connect(tab->btAplicaFiltro, &QToolButton::clicked, this, [&] { ++applied; });
+
+    QTest::keyClick(lists->edFiltrar5, Qt::Key_Return);
+    QCOMPARE(applied, 0);
+
+    // With a table open the button is live, and Enter in a list's box applies the tab's
+    // own filter.
+    tab->btAplicaFiltro->setEnabled(true);
+    tab->edFiltrar->setEnabled(true);
+    QTest::keyClick(lists->edFiltrar8, Qt::Key_Enter);
+    QTest::keyClick(tab->edFiltrar, Qt::Key_Return);
+    QTest::keyClick(lists->edFiltrar5, Qt::Key_A);
+    QCOMPARE(applied, 2);
+}
+
+QTEST_MAIN(TestDataTabReset)
+#include "tst_data_tab_reset.moc"
