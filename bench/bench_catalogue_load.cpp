@@ -12,6 +12,7 @@
 //
 // Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 
+#include "BenchSupport.h"
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
 #include "catalogue/uMetadadosMariaDB.h"
@@ -43,24 +44,9 @@ namespace {
 const QString kDatabase = QStringLiteral("vexa_bench_catalogue");
 constexpr int kRounds = 3;
 
-QString env(const char *name)
-{
-    return qEnvironmentVariable(name);
-}
-
 QString sourceTop()
 {
     return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral(".."));
-}
-
-void configure(Connection &connection, const QString &database)
-{
-    connection.setProtocol(QStringLiteral("mysql-5"));
-    connection.setHostName(env("VEXA_TEST_DB_HOST"));
-    connection.setPort(env("VEXA_TEST_DB_PORT").toInt());
-    connection.setUser(env("VEXA_TEST_DB_USER"));
-    connection.setPassword(env("VEXA_TEST_DB_PASSWORD"));
-    connection.setDatabase(database);
 }
 
 qint64 objectCount(Connection &admin)
@@ -111,27 +97,15 @@ QStringList readerStatements()
     };
 }
 
-qint64 runClient()
+// Milliseconds the mariadb client takes over the readers' statements.
+qint64 runClient(const Bench::Server &server)
 {
-    QProcess client;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MYSQL_PWD"), env("VEXA_TEST_DB_PASSWORD"));
-    client.setProcessEnvironment(environment);
-    client.setStandardOutputFile(QProcess::nullDevice());
-    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
-    client.start(QStringLiteral("mariadb"),
-        { QStringLiteral("--no-defaults"), QStringLiteral("-h") + env("VEXA_TEST_DB_HOST"),
-            QStringLiteral("-P") + env("VEXA_TEST_DB_PORT"),
-            QStringLiteral("-u") + env("VEXA_TEST_DB_USER"), QStringLiteral("-N"),
-            QStringLiteral("-e"), readerStatements().join(QStringLiteral(";\n")), kDatabase });
-    if (!client.waitForFinished(-1) || client.exitStatus() != QProcess::NormalExit
-        || client.exitCode() != 0) {
-        std::fprintf(stderr, "the mariadb client failed\n");
+    const qint64 ns = Bench::timeClient(server,
+        { QStringLiteral("-N"), QStringLiteral("-e"),
+            readerStatements().join(QStringLiteral(";\n")), kDatabase });
+    if (ns < 0)
         std::exit(1);
-    }
-    return timer.elapsed();
+    return ns / 1000000;
 }
 
 struct List
@@ -166,14 +140,13 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (!qEnvironmentVariableIsSet("VEXA_TEST_DB_HOST")) {
-        std::fprintf(stderr, "VEXA_TEST_DB_* not set: run through scripts/bench\n");
+    const std::optional<Bench::Server> server = Bench::serverFromEnvironment();
+    if (!server)
         return 2;
-    }
 
     try {
         Connection admin;
-        configure(admin, QStringLiteral("information_schema"));
+        Bench::configure(admin, *server, QStringLiteral("information_schema"));
         admin.connect();
         if (objectCount(admin) < 20000 + 2000 + 1000 + 1000 + 100) {
             std::printf("generating %s\n", qPrintable(kDatabase));
@@ -189,7 +162,7 @@ int main(int argc, char **argv)
         Traducoes = std::make_unique<LanguageTexts>();
         Traducoes->loadFromFile(sourceTop() + QStringLiteral("/resources/linguagens/ingles.dat"));
         Conexao = std::make_unique<Connection>();
-        configure(*Conexao, kDatabase);
+        Bench::configure(*Conexao, *server, kDatabase);
         Conexao->connect();
         qrMetadados = std::make_unique<Query>(Conexao.get());
 
@@ -220,7 +193,7 @@ int main(int argc, char **argv)
         window.show();
         app.processEvents();
 
-        runClient(); // warms the server's table caches for both sides alike
+        runClient(*server); // warms the server's table caches for both sides alike
 
         qint64 bestOursNs = std::numeric_limits<qint64>::max();
         qint64 bestClientMs = std::numeric_limits<qint64>::max();
@@ -251,7 +224,7 @@ int main(int argc, char **argv)
                     worst[i] = time;
             }
             bestOursNs = std::min(bestOursNs, total.nsecsElapsed());
-            bestClientMs = std::min(bestClientMs, runClient());
+            bestClientMs = std::min(bestClientMs, runClient(*server));
         }
 
         std::printf("rows: %d tables, %d views, %d routines, %d triggers, %d events, %d users, "

@@ -7,6 +7,7 @@
 // Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 // An optional argument gives the row count (at most 1,000,000).
 
+#include "BenchSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
@@ -14,8 +15,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 
 #include <cstdio>
 
@@ -35,45 +34,21 @@ QString statement(int rows)
         .arg(rows);
 }
 
-// The process's peak resident set so far, in KiB.
-qint64 peakRssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (!qEnvironmentVariableIsSet("VEXA_TEST_DB_HOST")) {
-        std::fprintf(stderr, "VEXA_TEST_DB_* not set: run through scripts/bench\n");
+    const std::optional<Bench::Server> server = Bench::serverFromEnvironment();
+    if (!server)
         return 2;
-    }
     const int rowCount = argc > 1 ? qBound(1, QByteArray(argv[1]).toInt(), 1000000) : 1000000;
-    const QString host = qEnvironmentVariable("VEXA_TEST_DB_HOST");
-    const QString port = qEnvironmentVariable("VEXA_TEST_DB_PORT");
-    const QString user = qEnvironmentVariable("VEXA_TEST_DB_USER");
-    const QString password = qEnvironmentVariable("VEXA_TEST_DB_PASSWORD");
-    const QString database = qEnvironmentVariable("VEXA_TEST_DB_NAME", QStringLiteral("vexa_test"));
     const QString sql = statement(rowCount);
 
     Connection connection;
-    connection.setProtocol(QStringLiteral("mysql-5"));
-    connection.setHostName(host);
-    connection.setPort(port.toInt());
-    connection.setUser(user);
-    connection.setPassword(password);
-    connection.setDatabase(database);
+    Bench::configure(connection, *server);
 
-    const qint64 peakBefore = peakRssKiB();
+    const qint64 peakBefore = Bench::peakRssKiB();
     qint64 readMs = 0;
     qint64 ourMs = 0;
     int copied = 0;
@@ -120,24 +95,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    const qint64 peakAfter = peakRssKiB();
+    const qint64 peakAfter = Bench::peakRssKiB();
 
-    QProcess client;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MYSQL_PWD"), password);
-    client.setProcessEnvironment(environment);
-    client.setStandardOutputFile(QStringLiteral("/dev/null"));
-    QElapsedTimer clientTimer;
-    clientTimer.start();
-    client.start(QStringLiteral("mariadb"),
-        { QStringLiteral("--no-defaults"), QStringLiteral("-h"), host, QStringLiteral("-P"), port,
-            QStringLiteral("-u"), user, database, QStringLiteral("-e"), sql });
-    if (!client.waitForFinished(-1) || client.exitCode() != 0) {
-        std::fprintf(
-            stderr, "mariadb client failed: %s\n", client.readAllStandardError().constData());
+    const qint64 clientNs
+        = Bench::timeClient(*server, { server->database, QStringLiteral("-e"), sql });
+    if (clientNs < 0)
         return 1;
-    }
-    const qint64 clientMs = qMax<qint64>(clientTimer.elapsed(), 1);
+    const qint64 clientMs = qMax<qint64>(clientNs / 1000000, 1);
 
     std::printf("rows %d, query read %lld ms, read + copy %lld ms, %.0f rows/s\n", copied, readMs,
         ourMs, copied * 1000.0 / double(ourMs));

@@ -2,13 +2,13 @@
 // the `mariadb` client, on the test server of scripts/bench (VEXA_TEST_DB_* variables).
 // Prints the times, the peak memory of each, and last "ratio script_run <ours/client>".
 
+#include "BenchSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryFile>
 #include <QTextStream>
 
@@ -23,19 +23,6 @@ namespace {
 constexpr int statementCount = 200000;
 constexpr int rounds = 3;
 const QString table = QStringLiteral("bench_script_rows");
-
-// Peak resident set of this process so far, in KiB.
-long peakRssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 void writeScript(QFile &file)
 {
@@ -62,24 +49,13 @@ qint64 rowCount(Connection &connection)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (!qEnvironmentVariableIsSet("VEXA_TEST_DB_HOST")) {
-        std::fprintf(stderr, "no test server: run through scripts/bench\n");
+    const std::optional<Bench::Server> server = Bench::serverFromEnvironment();
+    if (!server)
         return 2;
-    }
-    const QString host = qEnvironmentVariable("VEXA_TEST_DB_HOST");
-    const int port = qEnvironmentVariableIntValue("VEXA_TEST_DB_PORT");
-    const QString user = qEnvironmentVariable("VEXA_TEST_DB_USER");
-    const QString password = qEnvironmentVariable("VEXA_TEST_DB_PASSWORD");
-    const QString database = qEnvironmentVariable("VEXA_TEST_DB_NAME", QStringLiteral("vexa_test"));
 
     try {
         Connection connection;
-        connection.setProtocol(QStringLiteral("mysql-5"));
-        connection.setHostName(host);
-        connection.setPort(port);
-        connection.setUser(user);
-        connection.setPassword(password);
-        connection.setDatabase(database);
+        Bench::configure(connection, *server);
         connection.connect();
 
         // MyISAM: every statement commits on its own, and the point is the script path
@@ -101,29 +77,17 @@ int main(int argc, char **argv)
 
         // The sides take turns and each keeps its best time, so a busy machine does not
         // decide the ratio.
-        const long rssBefore = peakRssKiB();
+        const qint64 rssBefore = Bench::peakRssKiB();
         double ours = 0;
         double theirs = 0;
         long clientRss = 0;
         for (int round = 0; round < rounds; ++round) {
             connection.executeDirect(QStringLiteral("TRUNCATE TABLE ") + table);
-            QProcess client;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("MYSQL_PWD"), password);
-            client.setProcessEnvironment(environment);
-            client.setStandardInputFile(script.fileName());
-            QElapsedTimer timer;
-            timer.start();
-            client.start(QStringLiteral("mariadb"),
-                { QStringLiteral("--no-defaults"), QStringLiteral("-h") + host,
-                    QStringLiteral("-P") + QString::number(port), QStringLiteral("-u") + user,
-                    database });
-            if (!client.waitForFinished(-1) || client.exitCode() != 0) {
-                std::fprintf(
-                    stderr, "mariadb failed: %s\n", client.readAllStandardError().constData());
+            const qint64 clientNs
+                = Bench::timeClient(*server, { server->database }, script.fileName());
+            if (clientNs < 0)
                 return 1;
-            }
-            const double clientTime = timer.nsecsElapsed() / 1e9;
+            const double clientTime = clientNs / 1e9;
             rusage children {};
             getrusage(RUSAGE_CHILDREN, &children);
             clientRss = children.ru_maxrss;
@@ -136,7 +100,8 @@ int main(int argc, char **argv)
             connection.executeDirect(QStringLiteral("TRUNCATE TABLE ") + table);
             ScriptProcessor processor(&connection);
             processor.setScriptFile(script.fileName());
-            timer.restart();
+            QElapsedTimer timer;
+            timer.start();
             const qsizetype ran = processor.execute();
             const double ourTime = timer.nsecsElapsed() / 1e9;
             if (ran != statementCount || rowCount(connection) != statementCount) {
@@ -150,8 +115,8 @@ int main(int argc, char **argv)
             theirs = round == 0 ? clientTime : std::min(theirs, clientTime);
             ours = round == 0 ? ourTime : std::min(ours, ourTime);
         }
-        const long rssAfter = peakRssKiB();
-        std::printf("peak RSS: ScriptProcessor %ld KiB before the runs, %ld KiB after (flat: the "
+        const qint64 rssAfter = Bench::peakRssKiB();
+        std::printf("peak RSS: ScriptProcessor %lld KiB before the runs, %lld KiB after (flat: the "
                     "script is %lld KiB); mariadb client %ld KiB\n",
             rssBefore, rssAfter, static_cast<long long>(script.size() / 1024), clientRss);
         std::printf(

@@ -64,6 +64,11 @@ QString longComment()
 
 namespace {
 
+QStringList databases()
+{
+    return { database(), emptyDatabase(), oddDatabase() };
+}
+
 QStringList accounts()
 {
     const QString user = quoteLiteral(viewerUser());
@@ -77,10 +82,9 @@ void create(Connection &admin)
     drop(admin);
     const QString db = quoteIdentifier(database());
     const QString comment = quoteLiteral(longComment());
+    for (const QString &name : databases())
+        admin.executeDirect(QStringLiteral("CREATE DATABASE %1").arg(quoteIdentifier(name)));
     const QStringList statements = {
-        QStringLiteral("CREATE DATABASE %1").arg(db),
-        QStringLiteral("CREATE DATABASE %1").arg(quoteIdentifier(emptyDatabase())),
-        QStringLiteral("CREATE DATABASE %1").arg(quoteIdentifier(oddDatabase())),
         QStringLiteral("CREATE TABLE %1.%2 (id INT AUTO_INCREMENT PRIMARY KEY, nome "
                        "VARCHAR(40)) ENGINE=InnoDB COMMENT='rows of the shop'")
             .arg(quoteIdentifier(oddDatabase()), quoteIdentifier(oddTable())),
@@ -125,7 +129,7 @@ void create(Connection &admin)
 void drop(Connection &admin)
 {
     QStringList statements;
-    for (const QString &name : { database(), emptyDatabase(), oddDatabase() })
+    for (const QString &name : databases())
         statements << QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoteIdentifier(name));
     for (const QString &account : accounts())
         statements << QStringLiteral("DROP USER IF EXISTS %1").arg(account);

@@ -109,6 +109,19 @@ QMessageBox::StandardButton showBox(const QString &text, const QString &caption,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+// An open or save dialog in testing mode: both take their answer from the one queue of paths.
+QString takeFileName(DialogSeamTesting::Kind kind, const QString &caption, const QString &folder,
+    const QString &filter, const QString &defaultName = {})
+{
+    DialogSeamTesting::ShownDialog shownDialog;
+    shownDialog.kind = kind;
+    shownDialog.caption = caption;
+    shownDialog.folder = folder;
+    shownDialog.filter = filter;
+    shownDialog.defaultName = defaultName;
+    return takeAnswer(shownDialog, testing().fileNames);
+}
+
 } // namespace
 
 namespace Dialogs {
@@ -202,14 +215,8 @@ QString toQtFileFilter(const QString &filter)
 QString openFileName(const QString &caption, const QString &folder, const QString &filter)
 {
     return runOnGuiThread([&] {
-        if (testing().enabled) {
-            DialogSeamTesting::ShownDialog shownDialog;
-            shownDialog.kind = DialogSeamTesting::Kind::OpenFile;
-            shownDialog.caption = caption;
-            shownDialog.folder = folder;
-            shownDialog.filter = filter;
-            return takeAnswer(shownDialog, testing().fileNames);
-        }
+        if (testing().enabled)
+            return takeFileName(DialogSeamTesting::Kind::OpenFile, caption, folder, filter);
         return QFileDialog::getOpenFileName(
             QApplication::activeWindow(), caption, folder, toQtFileFilter(filter));
     });
@@ -220,13 +227,8 @@ QString saveFileName(const QString &caption, const QString &folder, const QStrin
 {
     return runOnGuiThread([&] {
         if (testing().enabled) {
-            DialogSeamTesting::ShownDialog shownDialog;
-            shownDialog.kind = DialogSeamTesting::Kind::SaveFile;
-            shownDialog.caption = caption;
-            shownDialog.folder = folder;
-            shownDialog.filter = filter;
-            shownDialog.defaultName = defaultName;
-            return takeAnswer(shownDialog, testing().fileNames);
+            return takeFileName(
+                DialogSeamTesting::Kind::SaveFile, caption, folder, filter, defaultName);
         }
         const QString start = folder.isEmpty() ? defaultName : QDir(folder).filePath(defaultName);
         return QFileDialog::getSaveFileName(
