@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlText.h"
+#include "platform/editor/SqlHighlighter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -228,6 +229,8 @@ Tdm::Tdm(QObject *parent)
 
     CharCollations = std::make_unique<MemDataset>();
     CharCollations->setObjectName(QStringLiteral("CharCollations"));
+    SynSQLSyn1 = std::make_unique<SqlHighlighter>();
+    SynSQLSyn1->setObjectName(QStringLiteral("SynSQLSyn1"));
 
     addDesignPictures(*this);
 }

@@ -23,6 +23,7 @@ class Query;
 class MemDataset;
 class ScriptProcessor;
 class LanguageTexts;
+class SqlHighlighter;
 
 // A list of pictures of one size, standing in for an image list of the designer: entry 0
 // of the branding lists is replaced at start-up by a picture from "master.db".
@@ -92,6 +93,8 @@ public:
     std::unique_ptr<Query> tbConfigs; // every row of "configs", filtered by group
     std::unique_ptr<Query> tbHosts; // every row of "hosts" by "nome", "tipo"
     std::unique_ptr<MemDataset> CharCollations;
+    // The highlighting settings every SQL editor shares (dialect, table names).
+    std::unique_ptr<SqlHighlighter> SynSQLSyn1;
 
     PictureList IconesStatus { QSize(16, 16) };
     PictureList imgFundo { QSize(743, 120) };

@@ -1,5 +1,9 @@
 #include "ObjectListPages.h"
 
+#include "CatalogueGrids.h"
+#include "DefinitionPane.h"
+#include "TableStructurePanel.h"
+#include "ViewStructurePanel.h"
 #include "uMetadadosMariaDB.h"
 
 #include "app/LanguageTexts.h"
@@ -13,6 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -20,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -27,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -80,39 +88,53 @@ QString listFilterExpression(const QString &column, const QString &typed)
     return column + QStringLiteral(" = '") + pattern + QLatin1Char('\'');
 }
 
-ObjectListPages::ObjectListPages(QTabWidget *pageControl, TAbaDados *dataTab, QObject *parent)
+ObjectListPages::ObjectListPages(
+    QTabWidget *pageControl, TAbaDados *dataTab, QObject *parent, SqlHighlighter *highlighter)
     : QObject(parent)
+    , m_saveDialog(std::make_unique<SqlFileDialogState>())
+    , m_highlighter(highlighter ? highlighter : (dm ? dm->SynSQLSyn1.get() : nullptr))
     , m_pageControl(pageControl)
     , m_dataTab(dataTab)
 {
     setObjectName(QStringLiteral("objectLists"));
 
-    buildPage({ AbaTabelas, ToolBar11, btAtualizaTabelas, Label21, edFiltrar5, GridTabelas,
-                  mTabelas, dsTabelas },
-        "AbaTabelas", "ToolBar11", "btAtualizaTabelas", "Label21", "edFiltrar5", "GridTabelas",
-        "mTabelas", "dsTabelas");
+    buildPage(
+        { AbaTabelas, ToolBar11, btAtualizaTabelas, Label21, edFiltrar5, GridTabelas, mTabelas,
+            dsTabelas, btEditarOpcoesTabela, btExcluirTabela, &btVerOcultProp, &DivideTabelaProp },
+        { "AbaTabelas", "ToolBar11", "btAtualizaTabelas", "Label21", "edFiltrar5", "GridTabelas",
+            "mTabelas", "dsTabelas", "btEditarOpcoesTabela", "btExcluirTabela", "btVerOcultProp",
+            "DivideTabelaProp" });
     buildPage({ AbaVisoes, ToolBar14, btAtualizaVisoes, Label20, edFiltrar4, GridVisoes, mVisoes,
-                  dsVisoes },
-        "AbaVisoes", "ToolBar14", "btAtualizaVisoes", "Label20", "edFiltrar4", "GridVisoes",
-        "mVisoes", "dsVisoes");
-    buildPage({ AbaRotinas, ToolBar10, btAtualizaRotinas, Label19, edFiltrar3, GridRotinas,
-                  mRotinas, dsRotinas },
-        "AbaRotinas", "ToolBar10", "btAtualizaRotinas", "Label19", "edFiltrar3", "GridRotinas",
-        "mRotinas", "dsRotinas");
+                  dsVisoes, ToolButton29, ToolButton32, &btVerOcultPropVisoes, &DivideVisoesProp },
+        { "AbaVisoes", "ToolBar14", "btAtualizaVisoes", "Label20", "edFiltrar4", "GridVisoes",
+            "mVisoes", "dsVisoes", "ToolButton29", "ToolButton32", "btVerOcultPropVisoes",
+            "DivideVisoesProp" });
+    buildPage(
+        { AbaRotinas, ToolBar10, btAtualizaRotinas, Label19, edFiltrar3, GridRotinas, mRotinas,
+            dsRotinas, ToolButton24, ToolButton25, &btVerOcultRotinaDDL, &DivideRotinaDDL },
+        { "AbaRotinas", "ToolBar10", "btAtualizaRotinas", "Label19", "edFiltrar3", "GridRotinas",
+            "mRotinas", "dsRotinas", "ToolButton24", "ToolButton25", "btVerOcultRotinaDDL",
+            "DivideRotinaDDL" });
     buildPage({ AbaGatilhos, triggersToolBar, btAtualizarGatilhos, Label22, edFiltrar6,
-                  GridGatilhos, mGatilhos, dsGatilhos },
-        "AbaGatilhos", "triggersToolBar", "btAtualizarGatilhos", "Label22", "edFiltrar6",
-        "GridGatilhos", "mGatilhos", "dsGatilhos");
-    buildPage({ AbaEventos, ToolBar16, btAtualizarEventos, Label23, edFiltrar7, GridEventos,
-                  mEventos, dsEventos },
-        "AbaEventos", "ToolBar16", "btAtualizarEventos", "Label23", "edFiltrar7", "GridEventos",
-        "mEventos", "dsEventos");
+                  GridGatilhos, mGatilhos, dsGatilhos, ToolButton33, ToolButton35,
+                  &btVerOcultGatilhoDDL, &DivideGatilhoDDL },
+        { "AbaGatilhos", "triggersToolBar", "btAtualizarGatilhos", "Label22", "edFiltrar6",
+            "GridGatilhos", "mGatilhos", "dsGatilhos", "ToolButton33", "ToolButton35",
+            "btVerOcultGatilhoDDL", "DivideGatilhoDDL" });
+    buildPage(
+        { AbaEventos, ToolBar16, btAtualizarEventos, Label23, edFiltrar7, GridEventos, mEventos,
+            dsEventos, ToolButton38, ToolButton39, &btVerOcultEventoDDL, &DivideEventoDDL },
+        { "AbaEventos", "ToolBar16", "btAtualizarEventos", "Label23", "edFiltrar7", "GridEventos",
+            "mEventos", "dsEventos", "ToolButton38", "ToolButton39", "btVerOcultEventoDDL",
+            "DivideEventoDDL" });
     AbaOutrosPG = addEmptyPage("AbaOutrosPG");
     AbaOutrosFB = addEmptyPage("AbaOutrosFB");
     buildPage({ AbaUsuarios, ToolBar17, btAtualizarUsuarios, Label24, edFiltrar8, GridUsuarios,
-                  mUsuarios, dsUsuarios },
-        "AbaUsuarios", "ToolBar17", "btAtualizarUsuarios", "Label24", "edFiltrar8", "GridUsuarios",
-        "mUsuarios", "dsUsuarios");
+                  mUsuarios, dsUsuarios, ToolButton42, ToolButton43, nullptr, nullptr },
+        { "AbaUsuarios", "ToolBar17", "btAtualizarUsuarios", "Label24", "edFiltrar8",
+            "GridUsuarios", "mUsuarios", "dsUsuarios", "ToolButton42", "ToolButton43", nullptr,
+            nullptr });
+    buildLowerPanes();
 
     // Shown once the server's data is loaded; the other engines' pages never show.
     for (QWidget *page :
@@ -130,6 +152,21 @@ ObjectListPages::ObjectListPages(QTabWidget *pageControl, TAbaDados *dataTab, QO
         btAtualizarEventos, &QToolButton::clicked, this, &ObjectListPages::btAtualizarEventosClick);
     connect(btAtualizarUsuarios, &QToolButton::clicked, this,
         &ObjectListPages::btAtualizarUsuariosClick);
+
+    connect(btVerOcultProp, &QToolButton::clicked, this, &ObjectListPages::btVerOcultPropClick);
+    connect(btVerOcultPropVisoes, &QToolButton::clicked, this,
+        &ObjectListPages::btVerOcultPropVisoesClick);
+    connect(btVerOcultRotinaDDL, &QToolButton::clicked, this,
+        &ObjectListPages::btVerOcultRotinaDDLClick);
+    connect(btVerOcultGatilhoDDL, &QToolButton::clicked, this,
+        &ObjectListPages::btVerOcultGatilhoDDLClick);
+    connect(btVerOcultEventoDDL, &QToolButton::clicked, this,
+        &ObjectListPages::btVerOcultEventoDDLClick);
+    MenuItem42 = toggleAction("MenuItem42", &ObjectListPages::btVerOcultPropClick);
+    MenuItem123 = toggleAction("MenuItem123", &ObjectListPages::btVerOcultPropVisoesClick);
+    MenuItem144 = toggleAction("MenuItem144", &ObjectListPages::btVerOcultRotinaDDLClick);
+    MenuItem162 = toggleAction("MenuItem162", &ObjectListPages::btVerOcultGatilhoDDLClick);
+    MenuItem179 = toggleAction("MenuItem179", &ObjectListPages::btVerOcultEventoDDLClick);
 
     connect(edFiltrar5, &QLineEdit::textChanged, this, &ObjectListPages::edFiltrar5Change);
     connect(edFiltrar4, &QLineEdit::textChanged, this, &ObjectListPages::edFiltrar4Change);
@@ -151,6 +188,23 @@ ObjectListPages::ObjectListPages(QTabWidget *pageControl, TAbaDados *dataTab, QO
     mEventos->afterClose = [this](Dataset &) { mEventosAfterClose(); };
     mUsuarios->afterClose = [this](Dataset &) { mUsuariosAfterClose(); };
 
+    // The tables list and the structure lists draw nothing while empty; the other lists
+    // draw whenever a name cell is painted.
+    const QStringList tableName { QStringLiteral("nome_tabela") };
+    const QStringList name { QStringLiteral("nome") };
+    showRowIcons(GridTabelas, tableName, true, CatalogueIcon::Table);
+    showRowIcons(GridVisoes, tableName, false, CatalogueIcon::View);
+    showRowIcons(GridRotinas, name, false, CatalogueIcon::Routine);
+    showRowIcons(GridGatilhos, name, false, CatalogueIcon::Trigger);
+    showRowIcons(GridEventos, name, false, CatalogueIcon::Event);
+    showRowIcons(GridUsuarios, name, false, CatalogueIcon::User);
+    // The tables list's double click shows the table's data, which comes with the data tab.
+    doubleClickPresses(GridVisoes, ToolButton29);
+    doubleClickPresses(GridRotinas, ToolButton24);
+    doubleClickPresses(GridGatilhos, ToolButton33);
+    doubleClickPresses(GridEventos, ToolButton38);
+    doubleClickPresses(GridUsuarios, ToolButton42);
+
     AbaTabelas->installEventFilter(this);
     AbaGatilhos->installEventFilter(this);
 }
@@ -159,37 +213,48 @@ ObjectListPages::ObjectListPages(QTabWidget *pageControl, TAbaDados *dataTab, QO
 // lets go of its dataset by itself when the dataset goes first.
 ObjectListPages::~ObjectListPages() = default;
 
-void ObjectListPages::buildPage(const PageParts &parts, const char *pageName,
-    const char *toolBarName, const char *refreshName, const char *labelName, const char *boxName,
-    const char *gridName, const char *listName, const char *sourceName)
+void ObjectListPages::buildPage(const PageParts &parts, const PageNames &names)
 {
     parts.page = new QWidget(m_pageControl);
-    parts.page->setObjectName(QString::fromLatin1(pageName));
+    parts.page->setObjectName(QString::fromLatin1(names.page));
     auto *layout = new QVBoxLayout(parts.page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     parts.toolBar = new QToolBar(parts.page);
-    parts.toolBar->setObjectName(QString::fromLatin1(toolBarName));
+    parts.toolBar->setObjectName(QString::fromLatin1(names.toolBar));
     parts.toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     parts.toolBar->setIconSize(QSize(16, 16));
-    parts.refresh = new QToolButton(parts.toolBar);
-    parts.refresh->setObjectName(QString::fromLatin1(refreshName));
-    parts.refresh->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    parts.refresh->setAutoRaise(true);
-    parts.refresh->setMinimumHeight(30);
-    parts.refresh->setIcon(parts.page->style()->standardIcon(QStyle::SP_BrowserReload));
-    parts.toolBar->addWidget(parts.refresh);
+    const auto button = [&](const char *name, QStyle::StandardPixmap picture) {
+        auto *made = new QToolButton(parts.toolBar);
+        made->setObjectName(QString::fromLatin1(name));
+        made->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        made->setAutoRaise(true);
+        made->setMinimumHeight(30);
+        made->setIcon(parts.page->style()->standardIcon(picture));
+        parts.toolBar->addWidget(made);
+        return made;
+    };
+    parts.refresh = button(names.refresh, QStyle::SP_BrowserReload);
+    parts.edit = button(names.edit, QStyle::SP_FileDialogContentsView);
+    parts.drop = button(names.drop, QStyle::SP_TrashIcon);
+    // The editing and dropping actions come with the schema editing and the users editor.
+    parts.edit->setEnabled(false);
+    parts.drop->setEnabled(false);
+    if (parts.showHide) {
+        *parts.showHide = button(names.showHide, QStyle::SP_FileDialogDetailedView);
+        (*parts.showHide)->setCheckable(true);
+    }
 
     auto *spacer = new QWidget(parts.toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     parts.toolBar->addWidget(spacer);
     parts.filterLabel = new QLabel(parts.toolBar);
-    parts.filterLabel->setObjectName(QString::fromLatin1(labelName));
+    parts.filterLabel->setObjectName(QString::fromLatin1(names.label));
     parts.filterLabel->setContentsMargins(0, 0, 4, 0);
     parts.toolBar->addWidget(parts.filterLabel);
     parts.filterBox = new QLineEdit(parts.toolBar);
-    parts.filterBox->setObjectName(QString::fromLatin1(boxName));
+    parts.filterBox->setObjectName(QString::fromLatin1(names.box));
     parts.filterBox->setFixedWidth(200);
     parts.filterBox->setClearButtonEnabled(true);
     parts.filterBox->installEventFilter(this);
@@ -197,22 +262,74 @@ void ObjectListPages::buildPage(const PageParts &parts, const char *pageName,
     layout->addWidget(parts.toolBar);
 
     parts.list = std::make_unique<MemDataset>();
-    parts.list->setObjectName(QString::fromLatin1(listName));
+    parts.list->setObjectName(QString::fromLatin1(names.list));
     parts.list->setReadOnly(true);
     // Filtering is on from the start: setting an expression takes effect at once.
     parts.list->setFiltered(true);
     parts.source = new ListDataSource(parts.list.get(), this);
-    parts.source->setObjectName(QString::fromLatin1(sourceName));
+    parts.source->setObjectName(QString::fromLatin1(names.source));
 
-    parts.grid = new DataGrid(parts.page);
-    parts.grid->setObjectName(QString::fromLatin1(gridName));
+    QWidget *gridParent = parts.page;
+    if (parts.splitter) {
+        *parts.splitter = new QSplitter(Qt::Vertical, parts.page);
+        (*parts.splitter)->setObjectName(QString::fromLatin1(names.splitter));
+        (*parts.splitter)->setChildrenCollapsible(false);
+        (*parts.splitter)->setHandleWidth(6);
+        gridParent = *parts.splitter;
+    }
+    parts.grid = new DataGrid(gridParent);
+    parts.grid->setObjectName(QString::fromLatin1(names.grid));
     parts.grid->setMinimumHeight(150);
     parts.grid->verticalHeader()->setDefaultSectionSize(22);
     parts.grid->setCtrlShiftMultiSelect(true);
     parts.grid->setDataset(parts.list.get());
-    layout->addWidget(parts.grid, 1);
+    if (parts.splitter)
+        (*parts.splitter)->addWidget(parts.grid);
+    layout->addWidget(parts.splitter ? static_cast<QWidget *>(*parts.splitter) : parts.grid, 1);
 
     m_pageControl->addTab(parts.page, QString());
+}
+
+void ObjectListPages::buildLowerPanes()
+{
+    pgcPropTabela = new TableStructurePanel(
+        mTabelas.get(), m_saveDialog.get(), m_highlighter, DivideTabelaProp);
+    DivideTabelaProp->addWidget(pgcPropTabela);
+    pgVisoesProp = new ViewStructurePanel(
+        mVisoes.get(), m_saveDialog.get(), m_highlighter, DivideVisoesProp);
+    DivideVisoesProp->addWidget(pgVisoesProp);
+    Panel19 = new DefinitionPane(
+        { "ToolBar7", "ToolButton14", "ToolButton15", "ToolButton16", "SynMemoDDLRotinas",
+            "PopupRotinasDDL", "MenuItem7", "MenuItem22", "MenuItem23" },
+        m_saveDialog.get(), m_highlighter, DivideRotinaDDL);
+    Panel19->setObjectName(QStringLiteral("Panel19"));
+    DivideRotinaDDL->addWidget(Panel19);
+    Panel22 = new DefinitionPane(
+        { "ToolBar8", "ToolButton17", "ToolButton18", "ToolButton19", "SynMemoDDLGatilhos",
+            "PopupGatilhosDDL", "MenuItem102", "MenuItem104", "MenuItem105" },
+        m_saveDialog.get(), m_highlighter, DivideGatilhoDDL);
+    Panel22->setObjectName(QStringLiteral("Panel22"));
+    DivideGatilhoDDL->addWidget(Panel22);
+    Panel26 = new DefinitionPane(
+        { "ToolBar9", "ToolButton20", "ToolButton21", "ToolButton22", "SynMemoDDLEventos",
+            "PopupEventosDDL", "MenuItem106", "MenuItem118", "MenuItem119" },
+        m_saveDialog.get(), m_highlighter, DivideEventoDDL);
+    Panel26->setObjectName(QStringLiteral("Panel26"));
+    DivideEventoDDL->addWidget(Panel26);
+    for (QWidget *pane : std::initializer_list<QWidget *> {
+             pgcPropTabela, pgVisoesProp, Panel19, Panel22, Panel26 }) {
+        pane->setMinimumHeight(150);
+        pane->hide();
+    }
+}
+
+QAction *ObjectListPages::toggleAction(const char *name, void (ObjectListPages::*handler)())
+{
+    auto *item = new QAction(this);
+    item->setObjectName(QString::fromLatin1(name));
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, handler);
+    return item;
 }
 
 QWidget *ObjectListPages::addEmptyPage(const char *pageName)
@@ -240,6 +357,31 @@ void ObjectListPages::applyTexts()
         button->setText(textOf(u"refrescar"));
     for (QLabel *label : { Label21, Label20, Label19, Label22, Label23, Label24 })
         label->setText(textOf(u"filtrar"));
+
+    btEditarOpcoesTabela->setText(textOf(u"editar_opcoes"));
+    btExcluirTabela->setText(textOf(u"excluir_tabelas"));
+    ToolButton29->setText(textOf(u"editar_visao"));
+    ToolButton32->setText(textOf(u"excluir_visao"));
+    ToolButton24->setText(textOf(u"editar_rotina"));
+    ToolButton25->setText(textOf(u"excluir_rotinas"));
+    ToolButton33->setText(textOf(u"editar_gatilho"));
+    ToolButton35->setText(textOf(u"excluir_gatilhos"));
+    ToolButton38->setText(textOf(u"editar_evento"));
+    ToolButton39->setText(textOf(u"excluir_eventos"));
+    ToolButton42->setText(textOf(u"editar_usuario"));
+    ToolButton43->setText(textOf(u"excluir_usuarios"));
+    btVerOcultProp->setText(textOf(u"vo_propriedades"));
+    btVerOcultPropVisoes->setText(textOf(u"vo_propriedades"));
+    MenuItem42->setText(textOf(u"vo_propriedades"));
+    MenuItem123->setText(textOf(u"vo_propriedades"));
+    for (QToolButton *button : { btVerOcultRotinaDDL, btVerOcultGatilhoDDL, btVerOcultEventoDDL })
+        button->setText(textOf(u"vo_ddl"));
+    for (QAction *item : { MenuItem144, MenuItem162, MenuItem179 })
+        item->setText(textOf(u"vo_ddl"));
+    pgcPropTabela->applyTexts();
+    pgVisoesProp->applyTexts();
+    for (DefinitionPane *pane : { Panel19, Panel22, Panel26 })
+        pane->applyTexts();
 }
 
 // ---------------------------------------------------------------- loaders
@@ -304,30 +446,30 @@ void ObjectListPages::AtualizaUsuarios()
 
 // ---------------------------------------------------------------- refresh actions
 
-void ObjectListPages::refreshWithRowKept(
-    MemDataset &list, ListDataSource &source, void (ObjectListPages::*load)(), bool views)
+void ObjectListPages::refreshWithRowKept(MemDataset &list, ListDataSource &source,
+    void (ObjectListPages::*load)(), void (ObjectListPages::*loadPanes)(), bool views)
 {
     WaitCursor wait;
     const int remembered = list.recNo();
+    // No repaint of the list until its row is back; the views keep the shape they were
+    // told meanwhile.
+    std::optional<ControlsDisabled> frozen(std::in_place, list);
     HandlerDetach detach(source.OnDataChange);
     try {
         (this->*load)();
         resetDataTab();
+        (this->*loadPanes)();
     } catch (const SqlError &error) {
         if (views)
             wait.restore();
         showServerError(error);
     }
-    {
-        // The reader's copy repaints the grid once by itself, and it sizes the columns,
-        // which needs a grid in step with the rows: the list is frozen only around the move
-        // back. The handler is attached before the controls come back, so their one change
-        // notice runs it once, for the row kept.
-        const ControlsDisabled frozen(list);
-        if (list.isActive() && !list.isEmpty() && remembered >= 0)
-            list.moveTo(std::min(remembered, list.recordCount() - 1));
-        detach.reattach();
-    }
+    if (list.isActive() && !list.isEmpty() && remembered >= 0)
+        list.moveTo(std::min(remembered, list.recordCount() - 1));
+    // Attached before the controls come back: their one change notice runs it once, for
+    // the row kept.
+    detach.reattach();
+    frozen.reset();
     QCoreApplication::processEvents();
 }
 
@@ -353,12 +495,14 @@ void ObjectListPages::resetDataTab()
     tab.lbLinhasTotal->setText(QStringLiteral("000000"));
 }
 
-void ObjectListPages::refreshDefinitionList(ListDataSource &source, void (ObjectListPages::*load)())
+void ObjectListPages::refreshDefinitionList(
+    ListDataSource &source, void (ObjectListPages::*load)(), void (ObjectListPages::*loadPane)())
 {
     WaitCursor wait;
     HandlerDetach detach(source.OnDataChange);
     try {
         (this->*load)();
+        (this->*loadPane)();
     } catch (const SqlError &error) {
         wait.restore();
         showServerError(error);
@@ -367,29 +511,52 @@ void ObjectListPages::refreshDefinitionList(ListDataSource &source, void (Object
     QCoreApplication::processEvents();
 }
 
+void ObjectListPages::loadTableStructure()
+{
+    pgcPropTabela->AtualizaCamposTabela();
+    pgcPropTabela->AtualizaChavesTabela();
+    pgcPropTabela->AtualizaChavesEstrangeirasTabela();
+    pgcPropTabela->AtualizaIndices();
+    pgcPropTabela->AtualizaValidadores();
+    pgcPropTabela->AtualizaDDLTabela();
+}
+
+void ObjectListPages::loadViewStructure()
+{
+    if (pgVisoesProp->isHidden())
+        return;
+    pgVisoesProp->AtualizaCamposVisao();
+    pgVisoesProp->AtualizaDDLView();
+}
+
 void ObjectListPages::btAtualizaTabelasClick()
 {
-    refreshWithRowKept(*mTabelas, *dsTabelas, &ObjectListPages::AtualizaTabelas, false);
+    refreshWithRowKept(*mTabelas, *dsTabelas, &ObjectListPages::AtualizaTabelas,
+        &ObjectListPages::loadTableStructure, false);
 }
 
 void ObjectListPages::btAtualizaVisoesClick()
 {
-    refreshWithRowKept(*mVisoes, *dsVisoes, &ObjectListPages::AtualizaVisoes, true);
+    refreshWithRowKept(*mVisoes, *dsVisoes, &ObjectListPages::AtualizaVisoes,
+        &ObjectListPages::loadViewStructure, true);
 }
 
 void ObjectListPages::btAtualizaRotinasClick()
 {
-    refreshDefinitionList(*dsRotinas, &ObjectListPages::AtualizaRotinas);
+    refreshDefinitionList(
+        *dsRotinas, &ObjectListPages::AtualizaRotinas, &ObjectListPages::AtualizaDDLRotina);
 }
 
 void ObjectListPages::btAtualizarGatilhosClick()
 {
-    refreshDefinitionList(*dsGatilhos, &ObjectListPages::AtualizaGatilhos);
+    refreshDefinitionList(
+        *dsGatilhos, &ObjectListPages::AtualizaGatilhos, &ObjectListPages::AtualizaDDLGatilho);
 }
 
 void ObjectListPages::btAtualizarEventosClick()
 {
-    refreshDefinitionList(*dsEventos, &ObjectListPages::AtualizaEventos);
+    refreshDefinitionList(
+        *dsEventos, &ObjectListPages::AtualizaEventos, &ObjectListPages::AtualizaDDLEvento);
 }
 
 void ObjectListPages::btAtualizarUsuariosClick()
@@ -442,13 +609,177 @@ void ObjectListPages::edFiltrar8Change()
 
 // ---------------------------------------------------------------- selection handlers
 
-// The structure and definition panes below the lists read the server for the current row
-// only while they show; these pages do not carry them yet, so there is nothing to follow.
-void ObjectListPages::dsTabelasDataChange() { }
-void ObjectListPages::dsVisoesDataChange() { }
-void ObjectListPages::dsRotinasDataChange() { }
-void ObjectListPages::dsGatilhosDataChange() { }
-void ObjectListPages::dsEventosDataChange() { }
+void ObjectListPages::dsTabelasDataChange()
+{
+    if (pgcPropTabela->isHidden())
+        return;
+    WaitCursor wait;
+    try {
+        pgcPropTabela->AtualizaCamposTabela();
+        pgcPropTabela->AtualizaChavesTabela();
+        pgcPropTabela->AtualizaChavesEstrangeirasTabela();
+        if (TipoBanco != mysqlFamily)
+            pgcPropTabela->AtualizaValidadores();
+        pgcPropTabela->AtualizaDDLTabela();
+        pgcPropTabela->ConfGridsTabela();
+    } catch (const SqlError &error) {
+        wait.restore();
+        showServerError(error);
+    }
+}
+
+void ObjectListPages::dsVisoesDataChange()
+{
+    if (pgVisoesProp->isHidden())
+        return;
+    WaitCursor wait;
+    try {
+        pgVisoesProp->AtualizaCamposVisao();
+        pgVisoesProp->AtualizaDDLView();
+    } catch (const SqlError &error) {
+        wait.restore();
+        showServerError(error);
+    }
+}
+
+void ObjectListPages::dsRotinasDataChange()
+{
+    if (!Panel19->isHidden())
+        AtualizaDDLRotina();
+}
+
+void ObjectListPages::dsGatilhosDataChange()
+{
+    if (!Panel22->isHidden())
+        AtualizaDDLGatilho();
+}
+
+void ObjectListPages::dsEventosDataChange()
+{
+    if (!Panel26->isHidden())
+        AtualizaDDLEvento();
+}
+
+// ---------------------------------------------------------------- definition loaders
+
+void ObjectListPages::AtualizaDDLRotina()
+{
+    if (mRotinas->isEmpty()) {
+        Panel19->clear();
+        return;
+    }
+    if (TipoBanco != mysqlFamily)
+        return;
+    Panel19->setText(ObtemDDLRotina(mRotinas->asString(u"nome"), mRotinas->asString(u"tipo")));
+}
+
+void ObjectListPages::AtualizaDDLGatilho()
+{
+    if (mGatilhos->isEmpty()) {
+        Panel22->clear();
+        return;
+    }
+    if (TipoBanco != mysqlFamily)
+        return;
+    Panel22->setText(ObtemDDLGatilho(mGatilhos->asString(u"nome")));
+}
+
+void ObjectListPages::AtualizaDDLEvento()
+{
+    if (mEventos->isEmpty()) {
+        Panel26->clear();
+        return;
+    }
+    if (TipoBanco != mysqlFamily)
+        return;
+    Panel26->setText(wrapDefinitionText(ObtemDDLEvento(mEventos->asString(u"nome"))));
+}
+
+// ---------------------------------------------------------------- show/hide panes
+
+void ObjectListPages::togglePane(QToolButton *button, QAction *item, QWidget *pane,
+    QSplitter *splitter, int height, const std::function<void()> &load,
+    const std::function<void()> &empty)
+{
+    // Off while it works, so a second click cannot start a second load; back on every way
+    // out.
+    button->setEnabled(false);
+    const auto enableAgain = qScopeGuard([button] { button->setEnabled(true); });
+    WaitCursor wait;
+    QFont itemFont = item->font();
+    if (pane->isHidden()) {
+        button->setChecked(true);
+        item->setChecked(true);
+        itemFont.setBold(true);
+        item->setFont(itemFont);
+        QCoreApplication::processEvents();
+        try {
+            load();
+        } catch (const SqlError &error) {
+            wait.restore();
+            showServerError(error);
+        }
+        pane->show();
+        const int total = splitter->height();
+        if (total > height + 150)
+            splitter->setSizes({ total - height, height });
+    } else {
+        pane->hide();
+        button->setChecked(false);
+        item->setChecked(false);
+        itemFont.setBold(false);
+        item->setFont(itemFont);
+        empty();
+    }
+}
+
+void ObjectListPages::btVerOcultPropClick()
+{
+    togglePane(
+        btVerOcultProp, MenuItem42, pgcPropTabela, DivideTabelaProp, 259,
+        [this] {
+            pgcPropTabela->AtualizaCamposTabela();
+            pgcPropTabela->AtualizaChavesTabela();
+            pgcPropTabela->AtualizaChavesEstrangeirasTabela();
+            if (TipoBanco != mysqlFamily)
+                pgcPropTabela->AtualizaValidadores();
+            pgcPropTabela->AtualizaDDLTabela();
+            pgcPropTabela->ConfGridsTabela();
+        },
+        [this] { pgcPropTabela->clearContents(); });
+}
+
+void ObjectListPages::btVerOcultPropVisoesClick()
+{
+    togglePane(
+        btVerOcultPropVisoes, MenuItem123, pgVisoesProp, DivideVisoesProp, 259,
+        [this] {
+            pgVisoesProp->AtualizaCamposVisao();
+            pgVisoesProp->AtualizaDDLView();
+        },
+        [this] { pgVisoesProp->clearContents(); });
+}
+
+void ObjectListPages::btVerOcultRotinaDDLClick()
+{
+    togglePane(
+        btVerOcultRotinaDDL, MenuItem144, Panel19, DivideRotinaDDL, 280,
+        [this] { AtualizaDDLRotina(); }, [this] { Panel19->clear(); });
+}
+
+void ObjectListPages::btVerOcultGatilhoDDLClick()
+{
+    togglePane(
+        btVerOcultGatilhoDDL, MenuItem162, Panel22, DivideGatilhoDDL, 280,
+        [this] { AtualizaDDLGatilho(); }, [this] { Panel22->clear(); });
+}
+
+void ObjectListPages::btVerOcultEventoDDLClick()
+{
+    togglePane(
+        btVerOcultEventoDDL, MenuItem179, Panel26, DivideEventoDDL, 280,
+        [this] { AtualizaDDLEvento(); }, [this] { Panel26->clear(); });
+}
 
 // ---------------------------------------------------------------- dataset events
 

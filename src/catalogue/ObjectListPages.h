@@ -8,14 +8,21 @@
 
 class DataGrid;
 class Dataset;
+class DefinitionPane;
 class MemDataset;
+class QAction;
 class QLabel;
 class QLineEdit;
+class QSplitter;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class SqlHighlighter;
 class TAbaDados;
+class TableStructurePanel;
+class ViewStructurePanel;
+struct SqlFileDialogState;
 
 // Follows a list dataset's current row: every change notice of the dataset (its current row
 // moved, its rows reloaded or filtered) runs OnDataChange when a handler is attached. The
@@ -48,6 +55,11 @@ QString listFilterExpression(const QString &column, const QString &typed);
 // through the catalogue readers, and the refresh actions that other windows click in code
 // after they have changed the schema or the users.
 //
+// Below the lists of tables and views a structure panel, below those of routines, triggers
+// and events a definition pane, each hidden until its show/hide button (or the same
+// action in the list's pop-up menu) shows it. While shown it follows the list's current
+// row, reading the server once per row chosen; hidden, it reads nothing and holds nothing.
+//
 // The pages are inserted into the page control as they are created, after whatever it
 // holds already; the never-shown pages of the other engines keep the page indexes.
 class ObjectListPages : public QObject
@@ -55,7 +67,10 @@ class ObjectListPages : public QObject
     Q_OBJECT
 
 public:
-    ObjectListPages(QTabWidget *pageControl, TAbaDados *dataTab, QObject *parent = nullptr);
+    // highlighter: the shared settings of the definition panes' highlighting (nullptr: the
+    // data module's, when there is one).
+    ObjectListPages(QTabWidget *pageControl, TAbaDados *dataTab, QObject *parent = nullptr,
+        SqlHighlighter *highlighter = nullptr);
     ~ObjectListPages() override;
 
     // Puts the current language's texts on the pages.
@@ -110,6 +125,22 @@ public:
     void AbaTabelasShow();
     void AbaGatilhosShow();
 
+    // Show/hide the lower panes. Showing loads the pane for the current row (a server error
+    // is reported and the pane shown with what was loaded); hiding empties it. While shown,
+    // the button is pressed and its pop-up action checked and bold.
+    void btVerOcultPropClick();
+    void btVerOcultPropVisoesClick();
+    void btVerOcultRotinaDDLClick();
+    void btVerOcultGatilhoDDLClick();
+    void btVerOcultEventoDDLClick();
+
+    // Definition loaders of the routine, trigger and event panes: the current row's
+    // definition (an event's wrapped at 70 columns where a break cannot change its
+    // meaning); the empty text for an empty list; nothing for engines other than "mysql".
+    void AtualizaDDLRotina();
+    void AtualizaDDLGatilho();
+    void AtualizaDDLEvento();
+
     // Pages in page-control order.
     QWidget *AbaTabelas = nullptr;
     QWidget *AbaVisoes = nullptr;
@@ -133,6 +164,47 @@ public:
     QToolButton *btAtualizarGatilhos = nullptr;
     QToolButton *btAtualizarEventos = nullptr;
     QToolButton *btAtualizarUsuarios = nullptr;
+
+    // Edit and drop buttons of each kind: their actions come with the schema editing and
+    // the users editor, and the buttons stay disabled until then. A double click on a row
+    // presses the page's edit button.
+    QToolButton *btEditarOpcoesTabela = nullptr;
+    QToolButton *btExcluirTabela = nullptr;
+    QToolButton *ToolButton29 = nullptr; // views
+    QToolButton *ToolButton32 = nullptr;
+    QToolButton *ToolButton24 = nullptr; // routines
+    QToolButton *ToolButton25 = nullptr;
+    QToolButton *ToolButton33 = nullptr; // triggers
+    QToolButton *ToolButton35 = nullptr;
+    QToolButton *ToolButton38 = nullptr; // events
+    QToolButton *ToolButton39 = nullptr;
+    QToolButton *ToolButton42 = nullptr; // users
+    QToolButton *ToolButton43 = nullptr;
+
+    // Show/hide buttons of the lower panes and the same actions for the lists' pop-up
+    // menus.
+    QToolButton *btVerOcultProp = nullptr;
+    QToolButton *btVerOcultPropVisoes = nullptr;
+    QToolButton *btVerOcultRotinaDDL = nullptr;
+    QToolButton *btVerOcultGatilhoDDL = nullptr;
+    QToolButton *btVerOcultEventoDDL = nullptr;
+    QAction *MenuItem42 = nullptr;
+    QAction *MenuItem123 = nullptr;
+    QAction *MenuItem144 = nullptr;
+    QAction *MenuItem162 = nullptr;
+    QAction *MenuItem179 = nullptr;
+
+    // The lower panes and the splitters between them and the lists.
+    QSplitter *DivideTabelaProp = nullptr;
+    QSplitter *DivideVisoesProp = nullptr;
+    QSplitter *DivideRotinaDDL = nullptr;
+    QSplitter *DivideGatilhoDDL = nullptr;
+    QSplitter *DivideEventoDDL = nullptr;
+    TableStructurePanel *pgcPropTabela = nullptr;
+    ViewStructurePanel *pgVisoesProp = nullptr;
+    DefinitionPane *Panel19 = nullptr; // routines
+    DefinitionPane *Panel22 = nullptr; // triggers
+    DefinitionPane *Panel26 = nullptr; // events
 
     QLabel *Label21 = nullptr;
     QLabel *Label20 = nullptr;
@@ -183,15 +255,32 @@ private:
         DataGrid *&grid;
         std::unique_ptr<MemDataset> &list;
         ListDataSource *&source;
+        QToolButton *&edit;
+        QToolButton *&drop;
+        QToolButton **showHide; // none on the users page
+        QSplitter **splitter;
     };
-    void buildPage(const PageParts &parts, const char *pageName, const char *toolBarName,
-        const char *refreshName, const char *labelName, const char *boxName, const char *gridName,
-        const char *listName, const char *sourceName);
+    struct PageNames
+    {
+        const char *page, *toolBar, *refresh, *label, *box, *grid, *list, *source, *edit, *drop,
+            *showHide, *splitter;
+    };
+    void buildPage(const PageParts &parts, const PageNames &names);
     QWidget *addEmptyPage(const char *pageName);
-    void refreshWithRowKept(
-        MemDataset &list, ListDataSource &source, void (ObjectListPages::*load)(), bool views);
-    void refreshDefinitionList(ListDataSource &source, void (ObjectListPages::*load)());
+    void buildLowerPanes();
+    QAction *toggleAction(const char *name, void (ObjectListPages::*handler)());
+    void refreshWithRowKept(MemDataset &list, ListDataSource &source,
+        void (ObjectListPages::*load)(), void (ObjectListPages::*loadPanes)(), bool views);
+    void refreshDefinitionList(ListDataSource &source, void (ObjectListPages::*load)(),
+        void (ObjectListPages::*loadPane)());
     void resetDataTab();
+    void loadTableStructure();
+    void loadViewStructure();
+    void togglePane(QToolButton *button, QAction *item, QWidget *pane, QSplitter *splitter,
+        int height, const std::function<void()> &load, const std::function<void()> &empty);
+
+    std::unique_ptr<SqlFileDialogState> m_saveDialog;
+    SqlHighlighter *m_highlighter;
 
     QTabWidget *m_pageControl;
     TAbaDados *m_dataTab;

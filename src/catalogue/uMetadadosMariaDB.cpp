@@ -1,5 +1,7 @@
 #include "uMetadadosMariaDB.h"
 
+#include "CreateTableParser.h"
+
 #include "app/DataUtils.h"
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
@@ -11,6 +13,8 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QHeaderView>
+
+#include <mysql.h>
 
 #include <initializer_list>
 #include <vector>
@@ -362,4 +366,318 @@ void CarregaUsuarios(DataGrid *grid, MemDataset *dataset)
     // u.* repeats the account's user and password columns after the two named ones.
     hideColumns(*dataset, columns, { 3, 4 });
     fitColumns(grid, columns);
+}
+
+// ---------------------------------------------------------------------------------------
+// Structure readers
+
+namespace {
+
+// The statements of the column readers differ only in what the view reader casts to text
+// and whether it reads extra. CHAR_LENGTH: SUBSTRING counts characters, and an enum value
+// outside ASCII takes more bytes than characters.
+QString columnsStatement(const QString &objectName, bool forView)
+{
+    const QString types = forView
+        ? QStringLiteral("'date','time','timestamp','datetime','year','tinyblob','blob',"
+                         "'mediumblob','longblob','tinytext','text','mediumtext','longtext',"
+                         "'geometry','point','linestring','polygon','multipoint',"
+                         "'multilinestring','multipolygon','geometrycollection','boolean',"
+                         "'serial','set','enum'")
+        : QStringLiteral("'date','time','timestamp','datetime','year','tinyblob','blob',"
+                         "'mediumblob','longblob','tinytext','text','mediumtext','longtext',"
+                         "'geometry','point','linestring','polygon','multipoint',"
+                         "'multilinestring','multipolygon','geometrycollection','boolean',"
+                         "'serial','enum','set'");
+    const QString size = forView
+        ? QStringLiteral("CAST(if(CHARACTER_MAXIMUM_LENGTH IS NULL,NUMERIC_PRECISION,"
+                         "if(data_type in (%1),'',CHARACTER_MAXIMUM_LENGTH)) AS CHAR(2500)) "
+                         "\"tamanho\", CAST(if(NUMERIC_SCALE = 0,'',NUMERIC_SCALE) AS "
+                         "CHAR(2500)) \"decimal\"")
+              .arg(types)
+        : QStringLiteral("if(CHARACTER_MAXIMUM_LENGTH IS NULL,NUMERIC_PRECISION,"
+                         "if(data_type in (%1),NULL,CHARACTER_MAXIMUM_LENGTH)) \"tamanho\", "
+                         "if(NUMERIC_SCALE = 0,'',NUMERIC_SCALE) \"decimal\"")
+              .arg(types);
+    return QStringLiteral("SELECT  COLUMN_NAME \"nome_campo\", data_type \"tipo_campo\",") + size
+        + QStringLiteral(
+            ", COLLATION_NAME \"collation\",if(locate('unsigned zerofill',column_type)>0, "
+            "'unsigned zerofill',if(locate('unsigned',column_type)>0, 'unsigned',"
+            "if(locate('binary',column_type)>0, 'binary', if(locate('set(',column_type)=1, "
+            "SUBSTRING(column_type,5,CHAR_LENGTH(column_type)-5) , "
+            "if(locate('enum(',column_type)=1, "
+            "SUBSTRING(column_type,6,CHAR_LENGTH(column_type)-6), ''))))) as \"atributos\", "
+            "IS_NULLABLE \"aceita_nulo\",COLUMN_DEFAULT \"valor_padrao\",")
+        + (forView ? QString() : QStringLiteral("extra,"))
+        + QStringLiteral("COLUMN_COMMENT \"comentario\",column_key \"chave\",PRIVILEGES "
+                         "\"privilegios\" FROM INFORMATION_SCHEMA.COLUMNS WHERE table_name = ")
+        + quoteLiteral(objectName) + QStringLiteral(" AND table_schema = ")
+        + currentSchemaLiteral();
+}
+
+// The placeholder a blank name leaves: the fields the grids expect, all Boolean, no row.
+void rebuildEmpty(MemDataset &dataset, std::initializer_list<QLatin1StringView> names)
+{
+    const ControlsDisabled suspended(dataset);
+    dataset.clear();
+    for (const QLatin1StringView name : names)
+        dataset.addField(QString(name), FieldType::Boolean);
+    dataset.createDataset();
+}
+
+void setFieldTitles(Dataset &dataset, std::initializer_list<QString> titles)
+{
+    int field = 0;
+    for (const QString &title : titles) {
+        if (field >= dataset.fieldCount())
+            break;
+        dataset.setDisplayLabel(field++, title);
+    }
+}
+
+} // namespace
+
+void CarregaCamposTabela(const QString &ddl, const QString &tabela, MemDataset *dataset)
+{
+    ListaCampos.clear();
+    if (!trimmedBlanks(tabela).isEmpty()) {
+        {
+            const CatalogueQuery query(columnsStatement(tabela, false));
+            CopiaDataset(*dataset, *query, true);
+        }
+        // Left suspended on purpose: the caller resumes the controls once it is done.
+        dataset->disableControls();
+        dataset->first();
+        const int name = requiredField(*dataset, u"nome_campo");
+        const int defaultValue = requiredField(*dataset, u"valor_padrao");
+        const QSet<QString> defaultNull = columnsDeclaredDefaultNull(ddl);
+        QString list;
+        for (int row = 0; row < dataset->recordCount(); ++row) {
+            appendQuoted(list, dataset->valueAt(row, 0));
+            if (!defaultNull.contains(valueText(dataset->valueAt(row, name))))
+                continue;
+            dataset->moveTo(row);
+            dataset->edit();
+            dataset->setValue(defaultValue, QStringLiteral("NULL"));
+            dataset->post();
+        }
+        list.chop(1);
+        ListaCampos = list;
+    } else {
+        rebuildEmpty(*dataset,
+            { QLatin1StringView("nome_campo"), QLatin1StringView("tipo_campo"),
+                QLatin1StringView("tamanho"), QLatin1StringView("decimal"),
+                QLatin1StringView("collation"), QLatin1StringView("atributos"),
+                QLatin1StringView("aceita_nulo"), QLatin1StringView("valor_padrao"),
+                QLatin1StringView("auto_incremento"), QLatin1StringView("comentario"),
+                QLatin1StringView("chave"), QLatin1StringView("privilegios") });
+    }
+
+    const ControlsDisabled suspended(*dataset);
+    dataset->first();
+    for (const int hidden : { 10, 11 }) {
+        if (hidden < dataset->fieldCount())
+            dataset->setFieldVisible(hidden, false);
+    }
+    setFieldTitles(*dataset,
+        { textOf("lmdb_tc1"), textOf("lmdb_tc2"), textOf("lmdb_tc3"), textOf("lmdb_tc4"),
+            textOf("lmdb_tc5"), textOf("lmdb_tc6"), textOf("lmdb_tc7"), textOf("lmdb_tc8"),
+            textOf("lmdb_tc9"), textOf("lmdb_tc10") });
+    if (dataset->fieldCount() > 3)
+        dataset->setFieldAlignment(3, Qt::AlignRight);
+}
+
+void CarregaCamposVisao(const QString &, const QString &visao, DataGrid *grid, MemDataset *dataset)
+{
+    if (!trimmedBlanks(visao).isEmpty()) {
+        const CatalogueQuery query(columnsStatement(visao, true));
+        CopiaDataset(*dataset, *query, true);
+    } else {
+        rebuildEmpty(*dataset,
+            { QLatin1StringView("nome_campo"), QLatin1StringView("tipo_campo"),
+                QLatin1StringView("tamanho"), QLatin1StringView("decimal"),
+                QLatin1StringView("collation"), QLatin1StringView("atributos"),
+                QLatin1StringView("aceita_nulo"), QLatin1StringView("valor_padrao"),
+                QLatin1StringView("comentario"), QLatin1StringView("chave"),
+                QLatin1StringView("privilegios") });
+    }
+    dataset->first();
+    attachGrid(grid, dataset);
+
+    const std::vector<int> columns = gridColumns(*dataset);
+    setColumnTitles(*dataset, columns,
+        { textOf("lmdb_vc1"), textOf("lmdb_vc2"), textOf("lmdb_vc3"), textOf("lmdb_vc4"),
+            textOf("lmdb_vc5"), textOf("lmdb_vc6"), textOf("lmdb_vc7"), textOf("lmdb_vc8"),
+            textOf("lmdb_vc9") });
+    if (dataset->fieldCount() > 3)
+        dataset->setFieldAlignment(3, Qt::AlignRight);
+    if (grid && columns.size() > 6)
+        grid->setCheckBoxField(
+            dataset->field(columns[6]).name, QStringLiteral("YES"), QStringLiteral("NO"));
+    hideColumns(*dataset, columns, { 9, 10 });
+    fitColumns(grid, columns, 8);
+}
+
+void CarregaChaves(const QString &ddl, MemDataset *dataset)
+{
+    const ControlsDisabled suspended(*dataset);
+    dataset->clear();
+    dataset->addField(QStringLiteral("nome"), FieldType::String, 250);
+    dataset->addField(QStringLiteral("indice_unico"), FieldType::Boolean);
+    dataset->addField(QStringLiteral("campos"), FieldType::Memo);
+    dataset->addField(QStringLiteral("tipo_indice"), FieldType::String, 250);
+    dataset->createDataset();
+    for (const KeyDefinition &key : parseKeyDefinitions(ddl)) {
+        dataset->append();
+        dataset->setValue(0, key.nome);
+        dataset->setValue(1, key.indiceUnico);
+        dataset->setValue(2, key.campos);
+        dataset->setValue(3, key.tipoIndice);
+        dataset->post();
+    }
+    dataset->first();
+    setFieldTitles(*dataset,
+        { textOf("lmdb_ch1"), textOf("lmdb_ch2"), textOf("lmdb_ch3"), textOf("lmdb_ch4") });
+}
+
+void CarregaChavesEstr(const QString &ddl, MemDataset *dataset)
+{
+    const ControlsDisabled suspended(*dataset);
+    dataset->clear();
+    dataset->addField(QStringLiteral("nome"), FieldType::String, 250);
+    dataset->addField(QStringLiteral("campos"), FieldType::Memo);
+    dataset->addField(QStringLiteral("tabela_ref"), FieldType::String, 250);
+    dataset->addField(QStringLiteral("campos_ref"), FieldType::Memo);
+    dataset->addField(QStringLiteral("update_tipo"), FieldType::String, 250);
+    dataset->addField(QStringLiteral("delete_tipo"), FieldType::String, 250);
+    dataset->createDataset();
+    for (const ForeignKeyDefinition &foreignKey : parseForeignKeyDefinitions(ddl)) {
+        dataset->append();
+        dataset->setValue(0, foreignKey.nome);
+        dataset->setValue(1, foreignKey.campos);
+        dataset->setValue(2, foreignKey.tabelaRef);
+        dataset->setValue(3, foreignKey.camposRef);
+        dataset->setValue(4, foreignKey.updateTipo);
+        dataset->setValue(5, foreignKey.deleteTipo);
+        dataset->post();
+    }
+    dataset->first();
+    setFieldTitles(*dataset,
+        { textOf("lmdb_che1"), textOf("lmdb_che2"), textOf("lmdb_che3"), textOf("lmdb_che4"),
+            textOf("lmdb_che5"), textOf("lmdb_che6") });
+}
+
+// ---------------------------------------------------------------------------------------
+// Definition readers and escaping
+
+namespace {
+
+// Column `column` of the first row of the statement's answer; the empty text for NULL,
+// no row, too few columns or any failure. Leaves `qrMetadados` closed.
+QString firstRowValue(const QString &name, const QString &statement, int column)
+{
+    if (trimmedBlanks(name).isEmpty() || !qrMetadados)
+        return {};
+    try {
+        const CatalogueQuery query(statement + quoteIdentifier(name));
+        if (query->isEmpty() || query->fieldCount() <= column)
+            return {};
+        return valueText(query->valueAt(0, column));
+    } catch (...) {
+        try {
+            qrMetadados->close();
+        } catch (...) {
+        }
+        return {};
+    }
+}
+
+bool serverIgnoresBackslashes()
+{
+    if (!Conexao || Conexao->engineFamily() != u"mysql")
+        return false;
+    const auto *mysql = static_cast<const MYSQL *>(Conexao->nativeHandle());
+    return mysql && (mysql->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES);
+}
+
+} // namespace
+
+QString ObtemDDLTabela(const QString &nome)
+{
+    return firstRowValue(nome, QStringLiteral("SHOW CREATE TABLE "), 1);
+}
+
+QString ObtemDDLView(const QString &nome)
+{
+    const QString text = firstRowValue(nome, QStringLiteral("SHOW CREATE VIEW "), 1);
+    return text.isEmpty() ? text : layoutViewDefinition(text);
+}
+
+QString ObtemDDLRotina(const QString &nome, const QString &tipo)
+{
+    const bool function = trimmedBlanks(asciiUpper(tipo)) == u"FUNCTION";
+    return firstRowValue(nome,
+        function ? QStringLiteral("SHOW CREATE FUNCTION ")
+                 : QStringLiteral("SHOW CREATE PROCEDURE "),
+        2);
+}
+
+QString ObtemDDLGatilho(const QString &nome)
+{
+    return firstRowValue(nome, QStringLiteral("SHOW CREATE TRIGGER "), 2);
+}
+
+QString ObtemDDLEvento(const QString &nome)
+{
+    return firstRowValue(nome, QStringLiteral("SHOW CREATE EVENT "), 3);
+}
+
+QString EscapaCaracteres(const QString &texto, QChar escape, QChar c1, QChar c2, QChar c3, QChar c4)
+{
+    const auto escaped = [&](QChar c) { return c == c1 || c == c2 || c == c3 || c == c4; };
+    qsizetype count = 0;
+    for (const QChar c : texto)
+        count += escaped(c) ? 1 : 0;
+    if (count == 0)
+        return texto;
+    QString result;
+    result.reserve(texto.size() + count);
+    for (const QChar c : texto) {
+        if (!escaped(c)) {
+            result += c;
+            continue;
+        }
+        result += escape;
+        if (c == u'\r')
+            result += u'r';
+        else if (c == u'\n')
+            result += u'n';
+        else if (c == QChar(0))
+            result += u'0';
+        else
+            result += c;
+    }
+    return result;
+}
+
+QString EscapaStringSQL(
+    const QString &texto, bool escapaCuringas, bool adicionaAspas, bool noBackslashEscapes)
+{
+    QString result;
+    if (noBackslashEscapes) {
+        result = texto;
+        result.replace(u'\'', QStringLiteral("''"));
+    } else {
+        result = escapaCuringas ? EscapaCaracteres(texto, u'\\', u'\'', u'\\', u'%', u'_')
+                                : EscapaCaracteres(texto, u'\\', u'\'', u'\\', u'\'', u'\'');
+        result = EscapaCaracteres(result, u'\\', u'\r', u'\n', QChar(0), QChar(0));
+    }
+    if (adicionaAspas)
+        return u'\'' + result + u'\'';
+    return result;
+}
+
+QString EscapaStringSQL(const QString &texto, bool escapaCuringas, bool adicionaAspas)
+{
+    return EscapaStringSQL(texto, escapaCuringas, adicionaAspas, serverIgnoresBackslashes());
 }

@@ -1,0 +1,159 @@
+#include "DefinitionPane.h"
+
+#include "app/LanguageTexts.h"
+#include "platform/editor/SqlEditor.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSaveFile>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+void writeSqlFile(const QString &path, const QStringList &lines)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    for (const QString &line : lines) {
+        file.write(line.toUtf8());
+        file.write("\r\n", 2);
+    }
+    if (!file.commit())
+        throw std::runtime_error(file.errorString().toStdString());
+}
+
+DefinitionPane::DefinitionPane(const DefinitionPaneNames &names, SqlFileDialogState *dialogState,
+    SqlHighlighter *highlighter, QWidget *parent)
+    : QWidget(parent)
+    , m_dialogState(dialogState)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QString::fromLatin1(names.toolBar));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBar->setIconSize(QSize(16, 16));
+    const auto button = [this](const char *name, QStyle::StandardPixmap picture) {
+        auto *made = new QToolButton(toolBar);
+        made->setObjectName(QString::fromLatin1(name));
+        made->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        made->setAutoRaise(true);
+        made->setIcon(style()->standardIcon(picture));
+        made->setEnabled(false);
+        toolBar->addWidget(made);
+        return made;
+    };
+    saveButton = button(names.saveButton, QStyle::SP_DialogSaveButton);
+    selectAllButton = button(names.selectAllButton, QStyle::SP_FileDialogListView);
+    copyButton = button(names.copyButton, QStyle::SP_FileDialogDetailedView);
+    layout->addWidget(toolBar);
+
+    editor = new SqlEditor(this);
+    editor->setObjectName(QString::fromLatin1(names.editor));
+    editor->setReadOnly(true);
+    editor->setHighlighter(highlighter);
+    layout->addWidget(editor, 1);
+
+    menu = new QMenu(this);
+    menu->setObjectName(QString::fromLatin1(names.menu));
+    const auto item = [this](const char *name, const QIcon &icon) {
+        auto *made = new QAction(icon, QString(), menu);
+        made->setObjectName(QString::fromLatin1(name));
+        made->setEnabled(false);
+        menu->addAction(made);
+        return made;
+    };
+    saveItem = item(names.saveItem, saveButton->icon());
+    menu->addSeparator();
+    selectAllItem = item(names.selectAllItem, selectAllButton->icon());
+    selectAllItem->setShortcut(QKeySequence::SelectAll);
+    copyItem = item(names.copyItem, copyButton->icon());
+    copyItem->setShortcut(QKeySequence::Copy);
+    // The editor handles these keys itself; the menu only shows them.
+    selectAllItem->setShortcutContext(Qt::WidgetShortcut);
+    copyItem->setShortcutContext(Qt::WidgetShortcut);
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &at) { menu->popup(editor->mapToGlobal(at)); });
+
+    connect(saveButton, &QToolButton::clicked, this, &DefinitionPane::saveClick);
+    connect(saveItem, &QAction::triggered, this, &DefinitionPane::saveClick);
+    connect(selectAllButton, &QToolButton::clicked, this, &DefinitionPane::selectAllClick);
+    connect(selectAllItem, &QAction::triggered, this, &DefinitionPane::selectAllClick);
+    connect(copyButton, &QToolButton::clicked, this, &DefinitionPane::copyClick);
+    connect(copyItem, &QAction::triggered, this, &DefinitionPane::copyClick);
+    connect(editor, &QsciScintilla::textChanged, this, &DefinitionPane::updateActions);
+    connect(editor, &QsciScintilla::selectionChanged, this, &DefinitionPane::updateActions);
+}
+
+void DefinitionPane::applyTexts()
+{
+    saveButton->setText(textOf(u"salvar_sql"));
+    selectAllButton->setText(textOf(u"selecionar_tudo"));
+    copyButton->setText(textOf(u"copiar"));
+    saveItem->setText(textOf(u"salvar_sql"));
+    selectAllItem->setText(textOf(u"selecionar_tudo"));
+    copyItem->setText(textOf(u"copiar"));
+}
+
+void DefinitionPane::setText(const QString &text)
+{
+    editor->setText(text);
+    updateActions();
+}
+
+QString DefinitionPane::text() const
+{
+    return editor->text();
+}
+
+void DefinitionPane::saveClick()
+{
+    QString path = Dialogs::saveFileName(textOf(u"salvar_arquivo_sql"), m_dialogState->folder,
+        QStringLiteral("Script SQL|*.sql;*.SQL;*.Sql"),
+        QFileInfo(m_dialogState->fileName).fileName());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".sql");
+    m_dialogState->fileName = path;
+    try {
+        writeSqlFile(path, editor->textLines());
+    } catch (const std::exception &error) {
+        Dialogs::errorBox(u"erro_salvar_arquivo", QString::fromStdString(error.what()));
+        return;
+    }
+    m_dialogState->folder = QFileInfo(path).absolutePath();
+}
+
+void DefinitionPane::selectAllClick()
+{
+    editor->selectAll(true);
+    updateActions();
+}
+
+void DefinitionPane::copyClick()
+{
+    if (editor->hasSelectedText())
+        editor->copy();
+}
+
+void DefinitionPane::updateActions()
+{
+    const bool hasText = editor->length() > 0;
+    const bool hasSelection = editor->hasSelectedText();
+    saveButton->setEnabled(hasText);
+    saveItem->setEnabled(hasText);
+    selectAllButton->setEnabled(hasText);
+    selectAllItem->setEnabled(hasText);
+    copyButton->setEnabled(hasSelection);
+    copyItem->setEnabled(hasSelection);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class SqlEditor;
+class SqlHighlighter;
+
+// What the SQL file dialog of the definition panes remembers between uses, shared by all
+// panes of the window: the last chosen file name and the folder of the last saved file.
+struct SqlFileDialogState
+{
+    QString fileName = QStringLiteral("script.sql");
+    QString folder;
+};
+
+// Object names of one pane's components.
+struct DefinitionPaneNames
+{
+    const char *toolBar;
+    const char *saveButton;
+    const char *selectAllButton;
+    const char *copyButton;
+    const char *editor;
+    const char *menu;
+    const char *saveItem;
+    const char *selectAllItem;
+    const char *copyItem;
+};
+
+// A read-only SQL pane showing an object's definition, with a small tool bar and a pop-up
+// menu that save the text as an SQL file, select it all and copy the selection. The
+// actions follow the content: save and select-all while there is text, copy while there is
+// a selection.
+class DefinitionPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DefinitionPane(const DefinitionPaneNames &names, SqlFileDialogState *dialogState,
+        SqlHighlighter *highlighter, QWidget *parent = nullptr);
+
+    void applyTexts();
+
+    void setText(const QString &text);
+    QString text() const;
+    void clear() { setText(QString()); }
+
+    // Asks for a file and writes the text there, each line ended by CR LF. A failed write
+    // shows the error box; the pane keeps its text.
+    void saveClick();
+    void selectAllClick();
+    // Puts the selection on the clipboard; without a selection nothing is copied.
+    void copyClick();
+    // Enables the actions from the content.
+    void updateActions();
+
+    QToolBar *toolBar = nullptr;
+    QToolButton *saveButton = nullptr;
+    QToolButton *selectAllButton = nullptr;
+    QToolButton *copyButton = nullptr;
+    SqlEditor *editor = nullptr;
+    QMenu *menu = nullptr;
+    QAction *saveItem = nullptr;
+    QAction *selectAllItem = nullptr;
+    QAction *copyItem = nullptr;
+
+private:
+    SqlFileDialogState *m_dialogState;
+};
+
+// Writes the lines to the file, each ended by CR LF, replacing what it held; UTF-8.
+// Throws std::runtime_error with the system's reason when the file cannot be written.
+void writeSqlFile(const QString &path, const QStringList &lines);

@@ -1,0 +1,220 @@
+#include "DefinitionText.h"
+
+#include <QByteArray>
+
+#include <array>
+
+namespace {
+
+// Which characters of an SQL text are plain code: not inside a string literal, a quoted
+// name or a comment (the quotes and comment markers themselves count as inside). Strings
+// follow the server's default mode: a backslash escapes the next character.
+QByteArray codeMask(QStringView text)
+{
+    const qsizetype n = text.size();
+    QByteArray code(n, 1);
+    qsizetype i = 0;
+    const auto lineEnd = [&](qsizetype from) {
+        while (from < n && text.at(from) != u'\n' && text.at(from) != u'\r')
+            ++from;
+        return from;
+    };
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            const bool escapes = c != u'`';
+            code[i++] = 0;
+            while (i < n) {
+                const QChar d = text.at(i);
+                code[i] = 0;
+                if (escapes && d == u'\\' && i + 1 < n) {
+                    code[i + 1] = 0;
+                    i += 2;
+                } else if (d == c) {
+                    ++i;
+                    if (i < n && text.at(i) == c) {
+                        code[i++] = 0; // a doubled quote stays inside
+                        continue;
+                    }
+                    break;
+                } else {
+                    ++i;
+                }
+            }
+        } else if (c == u'#'
+            || (c == u'-' && i + 1 < n && text.at(i + 1) == u'-'
+                && (i + 2 >= n || text.at(i + 2).unicode() <= 32))) {
+            const qsizetype end = lineEnd(i);
+            while (i < end)
+                code[i++] = 0;
+        } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
+            const qsizetype close = text.indexOf(u"*/", i + 2);
+            const qsizetype end = close < 0 ? n : close + 2;
+            while (i < end)
+                code[i++] = 0;
+        } else {
+            ++i;
+        }
+    }
+    return code;
+}
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+bool startsWithAsciiCaseInsensitive(QStringView text, qsizetype at, QStringView word)
+{
+    if (at + word.size() > text.size())
+        return false;
+    return text.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// Stands in for the blank of the joins that steps of their own have laid out, so that the
+// step for a plain join leaves them alone. A private-use character: no SQL outside quotes
+// holds one.
+constexpr QChar joinMark(0xE000);
+
+struct LayoutStep
+{
+    QStringView find;
+    QStringView replacement;
+    bool all;
+};
+
+// Replaces the keyword (found without regard to case) where it stands as a word in the
+// code of the text, every time or the first time only.
+QString replaceKeyword(const QString &text, const LayoutStep &step)
+{
+    const QByteArray code = codeMask(text);
+    const QStringView find = step.find;
+    const bool wordStart = isWordCharacter(find.front());
+    QString result;
+    result.reserve(text.size() + 64);
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    while (i + find.size() <= text.size()) {
+        const qsizetype after = i + find.size();
+        const bool match = code.at(i) && startsWithAsciiCaseInsensitive(text, i, find)
+            && (!wordStart || i == 0 || !isWordCharacter(text.at(i - 1)))
+            && (!isWordCharacter(find.back()) || after == text.size()
+                || !isWordCharacter(text.at(after)));
+        if (!match) {
+            ++i;
+            continue;
+        }
+        result += QStringView(text).mid(copied, i - copied);
+        result += step.replacement;
+        copied = i = after;
+        if (!step.all)
+            break;
+    }
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
+} // namespace
+
+QString layoutViewDefinition(const QString &text)
+{
+    static const QString mark(joinMark);
+    static const std::array<std::pair<QString, QString>, 12> steps { {
+        { QStringLiteral("select"), QStringLiteral("\r\n  select\r\n   ") },
+        { QStringLiteral(" from "), QStringLiteral("\r\n  from\r\n   ") },
+        { QStringLiteral(" where"), QStringLiteral("\r\n  where\r\n   ") },
+        { QStringLiteral(" order by"), QStringLiteral("\r\n  order by\r\n   ") },
+        { QStringLiteral(" group by"), QStringLiteral("\r\n  group by\r\n   ") },
+        { QStringLiteral(" left join"), "\r\n  left" + mark + "join\r\n   " },
+        { QStringLiteral(" left outer join"), "\r\n  left outer" + mark + "join\r\n   " },
+        { QStringLiteral(" right join"), "\r\n  right" + mark + "join\r\n   " },
+        { QStringLiteral(" right outer join"), "\r\n  right outer" + mark + "join\r\n   " },
+        { QStringLiteral(" inner join"), "\r\n  inner" + mark + "join\r\n   " },
+        { QStringLiteral(" cross join"), "\r\n  cross" + mark + "join\r\n   " },
+        { QStringLiteral(" join"), QStringLiteral("\r\n  join\r\n   ") },
+    } };
+    // Only the first where, order by and group by: a second one belongs to a subquery.
+    static const std::array<bool, 12> all { true, true, false, false, false, true, true, true, true,
+        true, true, true };
+    QString result = text;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        result = replaceKeyword(result, { steps[i].first, steps[i].second, all[i] });
+    result.replace(joinMark, u' ');
+    return wrapViewDefinition(result);
+}
+
+QString wrapViewDefinition(const QString &text)
+{
+    static const QString lineBreak = QStringLiteral("\r\n    ");
+    constexpr int maxColumn = 70;
+    const QByteArray code = codeMask(text);
+    QString result;
+    result.reserve(text.size() + text.size() / 32 + lineBreak.size());
+    int column = 0;
+    bool endsOnBreak = false;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (code.at(i) && QStringView(text).mid(i).startsWith(lineBreak)) {
+            result += lineBreak;
+            i += lineBreak.size();
+            column = 0;
+            endsOnBreak = true;
+            continue;
+        }
+        const QChar c = text.at(i);
+        result += c;
+        ++column;
+        endsOnBreak = false;
+        if (code.at(i) && column > maxColumn && (c == u'(' || c == u')' || c == u',')) {
+            result += lineBreak;
+            column = 0;
+            endsOnBreak = true;
+        }
+        ++i;
+    }
+    if (!endsOnBreak)
+        result += lineBreak;
+    return result;
+}
+
+QString wrapDefinitionText(
+    const QString &text, int maxColumn, const QString &lineBreak, QStringView breakCharacters)
+{
+    if (text.isEmpty())
+        return text;
+    const QByteArray code = codeMask(text);
+    const qsizetype n = text.size();
+    // A break after a hyphen must not make a comment ("--" then the line break), cut a
+    // number's exponent (1e-5) or an arrow.
+    const auto breakableHyphen = [&](qsizetype i) {
+        const QChar before = i > 0 ? text.at(i - 1) : QChar();
+        const QChar after = i + 1 < n ? text.at(i + 1) : QChar();
+        return before != u'-' && before != u'e' && before != u'E' && after != u'>';
+    };
+    QString result;
+    result.reserve(n + n / 32 + lineBreak.size());
+    int column = 0;
+    bool endsOnBreak = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        result += c;
+        if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                result += text.at(++i);
+            column = 0;
+            endsOnBreak = true;
+            continue;
+        }
+        ++column;
+        endsOnBreak = false;
+        if (code.at(i) && column > maxColumn && breakCharacters.contains(c)
+            && (c != u'-' || breakableHyphen(i))) {
+            result += lineBreak;
+            column = 0;
+            endsOnBreak = true;
+        }
+    }
+    if (!endsOnBreak)
+        result += lineBreak;
+    return result;
+}
