@@ -1,8 +1,10 @@
 #include "ConnectionsPanel.h"
 
+#include "ConnectSteps.h"
 #include "ConnectionTypes.h"
 #include "EditorWindows.h"
 #include "ServerSession.h"
+#include "uConectar.h"
 
 #include "app/LanguageTexts.h"
 #include "app/uDBUtils.h"
@@ -509,7 +511,7 @@ void ConnectionsPanel::GridConexoesDblClick()
     resetDataTabBeforeLoad();
 
     const QString label = saved->asString(u"tipo");
-    QString password = savedPassword(saved->asString(u"nome"));
+    QString password = savedPassword(saved->asString(u"nome"), label);
     if (password.trimmed().isEmpty())
         password = saved->asString(u"senha");
     if (password.trimmed().isEmpty() && !label.contains(u"SQLite"))
@@ -529,45 +531,20 @@ void ConnectionsPanel::connectSavedRow(const QString &password)
     Query *saved = m_frame->mConexoes.get();
     WaitCursor wait;
     const QString label = saved->asString(u"tipo");
-    QString family;
-    if (const ConnectionType *type = connectionTypeByLabel(label)) {
-        Conexao->setProtocol(QString::fromUtf16(type->protocol));
-        family = QString::fromUtf16(type->family);
-    }
-    Conexao->setIsolation(Connection::Isolation::ReadCommitted);
-    bool isNumber = false;
-    const int port = saved->asString(u"porta").toInt(&isNumber);
-    if (isNumber && port != 0)
-        Conexao->setPort(port);
-    const QString charset = saved->asString(u"charset");
-    if (!charset.trimmed().isEmpty())
-        Conexao->setClientCharset(charset);
-    Conexao->setHostName(saved->asString(u"host"));
-    Conexao->setUser(saved->asString(u"login"));
-    Conexao->setPassword(password);
-    const QString database = saved->asString(u"banco");
-    Conexao->setDatabase(database);
-    if (database.trimmed().isEmpty() && !defaultDatabaseFor(label).isEmpty())
-        Conexao->setDatabase(defaultDatabaseFor(label));
+    ConnectParameters parameters;
+    parameters.label = label;
+    parameters.host = saved->asString(u"host");
+    parameters.port = saved->asString(u"porta");
+    parameters.user = saved->asString(u"login");
+    parameters.password = password;
+    parameters.charset = saved->asString(u"charset");
+    parameters.database = saved->asString(u"banco");
+    const QString family = applyConnectParameters(*Conexao, parameters);
 
     setProgress(0, 170, "conectando");
     pump();
     Conexao->connect();
-    Conectado = QStringLiteral("sim");
-
-    const FamilySettings settings = familySettings(family);
-    // A session statement the account may not run (SET GLOBAL needs a privilege) is reported
-    // by the runner's own box and does not stop the connect.
-    if (!settings.sessionStatements.isEmpty())
-        ExecutaSQLThread(settings.sessionStatements, false, false);
-
-    qrAuxiliar->setConnection(Conexao.get());
-    qrMetadados->setConnection(Conexao.get());
-    ProcessadorScript->setConnection(Conexao.get());
-    if (settings.delimiterType)
-        ProcessadorScript->setDelimiterType(*settings.delimiterType);
-    qrMetadados->close();
-    qrAuxiliar->close();
+    startServerSession(family);
     TipoBanco = family;
     TipoConexao = label;
     CarregaDadosServidor();
@@ -589,7 +566,53 @@ void ConnectionsPanel::btConDescClick()
         if (!closeEditorWindowsBeforeDisconnect(true))
             return;
         DesconectaServidor();
+        return;
     }
+
+    // However this ends: the manager is freed and the column-enter handler is attached again.
+    struct Finish
+    {
+        QPointer<TAbaDados> tab;
+        ~Finish()
+        {
+            delete fConectar.data();
+            fConectar = nullptr;
+            if (TAbaDados *dataTab = tab.data())
+                dataTab->GridDadosOnColEnter = [dataTab] { dataTab->GridDadosColEnter(); };
+        }
+    };
+    Finish finish { dataTab() };
+    if (finish.tab)
+        finish.tab->GridDadosOnColEnter = {};
+    resetDataTabBeforeLoad();
+
+    fConectar = new TfConectar();
+    if (Dialogs::execDialog(*fConectar) == QDialog::Accepted) {
+        pump();
+        WaitCursor wait;
+        CarregaDadosServidor();
+    }
+    // The manager may have changed the saved connections: the list is read again in place.
+    if (Query *saved = m_frame->mConexoes.get()) {
+        const int row = saved->isActive() ? saved->recNo() : -1;
+        ControlsDisabled quiet(*saved);
+        saved->close();
+        saved->open();
+        if (row > 0)
+            saved->moveTo(row);
+    }
+}
+
+void ConnectionsPanel::MenuItem204Click()
+{
+    if (Conectado == u"sim") {
+        if (!Dialogs::confirm(u"desconect_abrir_gerenc"))
+            return;
+        if (!closeEditorWindowsBeforeDisconnect(false))
+            return;
+        DesconectaServidor();
+    }
+    btConDescClick();
 }
 
 QString ConnectionsPanel::ConsultaVersaoServidor()
@@ -952,7 +975,16 @@ void ConnectionsPanel::MenuItem234Click()
         QStringLiteral("delete from hosts where rowid = (select rowid from hosts where %1 limit 1)")
             .arg(conditions.join(QStringLiteral(" and "))));
     const int row = saved->recNo();
+    const QString name = saved->asString(u"nome");
+    const QString type = saved->asString(u"tipo");
     saved->close();
     saved->open();
     saved->moveTo(row);
+    // Its password goes with the last saved connection of that name and type.
+    const auto left = dm->dbVexaAdmin->query(
+        QStringLiteral("select count(*) from hosts where nome = %1 and tipo = %2")
+            .arg(quoteLiteral(name, QStringLiteral("sqlite")),
+                quoteLiteral(type, QStringLiteral("sqlite"))));
+    if (left.rows.value(0).value(0).toInt() == 0)
+        forgetPassword(name, type);
 }

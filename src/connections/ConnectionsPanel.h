@@ -41,8 +41,11 @@ public:
     void GridConexoesDblClick();
     void MenuItem17Click() { GridConexoesDblClick(); }
     void MenuItem89Click() { GridConexoesDblClick(); }
-    // Disconnects while connected (the editor windows are asked to close first).
+    // Disconnects while connected (the editor windows are asked to close first); otherwise
+    // opens the connection manager and loads the server's data when it connected.
     void btConDescClick();
+    // Opens the connection manager, asking first to disconnect when connected.
+    void MenuItem204Click();
     void ComboBox1Change();
     void mConexoesAfterOpen();
 

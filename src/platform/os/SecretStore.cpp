@@ -11,10 +11,11 @@ namespace {
 
 // Long enough for a running secret service to answer, short enough that a connect does not
 // seem to hang when none answers.
-constexpr int readTimeoutMs = 3000;
+constexpr int jobTimeoutMs = 3000;
 
 // Without a session bus the D-Bus libraries try to autolaunch one (dbus-launch under X11),
-// which can leave a stray daemon behind or stall; with nothing to reach there is nothing to read.
+// which can leave a stray daemon behind or stall; with nothing to reach there is nothing to
+// read or write.
 bool sessionBusReachable()
 {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
@@ -23,35 +24,83 @@ bool sessionBusReachable()
     return !runtimeDir.isEmpty() && QFileInfo::exists(runtimeDir + QLatin1String("/bus"));
 }
 
-} // namespace
-
-// Never raises: every failure of the secret store reads as "no password saved".
-QString savedPassword(const QString &connectionName)
+bool storeReachable(const QString &connectionName)
 {
-    if (connectionName.isEmpty() || !QCoreApplication::instance() || !sessionBusReachable())
-        return {};
+    return !connectionName.isEmpty() && QCoreApplication::instance() && sessionBusReachable();
+}
 
-    // The job deletes itself once it finishes. After a timeout it may still be waiting on the
-    // bus: it is left to finish (and delete itself) on its own, since deleting a job that a
-    // backend callback still refers to is not safe. Our connections end with the loop.
-    auto *job = new QKeychain::ReadPasswordJob(QLatin1String(secretStoreService));
+// Starts the job and waits for its end, the time limit at most. The job deletes itself once
+// it finishes; after a timeout it may still be waiting on the bus and is left to finish (and
+// delete itself) on its own, since deleting a job that a backend callback still refers to is
+// not safe. Our connections end with the loop. `finished` sees the job only when it ended in
+// time; the result is whether it did.
+template<typename Job, typename Finished> bool runJob(Job *job, Finished finished)
+{
     job->setAutoDelete(true);
+    // Never the keychain library's own plain-text file: where no store answers, the caller
+    // decides where the password goes.
     job->setInsecureFallback(false);
-    job->setKey(connectionName);
-
-    QString password;
     bool done = false;
     QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *finished) {
-        if (finished->error() == QKeychain::NoError)
-            password = static_cast<QKeychain::ReadPasswordJob *>(finished)->textData();
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *ended) {
+        finished(static_cast<Job &>(*ended));
         done = true;
         loop.quit();
     });
-    QTimer::singleShot(readTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(jobTimeoutMs, &loop, &QEventLoop::quit);
     job->start();
-    // The caller is in the middle of a connect: clicks and keys wait until the read is over.
+    // The caller is in the middle of a connect or a save: clicks and keys wait until the
+    // secret store has answered.
     if (!done)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return done;
+}
+
+} // namespace
+
+QString secretStoreService(const QString &connectionType)
+{
+    return QStringLiteral("Vexa Admin (%1)").arg(connectionType);
+}
+
+// Never raises: every failure of the secret store reads as "no password saved".
+QString savedPassword(const QString &connectionName, const QString &connectionType)
+{
+    if (!storeReachable(connectionName))
+        return {};
+    auto *job = new QKeychain::ReadPasswordJob(secretStoreService(connectionType));
+    job->setKey(connectionName);
+    QString password;
+    runJob(job, [&](QKeychain::ReadPasswordJob &ended) {
+        if (ended.error() == QKeychain::NoError)
+            password = ended.textData();
+    });
     return password;
+}
+
+bool storePassword(
+    const QString &connectionName, const QString &connectionType, const QString &password)
+{
+    if (!storeReachable(connectionName))
+        return false;
+    auto *job = new QKeychain::WritePasswordJob(secretStoreService(connectionType));
+    job->setKey(connectionName);
+    job->setTextData(password);
+    bool stored = false;
+    runJob(job,
+        [&](QKeychain::WritePasswordJob &ended) { stored = ended.error() == QKeychain::NoError; });
+    return stored;
+}
+
+bool forgetPassword(const QString &connectionName, const QString &connectionType)
+{
+    if (!storeReachable(connectionName))
+        return false;
+    auto *job = new QKeychain::DeletePasswordJob(secretStoreService(connectionType));
+    job->setKey(connectionName);
+    bool gone = false;
+    runJob(job, [&](QKeychain::DeletePasswordJob &ended) {
+        gone = ended.error() == QKeychain::NoError || ended.error() == QKeychain::EntryNotFound;
+    });
+    return gone;
 }

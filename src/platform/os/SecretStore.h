@@ -2,11 +2,27 @@
 
 #include <QString>
 
-// Saved passwords live in the desktop's secret store (Secret Service via QtKeychain), one entry
-// per saved connection: service secretStoreService, key = the connection's name. Writing them
-// belongs to the connection manager and uses the same naming.
-inline constexpr char secretStoreService[] = "Vexa Admin";
+// Saved passwords live in the desktop's secret store (Secret Service via QtKeychain), one
+// entry per saved connection, told apart by the connection's name and type: the type goes
+// into the entry's service ("Vexa Admin (<type>)"), the name is its key, so no two
+// connections can share an entry unless both their name and their type are equal.
+//
+// Every function here never raises and waits a few seconds at most: a secret store that is
+// missing, locked or hanging must not hold up a connect or a save. A connection without a
+// name has no entry.
 
-// The password saved for a connection, from the desktop's secret store (Secret Service via
-// QtKeychain); empty when none is stored or no secret service runs.
-QString savedPassword(const QString &connectionName);
+// The entry's service for a connection type (the key is the connection's name).
+QString secretStoreService(const QString &connectionType);
+
+// The password saved for a connection; empty when none is stored or no secret store answers.
+QString savedPassword(const QString &connectionName, const QString &connectionType);
+
+// Stores the password for a connection, replacing what was there. False when no secret store
+// took it (none runs, it refused or did not answer in time): the caller keeps the password
+// elsewhere then.
+bool storePassword(
+    const QString &connectionName, const QString &connectionType, const QString &password);
+
+// Removes a connection's password. True when the secret store answered that it is gone
+// (also when there was none); false when no secret store answered.
+bool forgetPassword(const QString &connectionName, const QString &connectionType);

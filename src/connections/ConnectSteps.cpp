@@ -1,0 +1,49 @@
+#include "ConnectSteps.h"
+
+#include "ConnectionTypes.h"
+
+#include "app/uDBUtils.h"
+#include "app/uDados.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/ScriptProcessor.h"
+
+QString applyConnectParameters(Connection &connection, const ConnectParameters &parameters)
+{
+    QString family;
+    if (const ConnectionType *type = connectionTypeByLabel(parameters.label)) {
+        connection.setProtocol(QString::fromUtf16(type->protocol));
+        family = QString::fromUtf16(type->family);
+    }
+    connection.setIsolation(Connection::Isolation::ReadCommitted);
+    bool isNumber = false;
+    const int port = parameters.port.toInt(&isNumber);
+    if (isNumber && port != 0)
+        connection.setPort(port);
+    if (!parameters.charset.trimmed().isEmpty())
+        connection.setClientCharset(parameters.charset);
+    connection.setHostName(parameters.host);
+    connection.setUser(parameters.user);
+    connection.setPassword(parameters.password);
+    const QString fallback = defaultDatabaseFor(parameters.label);
+    connection.setDatabase(parameters.database.trimmed().isEmpty() && !fallback.isEmpty()
+            ? fallback
+            : parameters.database);
+    return family;
+}
+
+void startServerSession(const QString &family)
+{
+    Conectado = QStringLiteral("sim");
+    const FamilySettings settings = familySettings(family);
+    if (!settings.sessionStatements.isEmpty())
+        ExecutaSQLThread(settings.sessionStatements, false, false);
+    qrAuxiliar->setConnection(Conexao.get());
+    qrMetadados->setConnection(Conexao.get());
+    ProcessadorScript->setConnection(Conexao.get());
+    if (settings.delimiterType)
+        ProcessadorScript->setDelimiterType(*settings.delimiterType);
+    qrMetadados->close();
+    qrAuxiliar->close();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class Connection;
+
+// The steps every connect to a server shares, whether it starts from a saved row of the
+// main window's list or from the connection manager's fields.
+
+// What a connect takes from a saved connection; every value as stored or typed.
+struct ConnectParameters
+{
+    QString label; // the connection type ("tipo")
+    QString host;
+    QString port; // decimal text; anything else, 0 or empty gives no port
+    QString user;
+    QString password;
+    QString charset; // blank: the connection's client character set is left alone
+    QString database; // blank: the label's default database
+};
+
+// Fills a connection for a connect: protocol by the label (a label the program does not know
+// leaves the protocol as it was), isolation read committed, the port when it is a non-zero
+// number, the client character set when not blank, host, user, password, and the database or
+// the label's default one when it is blank. Returns the engine family; empty for an unknown
+// label.
+QString applyConnectParameters(Connection &connection, const ConnectParameters &parameters);
+
+// What follows a successful connect of `Conexao`: `Conectado` becomes "sim", the family's
+// session statements run through the statement runner (a statement the account may not run
+// is reported by the runner's own box and does not stop the connect), the shared queries and
+// the script processor are attached to `Conexao`, the processor gets the family's delimiter
+// rule and the queries are closed.
+void startServerSession(const QString &family);

@@ -1,0 +1,737 @@
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+#include "app/uPrincipal.h"
+#include "app/uSplashScreen.h"
+#include "catalogue/ObjectListPages.h"
+#include "connections/ConnectionsPanel.h"
+#include "connections/uConectar.h"
+#include "support/TestServer.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
+#include "platform/db/ScriptProcessor.h"
+#include "platform/db/SqlText.h"
+#include "platform/os/SecretStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString fixtureDatabase = QStringLiteral("vexa_manager_fixture");
+const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
+
+// One saved connection as the settings file holds it.
+struct HostRow
+{
+    QString nome, tipo, host, porta, login, senha, charset, collation, banco, status;
+};
+
+bool listHolds(const Dataset *list, const QString &name)
+{
+    if (!list || !list->isActive())
+        return false;
+    for (int row = 0; row < list->recordCount(); ++row) {
+        for (int column = 0; column < list->fieldCount(); ++column) {
+            if (list->valueAt(row, column).toString() == name)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The connection manager on the real server and the real settings file: new, save, edit,
+// rename and delete of saved connections with their passwords in the secret store (or, where
+// none answers, in the private settings file), test, the database drop-down, the keys, and
+// connecting the program from the window.
+class TestConnectionManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void emptyListOpensOnNewRow();
+    void saveStoresRowAndPassword_data();
+    void saveStoresRowAndPassword();
+    void renameMovesPasswordAndDeleteRemovesIt_data();
+    void renameMovesPasswordAndDeleteRemovesIt();
+    void deleteMovesToRememberedRow_data();
+    void deleteMovesToRememberedRow();
+    void testReportsSuccessAndFailure_data();
+    void testReportsSuccessAndFailure();
+    void databaseDropDown_data();
+    void databaseDropDown();
+    void keysConnectOrClose_data();
+    void keysConnectOrClose();
+    void connectFromManagerFillsMainWindow();
+    void failedConnectLeavesNothingBehind();
+    void portTextNormalised_data();
+    void portTextNormalised();
+    void firebirdVersionReordered_data();
+    void firebirdVersionReordered();
+
+private:
+    void start(const QList<HostRow> &saved = {});
+    void insertHost(const HostRow &row);
+    QList<HostRow> hostRows();
+    void openManager();
+    void fillFields(
+        const QString &name, const QString &password, const QString &port, const QString &database);
+    HostRow serverRow(const QString &name, const QString &password) const;
+    // Switches the secret store off for this test (none answers) or checks that the throwaway
+    // one is there.
+    void useSecretStore(bool on);
+    template<typename T> T *find(const char *name) const
+    {
+        T *child = m_manager->findChild<T *>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no component %s", name);
+        return child;
+    }
+    QString settingsFile() const { return m_home->filePath(u".vexaadmin/vexaamdb.db"_qs); }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QTemporaryDir> m_program;
+    std::unique_ptr<DialogSeamTesting::Scope> m_dialogs;
+    std::unique_ptr<TfrmInicial> m_window;
+    std::unique_ptr<TfConectar> m_manager;
+    QByteArray m_savedHome;
+    QByteArray m_savedBus;
+    QByteArray m_savedRuntime;
+    QStringList m_names; // secrets to remove after each test
+};
+
+void TestConnectionManager::initTestCase()
+{
+    m_savedHome = qgetenv("HOME");
+    if (!qEnvironmentVariableIsSet("VEXA_TEST_SECRET_SERVICE")) {
+        // Never the keyring of the desktop this happens to run in.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+    m_savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    if (!TestServer::available())
+        return;
+    const auto server = TestServer::connect();
+    const QString db = quoteIdentifier(fixtureDatabase);
+    server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + db);
+    server->executeDirect(u"CREATE DATABASE "_qs + db);
+    server->executeDirect(u"CREATE TABLE "_qs + db + u".invoices (id INT PRIMARY KEY)"_qs);
+}
+
+void TestConnectionManager::cleanupTestCase()
+{
+    if (TestServer::available())
+        TestServer::connect()->executeDirect(
+            u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(fixtureDatabase));
+}
+
+void TestConnectionManager::init()
+{
+    REQUIRE_TEST_SERVER();
+    m_home = std::make_unique<QTemporaryDir>();
+    m_program = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid() && m_program->isValid());
+    qputenv("HOME", QFile::encodeName(m_home->path()));
+    const QString built = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    for (const char *name : { "vexaadmin.db", "master.db" })
+        QVERIFY(QFile::copy(built + QLatin1String(name), m_program->filePath(QLatin1String(name))));
+    QVERIFY(QDir(m_program->path()).mkdir(QStringLiteral("linguagens")));
+    const QDir languages(built + QStringLiteral("linguagens"));
+    for (const QString &name : languages.entryList({ QStringLiteral("*.dat") }, QDir::Files))
+        QVERIFY(
+            QFile::copy(languages.filePath(name), m_program->filePath(u"linguagens/"_qs + name)));
+    setProgramFolder(m_program->path());
+    m_dialogs = std::make_unique<DialogSeamTesting::Scope>();
+}
+
+void TestConnectionManager::cleanup()
+{
+    m_manager.reset();
+    m_window.reset();
+    frmInicial = nullptr;
+    dm.reset();
+    m_dialogs.reset();
+    setProgramFolder(QString());
+    qputenv("HOME", m_savedHome);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_savedBus);
+    qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+    if (m_savedBus.isEmpty())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (m_savedRuntime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    for (const QString &name : std::as_const(m_names))
+        forgetPassword(name, mysqlLabel);
+    m_names.clear();
+    m_program.reset();
+    m_home.reset();
+    Conectado = QStringLiteral("nao");
+    TipoBanco.clear();
+    TipoConexao.clear();
+}
+
+void TestConnectionManager::useSecretStore(bool on)
+{
+    if (!on) {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_home->path()));
+        return;
+    }
+    if (m_savedBus.isEmpty())
+        QSKIP("no secret service here: run under scripts/with-secret-service (the test command "
+              "does)");
+}
+
+void TestConnectionManager::start(const QList<HostRow> &saved)
+{
+    const QString folder = m_home->filePath(QStringLiteral(".vexaadmin"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(QFile::copy(m_program->filePath(QStringLiteral("vexaadmin.db")), settingsFile()));
+    QVERIFY(QFile::setPermissions(settingsFile(), QFile::ReadOwner | QFile::WriteOwner));
+    for (const HostRow &row : saved)
+        insertHost(row);
+    {
+        TfSplashScreen splash;
+        splash.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dm != nullptr, 10000);
+    }
+    m_window = std::make_unique<TfrmInicial>();
+    frmInicial = m_window.get();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestConnectionManager::insertHost(const HostRow &row)
+{
+    Connection settings;
+    settings.setProtocol(QStringLiteral("sqlite-3"));
+    settings.setDatabase(settingsFile());
+    settings.connect();
+    auto literal = [](const QString &text) { return quoteLiteral(text, QStringLiteral("sqlite")); };
+    settings.executeDirect(
+        QStringLiteral("insert into hosts (nome, tipo, host, porta, login, senha, charset, "
+                       "collation, banco, status) values (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10)")
+            .arg(literal(row.nome), literal(row.tipo), literal(row.host), literal(row.porta),
+                literal(row.login), literal(row.senha), literal(row.charset),
+                literal(row.collation), literal(row.banco))
+            .arg(literal(row.status)));
+}
+
+QList<HostRow> TestConnectionManager::hostRows()
+{
+    Connection settings;
+    settings.setProtocol(QStringLiteral("sqlite-3"));
+    settings.setDatabase(settingsFile());
+    settings.connect();
+    QList<HostRow> rows;
+    for (const Row &row :
+        settings
+            .query(QStringLiteral("select nome, tipo, host, porta, login, senha, charset, "
+                                  "collation, banco, status from hosts order by nome, tipo"))
+            .rows) {
+        auto text = [&](int i) { return row.at(i).toString(); };
+        rows.append({ text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7),
+            text(8), text(9) });
+    }
+    return rows;
+}
+
+HostRow TestConnectionManager::serverRow(const QString &name, const QString &password) const
+{
+    return { name, mysqlLabel, TestServer::host(), QString::number(TestServer::port()),
+        TestServer::user(), password, QString(), QStringLiteral("kept"), fixtureDatabase,
+        QStringLiteral("salvo") };
+}
+
+void TestConnectionManager::openManager()
+{
+    m_manager = std::make_unique<TfConectar>();
+    QCOMPARE(fConectar.data(), m_manager.get());
+    m_manager->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_manager.get()));
+}
+
+void TestConnectionManager::fillFields(
+    const QString &name, const QString &password, const QString &port, const QString &database)
+{
+    find<QLineEdit>("edNome")->setText(name);
+    find<QLineEdit>("edHost")->setText(TestServer::host());
+    find<QLineEdit>("edPorta")->setText(port);
+    find<QLineEdit>("edLogin")->setText(TestServer::user());
+    find<QLineEdit>("edSenha")->setText(password);
+    find<QComboBox>("cbBanco")->setEditText(database);
+}
+
+void TestConnectionManager::emptyListOpensOnNewRow()
+{
+    start();
+    openManager();
+    QCOMPARE(m_manager->windowTitle(), textOf("dcon_titulo"));
+    QCOMPARE(find<QLineEdit>("edNome")->text(), textOf("dcon_b1"));
+    QTRY_COMPARE(QApplication::focusWidget(), find<QLineEdit>("edNome"));
+    QVERIFY(find<QPushButton>("btNova")->isEnabled());
+    QCOMPARE(dm->tbHosts->state(), Dataset::State::Insert);
+    QCOMPARE(ModoConexao, 'E');
+    // One type on offer, out of sight; the password is masked and may be kept at every opening.
+    QVERIFY(find<QComboBox>("cbTipo")->isHidden());
+    QCOMPARE(find<QComboBox>("cbTipo")->count(), 1);
+    QCOMPARE(find<QComboBox>("cbTipo")->currentText(), mysqlLabel);
+    QCOMPARE(find<QLineEdit>("edSenha")->echoMode(), QLineEdit::Password);
+    QVERIFY(find<QCheckBox>("CheckBox1")->isChecked());
+    // Closing without saving leaves the settings file as it was.
+    find<QPushButton>("btCancelar")->click();
+    QCOMPARE(m_manager->result(), int(QDialog::Rejected));
+    m_manager.reset();
+    QVERIFY(hostRows().isEmpty());
+}
+
+void TestConnectionManager::saveStoresRowAndPassword_data()
+{
+    QTest::addColumn<bool>("secretStore");
+    QTest::addColumn<bool>("keepPassword");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("savedPort");
+
+    QTest::newRow("kept in the secret store") << true << true << u"3307"_qs << u"3307"_qs;
+    QTest::newRow("not kept") << true << false << u"3307"_qs << u"3307"_qs;
+    QTest::newRow("kept without a secret store") << false << true << u"3307"_qs << u"3307"_qs;
+    QTest::newRow("port not a number") << true << true << u"abc"_qs << u"0"_qs;
+    QTest::newRow("port empty") << true << true << QString() << u"0"_qs;
+}
+
+void TestConnectionManager::saveStoresRowAndPassword()
+{
+    QFETCH(bool, secretStore);
+    QFETCH(bool, keepPassword);
+    QFETCH(QString, port);
+    QFETCH(QString, savedPort);
+
+    useSecretStore(secretStore);
+    const QString name = u"billing"_qs;
+    m_names << name;
+    start();
+    openManager();
+    fillFields(name, u"p@ss 'w\"ord"_qs, port, fixtureDatabase);
+    find<QLineEdit>("edCharset")->setText(u"latin1"_qs);
+    find<QCheckBox>("CheckBox1")->setChecked(keepPassword);
+    find<QPushButton>("btSalvar")->click();
+
+    const QList<HostRow> rows = hostRows();
+    QCOMPARE(rows.size(), 1);
+    const HostRow &row = rows[0];
+    QCOMPARE(row.nome, name);
+    QCOMPARE(row.tipo, mysqlLabel);
+    QCOMPARE(row.host, TestServer::host());
+    QCOMPARE(row.porta, savedPort);
+    QCOMPARE(row.login, TestServer::user());
+    QCOMPARE(row.charset, u"latin1"_qs);
+    QCOMPARE(row.banco, fixtureDatabase);
+    QCOMPARE(row.status, u"salvo"_qs);
+    QVERIFY(row.collation.isEmpty());
+    // The column holds the password only where no secret store took it.
+    const bool inColumn = keepPassword && !secretStore;
+    QCOMPARE(row.senha, inColumn ? u"p@ss 'w\"ord"_qs : QString());
+    QVERIFY(!(QFile::permissions(settingsFile())
+        & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+    if (secretStore)
+        QCOMPARE(savedPassword(name, mysqlLabel), keepPassword ? u"p@ss 'w\"ord"_qs : QString());
+
+    // Saved and reopened: the fields show the saved values, the port as the number used.
+    QCOMPARE(ModoConexao, 'E');
+    QCOMPARE(find<QLineEdit>("edPorta")->text(), savedPort);
+    QCOMPARE(find<QLineEdit>("edSenha")->text(), keepPassword ? u"p@ss 'w\"ord"_qs : QString());
+    QCOMPARE(find<QComboBox>("cbBanco")->currentText(), fixtureDatabase);
+    QCOMPARE(dm->tbHosts->state(), Dataset::State::Browse);
+
+    // Saving again changes that row, never adds one.
+    find<QLineEdit>("edHost")->setText(u"localhost"_qs);
+    find<QPushButton>("btSalvar")->click();
+    QCOMPARE(hostRows().size(), 1);
+    QCOMPARE(hostRows()[0].host, u"localhost"_qs);
+    // A password no longer kept is gone from wherever it was.
+    find<QCheckBox>("CheckBox1")->setChecked(false);
+    find<QPushButton>("btSalvar")->click();
+    QVERIFY(hostRows()[0].senha.isEmpty());
+    QVERIFY(savedPassword(name, mysqlLabel).isEmpty());
+    QVERIFY(find<QLineEdit>("edSenha")->text().isEmpty());
+}
+
+void TestConnectionManager::renameMovesPasswordAndDeleteRemovesIt_data()
+{
+    QTest::addColumn<bool>("secretStore");
+    QTest::newRow("secret store") << true;
+    QTest::newRow("no secret store") << false;
+}
+
+void TestConnectionManager::renameMovesPasswordAndDeleteRemovesIt()
+{
+    QFETCH(bool, secretStore);
+    useSecretStore(secretStore);
+    m_names << u"alpha"_qs << u"beta"_qs << u"gamma"_qs;
+    start({ serverRow(u"alpha"_qs, QString()), serverRow(u"beta"_qs, QString()) });
+    if (secretStore)
+        QVERIFY(storePassword(u"alpha"_qs, mysqlLabel, u"first"_qs));
+    else
+        insertHost(serverRow(u"zeta"_qs, u"in the file"_qs));
+    openManager();
+    dm->tbHosts->moveTo(0);
+    QCOMPARE(find<QLineEdit>("edNome")->text(), u"alpha"_qs);
+    if (secretStore)
+        QCOMPARE(find<QLineEdit>("edSenha")->text(), u"first"_qs);
+    find<QLineEdit>("edSenha")->setText(u"first"_qs);
+
+    // Rename alpha to gamma: the row and its password move together.
+    find<QLineEdit>("edNome")->setText(u"gamma"_qs);
+    find<QPushButton>("btSalvar")->click();
+    QStringList names;
+    for (const HostRow &row : hostRows())
+        names << row.nome;
+    QCOMPARE(names.mid(0, 2), (QStringList { u"beta"_qs, u"gamma"_qs }));
+    if (secretStore) {
+        QCOMPARE(savedPassword(u"gamma"_qs, mysqlLabel), u"first"_qs);
+        QVERIFY(savedPassword(u"alpha"_qs, mysqlLabel).isEmpty());
+    } else {
+        QCOMPARE(hostRows()[1].senha, u"first"_qs);
+    }
+
+    // Delete answered No keeps it; Yes removes the row and its password.
+    QVERIFY(dm->tbHosts->locate(u"nome", u"gamma"_qs));
+    DialogSeamTesting::queueButton(QMessageBox::No);
+    find<QPushButton>("btExcluir")->click();
+    QCOMPARE(hostRows().size(), secretStore ? 2 : 3);
+    DialogSeamTesting::queueButton(QMessageBox::Yes);
+    find<QPushButton>("btExcluir")->click();
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].text, textOf("dcon_exc_con"));
+    QCOMPARE(shown[1].caption, textOf("confirmacao"));
+    names.clear();
+    for (const HostRow &row : hostRows())
+        names << row.nome;
+    QCOMPARE(names.contains(u"gamma"_qs), false);
+    QVERIFY(names.contains(u"beta"_qs));
+    QVERIFY(savedPassword(u"gamma"_qs, mysqlLabel).isEmpty());
+}
+
+void TestConnectionManager::deleteMovesToRememberedRow_data()
+{
+    QTest::addColumn<int>("row"); // -1: a new, unsaved row
+    QTest::addColumn<int>("rowAfter");
+    QTest::addColumn<QStringList>("namesLeft");
+
+    const QStringList all { u"c1"_qs, u"c2"_qs, u"c3"_qs, u"c4"_qs, u"c5"_qs };
+    QTest::newRow("last of five") << 4 << 3 << QStringList(all.mid(0, 4));
+    QTest::newRow("second of five")
+        << 1 << 1 << QStringList { u"c1"_qs, u"c3"_qs, u"c4"_qs, u"c5"_qs };
+    QTest::newRow("new row discarded") << -1 << 4 << all;
+}
+
+void TestConnectionManager::deleteMovesToRememberedRow()
+{
+    QFETCH(int, row);
+    QFETCH(int, rowAfter);
+    QFETCH(QStringList, namesLeft);
+
+    useSecretStore(false);
+    QList<HostRow> saved;
+    for (int i = 1; i <= 5; ++i)
+        saved << serverRow(u"c"_qs + QString::number(i), QString());
+    start(saved);
+    openManager();
+    if (row < 0) {
+        dm->tbHosts->moveTo(4);
+        find<QPushButton>("btNova")->click();
+        QCOMPARE(ModoConexao, 'I');
+        QVERIFY(!find<QPushButton>("btNova")->isEnabled());
+    } else {
+        auto *grid = find<DataGrid>("DBGrid1");
+        const QModelIndex cell = grid->model()->index(row, grid->dataset()->fieldIndex(u"nome"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QCOMPARE(dm->tbHosts->recNo(), row);
+    }
+    DialogSeamTesting::queueButton(QMessageBox::Yes);
+    find<QPushButton>("btExcluir")->click();
+
+    QStringList names;
+    for (const HostRow &left : hostRows())
+        names << left.nome;
+    QCOMPARE(names, namesLeft);
+    QCOMPARE(dm->tbHosts->recNo(), rowAfter);
+    QCOMPARE(find<QLineEdit>("edNome")->text(), namesLeft.at(rowAfter));
+    QCOMPARE(ModoConexao, 'E');
+    QVERIFY(find<QPushButton>("btNova")->isEnabled());
+}
+
+void TestConnectionManager::testReportsSuccessAndFailure_data()
+{
+    QTest::addColumn<QString>("password"); // typed into the field
+    QTest::addColumn<QString>("prompted"); // typed at the prompt; empty: no prompt
+    QTest::addColumn<bool>("succeeds");
+
+    QTest::newRow("right password") << TestServer::password() << QString() << true;
+    QTest::newRow("wrong password") << u"not it"_qs << QString() << false;
+    QTest::newRow("blank password asks") << QString() << TestServer::password() << true;
+}
+
+void TestConnectionManager::testReportsSuccessAndFailure()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, prompted);
+    QFETCH(bool, succeeds);
+
+    useSecretStore(false);
+    start({ serverRow(u"checked"_qs, QString()) });
+    openManager();
+    fillFields(u"checked"_qs, password, QString::number(TestServer::port()), fixtureDatabase);
+    if (!prompted.isEmpty())
+        DialogSeamTesting::queueText(prompted);
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    find<QPushButton>("btTestar")->click();
+
+    auto shown = DialogSeamTesting::shown();
+    if (!prompted.isEmpty()) {
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].kind, DialogSeamTesting::Kind::InputPrompt);
+        QVERIFY(shown[0].masked);
+        QCOMPARE(shown[0].caption, textOf("senha"));
+        QCOMPARE(shown[0].text, textOf("digite_senha"));
+        shown.removeFirst();
+    }
+    QCOMPARE(shown.size(), 1);
+    if (succeeds) {
+        QCOMPARE(shown[0].text, textOf("dcon_c1"));
+        QCOMPARE(shown[0].caption, textOf("mensagem"));
+        QCOMPARE(shown[0].icon, QMessageBox::Information);
+    } else {
+        QCOMPARE(shown[0].caption, textOf("erro"));
+        QCOMPARE(shown[0].icon, QMessageBox::Critical);
+        QVERIFY2(shown[0].text.startsWith(Dialogs::formatText(textOf("men_sistema"),
+                     Dialogs::errorArguments(u"@"_qs, textOf("erro_conectar")))
+                                              .chopped(1)),
+            qPrintable(shown[0].text));
+        QVERIFY2(shown[0].text.contains(u"Access denied"_qs), qPrintable(shown[0].text));
+        // The password typed is never part of what is shown.
+        QVERIFY(!shown[0].text.contains(password));
+    }
+    // The window stays, nothing is saved, the program's connection is untouched.
+    QVERIFY(m_manager->isVisible());
+    QVERIFY(!ConexaoAuxiliar);
+    QVERIFY(!Conexao->isConnected() && Conexao->hostName().isEmpty());
+    QCOMPARE(hostRows()[0].host, TestServer::host());
+    QVERIFY(hostRows()[0].senha.isEmpty());
+}
+
+void TestConnectionManager::databaseDropDown_data()
+{
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("server reachable") << true;
+    QTest::newRow("nothing listens there") << false;
+}
+
+void TestConnectionManager::databaseDropDown()
+{
+    QFETCH(bool, reachable);
+    useSecretStore(false);
+    start();
+    openManager();
+    // Port 1 on the loopback address: refused at once.
+    fillFields(u"list"_qs, TestServer::password(),
+        reachable ? QString::number(TestServer::port()) : u"1"_qs, u"typed_name"_qs);
+    auto *box = find<QComboBox>("cbBanco");
+    box->addItem(u"earlier item"_qs);
+    box->setEditText(u"typed_name"_qs);
+    box->showPopup();
+    box->hidePopup();
+
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    if (reachable) {
+        QVERIFY2(items.contains(fixtureDatabase), qPrintable(items.join(u',')));
+        QVERIFY(items.contains(u"information_schema"_qs));
+        QVERIFY(!items.contains(u"earlier item"_qs));
+    } else {
+        QCOMPARE(items, QStringList { u"earlier item"_qs });
+    }
+    QCOMPARE(box->currentText(), u"typed_name"_qs);
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+    QVERIFY(!ConexaoAuxiliar);
+
+    // Picking a database from the list and saving stores it.
+    if (reachable) {
+        box->setCurrentIndex(items.indexOf(fixtureDatabase));
+        find<QPushButton>("btSalvar")->click();
+        QCOMPARE(hostRows()[0].banco, fixtureDatabase);
+    }
+}
+
+void TestConnectionManager::keysConnectOrClose_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("newRow");
+    QTest::addColumn<int>("result"); // -1: still open
+
+    QTest::newRow("Enter on a saved row connects") << int(Qt::Key_Return) << false << 1;
+    QTest::newRow("Enter while a new row is entered does nothing")
+        << int(Qt::Key_Return) << true << -1;
+    QTest::newRow("Esc closes") << int(Qt::Key_Escape) << false << 0;
+    QTest::newRow("Esc closes a new row too") << int(Qt::Key_Escape) << true << 0;
+}
+
+void TestConnectionManager::keysConnectOrClose()
+{
+    QFETCH(int, key);
+    QFETCH(bool, newRow);
+    QFETCH(int, result);
+
+    useSecretStore(false);
+    start({ serverRow(u"keyed"_qs, TestServer::password()) });
+    openManager();
+    QWidget *target = find<DataGrid>("DBGrid1");
+    if (newRow) {
+        find<QPushButton>("btNova")->click();
+        target = find<QLineEdit>("edHost");
+    }
+    target->setFocus();
+    if (result == 1)
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+    QTest::keyClick(target, Qt::Key(key));
+
+    if (result < 0) {
+        QVERIFY(m_manager->isVisible());
+        QVERIFY(DialogSeamTesting::shown().isEmpty());
+        QCOMPARE(dm->tbHosts->state(), Dataset::State::Insert);
+    } else {
+        QVERIFY(!m_manager->isVisible());
+        QCOMPARE(m_manager->result(), result);
+        QCOMPARE(Conectado, result == 1 ? u"sim"_qs : u"nao"_qs);
+    }
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+}
+
+void TestConnectionManager::connectFromManagerFillsMainWindow()
+{
+    useSecretStore(false);
+    start();
+    DialogSeamTesting::queueExec([](QDialog &dialog) {
+        auto *manager = qobject_cast<TfConectar *>(&dialog);
+        QVERIFY(manager);
+        // Unsaved fields are what connects; the database comes from the drop-down.
+        manager->edNome->setText(u"not saved"_qs);
+        manager->edHost->setText(TestServer::host());
+        manager->edPorta->setText(u" "_qs + QString::number(TestServer::port()));
+        manager->edLogin->setText(TestServer::user());
+        manager->edSenha->setText(TestServer::password());
+        manager->cbBanco->showPopup();
+        manager->cbBanco->hidePopup();
+        manager->cbBanco->setCurrentIndex(manager->cbBanco->findText(fixtureDatabase));
+        manager->btConectar->click();
+    });
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    m_window->pgBancosEsquemasConexoes->btConDescClick();
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].kind, DialogSeamTesting::Kind::ModalDialog);
+    QCOMPARE(shown[1].text, textOf("dcon_c1"));
+    QVERIFY(fConectar.isNull());
+    QCOMPARE(Conectado, u"sim"_qs);
+    QCOMPARE(TipoBanco, u"mysql"_qs);
+    QCOMPARE(TipoConexao, mysqlLabel);
+    QVERIFY(Conexao->isConnected());
+    QCOMPARE(Conexao->database(), fixtureDatabase);
+    QCOMPARE(Conexao->port(), TestServer::port());
+    QCOMPARE(
+        Conexao->query(QStringLiteral("SELECT @@session.wait_timeout")).rows[0][0].toInt(), 28800);
+    QCOMPARE(qrMetadados->connection(), Conexao.get());
+    QVERIFY(listHolds(m_window->pgBancosEsquemasConexoes->mBancos.get(), fixtureDatabase));
+    QVERIFY(listHolds(m_window->objectLists->mTabelas.get(), u"invoices"_qs));
+    // Nothing was saved on the way.
+    QVERIFY(hostRows().isEmpty());
+}
+
+void TestConnectionManager::failedConnectLeavesNothingBehind()
+{
+    useSecretStore(false);
+    start();
+    DialogSeamTesting::queueExec([](QDialog &dialog) {
+        auto *manager = qobject_cast<TfConectar *>(&dialog);
+        QVERIFY(manager);
+        manager->edHost->setText(TestServer::host());
+        manager->edPorta->setText(QString::number(TestServer::port()));
+        manager->edLogin->setText(TestServer::user());
+        manager->edSenha->setText(u"wrong"_qs);
+        manager->edCharset->setText(u"latin1"_qs);
+        manager->btConectar->click();
+    });
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    m_window->pgBancosEsquemasConexoes->btConDescClick();
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].caption, textOf("erro"));
+    QVERIFY(shown[1].text.contains(u"Access denied"_qs));
+    QVERIFY(fConectar.isNull());
+    QCOMPARE(Conectado, u"nao"_qs);
+    QVERIFY(TipoBanco.isEmpty());
+    // The next connect starts from a clean connection: no host, port, character set or
+    // protocol of the failed attempt.
+    QVERIFY(!Conexao->isConnected());
+    QVERIFY(Conexao->hostName().isEmpty());
+    QCOMPARE(Conexao->port(), 0);
+    QVERIFY(Conexao->clientCharset().isEmpty());
+    QVERIFY(Conexao->protocol().isEmpty());
+    QVERIFY(Conexao->password().isEmpty());
+    QCOMPARE(ProcessadorScript->connection(), Conexao.get());
+}
+
+void TestConnectionManager::portTextNormalised_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("used");
+    QTest::newRow("number") << u"3307"_qs << u"3307"_qs;
+    QTest::newRow("blanks around") << u" 3307 "_qs << u"3307"_qs;
+    QTest::newRow("leading zeros") << u"03307"_qs << u"3307"_qs;
+    QTest::newRow("letters") << u"abc"_qs << u"0"_qs;
+    QTest::newRow("number and letters") << u"33o7"_qs << u"0"_qs;
+    QTest::newRow("empty") << QString() << u"0"_qs;
+}
+
+void TestConnectionManager::portTextNormalised()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, used);
+    QCOMPARE(normalisedPort(typed), used);
+}
+
+void TestConnectionManager::firebirdVersionReordered_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("name inside") << u"LI-V2.5.9.27139 Firebird 2.5"_qs
+                                 << u"Firebird 2.5 - LI-V2.5.9.27139 "_qs;
+    QTest::newRow("name first") << u"Firebird 3.0"_qs << u"Firebird 3.0"_qs;
+    QTest::newRow("no name") << u"WI-V6.0.1"_qs << u"WI-V6.0.1"_qs;
+}
+
+void TestConnectionManager::firebirdVersionReordered()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, shown);
+    QCOMPARE(reorderFirebirdVersion(version), shown);
+}
+
+QTEST_MAIN(TestConnectionManager)
+#include "tst_connection_manager.moc"
