@@ -1,11 +1,14 @@
 #include "uPrincipal.h"
 
+#include "ErrorHandler.h"
+#include "Icons.h"
 #include "LanguageTexts.h"
-#include "uDados.h"
+#include "MainWindowTexts.h"
 
 #include "catalogue/ObjectListPages.h"
-#include "data/TAbaDados.h"
 #include "connections/ConnectionsPanel.h"
+#include "connections/EditorWindows.h"
+#include "data/TAbaDados.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
@@ -14,7 +17,10 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -31,6 +37,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -42,6 +51,40 @@ namespace {
 const QString settingsFolderName = QStringLiteral(".vexaadmin");
 const QString settingsFileName = QStringLiteral("vexaamdb.db");
 const QString hostsFilter = QStringLiteral("tipo like 'MySQL*'");
+
+const QString homePageAddress = QStringLiteral("https://vexaadmin.org/");
+const QString forumAddress = QStringLiteral("https://vexaadmin.org/forum/");
+// The manual is an HTML document beside the program.
+const QString manualFileName = QStringLiteral("manual/index.html");
+
+// Launchers of windows the program does not have yet: they stay disabled whatever the
+// connect code does with the creation buttons and the server items, so that no item offers
+// an action that does nothing.
+constexpr const char *launchersToCome[] = {
+    "btScript", "MenuItem16", // SQL script window
+    "MenuItem254", // visual query builder
+    "MenuItem255", // database dump
+    "MenuItem253", // server monitor
+    "MenuItem19", // general options
+    "MenuItem81", // notes
+    "MenuItem82", // new-version check
+    "MenuItem14", // about box
+    "btNbanco", "MenuItem261", // create database
+    "MenuItem86", // drop databases
+    "btNtabela", "MenuItem262", "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho",
+    "MenuItem265", "btNevento", "MenuItem266", // new-object editors
+    "btNusuario", "MenuItem267", // users editor
+};
+
+bool isLauncherToCome(const QObject *object)
+{
+    const QString name = object->objectName();
+    for (const char *launcher : launchersToCome) {
+        if (name == QLatin1StringView(launcher))
+            return true;
+    }
+    return false;
+}
 
 // Hints show at once, without the usual pause.
 class ImmediateHintStyle : public QProxyStyle
@@ -63,33 +106,62 @@ struct StepFailure : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
+constexpr QSize largeButton(100, 70);
+constexpr QSize smallButton(32, 32);
+constexpr QSize largeIcon(32, 32);
+constexpr QSize smallIcon(24, 24);
+
+QAction *toolBarPlaceOf(QToolBar *bar, QWidget *widget)
+{
+    for (QAction *action : bar->actions()) {
+        if (bar->widgetForAction(action) == widget)
+            return action;
+    }
+    return nullptr;
+}
+
+void openDocument(const QUrl &address)
+{
+    // Nothing is reported when the desktop cannot open it.
+    QDesktopServices::openUrl(address);
+}
+
 } // namespace
 
 TfrmInicial::TfrmInicial(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmInicial"));
+    Icons::installTheme();
     setMinimumSize(900, 620);
     resize(1100, 720);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
     buildMenus();
+    buildToolBar();
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    Bevel2 = new QFrame(central);
+    Bevel2->setObjectName(QStringLiteral("Bevel2"));
+    Bevel2->setFrameShape(QFrame::HLine);
+    Bevel2->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(Bevel2);
     buildPages();
     pgBancosEsquemasConexoes = new ConnectionsPanel(this);
     DivisorBancos = new QSplitter(Qt::Horizontal, central);
     DivisorBancos->setObjectName(QStringLiteral("DivisorBancos"));
     DivisorBancos->setHandleWidth(10);
     DivisorBancos->setChildrenCollapsible(false);
+    DivisorBancos->setOpaqueResize(false); // drawn as a line while dragging
     DivisorBancos->addWidget(pgBancosEsquemasConexoes);
     DivisorBancos->addWidget(PageControl1);
     DivisorBancos->setStretchFactor(1, 1);
-    DivisorBancos->setSizes({ 250, 850 });
+    pgBancosEsquemasConexoes->setMinimumWidth(50);
+    DivisorBancos->setSizes({ 250, 756 });
     layout->addWidget(DivisorBancos, 1);
     if (auto *start = qobject_cast<QGridLayout *>(AbaInicio->layout()))
         start->addWidget(pgBancosEsquemasConexoes->PainelInfo, 1, 0, 1, 2);
@@ -102,6 +174,11 @@ TfrmInicial::TfrmInicial(QWidget *parent)
     layout->addWidget(Panel1);
     setCentralWidget(central);
 
+    showPictures();
+    keepLaunchersToComeDisabled();
+    MenuItem32->setVisible(false); // an elevated restart has no counterpart here
+    setToolBarMode(false);
+
     FormCreate();
 }
 
@@ -110,34 +187,147 @@ TfrmInicial::~TfrmInicial()
     FormDestroy();
 }
 
+void TfrmInicial::buildToolBar()
+{
+    ToolBar2 = new QToolBar(this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setMovable(false);
+    ToolBar2->setFloatable(false);
+    ToolBar2->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, ToolBar2);
+
+    auto button = [this](QToolButton *&member, const char *name, Icons::Picture picture) {
+        member = new QToolButton(ToolBar2);
+        member->setObjectName(QString::fromLatin1(name));
+        member->setAutoRaise(true);
+        member->setIcon(Icons::icon(picture));
+        member->installEventFilter(this);
+        ToolBar2->addWidget(member);
+        return member;
+    };
+    button(btConDesc, "btConDesc", Icons::Picture::Connections);
+    connect(btConDesc, &QToolButton::clicked, this,
+        [this] { pgBancosEsquemasConexoes->btConDescClick(); });
+    ToolBar2->addSeparator();
+    button(btScript, "btScript", Icons::Picture::ScriptEditor);
+    ToolBar2->addSeparator();
+    button(btNbanco, "btNbanco", Icons::Picture::NewDatabase);
+    button(btNtabela, "btNtabela", Icons::Picture::NewTable);
+    button(btNvisao, "btNvisao", Icons::Picture::NewView);
+    button(btNrotina, "btNrotina", Icons::Picture::NewRoutine);
+    button(btNgatilho, "btNgatilho", Icons::Picture::NewTrigger);
+    button(btNevento, "btNevento", Icons::Picture::NewEvent);
+    button(btNusuario, "btNusuario", Icons::Picture::NewUser);
+
+    LabelGTK = new QLabel(ToolBar2);
+    LabelGTK->setObjectName(QStringLiteral("LabelGTK"));
+    ToolBar2->addWidget(LabelGTK)->setVisible(false);
+}
+
 void TfrmInicial::buildMenus()
 {
     MenuPrincipal = new QMenuBar(this);
     MenuPrincipal->setObjectName(QStringLiteral("MenuPrincipal"));
     setMenuBar(MenuPrincipal);
 
-    MenuItem3 = MenuPrincipal->addMenu(QStringLiteral("Ferramentas"));
-    MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
-    MenuItem20 = MenuItem3->addMenu(QStringLiteral("Linguagem"));
-    MenuItem20->setObjectName(QStringLiteral("MenuItem20"));
+    auto menu = [](QWidget *parent, QMenu *&member, const char *name) {
+        if (auto *bar = qobject_cast<QMenuBar *>(parent))
+            member = bar->addMenu(QString());
+        else
+            member = static_cast<QMenu *>(parent)->addMenu(QString());
+        member->setObjectName(QString::fromLatin1(name));
+        return member;
+    };
+    auto item = [](QMenu *menu, QAction *&member, const char *name) {
+        member = menu->addAction(QString());
+        member->setObjectName(QString::fromLatin1(name));
+        return member;
+    };
 
-    mChines = addLanguageItem("mChines", QStringLiteral("Chinês"), &TfrmInicial::mChinesClick);
-    mIngles = addLanguageItem("mIngles", QStringLiteral("Inglês"), &TfrmInicial::mInglesClick);
-    mAlemao = addLanguageItem("mAlemao", QStringLiteral("Alemão"), &TfrmInicial::mAlemaoClick);
-    mJapones = addLanguageItem("mJapones", QStringLiteral("Japonês"), &TfrmInicial::mJaponesClick);
-    mPortugues
-        = addLanguageItem("mPortugues", QStringLiteral("Português"), &TfrmInicial::mPortuguesClick);
-    mRusso = addLanguageItem("mRusso", QStringLiteral("Russo"), &TfrmInicial::mRussoClick);
-    mEspanhol
-        = addLanguageItem("mEspanhol", QStringLiteral("Espanhol"), &TfrmInicial::mEspanholClick);
-    mFrances = addLanguageItem("mFrances", QStringLiteral("Francês"), &TfrmInicial::mFrancesClick);
-    mItaliano
-        = addLanguageItem("mItaliano", QStringLiteral("Italiano"), &TfrmInicial::mItalianoClick);
+    menu(MenuPrincipal, MenuItem1, "MenuItem1");
+    item(MenuItem1, MenuItem17, "MenuItem17");
+    connect(MenuItem17, &QAction::triggered, this,
+        [this] { pgBancosEsquemasConexoes->MenuItem17Click(); });
+    item(MenuItem1, MenuItem259, "MenuItem259");
+    connect(MenuItem259, &QAction::triggered, this,
+        [this] { pgBancosEsquemasConexoes->MenuItem204Click(); });
+    MenuItem1->addSeparator();
+    menu(MenuItem1, MenuItem258, "MenuItem258");
+    item(MenuItem258, MenuItem261, "MenuItem261");
+    item(MenuItem258, MenuItem262, "MenuItem262");
+    item(MenuItem258, MenuItem263, "MenuItem263");
+    item(MenuItem258, MenuItem264, "MenuItem264");
+    item(MenuItem258, MenuItem265, "MenuItem265");
+    item(MenuItem258, MenuItem266, "MenuItem266");
+    item(MenuItem258, MenuItem267, "MenuItem267");
+    MenuItem1->addSeparator();
+    item(MenuItem1, MenuItem86, "MenuItem86");
+    item(MenuItem1, MenuItem256, "MenuItem256")->setEnabled(false);
+    connect(MenuItem256, &QAction::triggered, this,
+        [this] { pgBancosEsquemasConexoes->MenuItem211bClick(); });
+    item(MenuItem1, MenuItem257, "MenuItem257")->setEnabled(false);
+    connect(MenuItem257, &QAction::triggered, this,
+        [this] { pgBancosEsquemasConexoes->MenuItem212Click(); });
+    MenuItem1->addSeparator();
+    item(MenuItem1, MenuItem27, "MenuItem27");
+    MenuItem27->setIcon(Icons::icon(Icons::Picture::Exit));
+    connect(MenuItem27, &QAction::triggered, this, &TfrmInicial::MenuItem27Click);
+
+    menu(MenuPrincipal, MenuItem26, "MenuItem26");
+    item(MenuItem26, MenuItem32, "MenuItem32");
+    MenuItem26->addSeparator();
+    item(MenuItem26, MenuItem35, "MenuItem35")->setCheckable(true);
+    connect(MenuItem35, &QAction::triggered, this, &TfrmInicial::MenuItem35Click);
+    item(MenuItem26, MenuItem34, "MenuItem34")->setCheckable(true);
+    connect(MenuItem34, &QAction::triggered, this, &TfrmInicial::MenuItem34Click);
+    item(MenuItem26, MenuItem36, "MenuItem36")->setCheckable(true);
+    MenuItem36->setChecked(true);
+    connect(MenuItem36, &QAction::triggered, this, &TfrmInicial::MenuItem36Click);
+
+    menu(MenuPrincipal, MenuItem3, "MenuItem3");
+    item(MenuItem3, MenuItem19, "MenuItem19");
+    MenuItem19->setIcon(Icons::icon(Icons::Picture::Options));
+    MenuItem3->addSeparator();
+    item(MenuItem3, MenuItem16, "MenuItem16");
+    MenuItem16->setIcon(Icons::icon(Icons::Picture::ScriptEditor));
+    item(MenuItem3, MenuItem254, "MenuItem254");
+    item(MenuItem3, MenuItem255, "MenuItem255");
+    item(MenuItem3, MenuItem253, "MenuItem253");
+    item(MenuItem3, MenuItem81, "MenuItem81");
+    MenuItem3->addSeparator();
+    menu(MenuItem3, MenuItem20, "MenuItem20");
+
+    // One check among the languages: a switch moves it, a failed load leaves it.
+    mChines = addLanguageItem("mChines", QString(), &TfrmInicial::mChinesClick);
+    mIngles = addLanguageItem("mIngles", QString(), &TfrmInicial::mInglesClick);
+    mAlemao = addLanguageItem("mAlemao", QString(), &TfrmInicial::mAlemaoClick);
+    mJapones = addLanguageItem("mJapones", QString(), &TfrmInicial::mJaponesClick);
+    mPortugues = addLanguageItem("mPortugues", QString(), &TfrmInicial::mPortuguesClick);
+    mRusso = addLanguageItem("mRusso", QString(), &TfrmInicial::mRussoClick);
+    mEspanhol = addLanguageItem("mEspanhol", QString(), &TfrmInicial::mEspanholClick);
+    mFrances = addLanguageItem("mFrances", QString(), &TfrmInicial::mFrancesClick);
+    mItaliano = addLanguageItem("mItaliano", QString(), &TfrmInicial::mItalianoClick);
     // French and Italian come into force only as a saved language.
     mFrances->setVisible(false);
     mItaliano->setVisible(false);
     m_checkedLanguage = mPortugues;
     showLanguageCheck();
+
+    menu(MenuPrincipal, MenuItem4, "MenuItem4");
+    item(MenuItem4, MenuItem8, "MenuItem8");
+    MenuItem8->setIcon(Icons::icon(Icons::Picture::Manual));
+    connect(MenuItem8, &QAction::triggered, this, &TfrmInicial::SpeedButton43Click);
+    MenuItem4->addSeparator();
+    item(MenuItem4, MenuItem11, "MenuItem11");
+    MenuItem11->setIcon(Icons::icon(Icons::Picture::WebSite));
+    connect(MenuItem11, &QAction::triggered, this, &TfrmInicial::MenuItem11Click);
+    item(MenuItem4, MenuItem12, "MenuItem12");
+    MenuItem12->setIcon(Icons::icon(Icons::Picture::Forum));
+    connect(MenuItem12, &QAction::triggered, this, &TfrmInicial::SpeedButton42Click);
+    item(MenuItem4, MenuItem82, "MenuItem82");
+    MenuItem4->addSeparator();
+    item(MenuItem4, MenuItem14, "MenuItem14");
+    MenuItem14->setIcon(Icons::icon(Icons::Picture::About));
 }
 
 QAction *TfrmInicial::addLanguageItem(
@@ -146,8 +336,26 @@ QAction *TfrmInicial::addLanguageItem(
     QAction *item = MenuItem20->addAction(caption);
     item->setObjectName(QString::fromLatin1(objectName));
     item->setCheckable(true);
+    // The check follows the language in force, not the click: the handler sets it.
     connect(item, &QAction::triggered, this, handler);
     return item;
+}
+
+void TfrmInicial::keepLaunchersToComeDisabled()
+{
+    for (QAction *action : findChildren<QAction *>()) {
+        if (!isLauncherToCome(action))
+            continue;
+        action->setEnabled(false);
+        connect(action, &QAction::changed, this, [action] {
+            if (action->isEnabled())
+                action->setEnabled(false);
+        });
+    }
+    for (QToolButton *button : ToolBar2->findChildren<QToolButton *>()) {
+        if (isLauncherToCome(button))
+            button->setEnabled(false); // the event filter keeps it so
+    }
 }
 
 void TfrmInicial::buildPages()
@@ -155,33 +363,91 @@ void TfrmInicial::buildPages()
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setDocumentMode(true);
+    buildStartPage();
+    PageControl1->addTab(AbaInicio, QString());
+    buildObjectPages();
+}
 
+void TfrmInicial::buildStartPage()
+{
     AbaInicio = new QWidget(PageControl1);
     AbaInicio->setObjectName(QStringLiteral("AbaInicio"));
     AbaInicio->setAutoFillBackground(true);
     QPalette page = AbaInicio->palette();
     page.setColor(QPalette::Window, Qt::white);
+    page.setColor(QPalette::WindowText, QColor(0x24, 0x24, 0x24));
     AbaInicio->setPalette(page);
 
     Image7 = new QLabel(AbaInicio);
     Image7->setObjectName(QStringLiteral("Image7"));
-    Image7->setFixedSize(225, 109);
+    Image7->setContentsMargins(20, 0, 0, 0);
+    Image7->setFixedSize(245, 120);
     Image10 = new QLabel(AbaInicio);
     Image10->setObjectName(QStringLiteral("Image10"));
     Image10->setFixedSize(743, 120);
+    Image10->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    Image10->setMinimumWidth(0);
+
+    // What the program offers, shown while nothing is connected.
+    PainelRecursos = new QWidget(AbaInicio);
+    PainelRecursos->setObjectName(QStringLiteral("PainelRecursos"));
+    auto *features = new QVBoxLayout(PainelRecursos);
+    features->setContentsMargins(20, 10, 20, 10);
+    features->setSpacing(4);
+    auto label = [this, features](QLabel *&member, const char *name, bool title) {
+        member = new QLabel(PainelRecursos);
+        member->setObjectName(QString::fromLatin1(name));
+        member->setWordWrap(true);
+        if (title) {
+            QFont bold = member->font();
+            bold.setBold(true);
+            member->setFont(bold);
+            features->addSpacing(8);
+        }
+        features->addWidget(member);
+    };
+    label(Label11, "Label11", true);
+    Label11->setFont([this] {
+        QFont heading = Label11->font();
+        heading.setPointSizeF(heading.pointSizeF() * 1.3);
+        return heading;
+    }());
+    label(Label12, "Label12", true);
+    label(Label13, "Label13", false);
+    label(Label14, "Label14", true);
+    label(Label15, "Label15", false);
+    label(Label16, "Label16", true);
+    label(Label17, "Label17", false);
+    features->addStretch(1);
+
+    auto *links = new QWidget(AbaInicio);
+    auto *linksLayout = new QHBoxLayout(links);
+    linksLayout->setContentsMargins(20, 6, 20, 10);
+    auto link = [this, links, linksLayout](QToolButton *&member, const char *name,
+                    Icons::Picture picture, void (TfrmInicial::*handler)()) {
+        member = new QToolButton(links);
+        member->setObjectName(QString::fromLatin1(name));
+        member->setAutoRaise(true);
+        member->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        member->setIcon(Icons::icon(picture));
+        member->setIconSize(QSize(24, 24));
+        connect(member, &QToolButton::clicked, this, handler);
+        linksLayout->addWidget(member);
+    };
+    link(SpeedButton4, "SpeedButton4", Icons::Picture::WebSite, &TfrmInicial::MenuItem11Click);
+    link(SpeedButton42, "SpeedButton42", Icons::Picture::Forum, &TfrmInicial::SpeedButton42Click);
+    link(SpeedButton43, "SpeedButton43", Icons::Picture::Manual, &TfrmInicial::SpeedButton43Click);
+    linksLayout->addStretch(1);
 
     auto *layout = new QGridLayout(AbaInicio);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Image7, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(Image10, 0, 1, Qt::AlignRight | Qt::AlignTop);
+    layout->addWidget(PainelRecursos, 1, 0, 1, 2);
+    layout->addWidget(links, 2, 0, 1, 2);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(1, 1);
     layout->setColumnMinimumWidth(0, 245);
-    Image7->setContentsMargins(20, 0, 0, 0);
-    Image7->setFixedSize(245, 120);
-
-    PageControl1->addTab(AbaInicio, QString());
-    buildObjectPages();
 }
 
 void TfrmInicial::buildObjectPages()
@@ -189,13 +455,6 @@ void TfrmInicial::buildObjectPages()
     AbaDados = new TAbaDados(PageControl1);
     objectLists = new ObjectListPages(PageControl1, AbaDados, this);
     PageControl1->setTabVisible(PageControl1->addTab(AbaDados, QString()), false);
-}
-
-void TfrmInicial::applyPageTexts()
-{
-    objectLists->applyTexts();
-    AbaDados->applyTexts();
-    PageControl1->setTabText(PageControl1->indexOf(AbaDados), textOf(u"dados"));
 }
 
 void TfrmInicial::buildStatusArea()
@@ -239,6 +498,33 @@ void TfrmInicial::buildStatusArea()
     layout->addStretch();
 }
 
+void TfrmInicial::showPictures()
+{
+    Icons::fillTabPictures(ImgsAbas);
+    const std::pair<const char *, int> pages[] = {
+        { "AbaTabelas", 1 },
+        { "AbaVisoes", 2 },
+        { "AbaRotinas", 3 },
+        { "AbaGatilhos", 4 },
+        { "AbaEventos", 5 },
+        { "AbaUsuarios", 6 },
+        { "AbaDados", 1 },
+    };
+    for (const auto &[name, picture] : pages) {
+        if (auto *page = PageControl1->findChild<QWidget *>(QString::fromLatin1(name)))
+            PageControl1->setTabIcon(PageControl1->indexOf(page), ImgsAbas.picture(picture));
+    }
+    // The list refresh buttons that have no picture of their own get the common one.
+    for (const char *name : { "btAtualizaTabelas", "btAtualizaVisoes", "btAtualizaRotinas",
+             "btAtualizarGatilhos", "btAtualizarEventos", "btAtualizarUsuarios" }) {
+        auto *button = PageControl1->findChild<QToolButton *>(QString::fromLatin1(name));
+        if (button && button->icon().isNull()) {
+            button->setIcon(ImgsAbas.picture(20));
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
+    }
+}
+
 void TfrmInicial::requestApplicationEnd()
 {
     // The current handler finishes first; the message loop ends as soon as it runs.
@@ -251,6 +537,7 @@ void TfrmInicial::FormCreate()
     try {
         Image10->setPixmap(dm->imgFundo.picture(0));
         Image7->setPixmap(dm->imgLogo.picture(0));
+        Icons::fillStatusPictures(dm->IconesStatus);
 
         QApplication::setStyle(new ImmediateHintStyle(QApplication::style()->name()));
 
@@ -314,6 +601,9 @@ void TfrmInicial::FormCreate()
             requestApplicationEnd();
         }
 
+        // The window's own texts are the English ones until a saved language replaces them.
+        TraduzInterface(this);
+
         // The saved language, compared exactly and in this order.
         dm->SelecionaGrupoConfig(QStringLiteral("opcoes_gerais"));
         const QString language = dm->LeConfig(QStringLiteral("idioma_atual"), false);
@@ -349,7 +639,6 @@ void TfrmInicial::FormCreate()
         mConexoes->setFiltered(true);
         mConexoes->open();
         pgBancosEsquemasConexoes->attachSavedConnections();
-        applyPageTexts();
         QCoreApplication::processEvents();
     } catch (...) {
         requestApplicationEnd();
@@ -376,6 +665,165 @@ void TfrmInicial::FormDestroy()
     qrAuxiliar.reset();
 }
 
+void TfrmInicial::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TfrmInicial::FormShow()
+{
+    if (Tag == 0) {
+        installErrorHandler(this);
+        MenuItem35->trigger();
+        for (int page = 1; page <= 6 && page < PageControl1->count(); ++page)
+            PageControl1->setTabVisible(page, false);
+        PageControl1->setTabVisible(0, true);
+        PageControl1->setCurrentIndex(0);
+        if (pgBancosEsquemasConexoes->isVisibleTo(this)) {
+            pgBancosEsquemasConexoes->setTabVisible(
+                pgBancosEsquemasConexoes->indexOf(pgBancosEsquemasConexoes->TabSheet3), false);
+            pgBancosEsquemasConexoes->setTabVisible(
+                pgBancosEsquemasConexoes->indexOf(pgBancosEsquemasConexoes->TabSheet7), true);
+            pgBancosEsquemasConexoes->setCurrentWidget(pgBancosEsquemasConexoes->TabSheet7);
+        }
+        setWindowState(windowState() | Qt::WindowMaximized);
+        Tag = 1;
+    }
+    LabelGTK->hide();
+    // A tool bar places its buttons through their actions.
+    for (QToolButton *button : { btNrotina, btNevento, btNusuario }) {
+        if (QAction *place = toolBarPlaceOf(ToolBar2, button))
+            place->setVisible(true);
+        button->setVisible(true);
+    }
+}
+
+void TfrmInicial::closeEvent(QCloseEvent *event)
+{
+    if (fMonitorMariaDB)
+        fMonitorMariaDB->close();
+    // Either editor window may hold unsaved work the user wants to keep: then everything
+    // stays open, the kept window in front.
+    if (closeKeepsWindowOpen(fCriarMultiTabelas, true) || closeKeepsWindowOpen(fScriptSQL, true)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    requestApplicationEnd();
+}
+
+bool TfrmInicial::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *button = qobject_cast<QToolButton *>(watched);
+    if (button && button->parent() == ToolBar2) {
+        switch (event->type()) {
+        case QEvent::ToolTip:
+            // The normal tool bar shows its captions; only the connection button's own
+            // hint shows there.
+            if (!m_reducedToolBar && button != btConDesc)
+                return true;
+            break;
+        case QEvent::ToolTipChange:
+            // The connect and disconnect code sets the button's hint for the new state.
+            if (button == btConDesc)
+                showConnectionPicture();
+            break;
+        case QEvent::EnabledChange:
+            if (button->isEnabled() && isLauncherToCome(button))
+                button->setEnabled(false);
+            break;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmInicial::showConnectionPicture()
+{
+    const bool connected = Conectado == u"sim";
+    const QIcon picture
+        = Icons::icon(connected ? Icons::Picture::Disconnect : Icons::Picture::Connections);
+    btConDesc->setIcon(picture);
+}
+
+void TfrmInicial::setToolBarMode(bool reduced)
+{
+    m_reducedToolBar = reduced;
+    ToolBar2->setIconSize(reduced ? smallIcon : largeIcon);
+    const QList<QToolButton *> buttons = { btConDesc, btScript, btNbanco, btNtabela, btNvisao,
+        btNrotina, btNgatilho, btNevento, btNusuario };
+    for (QToolButton *button : buttons) {
+        button->setToolButtonStyle(reduced ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(reduced ? smallIcon : largeIcon);
+        if (reduced) {
+            button->setFixedSize(smallButton);
+        } else {
+            // The large size is the least: a longer caption widens its button instead of
+            // being cut.
+            button->setMinimumSize(largeButton);
+            button->setMaximumSize(QWIDGETSIZE_MAX, largeButton.height());
+            button->setFixedHeight(largeButton.height());
+        }
+        if (button != btConDesc)
+            button->setToolTip(button->text());
+    }
+    if (reduced && Conectado == u"sim")
+        btConDesc->setToolTip(btConDesc->text());
+    ToolBar2->setFixedHeight((reduced ? smallButton : largeButton).height() + 4);
+    showConnectionPicture();
+    MenuItem35->setChecked(!reduced);
+    MenuItem34->setChecked(reduced);
+    ToolBar2->updateGeometry();
+}
+
+void TfrmInicial::MenuItem35Click()
+{
+    setToolBarMode(false);
+}
+
+void TfrmInicial::MenuItem34Click()
+{
+    setToolBarMode(true);
+}
+
+void TfrmInicial::MenuItem36Click()
+{
+    // The splitter's handle comes and goes with the panel, always on the panel's right.
+    const bool show = !pgBancosEsquemasConexoes->isVisibleTo(this);
+    MenuItem36->setChecked(show);
+    pgBancosEsquemasConexoes->setVisible(show);
+}
+
+void TfrmInicial::MenuItem27Click()
+{
+    close();
+}
+
+void TfrmInicial::MenuItem11Click()
+{
+    openDocument(QUrl(homePageAddress));
+}
+
+void TfrmInicial::SpeedButton42Click()
+{
+    openDocument(QUrl(forumAddress));
+}
+
+void TfrmInicial::SpeedButton43Click()
+{
+    openDocument(QUrl::fromLocalFile(programFolder() + manualFileName));
+}
+
+bool TfrmInicial::connectionOpen()
+{
+    if (Conexao && Conexao->isConnected())
+        return true;
+    Dialogs::messageBox(u"precisa_conexao", u"mensagem", QMessageBox::Information);
+    return false;
+}
+
 void TfrmInicial::showLanguageCheck()
 {
     for (QAction *item : MenuItem20->actions())
@@ -384,31 +832,59 @@ void TfrmInicial::showLanguageCheck()
 
 void TfrmInicial::switchLanguage(QAction *item)
 {
-    const Language *language = languageByMenuItem(item->objectName());
-    if (language && loadLanguage(*language)) {
-        m_checkedLanguage = item;
-        applyPageTexts();
+    if (Conexao && Conexao->isConnected()) {
+        if (!Dialogs::confirm(u"desc_para_alt_idioma")) {
+            showLanguageCheck();
+            return;
+        }
+        btConDesc->click();
     }
-    else
-        Dialogs::messageBox(u"nao_possivel_carregar_idioma", u"atencao", QMessageBox::Warning);
+
+    const Language *language = languageByMenuItem(item->objectName());
+    bool loaded = false;
+    try {
+        if (language && loadLanguage(*language)) {
+            TraduzInterface(this);
+            if (auto *pageButton = findChild<QWidget *>(QStringLiteral("btIrParaPagina")))
+                pageButton->setFixedWidth(32);
+            m_checkedLanguage = item;
+            loaded = true;
+        }
+    } catch (const std::exception &) {
+        loaded = false;
+    }
     showLanguageCheck();
-    pgBancosEsquemasConexoes->translateTexts();
+    if (!loaded)
+        Dialogs::messageBox(u"nao_possivel_carregar_idioma", u"atencao", QMessageBox::Warning);
 
     // During start-up the saved language is only put in force, not saved again.
     if (Tag == 0 || !language)
         return;
     if (!dm->GravaConfig(QStringLiteral("idioma_atual"), QString::fromLatin1(language->savedName)))
         Dialogs::messageBox(u"nao_possivel_salvar_conf_idioma", u"atencao", QMessageBox::Warning);
-    if (!Dialogs::confirm(u"msg_at_conf_reg_idioma_at"))
-        return;
-    bool restored = true;
+    if (Dialogs::confirm(u"msg_at_conf_reg_idioma_at"))
+        takeLanguageRegionalFormats();
+}
+
+void TfrmInicial::takeLanguageRegionalFormats()
+{
+    bool taken = true;
     for (const FormatSettings::RegionalKey &key : FormatSettings::regionalKeys()) {
-        if (!dm->GravaConfig(QString::fromLatin1(key.settingsKey), textOf(key.languageKey))) {
-            restored = false;
+        const QString settingsKey = QString::fromLatin1(key.settingsKey);
+        const QString value = textOf(QLatin1StringView(key.languageKey));
+        // A currency format or decimals that is not a number would stop every later start
+        // from applying the formats: it is not written, the stored value stays.
+        const bool numeric = settingsKey == u"formato_moeda" || settingsKey == u"casas_decimais";
+        if (numeric && !FormatSettings::byteFromSetting(value)) {
+            taken = false;
+            break;
+        }
+        if (!dm->GravaConfig(settingsKey, value)) {
+            taken = false;
             break;
         }
     }
-    if (!restored || !dm->applyRegionalFormats(Tdm::BadNumber::Fail))
+    if (!taken || !dm->applyRegionalFormats(Tdm::BadNumber::Fail))
         Dialogs::messageBox(u"nao_possivel_rest_conf_reg_idioma", u"atencao", QMessageBox::Warning);
 }
 
@@ -447,4 +923,19 @@ void TfrmInicial::mJaponesClick()
 void TfrmInicial::mChinesClick()
 {
     switchLanguage(mChines);
+}
+
+void TraduzInterface(TfrmInicial *window)
+{
+    applyMonthAndDayNames(formatSettings());
+    applyMainWindowTexts(window);
+    QCoreApplication::processEvents();
+    // The reduced tool bar takes its new captions as hints; the large buttons re-size to
+    // their captions through the layout.
+    if (window->MenuItem34->isChecked())
+        window->MenuItem34->trigger();
+    window->ToolBar2->updateGeometry();
+    if (QLayout *layout = window->ToolBar2->layout())
+        layout->activate();
+    QCoreApplication::processEvents();
 }

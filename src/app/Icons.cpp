@@ -1,0 +1,214 @@
+#include "Icons.h"
+
+#include "uDados.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace Icons {
+
+namespace {
+
+const QString themeName = QStringLiteral("Adwaita");
+
+struct PictureSource
+{
+    Picture picture;
+    const char *themeName;
+    // New-object pictures are their object's picture with a small "add" sign on top.
+    bool addSign;
+};
+
+constexpr PictureSource sources[] = {
+    { Picture::Connections, "network-server", false },
+    { Picture::Disconnect, "network-offline", false },
+    { Picture::ScriptEditor, "accessories-text-editor", false },
+    { Picture::NewDatabase, nullptr, true },
+    { Picture::NewTable, "x-office-spreadsheet", true },
+    { Picture::NewView, "x-office-presentation", true },
+    { Picture::NewRoutine, "system-run", true },
+    { Picture::NewTrigger, "media-playback-start", true },
+    { Picture::NewEvent, "x-office-calendar", true },
+    { Picture::NewUser, "contact-new", false },
+    { Picture::Tables, "x-office-spreadsheet", false },
+    { Picture::Views, "x-office-presentation", false },
+    { Picture::Routines, "system-run", false },
+    { Picture::Triggers, "media-playback-start", false },
+    { Picture::Events, "x-office-calendar", false },
+    { Picture::Users, "system-users", false },
+    { Picture::PrimaryKey, "dialog-password", false },
+    { Picture::ForeignKey, "insert-link", false },
+    { Picture::Definition, "text-x-script", false },
+    { Picture::Columns, "text-x-generic", false },
+    { Picture::Index, "view-sort-ascending", false },
+    { Picture::UniqueIndex, "starred", false },
+    { Picture::Refresh, "view-refresh", false },
+    { Picture::Validator, "emblem-default", false },
+    { Picture::User, "avatar-default", false },
+    { Picture::WebSite, "web-browser", false },
+    { Picture::Forum, "help-faq", false },
+    { Picture::Manual, "help-browser", false },
+    { Picture::Exit, "application-exit", false },
+    { Picture::Options, "preferences-system", false },
+    { Picture::About, "help-about", false },
+};
+
+const PictureSource &sourceOf(Picture picture)
+{
+    for (const PictureSource &source : sources) {
+        if (source.picture == picture)
+            return source;
+    }
+    return sources[0];
+}
+
+const QColor mariaDbColour(0x00, 0x75, 0x8f);
+const QColor engineColours[] = { mariaDbColour, QColor(0x33, 0x67, 0x91), QColor(0xf2, 0x6b, 0x21),
+    QColor(0x0f, 0x80, 0xcc) };
+const QColor unknownEngineColour(0x94, 0xa3, 0xb8);
+
+// Our own stand-in when the theme has no picture of that name: a plain rounded tile.
+QPixmap plainTile(int size)
+{
+    QPixmap tile(size, size);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x5e, 0x5c, 0x64), qMax(1.0, size / 16.0)));
+    painter.setBrush(QColor(0xde, 0xdd, 0xda));
+    const qreal margin = size / 8.0;
+    painter.drawRoundedRect(
+        QRectF(margin, margin, size - 2 * margin, size - 2 * margin), size / 8.0, size / 8.0);
+    return tile;
+}
+
+QPixmap themedPixmap(const char *name, int size)
+{
+    installTheme();
+    const QIcon themed = name ? QIcon::fromTheme(QString::fromLatin1(name)) : QIcon();
+    if (themed.isNull())
+        return plainTile(size);
+    return themed.pixmap(size, size);
+}
+
+// A green "add" badge in the lower right quarter.
+void drawAddSign(QPixmap &base)
+{
+    const int size = base.width();
+    QPainter painter(&base);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal badge = size * 0.55;
+    const QRectF circle(size - badge, size - badge, badge - 0.5, badge - 0.5);
+    painter.setPen(QPen(Qt::white, qMax(1.0, size / 24.0)));
+    painter.setBrush(QColor(0x2e, 0xc2, 0x7e));
+    painter.drawEllipse(circle);
+    painter.setPen(QPen(Qt::white, qMax(1.5, size / 10.0), Qt::SolidLine, Qt::RoundCap));
+    const QPointF centre = circle.center();
+    const qreal arm = badge * 0.26;
+    painter.drawLine(centre - QPointF(arm, 0), centre + QPointF(arm, 0));
+    painter.drawLine(centre - QPointF(0, arm), centre + QPointF(0, arm));
+}
+
+QPixmap render(Picture picture, int size)
+{
+    const PictureSource &source = sourceOf(picture);
+    QPixmap result = picture == Picture::NewDatabase ? enginePicture(mariaDbColour, size)
+                                                     : themedPixmap(source.themeName, size);
+    if (source.addSign)
+        drawAddSign(result);
+    return result;
+}
+
+} // namespace
+
+void installTheme()
+{
+    if (QIcon::themeName() == themeName)
+        return;
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &folder :
+        { QStringLiteral("/usr/share/icons"), QStringLiteral("/usr/local/share/icons") }) {
+        if (!paths.contains(folder) && QDir(folder).exists())
+            paths.append(folder);
+    }
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(themeName);
+    QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+}
+
+QIcon icon(Picture picture)
+{
+    QIcon result;
+    // Sizes of both tool bar modes, the menus and the rows; Qt picks the nearest.
+    for (const int size : { 16, 24, 32, 48 })
+        result.addPixmap(render(picture, size));
+    return result;
+}
+
+QPixmap pixmap(Picture picture, int size)
+{
+    return render(picture, size);
+}
+
+QPixmap enginePicture(QColor colour, int size)
+{
+    QPixmap icon(size, size);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    painter.setPen(QPen(colour.darker(140), 1));
+    painter.setBrush(colour);
+    QPainterPath drum;
+    drum.moveTo(2.5, 4);
+    drum.lineTo(2.5, 12);
+    drum.arcTo(QRectF(2.5, 10, 11, 4), 180, 180);
+    drum.lineTo(13.5, 4);
+    drum.closeSubpath();
+    painter.drawPath(drum);
+    painter.setBrush(colour.lighter(140));
+    painter.drawEllipse(QRectF(2.5, 2, 11, 4));
+    return icon;
+}
+
+void fillTabPictures(PictureList &list)
+{
+    const std::pair<int, Picture> indexed[] = {
+        { 1, Picture::Tables },
+        { 2, Picture::Views },
+        { 3, Picture::Routines },
+        { 4, Picture::Triggers },
+        { 5, Picture::Events },
+        { 6, Picture::Users },
+        { 11, Picture::PrimaryKey },
+        { 12, Picture::ForeignKey },
+        { 13, Picture::Definition },
+        { 14, Picture::Columns },
+        { 16, Picture::Index },
+        { 18, Picture::UniqueIndex },
+        { 20, Picture::Refresh },
+        { 55, Picture::Validator },
+        { 59, Picture::Index },
+    };
+    const int size = list.size().width();
+    list.clear();
+    for (int index = 0; index <= 59; ++index)
+        list.add(QPixmap());
+    for (const auto &[index, picture] : indexed)
+        list.replace(index, pixmap(picture, size));
+}
+
+void fillStatusPictures(PictureList &list)
+{
+    const int size = list.size().width();
+    int index = 0;
+    for (const QColor &colour : engineColours)
+        list.replace(index++, enginePicture(colour, size));
+    list.replace(index++, pixmap(Picture::User, size));
+    list.replace(index++, enginePicture(unknownEngineColour, size));
+    for (const QColor &colour : engineColours)
+        list.replace(index++, enginePicture(colour.lighter(130), size));
+}
+
+} // namespace Icons

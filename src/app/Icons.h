@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+class PictureList;
+
+// The program's pictures: the tool bars', the pages', the object rows' and the status bar's.
+// They come from the desktop's Adwaita icon theme (a package the program depends on), looked
+// up by their freedesktop names; a name the theme lacks falls back to a plain picture of our
+// own, so a missing theme makes the program plainer, never blank.
+namespace Icons {
+
+// Points Qt at the system icon folders and selects the theme. Safe to call more than once.
+void installTheme();
+
+// What each picture shows, independent of the theme's names.
+enum class Picture {
+    Connections, // manage the saved connections
+    Disconnect,
+    ScriptEditor,
+    NewDatabase,
+    NewTable,
+    NewView,
+    NewRoutine,
+    NewTrigger,
+    NewEvent,
+    NewUser,
+    Tables,
+    Views,
+    Routines,
+    Triggers,
+    Events,
+    Users,
+    PrimaryKey,
+    ForeignKey,
+    Definition,
+    Columns,
+    Index,
+    UniqueIndex,
+    Refresh,
+    Validator,
+    User,
+    WebSite,
+    Forum,
+    Manual,
+    Exit,
+    Options,
+    About,
+};
+
+QIcon icon(Picture picture);
+QPixmap pixmap(Picture picture, int size);
+
+// A database drum in an engine's colour: the pictures of the four engine families.
+QPixmap enginePicture(QColor colour, int size = 16);
+
+// Fills the page and object-row picture list by the indexes the program uses for it (1 tables
+// ... 59 index); the unused indexes hold empty pictures.
+void fillTabPictures(PictureList &list);
+// Replaces the status pictures (0-3 the engines of the current connection, 4 the user, 5 an
+// unknown engine, 6-9 the engines of the other saved connections) with the program's set.
+void fillStatusPictures(PictureList &list);
+
+} // namespace Icons

@@ -1,0 +1,340 @@
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+#include "app/uPrincipal.h"
+#include "app/uSplashScreen.h"
+
+#include "connections/ConnectionsPanel.h"
+#include "connections/EditorWindows.h"
+
+#include "platform/FormatSettings.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QtTest>
+
+// The main window's frame: first show, the tool bar modes, the side panel, the launchers and
+// the close protocol.
+class TestMainWindowFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstShowPreparesTheWindow();
+    void toolBarModes_data();
+    void toolBarModes();
+    void reducedToolBarSurvivesALanguageSwitch();
+    void sidePanelComesBackLeftOfThePages();
+    void launchersOfMissingWindowsStayDisabled_data();
+    void launchersOfMissingWindowsStayDisabled();
+    void connectionGateShowsItsBox();
+    void closeProtocol_data();
+    void closeProtocol();
+
+private:
+    void start();
+    QString programFile(const QString &name) const { return m_program->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QTemporaryDir> m_program;
+    std::unique_ptr<DialogSeamTesting::Scope> m_dialogs;
+    std::unique_ptr<TfrmInicial> m_window;
+    QByteArray m_savedHome;
+};
+
+namespace {
+
+// An editor window that keeps its unsaved work when asked to close, or gives it up.
+class EditorWindow : public QWidget, public CancellableClose
+{
+public:
+    explicit EditorWindow(bool keepsWork)
+        : m_keepsWork(keepsWork)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        FechamentoCancelado = m_keepsWork;
+        if (m_keepsWork)
+            event->ignore();
+        else
+            event->accept();
+    }
+
+private:
+    bool m_keepsWork;
+};
+
+} // namespace
+
+void TestMainWindowFrame::init()
+{
+    m_savedHome = qgetenv("HOME");
+    m_home = std::make_unique<QTemporaryDir>();
+    m_program = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid() && m_program->isValid());
+    qputenv("HOME", QFile::encodeName(m_home->path()));
+    const QString built = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    for (const char *name : { "vexaadmin.db", "master.db" })
+        QVERIFY(QFile::copy(built + QLatin1String(name), programFile(QLatin1String(name))));
+    QVERIFY(QDir(m_program->path()).mkdir(QStringLiteral("linguagens")));
+    const QDir languages(built + QStringLiteral("linguagens"));
+    for (const QString &name : languages.entryList({ QStringLiteral("*.dat") }, QDir::Files))
+        QVERIFY(QFile::copy(languages.filePath(name), programFile(u"linguagens/"_qs + name)));
+    setProgramFolder(m_program->path());
+    m_dialogs = std::make_unique<DialogSeamTesting::Scope>();
+    formatSettings() = FormatSettings();
+    Conectado = QStringLiteral("nao");
+}
+
+void TestMainWindowFrame::cleanup()
+{
+    for (QPointer<QWidget> *window : { &fScriptSQL, &fCriarMultiTabelas, &fMonitorMariaDB }) {
+        if (*window) {
+            if (auto *editor = dynamic_cast<EditorWindow *>(window->data()))
+                delete editor;
+            else
+                delete window->data();
+        }
+    }
+    m_window.reset();
+    dm.reset();
+    m_dialogs.reset();
+    setProgramFolder(QString());
+    qputenv("HOME", m_savedHome);
+    m_program.reset();
+    m_home.reset();
+}
+
+void TestMainWindowFrame::start()
+{
+    {
+        TfSplashScreen splash;
+        splash.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dm != nullptr, 10000);
+        QTRY_VERIFY(!splash.isVisible());
+    }
+    m_window = std::make_unique<TfrmInicial>();
+    QVERIFY(!m_window->endRequested());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestMainWindowFrame::firstShowPreparesTheWindow()
+{
+    start();
+    QCOMPARE(m_window->Tag, 1);
+    QVERIFY(m_window->windowState().testFlag(Qt::WindowMaximized));
+    QVERIFY(m_window->MenuItem35->isChecked());
+    QVERIFY(!m_window->MenuItem34->isChecked());
+    QVERIFY(m_window->MenuItem36->isChecked());
+    QCOMPARE(m_window->PageControl1->currentIndex(), 0);
+    for (int page = 1; page <= 6; ++page)
+        QVERIFY(!m_window->PageControl1->isTabVisible(page));
+    ConnectionsPanel *panel = m_window->pgBancosEsquemasConexoes;
+    QVERIFY(!panel->isTabVisible(panel->indexOf(panel->TabSheet3)));
+    QCOMPARE(panel->currentWidget(), panel->TabSheet7);
+    QVERIFY(!m_window->LabelGTK->isVisible());
+    for (QToolButton *button : { m_window->btNrotina, m_window->btNevento, m_window->btNusuario }) {
+        const QList<QAction *> places = m_window->ToolBar2->actions();
+        QVERIFY(std::any_of(places.begin(), places.end(), [&](QAction *place) {
+            return m_window->ToolBar2->widgetForAction(place) == button && place->isVisible();
+        }));
+    }
+    // The elevated restart has no counterpart on this system.
+    QVERIFY(!m_window->MenuItem32->isVisible());
+    QVERIFY(!m_window->mFrances->isVisible());
+    QVERIFY(!m_window->mItaliano->isVisible());
+
+    // Showing again does not repeat the first show.
+    m_window->MenuItem34->trigger();
+    m_window->hide();
+    m_window->show();
+    QVERIFY(m_window->MenuItem34->isChecked());
+}
+
+void TestMainWindowFrame::toolBarModes_data()
+{
+    QTest::addColumn<bool>("reduced");
+    QTest::newRow("normal") << false;
+    QTest::newRow("reduced") << true;
+}
+
+void TestMainWindowFrame::toolBarModes()
+{
+    QFETCH(bool, reduced);
+    start();
+    if (reduced)
+        m_window->MenuItem34->trigger();
+    else {
+        m_window->MenuItem34->trigger();
+        m_window->MenuItem35->trigger();
+    }
+    QCoreApplication::processEvents();
+
+    QCOMPARE(m_window->MenuItem34->isChecked(), reduced);
+    QCOMPARE(m_window->MenuItem35->isChecked(), !reduced);
+    for (QToolButton *button : { m_window->btConDesc, m_window->btScript, m_window->btNbanco,
+             m_window->btNtabela, m_window->btNvisao, m_window->btNrotina, m_window->btNgatilho,
+             m_window->btNevento, m_window->btNusuario }) {
+        QVERIFY(!button->text().isEmpty());
+        QVERIFY(!button->icon().isNull());
+        if (reduced) {
+            QCOMPARE(button->size(), QSize(32, 32));
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        } else {
+            QVERIFY(button->width() >= 100);
+            QCOMPARE(button->height(), 70);
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            // A caption is never cut: the button is as wide as its caption needs.
+            QVERIFY(button->width() >= button->fontMetrics().horizontalAdvance(button->text()));
+        }
+        if (button != m_window->btConDesc)
+            QCOMPARE(button->toolTip(), button->text());
+    }
+    QCOMPARE(m_window->btConDesc->toolTip(), textOf("gerenciar_hint"));
+
+    // Hints of the eight creation buttons show in the reduced mode only.
+    QHelpEvent hint(QEvent::ToolTip, QPoint(5, 5), m_window->btNtabela->mapToGlobal(QPoint(5, 5)));
+    QToolTip::hideText();
+    QCoreApplication::sendEvent(m_window->btNtabela, &hint);
+    QCOMPARE(QToolTip::isVisible(), reduced);
+    QToolTip::hideText();
+}
+
+void TestMainWindowFrame::reducedToolBarSurvivesALanguageSwitch()
+{
+    start();
+    m_window->MenuItem34->trigger();
+    DialogSeamTesting::queueButton(QMessageBox::No);
+
+    m_window->mRusso->trigger();
+    QCoreApplication::processEvents();
+
+    QVERIFY(m_window->MenuItem34->isChecked());
+    QCOMPARE(m_window->btNtabela->size(), QSize(32, 32));
+    QCOMPARE(m_window->btNtabela->text(), textOf("nova_tabela"));
+    QCOMPARE(m_window->btNtabela->toolTip(), textOf("nova_tabela"));
+}
+
+void TestMainWindowFrame::sidePanelComesBackLeftOfThePages()
+{
+    start();
+    ConnectionsPanel *panel = m_window->pgBancosEsquemasConexoes;
+
+    m_window->MenuItem36->trigger();
+    QVERIFY(!panel->isVisible());
+    QVERIFY(!m_window->MenuItem36->isChecked());
+    QVERIFY(m_window->PageControl1->isVisible());
+
+    m_window->MenuItem36->trigger();
+    QVERIFY(panel->isVisible());
+    QVERIFY(m_window->MenuItem36->isChecked());
+    QCOMPARE(m_window->DivisorBancos->indexOf(panel), 0);
+    QVERIFY(panel->geometry().right() < m_window->PageControl1->geometry().left());
+}
+
+void TestMainWindowFrame::launchersOfMissingWindowsStayDisabled_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : { "btScript", "MenuItem16", "MenuItem254", "MenuItem255", "MenuItem253",
+             "MenuItem19", "MenuItem14", "MenuItem81", "btNbanco", "MenuItem261", "btNtabela",
+             "MenuItem262", "btNusuario", "MenuItem267" })
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The connect code enables the creation buttons and the server items; the ones whose
+// window the program does not have yet must not become clickable with it.
+void TestMainWindowFrame::launchersOfMissingWindowsStayDisabled()
+{
+    QFETCH(QString, name);
+    start();
+    if (auto *action = m_window->findChild<QAction *>(name)) {
+        QVERIFY(!action->isEnabled());
+        action->setEnabled(true);
+        QVERIFY(!action->isEnabled());
+    } else {
+        auto *button = m_window->findChild<QToolButton *>(name);
+        QVERIFY(button);
+        QVERIFY(!button->isEnabled());
+        button->setEnabled(true);
+        QVERIFY(!button->isEnabled());
+    }
+    // Items whose action exists follow the connection as usual.
+    m_window->MenuItem257->setEnabled(true);
+    QVERIFY(m_window->MenuItem257->isEnabled());
+}
+
+void TestMainWindowFrame::connectionGateShowsItsBox()
+{
+    start();
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    QVERIFY(!TfrmInicial::connectionOpen());
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text, textOf("precisa_conexao"));
+    QCOMPARE(shown.first().caption, textOf("mensagem"));
+    QCOMPARE(shown.first().icon, QMessageBox::Information);
+}
+
+void TestMainWindowFrame::closeProtocol_data()
+{
+    QTest::addColumn<bool>("monitor");
+    QTest::addColumn<int>("multiTable"); // 0 none, 1 gives up its work, 2 keeps it
+    QTest::addColumn<int>("script");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("nothing open") << false << 0 << 0 << true;
+    QTest::newRow("only the monitor") << true << 0 << 0 << true;
+    QTest::newRow("script window keeps its work") << false << 0 << 2 << false;
+    QTest::newRow("script window closes") << false << 0 << 1 << true;
+    QTest::newRow("multi-table window keeps its work") << true << 2 << 1 << false;
+    QTest::newRow("both close") << true << 1 << 1 << true;
+}
+
+void TestMainWindowFrame::closeProtocol()
+{
+    QFETCH(bool, monitor);
+    QFETCH(int, multiTable);
+    QFETCH(int, script);
+    QFETCH(bool, closes);
+    start();
+    if (monitor) {
+        fMonitorMariaDB = new QWidget;
+        fMonitorMariaDB->setAttribute(Qt::WA_DeleteOnClose);
+        fMonitorMariaDB->show();
+    }
+    if (multiTable)
+        fCriarMultiTabelas = new EditorWindow(multiTable == 2);
+    if (script)
+        fScriptSQL = new EditorWindow(script == 2);
+
+    m_window->MenuItem27->trigger();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(m_window->isVisible(), !closes);
+    QCOMPARE(m_window->endRequested(), closes);
+    QVERIFY(!fMonitorMariaDB);
+    QCOMPARE(bool(fCriarMultiTabelas), multiTable == 2);
+    // A window that kept its work stays and is in front; a later window is not asked.
+    QCOMPARE(bool(fScriptSQL), script == 2 || multiTable == 2);
+    if (multiTable == 2)
+        QVERIFY(fCriarMultiTabelas->isVisible());
+    if (script == 2)
+        QVERIFY(fScriptSQL->isVisible());
+}
+
+QTEST_MAIN(TestMainWindowFrame)
+#include "tst_mainwindow_frame.moc"
