@@ -1,7 +1,15 @@
 #include "TAbaDados.h"
 
+#include "app/Icons.h"
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
+#include "data/DataTabCells.h"
+#include "data/DataTabSql.h"
+#include "data/GridQueryRewriters.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guards.h"
+#include "schema/TableStatements.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
@@ -10,17 +18,59 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <utility>
+
 namespace {
+
+// Draws each entry of the tables box with the picture of its kind: a table up to the tab's
+// last table index, a view after it.
+class ObjectKindDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ObjectKindDelegate(TAbaDados *tab)
+        : QStyledItemDelegate(tab)
+        , m_tab(tab)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), 16 + 2));
+        return size;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->icon = kindIcon(m_tab, index.row());
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->decorationSize = QSize(16, 16);
+    }
+
+public:
+    static QIcon kindIcon(const TAbaDados *tab, int row)
+    {
+        return Icons::icon(
+            row <= tab->UltimoIndiceTabela ? Icons::Picture::Tables : Icons::Picture::Views);
+    }
+
+private:
+    TAbaDados *m_tab;
+};
 
 struct ButtonLook
 {
@@ -53,6 +103,7 @@ TAbaDados::TAbaDados(QWidget *parent)
     cbTabelas->setObjectName(QStringLiteral("cbTabelas"));
     cbTabelas->setMinimumWidth(220);
     cbTabelas->setMaxVisibleItems(20);
+    cbTabelas->setItemDelegate(new ObjectKindDelegate(this));
     ToolBar13->addWidget(cbTabelas);
     Label3 = new QLabel(ToolBar13);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -129,35 +180,81 @@ TAbaDados::TAbaDados(QWidget *parent)
     });
     GridDadosOnColEnter = [this] { GridDadosColEnter(); };
 
-    PainelLimite = new QWidget(this);
-    PainelLimite->setObjectName(QStringLiteral("PainelLimite"));
-    auto *paging = new QHBoxLayout(PainelLimite);
-    paging->setContentsMargins(6, 2, 6, 2);
-    LabelLT = new QLabel(PainelLimite);
+    Panel20 = new QWidget(this);
+    Panel20->setObjectName(QStringLiteral("Panel20"));
+    auto *counter = new QHBoxLayout(Panel20);
+    counter->setContentsMargins(6, 2, 6, 2);
+    LabelLT = new QLabel(Panel20);
     LabelLT->setObjectName(QStringLiteral("LabelLT"));
-    paging->addWidget(LabelLT);
-    lbLinhasTotal = new QLabel(QStringLiteral("000000"), PainelLimite);
+    counter->addWidget(LabelLT);
+    lbLinhasTotal = new QLabel(QStringLiteral("000000"), Panel20);
     lbLinhasTotal->setObjectName(QStringLiteral("lbLinhasTotal"));
-    paging->addWidget(lbLinhasTotal);
-    paging->addStretch(1);
-    cbLimitarRegistros = new QCheckBox(PainelLimite);
+    counter->addWidget(lbLinhasTotal);
+    counter->addStretch(1);
+    cbLimitarRegistros = new QCheckBox(Panel20);
     cbLimitarRegistros->setObjectName(QStringLiteral("cbLimitarRegistros"));
     cbLimitarRegistros->setChecked(true);
-    paging->addWidget(cbLimitarRegistros);
+    counter->addWidget(cbLimitarRegistros);
+
+    PainelLimite = new QWidget(Panel20);
+    PainelLimite->setObjectName(QStringLiteral("PainelLimite"));
+    auto *paging = new QHBoxLayout(PainelLimite);
+    paging->setContentsMargins(0, 0, 0, 0);
     Label4 = new QLabel(PainelLimite);
     Label4->setObjectName(QStringLiteral("Label4"));
     paging->addWidget(Label4);
     edLimiteReg = new QLineEdit(QStringLiteral("100"), PainelLimite);
     edLimiteReg->setObjectName(QStringLiteral("edLimiteReg"));
-    edLimiteReg->setValidator(new QIntValidator(1, 999999999, edLimiteReg));
     edLimiteReg->setFixedWidth(80);
+    edLimiteReg->installEventFilter(this);
     paging->addWidget(edLimiteReg);
+    const auto pageButton = [&](const char *name, QStyle::StandardPixmap picture) {
+        auto *button = new QToolButton(PainelLimite);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoRaise(true);
+        button->setIcon(style()->standardIcon(picture));
+        paging->addWidget(button);
+        return button;
+    };
+    btPaginaPrimeira = pageButton("btPaginaPrimeira", QStyle::SP_MediaSkipBackward);
+    btPaginaAnterior = pageButton("btPaginaAnterior", QStyle::SP_MediaSeekBackward);
     edPaginaGridDados = new QLineEdit(QStringLiteral("1"), PainelLimite);
     edPaginaGridDados->setObjectName(QStringLiteral("edPaginaGridDados"));
-    edPaginaGridDados->setValidator(new QIntValidator(1, 999999999, edPaginaGridDados));
     edPaginaGridDados->setFixedWidth(60);
+    edPaginaGridDados->setAlignment(Qt::AlignCenter);
+    edPaginaGridDados->installEventFilter(this);
     paging->addWidget(edPaginaGridDados);
-    layout->addWidget(PainelLimite);
+    btPaginaProxima = pageButton("btPaginaProxima", QStyle::SP_MediaSeekForward);
+    btPaginaUltima = pageButton("btPaginaUltima", QStyle::SP_MediaSkipForward);
+    btIrParaPagina = new QToolButton(PainelLimite);
+    btIrParaPagina->setObjectName(QStringLiteral("btIrParaPagina"));
+    btIrParaPagina->setAutoRaise(true);
+    paging->addWidget(btIrParaPagina);
+    counter->addWidget(PainelLimite);
+    layout->addWidget(Panel20);
+
+    // The designed alternate row colour, a light green.
+    GridDados->setAlternatingRowColors(true);
+    QPalette gridColours = GridDados->palette();
+    gridColours.setColor(QPalette::AlternateBase, QColor(0xF1, 0xFA, 0xF3));
+    GridDados->setPalette(gridColours);
+
+    connect(cbTabelas, &QComboBox::activated, this, [this] { cbTabelasChange(); });
+    connect(cbLimitarRegistros, &QCheckBox::toggled, this, [this] { cbLimitarRegistrosChange(); });
+    connect(btPaginaPrimeira, &QToolButton::clicked, this, [this] { btPaginaPrimeiraClick(); });
+    connect(btPaginaAnterior, &QToolButton::clicked, this, [this] { btPaginaAnteriorClick(); });
+    connect(btPaginaProxima, &QToolButton::clicked, this, [this] { btPaginaProximaClick(); });
+    connect(btPaginaUltima, &QToolButton::clicked, this, [this] { btPaginaUltimaClick(); });
+    connect(btIrParaPagina, &QToolButton::clicked, this, [this] { btIrParaPaginaClick(); });
+    connect(btAplicaFiltro, &QToolButton::clicked, this, [this] { btAplicaFiltroClick(); });
+    connect(btRemoveFiltro, &QToolButton::clicked, this, [this] { btRemoveFiltroClick(); });
+    connect(
+        btAtualizaGridDados, &QToolButton::clicked, this, [this] { btAtualizaGridDadosClick(); });
+    connect(btOrdemAsc, &QToolButton::clicked, this, [this] { btOrdemAscClick(); });
+    connect(btOrdemDesc, &QToolButton::clicked, this, [this] { btOrdemDescClick(); });
+    connect(btFechaConsulta, &QToolButton::clicked, this, [this] { btFechaConsultaClick(); });
+    connect(GridDados->horizontalHeader(), &QHeaderView::sectionClicked, this,
+        [this](int column) { GridDadosTitleClick(column); });
 
     // Nothing is open yet.
     DepoisDeFecharTabelaDados();
@@ -199,12 +296,17 @@ void TAbaDados::applyTexts()
     LabelLT->setText(textOf(u"total_de_reg"));
     cbLimitarRegistros->setText(textOf(u"Limitar"));
     Label4->setText(textOf(u"reg_por_pg"));
+    btPaginaPrimeira->setToolTip(textOf(u"pagina_primeira"));
+    btPaginaAnterior->setToolTip(textOf(u"pagina_anterior"));
+    btPaginaProxima->setToolTip(textOf(u"pagina_proxima"));
+    btPaginaUltima->setToolTip(textOf(u"pagina_ultima"));
+    btIrParaPagina->setText(textOf(u"ir"));
 }
 
 void TAbaDados::DepoisDeFecharTabelaDados()
 {
     for (QWidget *control :
-        std::initializer_list<QWidget *> { btExportarDados, btImprimirDados, edFiltrar,
+        std::initializer_list<QWidget *> { btExportarDados, btImprimirDados, Label3, edFiltrar,
             btAplicaFiltro, btRemoveFiltro, btAtualizaGridDados, btNovoGridDados, btEditarGridDados,
             btSalvarGridDados, btCancelarGridDados, btExcluirGridDados, btCampoImagem, btCampoMemo,
             btCommitGridDados, btRollbackGridDados, btOrdemAsc, btOrdemDesc, btFechaConsulta })
@@ -215,6 +317,9 @@ void TAbaDados::DepoisDeFecharTabelaDados()
         if (panel->isChecked())
             panel->toggle();
     }
+    GridDados->verticalHeader()->setVisible(false);
+    GridDados->setShowGrid(false);
+    GridDados->horizontalHeader()->setStretchLastSection(true);
     GridDados->setMultiSelect(false);
     GridDados->horizontalHeader()->setSortIndicatorShown(false);
 }
@@ -233,7 +338,385 @@ void TAbaDados::edFiltrarKeyDown(QKeyEvent *event)
 
 bool TAbaDados::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == edFiltrar && event->type() == QEvent::KeyPress)
-        edFiltrarKeyDown(static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == edFiltrar)
+            edFiltrarKeyDown(key);
+        else if (watched == edLimiteReg)
+            return edLimiteRegKeyPress(key);
+        else if (watched == edPaginaGridDados)
+            return edPaginaGridDadosKeyPress(key);
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void TAbaDados::DepoisDeAbrirTabelaDados()
+{
+    for (QWidget *control :
+        std::initializer_list<QWidget *> { btExportarDados, btImprimirDados, Label3, edFiltrar,
+            btAplicaFiltro, btRemoveFiltro, btAtualizaGridDados, btNovoGridDados, btEditarGridDados,
+            btSalvarGridDados, btCancelarGridDados, btExcluirGridDados, btCampoImagem, btCampoMemo,
+            btOrdemAsc, btOrdemDesc, btFechaConsulta })
+        control->setEnabled(true);
+    // While an opening has the grid unbound, the grid is arranged once it is bound again.
+    if (GridDados->dataset() != tbDados.get())
+        return;
+
+    GridDados->verticalHeader()->setVisible(true);
+    GridDados->setShowGrid(true);
+    GridDados->horizontalHeader()->setStretchLastSection(false);
+
+    // Column delegates left from the previous statement would land on other fields.
+    for (const int column : std::exchange(m_cellDelegateColumns, {})) {
+        if (QAbstractItemDelegate *old = GridDados->itemDelegateForColumn(column)) {
+            GridDados->setItemDelegateForColumn(column, nullptr);
+            old->deleteLater();
+        }
+    }
+    const QString protocol = Conexao ? Conexao->protocol() : QString();
+    const bool correctFloats = protocol.contains(u"firebird") || protocol.contains(u"postgresql");
+    for (int column = 0; column < tbDados->fieldCount(); ++column) {
+        const FieldType type = tbDados->field(column).type;
+        // Blobs are cut like long texts: their cells show a prefix, never the megabytes.
+        std::optional<DataTabCellDelegate::Kind> kind;
+        if (type == FieldType::Memo || type == FieldType::Blob || type == FieldType::Bytes)
+            kind = DataTabCellDelegate::Kind::Memo;
+        else if (type == FieldType::Float && correctFloats)
+            kind = DataTabCellDelegate::Kind::Float;
+        if (kind) {
+            GridDados->setItemDelegateForColumn(column, new DataTabCellDelegate(GridDados, *kind));
+            m_cellDelegateColumns << column;
+        }
+    }
+
+    if (!LargurasIguais)
+        GridDados->resizeColumnsToContents();
+    for (int column = 0; column < tbDados->fieldCount(); ++column) {
+        if (LargurasIguais)
+            GridDados->setColumnWidth(column, 100);
+        else if (GridDados->columnWidth(column) > 400)
+            GridDados->setColumnWidth(column, 400);
+    }
+}
+
+void TAbaDados::GeraCruds()
+{
+    if (TipoBanco == u"mysql")
+        AbreTabela(cbTabelas->currentText(), *tbDados);
+}
+
+bool TAbaDados::commitPendingEdits()
+{
+    // Writing cached edits is the commit's job, which this tab does not offer yet: the
+    // edits stay, and so does the open table.
+    return false;
+}
+
+bool TAbaDados::confirmPendingEdits()
+{
+    if (!tbDados->isActive() || !tbDados->updatesPending())
+        return true;
+    switch (Dialogs::messageBox(u"dados_pendentes", u"confirmacao", QMessageBox::Question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return commitPendingEdits();
+    case QMessageBox::No:
+        tbDados->cancelUpdates();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TAbaDados::cbTabelasChange()
+{
+    if (cbTabelas->currentText().isEmpty())
+        return;
+    if (!confirmPendingEdits()) {
+        // Staying: the box names the object still shown.
+        const QSignalBlocker quiet(cbTabelas);
+        cbTabelas->setCurrentIndex(cbTabelas->findText(m_openObject, Qt::MatchExactly));
+        return;
+    }
+    openChosenObject();
+}
+
+void TAbaDados::openChosenObject()
+{
+    const QString object = cbTabelas->currentText();
+    if (object.isEmpty() || !Conexao)
+        return;
+    // The closed box shows the chosen entry's picture as well.
+    cbTabelas->setItemIcon(
+        cbTabelas->currentIndex(), ObjectKindDelegate::kindIcon(this, cbTabelas->currentIndex()));
+    HandlerDetach detach(GridDadosOnColEnter);
+    WaitCursor wait;
+    tbDados->cancelUpdates();
+    btCommitGridDados->setEnabled(false);
+    btRollbackGridDados->setEnabled(false);
+    tbDados->close();
+    m_openObject.clear();
+    DepoisDeFecharTabelaDados();
+    GridDados->setDataset(nullptr);
+
+    if (TipoBanco == u"firebird" && cbTabelas->currentIndex() <= UltimoIndiceTabela) {
+        tbDados->setFilter(QString());
+        tbDados->setFiltered(false);
+        tbDados->setSql(GeraScripts(QStringLiteral("SELECT_FB"), object));
+    } else {
+        GeraCruds();
+    }
+    edFiltrar->clear();
+    LabelLT->setText(textOf(u"total_de_reg"));
+
+    try {
+        Connection &connection = *Conexao;
+        tbDados->setConnection(&connection);
+        if (!connection.isConnected())
+            connection.connect();
+        if (schemaChanged) {
+            // The column editor changed the table under the session: a fresh connection
+            // forgets whatever the old one cached about it.
+            const QString database = connection.currentDatabase();
+            connection.disconnect();
+            connection.connect();
+            if (!database.isEmpty() && connection.currentDatabase() != database)
+                connection.executeDirect(QStringLiteral("USE ") + quoteIdentifier(database));
+            schemaChanged = false;
+        } else if (TipoBanco == u"mysql" || TipoBanco == u"postgresql") {
+            const QString database = connection.currentDatabase();
+            connection.reconnect();
+            // The database chosen in the main window, not the one the connection began in.
+            if (TipoBanco == u"mysql" && !database.isEmpty()
+                && connection.currentDatabase() != database)
+                connection.executeDirect(QStringLiteral("USE ") + quoteIdentifier(database));
+        }
+        lbLinhasTotal->setText(TotalRegistros(object, TipoBanco));
+        setPaging(cbLimitarRegistros->isChecked());
+        if (!tbDados->isActive())
+            tbDados->open();
+        GridDados->setDataset(tbDados.get());
+        m_openObject = object;
+        DepoisDeAbrirTabelaDados();
+    } catch (const std::exception &error) {
+        detach.reattach();
+        wait.restore();
+        Dialogs::errorBox(u"erro_acesso_dados", QString::fromUtf8(error.what()));
+    }
+}
+
+void TAbaDados::cbLimitarRegistrosChange()
+{
+    if (!confirmPendingEdits()) {
+        const QSignalBlocker quiet(cbLimitarRegistros);
+        cbLimitarRegistros->setChecked(!cbLimitarRegistros->isChecked());
+        return;
+    }
+    setPaging(cbLimitarRegistros->isChecked());
+}
+
+void TAbaDados::setPaging(bool on)
+{
+    PainelLimite->setEnabled(on);
+    if (on) {
+        if (cbTabelas->currentText().isEmpty() || tbDados->sql().isEmpty())
+            return;
+        const int rows = rowsPerPage();
+        int page = 1;
+        reopenWith(PaginaSQL(tbDados->sql(), rows, page, TotalRegs, TipoBanco));
+        edPaginaGridDados->setText(QString::number(page));
+    } else if (tbDados->isActive()) {
+        reopenWith(withoutPaging(tbDados->sql(), TipoBanco));
+    }
+}
+
+void TAbaDados::reopenWith(const QString &sql)
+{
+    HandlerDetach detach(GridDadosOnColEnter);
+    tbDados->close();
+    DepoisDeFecharTabelaDados();
+    tbDados->setSql(sql);
+    tbDados->open();
+    DepoisDeAbrirTabelaDados();
+}
+
+int TAbaDados::rowsPerPage()
+{
+    bool whole = false;
+    const int rows = edLimiteReg->text().toInt(&whole);
+    if (whole && rows >= 1)
+        return rows;
+    edLimiteReg->setText(QStringLiteral("1"));
+    return 1;
+}
+
+int TAbaDados::pageInEdit() const
+{
+    bool whole = false;
+    const int page = edPaginaGridDados->text().toInt(&whole);
+    return whole ? page : 1;
+}
+
+void TAbaDados::goToPage(int page)
+{
+    if (!tbDados->isActive())
+        return;
+    const int rows = rowsPerPage();
+    if (!confirmPendingEdits())
+        return;
+    reopenWith(PaginaSQL(tbDados->sql(), rows, page, TotalRegs, TipoBanco));
+    edPaginaGridDados->setText(QString::number(page));
+}
+
+void TAbaDados::btPaginaPrimeiraClick()
+{
+    goToPage(1);
+}
+
+void TAbaDados::btPaginaAnteriorClick()
+{
+    goToPage(std::max(pageInEdit() - 1, 1));
+}
+
+void TAbaDados::btPaginaProximaClick()
+{
+    const int page = pageInEdit();
+    goToPage(page < 1 ? 1 : page + 1);
+}
+
+void TAbaDados::btPaginaUltimaClick()
+{
+    // The row total is a page number past the last page whenever a page holds more than one
+    // row; PaginaSQL brings it back to the last one.
+    goToPage(TotalRegs < 1 ? 1 : int(TotalRegs));
+}
+
+void TAbaDados::btIrParaPaginaClick()
+{
+    goToPage(std::max(pageInEdit(), 1));
+}
+
+bool TAbaDados::pagingKeyPress(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    if (typed.size() == 1) {
+        const ushort code = typed.at(0).unicode();
+        const bool allowed = code < 32 || code == 127 || (code >= 33 && code <= 40) || code == 45
+            || code == 46 || (code >= 48 && code <= 57) || code == 113;
+        if (!allowed)
+            return true;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && tbDados->isActive()
+        && !tbDados->isEditing()) {
+        btIrParaPaginaClick();
+        return true;
+    }
+    return false;
+}
+
+bool TAbaDados::edLimiteRegKeyPress(QKeyEvent *event)
+{
+    return pagingKeyPress(event);
+}
+
+bool TAbaDados::edPaginaGridDadosKeyPress(QKeyEvent *event)
+{
+    return pagingKeyPress(event);
+}
+
+void TAbaDados::btAplicaFiltroClick()
+{
+    if (!tbDados->isActive() || !confirmPendingEdits())
+        return;
+    HandlerDetach detach(GridDadosOnColEnter);
+    WaitCursor wait;
+    rowsPerPage();
+    reopenWith(FiltraSQL(*tbDados, edFiltrar->text(), cbTabelas->currentText(), TipoBanco));
+}
+
+void TAbaDados::btRemoveFiltroClick()
+{
+    if (tbDados->isActive())
+        cbTabelasChange();
+}
+
+void TAbaDados::btAtualizaGridDadosClick()
+{
+    cbTabelasChange();
+}
+
+void TAbaDados::sortBy(int column, const QString &direction)
+{
+    if (!tbDados->isActive() || column < 0 || column >= tbDados->fieldCount())
+        return;
+    if (!confirmPendingEdits())
+        return;
+    WaitCursor wait;
+    HandlerDetach detach(GridDadosOnColEnter);
+    const QString field = quoteIdentifier(tbDados->field(column).name, TipoBanco);
+    reopenWith(OrdenaSQL(tbDados->sql(), field + direction, TipoBanco));
+}
+
+void TAbaDados::btOrdemAscClick()
+{
+    const int column = std::max(GridDados->currentIndex().column(), 0);
+    sortBy(column, QStringLiteral(" asc"));
+    if (tbDados->isActive() && !tbDados->isEmpty())
+        GridDados->setCurrentIndex(tbDados->index(std::max(tbDados->recNo(), 0), column));
+}
+
+void TAbaDados::btOrdemDescClick()
+{
+    const int column = std::max(GridDados->currentIndex().column(), 0);
+    sortBy(column, QStringLiteral(" desc"));
+    if (tbDados->isActive() && !tbDados->isEmpty())
+        GridDados->setCurrentIndex(tbDados->index(std::max(tbDados->recNo(), 0), column));
+}
+
+void TAbaDados::GridDadosTitleClick(int column)
+{
+    sortBy(column, QString());
+}
+
+void TAbaDados::btFechaConsultaClick()
+{
+    if (!confirmPendingEdits())
+        return;
+    {
+        HandlerDetach detach(GridDadosOnColEnter);
+        tbDados->cancelUpdates();
+        tbDados->close();
+        m_openObject.clear();
+        DepoisDeFecharTabelaDados();
+        cbTabelas->setCurrentIndex(-1);
+        edFiltrar->clear();
+        tbDados->setFilter(QString());
+    }
+    LabelLT->setText(textOf(u"total_de_reg"));
+    lbLinhasTotal->setText(QStringLiteral("000000"));
+}
+
+void TAbaDados::MenuItem41Click(Dataset &mTabelas)
+{
+    if (!mTabelas.isActive() || mTabelas.isEmpty())
+        return;
+    cbTabelas->setCurrentIndex(
+        cbTabelas->findText(mTabelas.asString(u"nome_tabela"), Qt::MatchExactly));
+    cbTabelasChange();
+    showTab();
+}
+
+void TAbaDados::MenuItem124Click(Dataset &mVisoes)
+{
+    MenuItem41Click(mVisoes);
+}
+
+void TAbaDados::showTab()
+{
+    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto *pages = qobject_cast<QTabWidget *>(ancestor)) {
+            pages->setCurrentWidget(this);
+            return;
+        }
+    }
 }
