@@ -85,6 +85,94 @@ void SqlEditor::fitLineNumberMargin()
     setMarginWidth(0, widest);
 }
 
+void SqlEditor::useScriptSettings()
+{
+    setAutoIndent(true);
+    setBraceMatching(SloppyBraceMatch);
+    setTabIndents(true);
+    setIndentationsUseTabs(false);
+    setTabWidth(2);
+    SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, SCVS_USERACCESSIBLE);
+    setEdgeMode(EdgeLine);
+    setEdgeColumn(80);
+    setEdgeColor(QColor(166, 202, 240)); // sky blue
+
+    setMarginType(ChangeMarkerMargin, SymbolMargin);
+    setMarginWidth(ChangeMarkerMargin, 4);
+    setMarginMarkerMask(ChangeMarkerMargin, (1 << ChangedLineMarker) | (1 << SavedLineMarker));
+    markerDefine(FullRectangle, ChangedLineMarker);
+    markerDefine(FullRectangle, SavedLineMarker);
+    setMarkerBackgroundColor(QColor(252, 233, 0), ChangedLineMarker);
+    setMarkerBackgroundColor(QColor(0, 128, 0), SavedLineMarker);
+    setFolding(BoxedTreeFoldStyle, FoldMargin);
+
+    if (!m_trackingChanges) {
+        m_trackingChanges = true;
+        connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &SqlEditor::trackModification);
+    }
+}
+
+void SqlEditor::trackModification(
+    int position, int modificationType, const char *, int, int linesAdded, int, int, int, int, int)
+{
+    if (!m_trackingChanges || !(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+        return;
+    const int first = int(SendScintilla(SCI_LINEFROMPOSITION, position));
+    const int last = first + qMax(0, linesAdded);
+    for (int line = first; line <= last; ++line) {
+        const long markers = SendScintilla(SCI_MARKERGET, line);
+        if (markers & (1 << SavedLineMarker))
+            markerDelete(line, SavedLineMarker);
+        if (!(markers & (1 << ChangedLineMarker)))
+            markerAdd(line, ChangedLineMarker);
+    }
+}
+
+QList<int> SqlEditor::linesWithMarker(int marker) const
+{
+    QList<int> found;
+    int line = 0;
+    while ((line = int(SendScintilla(SCI_MARKERNEXT, line, 1 << marker))) >= 0) {
+        found << line;
+        ++line;
+    }
+    return found;
+}
+
+QList<int> SqlEditor::changedLines() const
+{
+    return linesWithMarker(ChangedLineMarker);
+}
+
+QList<int> SqlEditor::savedLines() const
+{
+    return linesWithMarker(SavedLineMarker);
+}
+
+void SqlEditor::markSaved()
+{
+    for (const int line : changedLines()) {
+        markerDelete(line, ChangedLineMarker);
+        if (!(SendScintilla(SCI_MARKERGET, line) & (1 << SavedLineMarker)))
+            markerAdd(line, SavedLineMarker);
+    }
+}
+
+void SqlEditor::loadText(const QString &text)
+{
+    const bool tracking = m_trackingChanges;
+    m_trackingChanges = false;
+    // Nothing of a loaded text is undone: not recording it spares a copy of the whole text.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    setText(text);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    m_trackingChanges = tracking;
+    markerDeleteAll(ChangedLineMarker);
+    markerDeleteAll(SavedLineMarker);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    setModified(false);
+}
+
 QStringList SqlEditor::textLines() const
 {
     const QString all = text();
