@@ -46,3 +46,23 @@ add_custom_target(vexa_databases ALL
     DEPENDS ${VEXA_RUNTIME_DIR}/vexaadmin.db ${VEXA_RUNTIME_DIR}/master.db)
 add_dependencies(vexa vexa_databases)
 # --- end of generated databases -------------------------------------------------------------
+
+# --- Report templates -----------------------------------------------------------------------
+# The folder "relatorios" beside the program holds the print templates (small text files the
+# user may edit); the report layer reads them at each print.
+file(GLOB VEXA_REPORT_TEMPLATES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/relatorios/*)
+set(VEXA_REPORT_OUTPUTS)
+foreach(source ${VEXA_REPORT_TEMPLATES})
+    get_filename_component(name ${source} NAME)
+    set(target_file ${VEXA_RUNTIME_DIR}/relatorios/${name})
+    add_custom_command(OUTPUT ${target_file}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${VEXA_RUNTIME_DIR}/relatorios
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${target_file}
+        DEPENDS ${source}
+        COMMENT "Copying report template ${name}"
+        VERBATIM)
+    list(APPEND VEXA_REPORT_OUTPUTS ${target_file})
+endforeach()
+add_custom_target(vexa_reports ALL DEPENDS ${VEXA_REPORT_OUTPUTS})
+add_dependencies(vexa vexa_reports)
+# --- end of report templates ----------------------------------------------------------------

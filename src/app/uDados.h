@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -24,6 +25,7 @@ class MemDataset;
 class ScriptProcessor;
 class LanguageTexts;
 class SqlHighlighter;
+class TSqlScriptPainel;
 
 // A list of pictures of one size, standing in for an image list of the designer: entry 0
 // of the branding lists is replaced at start-up by a picture from "master.db".
@@ -133,6 +135,11 @@ extern std::unique_ptr<Query> qrMetadados; // read-only, catalogue readers
 extern std::unique_ptr<ScriptProcessor> ProcessadorScript;
 extern std::unique_ptr<Query> qrAuxiliar; // read-only, counts, version, session variables
 extern qint32 TotalRegs;
+
+// The pages of the SQL script window, in the order they were opened; a page's tab keeps its
+// index here. The list only grows while the window lives (a closed page reads as null) and is
+// emptied when the window closes.
+extern QList<QPointer<TSqlScriptPainel>> PaineisScript;
 
 // The user's profile folder with a trailing "/"; the settings folder lives in it.
 extern QString PastaUsuario;

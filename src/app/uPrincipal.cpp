@@ -15,6 +15,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/ui/Dialogs.h"
+#include "scripts/uScriptsFormMain.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -61,7 +62,6 @@ const QString manualFileName = QStringLiteral("manual/index.html");
 // connect code does with the creation buttons and the server items, so that no item offers
 // an action that does nothing.
 constexpr const char *launchersToCome[] = {
-    "btScript", "MenuItem16", // SQL script window
     "MenuItem254", // visual query builder
     "MenuItem255", // database dump
     "MenuItem253", // server monitor
@@ -210,6 +210,7 @@ void TfrmInicial::buildToolBar()
         [this] { pgBancosEsquemasConexoes->btConDescClick(); });
     ToolBar2->addSeparator();
     button(btScript, "btScript", Icons::Picture::ScriptEditor);
+    connect(btScript, &QToolButton::clicked, this, &TfrmInicial::btScriptClick);
     ToolBar2->addSeparator();
     button(btNbanco, "btNbanco", Icons::Picture::NewDatabase);
     button(btNtabela, "btNtabela", Icons::Picture::NewTable);
@@ -290,6 +291,7 @@ void TfrmInicial::buildMenus()
     MenuItem3->addSeparator();
     item(MenuItem3, MenuItem16, "MenuItem16");
     MenuItem16->setIcon(Icons::icon(Icons::Picture::ScriptEditor));
+    connect(MenuItem16, &QAction::triggered, this, &TfrmInicial::btScriptClick);
     item(MenuItem3, MenuItem254, "MenuItem254");
     item(MenuItem3, MenuItem255, "MenuItem255");
     item(MenuItem3, MenuItem253, "MenuItem253");
@@ -814,6 +816,13 @@ void TfrmInicial::SpeedButton42Click()
 void TfrmInicial::SpeedButton43Click()
 {
     openDocument(QUrl::fromLocalFile(programFolder() + manualFileName));
+}
+
+void TfrmInicial::btScriptClick()
+{
+    if (!connectionOpen())
+        return;
+    TfScriptSQL::showFromMainWindow(this);
 }
 
 bool TfrmInicial::connectionOpen()

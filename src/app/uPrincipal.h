@@ -48,6 +48,8 @@ public:
     void MenuItem36Click();
     // The product's home page, its support forum and the manual, in the desktop's viewers.
     void MenuItem11Click();
+    // Opens the SQL script window (one at most), or brings it back when it is open.
+    void btScriptClick();
     void SpeedButton42Click();
     void SpeedButton43Click();
 

@@ -1,0 +1,749 @@
+#include "uScriptsFormMain.h"
+
+#include "app/DataUtils.h"
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+#include "platform/editor/HtmlExporter.h"
+#include "platform/editor/SqlEditor.h"
+#include "platform/editor/SqlHighlighter.h"
+#include "platform/report/TextReport.h"
+#include "platform/ui/Dialogs.h"
+#include "scripts/ScriptWindowCommands.h"
+#include "scripts/uScriptsSQL.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+const QString scriptFilter = QStringLiteral("Script SQL|*.sql;*.SQL;*.Sql");
+const QString scriptDefaultName = QStringLiteral("script.sql");
+const QString htmlFilter = QStringLiteral("HTML|*.html;*.HTML;*.Html;*.htm;*.HTM;*.Htm");
+const QString htmlDefaultName = QStringLiteral("script.html");
+const char *const tagProperty = "scriptPageTag";
+const char *const pictureProperty = "scriptPagePicture";
+
+QIcon tabPictureIcon(const QColor &colour)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(140));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+    return QIcon(pixmap);
+}
+
+QString withDefaultSuffix(const QString &path, const QString &suffix)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + suffix : path;
+}
+
+} // namespace
+
+TfScriptSQL::TfScriptSQL(QWidget *owner)
+    : QMainWindow(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("fScriptSQL"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(900, 600);
+    resize(1000, 680);
+
+    ImageList1 = { tabPictureIcon(QColor(80, 170, 80)), tabPictureIcon(QColor(230, 80, 60)) };
+
+    Panel1 = addToolBar(QString());
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setMovable(false);
+    Panel1->setIconSize(QSize(16, 16));
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setTabsClosable(true);
+    PageControl1->setDocumentMode(true);
+    setCentralWidget(PageControl1);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    // Every tab's close button closes the current page, whichever tab it sits on.
+    connect(PageControl1, &QTabWidget::tabCloseRequested, this, [this] { mFecharClick(); });
+
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+
+    buildCommands();
+    buildStatusBar();
+    FormCreate();
+
+    if (owner) {
+        const QRect area = owner->frameGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+TfScriptSQL::~TfScriptSQL() = default;
+
+void TfScriptSQL::buildCommands()
+{
+    const auto menuAction = [this](QAction *&member, const char *name) {
+        member = MainMenu1->addAction(QString());
+        member->setObjectName(QString::fromLatin1(name));
+        member->setMenu(new QMenu(this));
+        member->menu()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
+    };
+    menuAction(MenuItem1, "MenuItem1");
+    menuAction(MenuItem2, "MenuItem2");
+    menuAction(MenuItem21, "MenuItem21");
+    menuAction(MenuItem62, "MenuItem62");
+    menuAction(MenuItem68, "MenuItem68");
+    auto *showMain = MenuItem68->menu()->addAction(QStringLiteral("Vexa Admin"));
+    showMain->setObjectName(QStringLiteral("MenuItem71"));
+    connect(showMain, &QAction::triggered, this, [this] {
+        if (QWidget *owner = parentWidget()) {
+            owner->show();
+            owner->raise();
+            owner->activateWindow();
+        }
+    });
+    mFechar = MainMenu1->addAction(QStringLiteral("X"));
+    mFechar->setObjectName(QStringLiteral("mFechar"));
+    connect(mFechar, &QAction::triggered, this, [this] { mFecharClick(); });
+
+    const QStyle &appStyle = *style();
+    for (const Command &command : scriptWindowCommands()) {
+        const auto run = [this, handler = command.handler] {
+            if (handler)
+                handler(*this);
+        };
+        const QIcon icon = command.icon ? command.icon(appStyle) : QIcon();
+        if (command.button) {
+            if (command.separatorBefore)
+                Panel1->addSeparator();
+            auto *button = new QToolButton(Panel1);
+            button->setObjectName(QString::fromLatin1(command.buttonName));
+            button->setAutoRaise(true);
+            button->setIcon(icon);
+            Panel1->addWidget(button);
+            this->*command.button = button;
+            connect(button, &QToolButton::clicked, this, run);
+            button->setEnabled(bool(command.handler));
+        }
+        if (command.menuItem) {
+            QMenu *menu = (this->*command.menu)->menu();
+            if (command.separatorBefore && !menu->isEmpty())
+                menu->addSeparator();
+            QAction *item = menu->addAction(icon, QString());
+            item->setObjectName(QString::fromLatin1(command.menuItemName));
+            item->setShortcut(command.shortcut);
+            // Tab and Shift+Tab belong to the editor; the items only show them.
+            if (command.shortcut == QKeySequence(Qt::Key_Tab)
+                || command.shortcut == QKeySequence(Qt::SHIFT | Qt::Key_Tab))
+                item->setShortcutContext(Qt::WidgetShortcut);
+            this->*command.menuItem = item;
+            connect(item, &QAction::triggered, this, run);
+            item->setEnabled(bool(command.handler));
+        }
+        if (command.popupItem) {
+            if (command.separatorBefore && !PopupMenu1->isEmpty())
+                PopupMenu1->addSeparator();
+            QAction *item = PopupMenu1->addAction(icon, QString());
+            item->setObjectName(QString::fromLatin1(command.popupItemName));
+            if (command.menuItem)
+                item->setShortcut((this->*command.menuItem)->shortcut());
+            item->setShortcutContext(Qt::WidgetShortcut);
+            this->*command.popupItem = item;
+            connect(item, &QAction::triggered, this, run);
+            item->setEnabled(bool(command.handler));
+        }
+    }
+    btedPainelInferior->setCheckable(true);
+    MenuItem56->setVisible(false);
+    MenuItem1->menu()->insertSeparator(MenuItem9);
+    // Nothing to undo, cut or copy before a page has text.
+    editorUndoStateChanged(false, false);
+    editorClipboardStateChanged(false, false);
+}
+
+void TfScriptSQL::buildStatusBar()
+{
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *layout = new QHBoxLayout(Panel2);
+    layout->setContentsMargins(4, 0, 4, 0);
+    const auto label = [this, layout](QLabel *&member, const char *name) {
+        member = new QLabel(Panel2);
+        member->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(member);
+    };
+    label(ImgServidor, "ImgServidor");
+    label(lbServidor, "lbServidor");
+    label(ImgUsuario, "ImgUsuario");
+    label(lbUsuario, "lbUsuario");
+    SepStatus1 = new QFrame(Panel2);
+    SepStatus1->setObjectName(QStringLiteral("SepStatus1"));
+    SepStatus1->setFrameShape(QFrame::VLine);
+    layout->addWidget(SepStatus1);
+    label(ImgBanco, "ImgBanco");
+    label(lbBanco, "lbBanco");
+    layout->addStretch(1);
+    label(lbPosicao, "lbPosicao");
+    statusBar()->addWidget(Panel2, 1);
+}
+
+void TfScriptSQL::FormCreate()
+{
+    for (const Command &command : scriptWindowCommands()) {
+        if (command.button)
+            (this->*command.button)->setToolTip(textOf(QLatin1StringView(command.hintKey)));
+        if (command.menuItem)
+            (this->*command.menuItem)->setText(textOf(QLatin1StringView(command.menuKey)));
+        if (command.popupItem)
+            (this->*command.popupItem)->setText(textOf(QLatin1StringView(command.popupKey)));
+    }
+    MenuItem1->setText(textOf("dedit_1"));
+    MenuItem2->setText(textOf("dedit_2"));
+    MenuItem21->setText(textOf("dedit_3"));
+    MenuItem62->setText(textOf("dedit_5"));
+    MenuItem68->setText(textOf("dedit_7"));
+    QApplication::processEvents();
+    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" ::: Scripts SQL"));
+}
+
+void TfScriptSQL::showFromMainWindow(QWidget *mainWindow)
+{
+    auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    if (!window) {
+        window = new TfScriptSQL(mainWindow);
+        fScriptSQL = window;
+    }
+    if (window->isMinimized())
+        window->showNormal();
+    if (mainWindow) {
+        for (const char *name : { "ImgUsuario", "ImgBanco", "ImgServidor" }) {
+            const auto *source = mainWindow->findChild<QLabel *>(QLatin1StringView(name));
+            auto *target = window->findChild<QLabel *>(QLatin1StringView(name));
+            if (source && target) {
+                target->setPixmap(source->pixmap());
+                target->setVisible(!source->isHidden());
+            }
+        }
+        for (const char *name : { "lbUsuario", "lbBanco", "lbServidor" }) {
+            const auto *source = mainWindow->findChild<QLabel *>(QLatin1StringView(name));
+            auto *target = window->findChild<QLabel *>(QLatin1StringView(name));
+            if (source && target) {
+                target->setText(source->text());
+                target->setVisible(!source->isHidden());
+            }
+        }
+        if (const auto *source = mainWindow->findChild<QFrame *>(QStringLiteral("SepStatus1"))) {
+            window->SepStatus1->setVisible(!source->isHidden());
+            window->SepStatus1->setFixedWidth(std::max(source->width(), 2));
+        }
+    }
+    window->show();
+    window->raise();
+}
+
+void TfScriptSQL::novaAbaComTexto(QWidget *mainWindow, const QString &text)
+{
+    auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    if (!window) {
+        auto *launcher = mainWindow
+            ? mainWindow->findChild<QToolButton *>(QStringLiteral("btScript"))
+            : nullptr;
+        if (launcher)
+            launcher->click();
+        window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+        if (!window)
+            return;
+    } else {
+        window->btedNovo->click();
+    }
+    const int last = window->PageControl1->count() - 1;
+    if (TfScriptSQLPanel *panel = window->panelAt(last))
+        panel->SynMemo1->setText(text);
+}
+
+TfScriptSQLPanel *TfScriptSQL::panelAt(int tabIndex) const
+{
+    QWidget *sheet = PageControl1->widget(tabIndex);
+    if (!sheet)
+        return nullptr;
+    const int tag = sheet->property(tagProperty).toInt();
+    if (tag < 0 || tag >= PaineisScript.size())
+        return nullptr;
+    return PaineisScript.at(tag).data();
+}
+
+TfScriptSQLPanel *TfScriptSQL::currentPanel() const
+{
+    return panelAt(PageControl1->currentIndex());
+}
+
+int TfScriptSQL::tabPicture(int tabIndex) const
+{
+    const QWidget *sheet = PageControl1->widget(tabIndex);
+    return sheet ? sheet->property(pictureProperty).toInt() : 0;
+}
+
+void TfScriptSQL::setTabPicture(int tabIndex, int picture)
+{
+    QWidget *sheet = PageControl1->widget(tabIndex);
+    if (!sheet)
+        return;
+    sheet->setProperty(pictureProperty, picture);
+    PageControl1->setTabIcon(tabIndex, ImageList1.value(picture));
+}
+
+int TfScriptSQL::tabTag(int tabIndex) const
+{
+    const QWidget *sheet = PageControl1->widget(tabIndex);
+    return sheet ? sheet->property(tagProperty).toInt() : -1;
+}
+
+void TfScriptSQL::FormShow()
+{
+    if (dm && dm->SynSQLSyn1) {
+        SqlHighlighter &highlighter = *dm->SynSQLSyn1;
+        highlighter.setEnabled(false);
+        highlighter.setDialect(dialectForEngine(TipoBanco));
+        QStringList names;
+        CarregaTabelasVisoes(names);
+        highlighter.setTableNames(names);
+        highlighter.setEnabled(true);
+    }
+    if (Tag == 0) {
+        Tag = 1;
+        btedNovoClick();
+    }
+}
+
+void TfScriptSQL::FormActivate()
+{
+    if (TfScriptSQLPanel *panel = currentPanel())
+        panel->MontaListaCompletar();
+}
+
+void TfScriptSQL::btedNovoClick()
+{
+    auto *sheet = new QWidget;
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const int index = NovoPainelScript();
+    TfScriptSQLPanel *panel = PaineisScript.at(index);
+    panel->setScriptWindow(this);
+    layout->addWidget(panel);
+    sheet->setProperty(tagProperty, index);
+    sheet->setProperty(pictureProperty, 0);
+    const int tab = PageControl1->addTab(sheet, ImageList1.value(0),
+        textOf("dedit_10") + u' ' + QString::number(PaineisScript.size()));
+    PageControl1->setCurrentIndex(tab);
+    panel->show();
+    panel->FormShow();
+    PageControl1Change();
+}
+
+void TfScriptSQL::PageControl1Change()
+{
+    TfScriptSQLPanel *panel = currentPanel();
+    if (!panel)
+        return;
+    editorUndoStateChanged(panel->SynMemo1->isUndoAvailable(), panel->SynMemo1->isRedoAvailable());
+    btedPainelInferior->setChecked(panel->resultAreaVisible());
+    panel->SynMemo1->setFocus();
+    panel->MontaListaCompletar();
+}
+
+void TfScriptSQL::btedAbrirClick()
+{
+    TfScriptSQLPanel *current = currentPanel();
+    const QString path = Dialogs::openFileName(
+        textOf("dedit_19"), current ? current->SaveDialog1.InitialDir : QString(), scriptFilter);
+    if (path.isEmpty())
+        return;
+    try {
+        // Read first: a file that cannot be read leaves no extra page behind.
+        const ScriptFileText file = readScriptFile(path);
+        const bool reuseCurrent = PageControl1->count() == 1 && current
+            && current->SaveDialog1.FileName.isEmpty() && tabPicture(0) == 0;
+        if (!reuseCurrent)
+            btedNovoClick();
+        const int tab = PageControl1->currentIndex();
+        TfScriptSQLPanel *panel = currentPanel();
+        panel->SynMemo1->loadText(file.text);
+        const QFileInfo info(path);
+        panel->SaveDialog1.FileName = info.absoluteFilePath();
+        panel->SaveDialog1.InitialDir = info.absolutePath();
+        panel->SaveDialog1.Encoding = file.encoding;
+        setTabPicture(tab, 0);
+        PageControl1->setTabText(tab, info.fileName());
+        PageControl1->setTabToolTip(tab, info.absoluteFilePath());
+    } catch (const std::exception &error) {
+        Dialogs::errorBox(u"dedit_12", QString::fromUtf8(error.what()));
+    }
+}
+
+bool TfScriptSQL::savePage(int tabIndex, bool askForFile)
+{
+    TfScriptSQLPanel *panel = panelAt(tabIndex);
+    if (!panel)
+        return false;
+    TfScriptSQLPanel::PageFile &file = panel->SaveDialog1;
+    file.Title = textOf("dedit_11");
+    QString path = file.FileName;
+    if (path.isEmpty() || askForFile) {
+        QString proposed = path;
+        if (proposed.isEmpty())
+            proposed = askForFile ? scriptDefaultName : PageControl1->tabText(tabIndex);
+        path = Dialogs::saveFileName(file.Title, file.InitialDir, scriptFilter, proposed);
+        if (path.isEmpty())
+            return false;
+        path = withDefaultSuffix(path, QStringLiteral(".sql"));
+    }
+    try {
+        ScriptEncoding encoding = file.Encoding;
+        writeScriptFile(path, panel->SynMemo1->text(), encoding);
+        file.Encoding = encoding;
+    } catch (const std::exception &error) {
+        Dialogs::errorBox(u"dedit_12", QString::fromUtf8(error.what()));
+        return false;
+    }
+    const QFileInfo info(path);
+    file.FileName = info.absoluteFilePath();
+    file.InitialDir = info.absolutePath();
+    panel->SynMemo1->markSaved();
+    setTabPicture(tabIndex, 0);
+    PageControl1->setTabText(tabIndex, info.fileName());
+    PageControl1->setTabToolTip(tabIndex, info.absoluteFilePath());
+    return true;
+}
+
+bool TfScriptSQL::btedSalvarClick()
+{
+    const int tab = PageControl1->currentIndex();
+    if (tab < 0)
+        return false;
+    if (tabPicture(tab) == 0)
+        return true;
+    return savePage(tab, false);
+}
+
+bool TfScriptSQL::btedSalvarComoClick()
+{
+    const int tab = PageControl1->currentIndex();
+    return tab >= 0 && savePage(tab, true);
+}
+
+bool TfScriptSQL::btedSalvarTudoClick()
+{
+    for (int tab = 0; tab < PageControl1->count(); ++tab) {
+        if (tabPicture(tab) != 0 && !savePage(tab, false))
+            return false;
+    }
+    return true;
+}
+
+void TfScriptSQL::MenuItem8Click()
+{
+    TfScriptSQLPanel *panel = currentPanel();
+    if (!panel)
+        return;
+    QString path
+        = Dialogs::saveFileName(textOf("dedit_22"), m_htmlFolder, htmlFilter, htmlDefaultName);
+    if (path.isEmpty())
+        return;
+    path = withDefaultSuffix(path, QStringLiteral(".html"));
+    try {
+        HtmlExporter exporter(*panel->SynMemo1);
+        exporter.setTitle(PageControl1->tabText(PageControl1->currentIndex()));
+        exporter.save(path);
+        m_htmlFolder = QFileInfo(path).absolutePath();
+    } catch (const std::exception &error) {
+        Dialogs::errorBox(u"dedit_12", QString::fromUtf8(error.what()));
+    }
+}
+
+bool TfScriptSQL::confirmPageClose(int tabIndex)
+{
+    if (tabPicture(tabIndex) != 1)
+        return true;
+    const QString text = textOf("dedit_20") + QStringLiteral(" \"")
+        + PageControl1->tabText(tabIndex) + QStringLiteral("\"?");
+    const auto answer = Dialogs::messageBoxText(text, textOf("dedit_21"), QMessageBox::Question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes)
+        // Closing after a save that did not happen would lose the text the user meant to keep.
+        return savePage(tabIndex, false);
+    return answer == QMessageBox::No;
+}
+
+void TfScriptSQL::closePage(int tabIndex)
+{
+    QWidget *sheet = PageControl1->widget(tabIndex);
+    TfScriptSQLPanel *panel = panelAt(tabIndex);
+    PageControl1->removeTab(tabIndex);
+    if (panel)
+        panel->FormClose();
+    if (sheet) {
+        sheet->hide();
+        sheet->deleteLater();
+    }
+}
+
+void TfScriptSQL::mFecharClick()
+{
+    const int tab = PageControl1->currentIndex();
+    if (tab < 0 || !confirmPageClose(tab))
+        return;
+    closePage(tab);
+    if (PageControl1->count() == 0)
+        btedNovoClick();
+}
+
+void TfScriptSQL::closeEvent(QCloseEvent *event)
+{
+    FechamentoCancelado = false;
+    const auto finish = [this, event] {
+        if (FechamentoCancelado) {
+            event->ignore();
+            return;
+        }
+        PaineisScript.clear();
+        event->accept();
+    };
+    try {
+        if (PageControl1->count() > 0)
+            PageControl1->setCurrentIndex(0);
+        const int pages = PageControl1->count();
+        for (int i = 0; i < pages; ++i) {
+            const int tab = PageControl1->currentIndex();
+            if (tab < 0)
+                break;
+            if (!confirmPageClose(tab)) {
+                FechamentoCancelado = true;
+                break;
+            }
+            closePage(tab);
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TfScriptSQL::btedSairClick()
+{
+    close();
+}
+
+void TfScriptSQL::btedPainelInferiorClick()
+{
+    TfScriptSQLPanel *panel = currentPanel();
+    if (!panel)
+        return;
+    const bool show = !panel->resultAreaVisible();
+    panel->setResultAreaVisible(show);
+    btedPainelInferior->setChecked(show);
+}
+
+void TfScriptSQL::btedVisualizarImprimirClick()
+{
+    printScript(true);
+}
+
+void TfScriptSQL::btedImprimirClick()
+{
+    printScript(false);
+}
+
+void TfScriptSQL::printScript(bool preview)
+{
+    TfScriptSQLPanel *panel = currentPanel();
+    if (!panel)
+        return;
+    TextReport report(
+        ReportTemplate::fromFile(programFolder() + QStringLiteral("relatorios/edtscriptsql.lrf")));
+    report.setLines(panel->SynMemo1->textLines());
+    report.setVariable(QStringLiteral("nome_arquivo"), panel->SaveDialog1.FileName);
+    if (preview) {
+        report.preview(this);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    const int pages = report.prepare(printer);
+    printer.setCopyCount(1);
+    printer.setCollateCopies(true);
+    printer.setPrintRange(QPrinter::AllPages);
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("PrintDialog1"));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, pages);
+    dialog.setFromTo(1, pages);
+    if (Dialogs::execDialog(dialog) != QDialog::Accepted)
+        return;
+    // The user may have picked another printer: lay the pages out again for it.
+    const int prepared = report.prepare(printer);
+    int from = 1;
+    int to = prepared;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    }
+    const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
+    report.render(printer, from, to, copies);
+}
+
+void TfScriptSQL::editorUndoStateChanged(bool canUndo, bool canRedo)
+{
+    for (QAction *item : { MenuItem12, mDesfazer })
+        item->setEnabled(canUndo);
+    btedDesfazer->setEnabled(canUndo);
+    for (QAction *item : { MenuItem13, mRefazer })
+        item->setEnabled(canRedo);
+    btedRefaser->setEnabled(canRedo);
+}
+
+void TfScriptSQL::editorClipboardStateChanged(bool hasSelection, bool canPaste)
+{
+    for (QAction *item : { MenuItem15, MenuItem16, mRecortar, mCopiar })
+        item->setEnabled(hasSelection);
+    btedRecortar->setEnabled(hasSelection);
+    btedCopiar->setEnabled(hasSelection);
+    MenuItem17->setEnabled(canPaste);
+    mColar->setEnabled(canPaste);
+    btedColar->setEnabled(canPaste);
+}
+
+void TfScriptSQL::editorCaretMoved(int line, int column)
+{
+    const QString text = QString::number(line) + u':' + QString::number(column);
+    lbPosicao->setText(text);
+    lbPosicao->setFixedWidth(lbPosicao->fontMetrics().horizontalAdvance(text) + 30);
+}
+
+void TfScriptSQL::editorChanged(TfScriptSQLPanel *panel)
+{
+    for (int tab = 0; tab < PageControl1->count(); ++tab) {
+        if (tabTag(tab) == panel->Tag) {
+            setTabPicture(tab, 1);
+            return;
+        }
+    }
+}
+
+void TfScriptSQL::undoCommand()
+{
+    if (TfScriptSQLPanel *panel = currentPanel())
+        panel->SynMemo1->undo();
+}
+
+void TfScriptSQL::redoCommand()
+{
+    if (TfScriptSQLPanel *panel = currentPanel())
+        panel->SynMemo1->redo();
+}
+
+void TfScriptSQL::cutCommand()
+{
+    if (TfScriptSQLPanel *panel = currentPanel())
+        panel->SynMemo1->cut();
+}
+
+void TfScriptSQL::copyCommand()
+{
+    if (TfScriptSQLPanel *panel = currentPanel())
+        panel->SynMemo1->copy();
+}
+
+void TfScriptSQL::pasteCommand()
+{
+    if (TfScriptSQLPanel *panel = currentPanel())
+        panel->SynMemo1->paste();
+}
+
+void TfScriptSQL::selectAllCommand()
+{
+    if (TfScriptSQLPanel *panel = currentPanel())
+        panel->SynMemo1->selectAll();
+}
+
+bool TfScriptSQL::handleWindowKey(QKeyEvent *event)
+{
+    std::function<void()> command;
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const auto trigger = [](QAction *item) {
+        return [item] {
+            if (item->isEnabled())
+                item->trigger();
+        };
+    };
+    if (modifiers == Qt::NoModifier && event->key() == Qt::Key_F5)
+        command = trigger(MenuItem63);
+    else if (modifiers == Qt::NoModifier && event->key() == Qt::Key_F9)
+        command = trigger(MenuItem64);
+    else if (modifiers == Qt::ControlModifier) {
+        switch (event->key()) {
+        case Qt::Key_F:
+            command = trigger(MenuItem22);
+            break;
+        case Qt::Key_D:
+            command = trigger(MenuItem54);
+            break;
+        case Qt::Key_R:
+            command = trigger(MenuItem23);
+            break;
+        case Qt::Key_S:
+            command = [this] { btedSalvarClick(); };
+            break;
+        case Qt::Key_N:
+            command = [this] { btedNovoClick(); };
+            break;
+        default:
+            break;
+        }
+    }
+    if (!command)
+        return false;
+    // Claiming the shortcut keeps the menu from running the same command a second time.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    command();
+    return true;
+}
+
+void TfScriptSQL::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+bool TfScriptSQL::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(event);
+}

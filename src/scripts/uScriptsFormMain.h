@@ -1,0 +1,156 @@
+#pragma once
+
+#include "connections/EditorWindows.h"
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TfScriptSQLPanel;
+
+// The SQL script window: a page per script, each an editor with its own file, and the file,
+// print, edit and run commands for the current page. There is one at most (fScriptSQL); it
+// closes through its own close protocol, which asks about every page with unsaved text and
+// sets FechamentoCancelado when the user keeps the window.
+class TfScriptSQL : public QMainWindow, public CancellableClose
+{
+    Q_OBJECT
+
+public:
+    explicit TfScriptSQL(QWidget *owner = nullptr);
+    ~TfScriptSQL() override;
+
+    // Refreshes the shared highlighter (dialect, table and view names) for the current
+    // connection and database; the first call also opens the first page. The main window
+    // calls it after a change of database.
+    void FormShow();
+    void FormActivate();
+
+    // The page of the current tab; nullptr while there is none.
+    TfScriptSQLPanel *currentPanel() const;
+    // The page of a tab.
+    TfScriptSQLPanel *panelAt(int tabIndex) const;
+
+    // What other windows use to hand a generated statement to the script window: a new
+    // last page holding the text, unsaved. The window is not brought to the front.
+    static void novaAbaComTexto(QWidget *mainWindow, const QString &text);
+
+    // The main window's script launcher: creates the window once (owned by the main
+    // window), restores it when minimised, copies the main window's status area into its
+    // own and shows it without blocking.
+    static void showFromMainWindow(QWidget *mainWindow);
+
+    // The unsaved-change picture of a tab: 0 saved, 1 changed.
+    int tabPicture(int tabIndex) const;
+    void setTabPicture(int tabIndex, int picture);
+    int tabTag(int tabIndex) const;
+
+    // Command handlers. The save commands return false when nothing was saved (cancelled
+    // or failed).
+    void btedNovoClick();
+    void btedAbrirClick();
+    bool btedSalvarClick();
+    bool btedSalvarComoClick();
+    bool btedSalvarTudoClick();
+    void MenuItem8Click();
+    void mFecharClick();
+    void btedVisualizarImprimirClick();
+    void btedImprimirClick();
+    void btedSairClick();
+    void btedPainelInferiorClick();
+    void PageControl1Change();
+    void undoCommand();
+    void redoCommand();
+    void cutCommand();
+    void copyCommand();
+    void pasteCommand();
+    void selectAllCommand();
+
+    // What a page reports about its editor.
+    void editorUndoStateChanged(bool canUndo, bool canRedo);
+    void editorClipboardStateChanged(bool hasSelection, bool canPaste);
+    void editorCaretMoved(int line, int column);
+    void editorChanged(TfScriptSQLPanel *panel);
+
+    // The window's own handling of its keys before the focused control sees them.
+    bool handleWindowKey(QKeyEvent *event);
+
+    int Tag = 0; // 0 until the first show, then 1
+
+    QToolBar *Panel1 = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *Panel2 = nullptr;
+    QLabel *ImgServidor = nullptr;
+    QLabel *lbServidor = nullptr;
+    QLabel *ImgUsuario = nullptr;
+    QLabel *lbUsuario = nullptr;
+    QLabel *ImgBanco = nullptr;
+    QLabel *lbBanco = nullptr;
+    QFrame *SepStatus1 = nullptr;
+    QLabel *lbPosicao = nullptr;
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QList<QIcon> ImageList1;
+
+    // Tool bar buttons, main menu items and pop-up items of the commands.
+    QToolButton *btedNovo = nullptr, *btedAbrir = nullptr, *btedSalvar = nullptr,
+                *btedSalvarComo = nullptr, *btedSalvarTudo = nullptr,
+                *btedVisualizarImprimir = nullptr, *btedImprimir = nullptr, *btedSair = nullptr,
+                *btedExecutarConsulta = nullptr, *btedExecutarScript = nullptr,
+                *btedPainelInferior = nullptr, *btedDesfazer = nullptr, *btedRefaser = nullptr,
+                *btedRecortar = nullptr, *btedCopiar = nullptr, *btedColar = nullptr,
+                *btedApagarScript = nullptr, *btedAvancarBloco = nullptr,
+                *btedRecuarBloco = nullptr, *btedQuebraLinhas = nullptr,
+                *btedFonteMaiuscula = nullptr, *btedFonteMinuscula = nullptr,
+                *btedFonteAlterna = nullptr, *btedLocalizar = nullptr, *btedSubstituir = nullptr,
+                *btedComentar = nullptr, *btedSelecionarTudo = nullptr;
+    QAction *MenuItem1 = nullptr, *MenuItem2 = nullptr, *MenuItem21 = nullptr,
+            *MenuItem62 = nullptr, *MenuItem68 = nullptr, *mFechar = nullptr;
+    QAction *MenuItem3 = nullptr, *MenuItem4 = nullptr, *MenuItem5 = nullptr, *MenuItem6 = nullptr,
+            *MenuItem7 = nullptr, *MenuItem8 = nullptr, *MenuItem9 = nullptr, *MenuItem11 = nullptr,
+            *MenuItem28 = nullptr, *MenuItem30 = nullptr, *MenuItem63 = nullptr,
+            *MenuItem64 = nullptr, *MenuItem12 = nullptr, *MenuItem13 = nullptr,
+            *MenuItem15 = nullptr, *MenuItem16 = nullptr, *MenuItem17 = nullptr,
+            *MenuItem18 = nullptr, *MenuItem20 = nullptr, *MenuItem43 = nullptr,
+            *MenuItem46 = nullptr, *MenuItem48 = nullptr, *MenuItem49 = nullptr,
+            *MenuItem52 = nullptr, *MenuItem22 = nullptr, *MenuItem23 = nullptr,
+            *MenuItem54 = nullptr, *MenuItem58 = nullptr;
+    QAction *MenuItem44 = nullptr, *miAtualizar = nullptr, *miExecutarScript = nullptr,
+            *miExecutar = nullptr, *MenuItem47 = nullptr, *MenuItem50 = nullptr,
+            *MenuItem45 = nullptr, *MenuItem78 = nullptr, *MenuItem77 = nullptr,
+            *MenuItem56 = nullptr, *mDesfazer = nullptr, *mRefazer = nullptr, *mRecortar = nullptr,
+            *mCopiar = nullptr, *mColar = nullptr, *MenuItem31 = nullptr, *MenuItem33 = nullptr,
+            *MenuItem34 = nullptr, *MenuItem55 = nullptr, *MenuItem35 = nullptr,
+            *MenuItem36 = nullptr, *MenuItem37 = nullptr, *MenuItem39 = nullptr,
+            *MenuItem40 = nullptr, *MenuItem41 = nullptr, *MenuItem42 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void FormCreate();
+    void buildCommands();
+    void buildStatusBar();
+    // Saves the page of a tab; asks for a file when it has none or when asked to. False
+    // when the user cancelled or the save failed (the failure was shown).
+    bool savePage(int tabIndex, bool askForFile);
+    // Asks about the unsaved text of a tab before it closes: true to go on closing (saved,
+    // or the user discarded it); false to keep the page.
+    bool confirmPageClose(int tabIndex);
+    void closePage(int tabIndex);
+    void printScript(bool preview);
+
+    QString m_htmlFolder;
+};

@@ -1,0 +1,576 @@
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+#include "connections/EditorWindows.h"
+#include "platform/db/Connection.h"
+#include "platform/editor/SqlCompletionPopup.h"
+#include "platform/editor/SqlEditor.h"
+#include "platform/ui/Dialogs.h"
+#include "scripts/uScriptsFormMain.h"
+#include "scripts/uScriptsSQL.h"
+#include "support/TestServer.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using DialogSeamTesting::queueButton;
+using DialogSeamTesting::queueFileName;
+
+namespace {
+
+QString sourceFile(const QString &relative)
+{
+    return QFileInfo(QStringLiteral(__FILE__))
+        .dir()
+        .absoluteFilePath(QStringLiteral("../../") + relative);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Stands in for the main window: the script launcher is all the window needs of it.
+class MainWindowStandIn : public QWidget
+{
+public:
+    MainWindowStandIn()
+    {
+        auto *launcher = new QToolButton(this);
+        launcher->setObjectName(QStringLiteral("btScript"));
+        QObject::connect(launcher, &QToolButton::clicked, this,
+            [this] { TfScriptSQL::showFromMainWindow(this); });
+    }
+};
+
+} // namespace
+
+class TestScriptWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void newPageWithTextFromOutside();
+    void openEditSaveAndClosePage_data();
+    void openEditSaveAndClosePage();
+    void saveProposesTheTabCaptionAndSaveAsTheDefaultName();
+    void openingReusesOnlyAnUntouchedPage();
+    void closingTheWindowAsksPageByPage_data();
+    void closingTheWindowAsksPageByPage();
+    void fileKeepsItsEncodingOnTheRoundTrip_data();
+    void fileKeepsItsEncodingOnTheRoundTrip();
+    void windowKeysReachTheWindowNotTheEditor_data();
+    void windowKeysReachTheWindowNotTheEditor();
+    void newPageKeyWantsControlAlone();
+    void saveAllAsksOnlyForPagesWithoutFile();
+    void exportsHtmlWithoutTouchingThePage();
+    void printsTheChosenPagesThroughTheReport();
+    void previewRunsThroughTheDialogSeam();
+    void completionAfterTableDotListsItsColumns_data();
+    void completionAfterTableDotListsItsColumns();
+
+private:
+    TfScriptSQL *openWindow();
+    TfScriptSQLPanel *panel(int tab) const { return m_window->panelAt(tab); }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<DialogSeamTesting::Scope> m_seam;
+    std::unique_ptr<MainWindowStandIn> m_main;
+    QPointer<TfScriptSQL> m_window;
+};
+
+void TestScriptWindow::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    Traducoes = std::make_unique<LanguageTexts>();
+    QVERIFY(Traducoes->loadFromFile(sourceFile(QStringLiteral("resources/linguagens/ingles.dat"))));
+    installLanguageLookup();
+    dm = std::make_unique<Tdm>();
+    // The program reads its print template from beside itself.
+    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("program/relatorios")));
+    QVERIFY(QFile::copy(sourceFile(QStringLiteral("resources/relatorios/edtscriptsql.lrf")),
+        m_folder.filePath(QStringLiteral("program/relatorios/edtscriptsql.lrf"))));
+    setProgramFolder(m_folder.filePath(QStringLiteral("program")));
+}
+
+void TestScriptWindow::init()
+{
+    m_seam = std::make_unique<DialogSeamTesting::Scope>();
+    m_main = std::make_unique<MainWindowStandIn>();
+    TipoBanco = QStringLiteral("mysql");
+    ListaTabelas.clear();
+    ListaVisoes.clear();
+}
+
+void TestScriptWindow::cleanup()
+{
+    delete fScriptSQL.data();
+    PaineisScript.clear();
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    m_main.reset();
+    m_seam.reset();
+    Conexao.reset();
+}
+
+TfScriptSQL *TestScriptWindow::openWindow()
+{
+    TfScriptSQL::showFromMainWindow(m_main.get());
+    m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    return m_window;
+}
+
+void TestScriptWindow::newPageWithTextFromOutside()
+{
+    QVERIFY(!fScriptSQL);
+    TfScriptSQL::novaAbaComTexto(m_main.get(), QStringLiteral("SELECT 1;"));
+    m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    QVERIFY(m_window);
+    QCOMPARE(m_window->PageControl1->count(), 1);
+    QCOMPARE(panel(0)->SynMemo1->text(), QStringLiteral("SELECT 1;"));
+    QCOMPARE(m_window->tabPicture(0), 1);
+
+    TfScriptSQL::novaAbaComTexto(m_main.get(), QStringLiteral("SELECT 2;"));
+    QCOMPARE(fScriptSQL.data(), m_window.data());
+    QCOMPARE(m_window->PageControl1->count(), 2);
+    QCOMPARE(m_window->PageControl1->tabText(1), QStringLiteral("Script 2"));
+    QCOMPARE(panel(1)->SynMemo1->text(), QStringLiteral("SELECT 2;"));
+    QCOMPARE(m_window->tabPicture(1), 1);
+    QCOMPARE(panel(0)->SynMemo1->text(), QStringLiteral("SELECT 1;"));
+
+    // Text handed over counts as unsaved: closing it asks.
+    queueButton(QMessageBox::No);
+    m_window->mFecharClick();
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QCOMPARE(
+        DialogSeamTesting::shown().at(0).text, QStringLiteral("Save the changes to \"Script 2\"?"));
+}
+
+void TestScriptWindow::openEditSaveAndClosePage_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("saveAs"); // the save dialog's answer: "" cancels
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QByteArray>("onDisk");
+
+    const QByteArray edited("SELECT 1;\nSELECT 2;");
+    QTest::newRow("file, yes") << true << QMessageBox::Yes << QString() << true << edited;
+    QTest::newRow("file, no") << true << QMessageBox::No << QString() << true
+                              << QByteArray("SELECT 1;\n");
+    QTest::newRow("file, cancel") << true << QMessageBox::Cancel << QString() << false
+                                  << QByteArray("SELECT 1;\n");
+    QTest::newRow("new page, yes, saved")
+        << false << QMessageBox::Yes << "new.sql" << true << edited;
+    QTest::newRow("new page, yes, dialog cancelled")
+        << false << QMessageBox::Yes << "" << false << QByteArray("<missing>");
+    QTest::newRow("new page, yes, save fails")
+        << false << QMessageBox::Yes << "no/such/folder/new.sql" << false
+        << QByteArray("<missing>");
+}
+
+// A page is closed only when its text is safe: saved, or given up by the user.
+void TestScriptWindow::openEditSaveAndClosePage()
+{
+    QFETCH(bool, fromFile);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, closed);
+    QFETCH(QByteArray, onDisk);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(fromFile ? QStringLiteral("a.sql") : saveAs);
+    openWindow();
+    if (fromFile) {
+        writeBytes(file, "SELECT 1;\n");
+        queueFileName(file);
+        m_window->btedAbrirClick();
+        QCOMPARE(m_window->PageControl1->count(), 1);
+        QCOMPARE(m_window->PageControl1->tabText(0), QStringLiteral("a.sql"));
+        QCOMPARE(m_window->PageControl1->tabToolTip(0), QFileInfo(file).absoluteFilePath());
+        QCOMPARE(m_window->tabPicture(0), 0);
+        panel(0)->SynMemo1->append(QStringLiteral("SELECT 2;"));
+    } else {
+        panel(0)->SynMemo1->setText(QStringLiteral("SELECT 1;\nSELECT 2;"));
+    }
+    QCOMPARE(m_window->tabPicture(0), 1);
+    const QString text = panel(0)->SynMemo1->text();
+
+    queueButton(answer);
+    if (!fromFile && answer == QMessageBox::Yes)
+        queueFileName(saveAs.isEmpty() ? QString() : file);
+    if (saveAs.contains(u'/'))
+        queueButton(QMessageBox::Ok); // the error box of the failed save
+    m_window->mFecharClick();
+
+    QCOMPARE(readBytes(file), onDisk);
+    QCOMPARE(m_window->PageControl1->count(), 1);
+    if (closed) {
+        // The window always keeps a page: a fresh one takes the closed one's place.
+        QCOMPARE(m_window->PageControl1->tabText(0), QStringLiteral("Script 2"));
+        QVERIFY(panel(0)->SynMemo1->text().isEmpty());
+        QCOMPARE(m_window->tabPicture(0), 0);
+    } else {
+        QCOMPARE(panel(0)->SynMemo1->text(), text);
+        QCOMPARE(m_window->tabPicture(0), 1);
+    }
+    if (saveAs.contains(u'/'))
+        QCOMPARE(DialogSeamTesting::shown().last().icon, QMessageBox::Critical);
+}
+
+void TestScriptWindow::saveProposesTheTabCaptionAndSaveAsTheDefaultName()
+{
+    openWindow();
+    panel(0)->SynMemo1->setText(QStringLiteral("SELECT 1;"));
+    queueFileName(QString());
+    QVERIFY(!m_window->btedSalvarClick());
+    queueFileName(QString());
+    QVERIFY(!m_window->btedSalvarComoClick());
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0).defaultName, QStringLiteral("Script 1"));
+    QCOMPARE(shown.at(0).caption, QStringLiteral("Save the SQL script as"));
+    QCOMPARE(shown.at(0).filter, QStringLiteral("Script SQL|*.sql;*.SQL;*.Sql"));
+    QCOMPARE(shown.at(1).defaultName, QStringLiteral("script.sql"));
+    QVERIFY(panel(0)->SaveDialog1.FileName.isEmpty());
+
+    // The extension is added when the name has none; an unchanged page is not written again.
+    QTemporaryDir folder;
+    queueFileName(folder.filePath(QStringLiteral("plain")));
+    QVERIFY(m_window->btedSalvarClick());
+    QCOMPARE(readBytes(folder.filePath(QStringLiteral("plain.sql"))), QByteArray("SELECT 1;"));
+    QCOMPARE(m_window->PageControl1->tabText(0), QStringLiteral("plain.sql"));
+    QVERIFY(QFile::remove(folder.filePath(QStringLiteral("plain.sql"))));
+    QVERIFY(m_window->btedSalvarClick());
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("plain.sql"))));
+}
+
+void TestScriptWindow::openingReusesOnlyAnUntouchedPage()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("a.sql"));
+    writeBytes(file, "SELECT 1;");
+    openWindow();
+
+    queueFileName(file);
+    m_window->btedAbrirClick();
+    QCOMPARE(m_window->PageControl1->count(), 1);
+    // The only page now has a file: the next file gets a page of its own.
+    queueFileName(file);
+    m_window->btedAbrirClick();
+    QCOMPARE(m_window->PageControl1->count(), 2);
+    QCOMPARE(m_window->PageControl1->currentIndex(), 1);
+    QCOMPARE(panel(1)->SynMemo1->text(), QStringLiteral("SELECT 1;"));
+
+    // A file that cannot be read adds no page and says why.
+    queueFileName(folder.filePath(QStringLiteral("missing.sql")));
+    queueButton(QMessageBox::Ok);
+    m_window->btedAbrirClick();
+    QCOMPARE(m_window->PageControl1->count(), 2);
+    QCOMPARE(DialogSeamTesting::shown().last().caption, QStringLiteral("Error"));
+}
+
+void TestScriptWindow::closingTheWindowAsksPageByPage_data()
+{
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::addColumn<QStringList>("pagesLeft");
+
+    using B = QMessageBox::StandardButton;
+    QTest::newRow("no, cancel") << QList<B> { QMessageBox::No, QMessageBox::Cancel } << true
+                                << QStringList { QStringLiteral("second") };
+    QTest::newRow("cancel at once")
+        << QList<B> { QMessageBox::Cancel } << true
+        << QStringList { QStringLiteral("first"), QStringLiteral("second") };
+    QTest::newRow("no, no") << QList<B> { QMessageBox::No, QMessageBox::No } << false
+                            << QStringList();
+    // "Yes" on a page without a file opens the save dialog; cancelling it keeps the window.
+    QTest::newRow("yes, dialog cancelled")
+        << QList<B> { QMessageBox::Yes } << true
+        << QStringList { QStringLiteral("first"), QStringLiteral("second") };
+}
+
+void TestScriptWindow::closingTheWindowAsksPageByPage()
+{
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(bool, staysOpen);
+    QFETCH(QStringList, pagesLeft);
+
+    TfScriptSQL::novaAbaComTexto(m_main.get(), QStringLiteral("first"));
+    TfScriptSQL::novaAbaComTexto(m_main.get(), QStringLiteral("second"));
+    m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    QCOMPARE(m_window->PageControl1->count(), 2);
+    for (const auto answer : answers)
+        queueButton(answer);
+    if (answers.first() == QMessageBox::Yes)
+        queueFileName(QString());
+
+    // The same protocol the main window runs before a disconnect.
+    QCOMPARE(closeKeepsWindowOpen(fScriptSQL, false), staysOpen);
+    if (!staysOpen) {
+        QTRY_VERIFY(fScriptSQL.isNull());
+        QVERIFY(PaineisScript.isEmpty());
+        return;
+    }
+    QVERIFY(m_window->FechamentoCancelado);
+    QStringList texts;
+    for (int tab = 0; tab < m_window->PageControl1->count(); ++tab)
+        texts << panel(tab)->SynMemo1->text();
+    QCOMPARE(texts, pagesLeft);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(fScriptSQL);
+}
+
+void TestScriptWindow::fileKeepsItsEncodingOnTheRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("utf-8") << QByteArray("SELECT 'caf\xc3\xa9';")
+                           << QStringLiteral("SELECT 'café';") << QStringLiteral(" -- ñ")
+                           << QByteArray("SELECT 'caf\xc3\xa9'; -- \xc3\xb1");
+    QTest::newRow("latin-1") << QByteArray("SELECT 'caf\xe9';") << QStringLiteral("SELECT 'café';")
+                             << QStringLiteral(" -- ñ") << QByteArray("SELECT 'caf\xe9'; -- \xf1");
+    // Text Latin-1 cannot hold must not be lost: the file becomes UTF-8 then.
+    QTest::newRow("latin-1 gaining a euro")
+        << QByteArray("SELECT 'caf\xe9';") << QStringLiteral("SELECT 'café';")
+        << QStringLiteral(" -- €") << QByteArray("SELECT 'caf\xc3\xa9'; -- \xe2\x82\xac");
+}
+
+void TestScriptWindow::fileKeepsItsEncodingOnTheRoundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(QString, added);
+    QFETCH(QByteArray, saved);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("script.sql"));
+    writeBytes(file, bytes);
+    openWindow();
+    queueFileName(file);
+    m_window->btedAbrirClick();
+    QCOMPARE(panel(0)->SynMemo1->text(), shown);
+    panel(0)->SynMemo1->append(added);
+    QVERIFY(m_window->btedSalvarClick());
+    QCOMPARE(readBytes(file), saved);
+}
+
+void TestScriptWindow::windowKeysReachTheWindowNotTheEditor_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("item");
+
+    QTest::newRow("F5 runs the query") << int(Qt::Key_F5) << int(Qt::NoModifier) << "MenuItem63";
+    QTest::newRow("F9 runs the script") << int(Qt::Key_F9) << int(Qt::NoModifier) << "MenuItem64";
+    QTest::newRow("Ctrl+F finds") << int(Qt::Key_F) << int(Qt::ControlModifier) << "MenuItem22";
+    QTest::newRow("Ctrl+R replaces") << int(Qt::Key_R) << int(Qt::ControlModifier) << "MenuItem23";
+    QTest::newRow("Ctrl+D comments") << int(Qt::Key_D) << int(Qt::ControlModifier) << "MenuItem54";
+}
+
+// The editor would otherwise take some of these keys itself (Ctrl+D duplicates a line).
+void TestScriptWindow::windowKeysReachTheWindowNotTheEditor()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, item);
+
+    openWindow();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    SqlEditor *editor = panel(0)->SynMemo1;
+    editor->setText(QStringLiteral("SELECT 1;"));
+    editor->setFocus();
+    auto *action = m_window->findChild<QAction *>(item);
+    QVERIFY(action);
+    QSignalSpy triggered(action, &QAction::triggered);
+
+    // Its command does not exist yet: the key does nothing at all.
+    QVERIFY(!action->isEnabled());
+    QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(triggered.size(), 0);
+    QCOMPARE(editor->text(), QStringLiteral("SELECT 1;"));
+
+    action->setEnabled(true);
+    QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(triggered.size(), 1);
+    QCOMPARE(editor->text(), QStringLiteral("SELECT 1;"));
+}
+
+void TestScriptWindow::newPageKeyWantsControlAlone()
+{
+    openWindow();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    panel(0)->SynMemo1->setFocus();
+    QTest::keyClick(panel(0)->SynMemo1, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(m_window->PageControl1->count(), 1);
+    QTest::keyClick(panel(0)->SynMemo1, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(m_window->PageControl1->count(), 2);
+    QCOMPARE(m_window->PageControl1->tabText(1), QStringLiteral("Script 2"));
+
+    // Ctrl+S from the editor saves its page.
+    QTemporaryDir folder;
+    panel(1)->SynMemo1->setText(QStringLiteral("SELECT 2;"));
+    panel(1)->SynMemo1->setFocus();
+    queueFileName(folder.filePath(QStringLiteral("two.sql")));
+    QTest::keyClick(panel(1)->SynMemo1, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readBytes(folder.filePath(QStringLiteral("two.sql"))), QByteArray("SELECT 2;"));
+    QCOMPARE(m_window->tabPicture(1), 0);
+}
+
+void TestScriptWindow::saveAllAsksOnlyForPagesWithoutFile()
+{
+    QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("first.sql"));
+    const QString third = folder.filePath(QStringLiteral("third.sql"));
+    writeBytes(first, "1");
+    writeBytes(third, "3");
+    openWindow();
+    queueFileName(first);
+    m_window->btedAbrirClick();
+    m_window->btedNovoClick();
+    queueFileName(third);
+    m_window->btedAbrirClick();
+    QCOMPARE(m_window->PageControl1->count(), 3);
+    for (int tab = 0; tab < 3; ++tab)
+        panel(tab)->SynMemo1->setText(QStringLiteral("page %1").arg(tab + 1));
+
+    const QString second = folder.filePath(QStringLiteral("second.sql"));
+    queueFileName(second);
+    QVERIFY(m_window->btedSalvarTudoClick());
+    QCOMPARE(DialogSeamTesting::shown().last().defaultName, QStringLiteral("Script 2"));
+    QCOMPARE(readBytes(first), QByteArray("page 1"));
+    QCOMPARE(readBytes(second), QByteArray("page 2"));
+    QCOMPARE(readBytes(third), QByteArray("page 3"));
+    QCOMPARE(m_window->PageControl1->tabText(1), QStringLiteral("second.sql"));
+    for (int tab = 0; tab < 3; ++tab)
+        QCOMPARE(m_window->tabPicture(tab), 0);
+}
+
+void TestScriptWindow::exportsHtmlWithoutTouchingThePage()
+{
+    openWindow();
+    panel(0)->SynMemo1->setText(QStringLiteral("SELECT 1 < 2;"));
+    QTemporaryDir folder;
+    queueFileName(folder.filePath(QStringLiteral("export")));
+    m_window->MenuItem8->trigger();
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.last().defaultName, QStringLiteral("script.html"));
+    QCOMPARE(shown.last().filter, QStringLiteral("HTML|*.html;*.HTML;*.Html;*.htm;*.HTM;*.Htm"));
+    const QByteArray html = readBytes(folder.filePath(QStringLiteral("export.html")));
+    QVERIFY(html.contains("&lt;"));
+    QVERIFY(html.contains("SELECT"));
+    QVERIFY(panel(0)->SaveDialog1.FileName.isEmpty());
+    QCOMPARE(m_window->tabPicture(0), 1);
+}
+
+void TestScriptWindow::printsTheChosenPagesThroughTheReport()
+{
+    openWindow();
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines << QStringLiteral("SELECT %1 AS line_number FROM dual;").arg(i);
+    panel(0)->SynMemo1->setText(lines.join(u'\n'));
+
+    const QString pdf = m_folder.filePath(QStringLiteral("script.pdf"));
+    int offered = 0;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        auto *print = qobject_cast<QPrintDialog *>(&dialog);
+        QVERIFY(print);
+        offered = print->maxPage();
+        QCOMPARE(print->fromPage(), 1);
+        QCOMPARE(print->toPage(), offered);
+        // Accepting applies the dialog's own printer choice; the PDF file is chosen after.
+        dialog.accept();
+        print->printer()->setOutputFormat(QPrinter::PdfFormat);
+        print->printer()->setOutputFileName(pdf);
+        print->printer()->setPrintRange(QPrinter::PageRange);
+        print->printer()->setFromTo(2, 3);
+    });
+    m_window->btedImprimirClick();
+    QVERIFY(offered >= 3);
+    const QByteArray written = readBytes(pdf);
+    QVERIFY(written.startsWith("%PDF"));
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+    QCOMPARE(QString::fromLatin1(written).count(page), 2);
+}
+
+void TestScriptWindow::previewRunsThroughTheDialogSeam()
+{
+    openWindow();
+    panel(0)->SynMemo1->setText(QStringLiteral("SELECT 1;"));
+    bool previewed = false;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        previewed = dialog.objectName() == u"reportPreview";
+        dialog.reject();
+    });
+    m_window->btedVisualizarImprimir->click();
+    QVERIFY(previewed);
+}
+
+void TestScriptWindow::completionAfterTableDotListsItsColumns_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("bare") << "SELECT film.";
+    QTest::newRow("backquotes") << "SELECT `film`.";
+    QTest::newRow("double quotes") << "SELECT \"film\".";
+    QTest::newRow("brackets") << "SELECT [film].";
+}
+
+void TestScriptWindow::completionAfterTableDotListsItsColumns()
+{
+    REQUIRE_TEST_SERVER();
+    QFETCH(QString, typed);
+    Conexao = TestServer::connect();
+    Conexao->executeDirect(QStringLiteral("DROP TABLE IF EXISTS film"));
+    Conexao->executeDirect(
+        QStringLiteral("CREATE TABLE film (film_id INT PRIMARY KEY, "
+                       "title VARCHAR(128) NOT NULL, rental_rate DECIMAL(4,2))"));
+    ListaTabelas = QStringLiteral("\"actor\",\"film\"");
+
+    openWindow();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    SqlEditor *editor = panel(0)->SynMemo1;
+    editor->setFocus();
+    QTest::keyClicks(editor, typed);
+    SqlCompletionPopup *popup = panel(0)->SynCompletion1;
+    QTRY_VERIFY(popup->isOpen());
+    QStringList items;
+    for (const CompletionItem &item : popup->shownItems())
+        items << item.text;
+    QCOMPARE(items,
+        QStringList({ QStringLiteral("film_id :INT"), QStringLiteral("title :VARCHAR(128)"),
+            QStringLiteral("rental_rate :DECIMAL(4,2)") }));
+
+    // Accepting a column puts in its name without the type.
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(editor->text(), typed + QStringLiteral("film_id"));
+    Conexao->executeDirect(QStringLiteral("DROP TABLE film"));
+}
+
+QTEST_MAIN(TestScriptWindow)
+#include "tst_script_window.moc"
