@@ -119,7 +119,8 @@ QList<Query::PendingUpdate> Query::pendingUpdates() const
     updates.reserve(qsizetype(m_changeOrder.size()));
     for (const int record : m_changeOrder) {
         const Change &change = m_changes.at(record);
-        updates.append({ change.state, change.original, this->record(record) });
+        updates.append(
+            { change.state, change.original, this->record(record), record, change.assigned });
     }
     return updates;
 }
@@ -150,6 +151,15 @@ void Query::commitUpdates()
     m_baseline.clear();
 }
 
+void Query::storeWrittenValue(int record, int field, const QVariant &value)
+{
+    if (record < 0 || record >= int(storedRecordCount()) || field < 0 || field >= fieldCount())
+        return;
+    Row values = this->record(record);
+    values[field] = coerceValue(fields().at(field), value);
+    setRecord(record, values);
+}
+
 // ---------------------------------------------------------------- writing
 
 void Query::doPost(int record, Row &values, const std::vector<bool> &assigned, bool inserting)
@@ -162,6 +172,10 @@ void Query::doPost(int record, Row &values, const std::vector<bool> &assigned, b
         return;
     }
     noteChange(record, inserting ? UpdateState::Inserted : UpdateState::Modified);
+    std::vector<bool> &marks = m_changes.at(record).assigned;
+    marks.resize(std::max(marks.size(), assigned.size()), false);
+    for (size_t i = 0; i < assigned.size(); ++i)
+        marks[i] = marks[i] || assigned[i];
 }
 
 void Query::doDelete(int record)

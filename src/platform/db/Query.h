@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <unordered_map>
+#include <vector>
 
 class Connection;
 
@@ -32,6 +33,8 @@ public:
         UpdateState state = UpdateState::Unchanged;
         Row originalValues;
         Row currentValues;
+        int record = -1; // the row's place among the query's records
+        std::vector<bool> assigned; // per field: set by the user in any post of the row
     };
 
     explicit Query(Connection *connection = nullptr, QObject *parent = nullptr);
@@ -67,6 +70,9 @@ public:
     void cancelUpdates();
     // Forgets the cache once its changes are in the database; the rows stay as they are.
     void commitUpdates();
+    // Puts a value the database produced (an auto-increment key) into a written row,
+    // without marking the row as changed.
+    void storeWrittenValue(int record, int field, const QVariant &value);
 
 protected:
     void doOpen() override;
@@ -80,6 +86,7 @@ private:
     {
         UpdateState state = UpdateState::Unchanged;
         Row original;
+        std::vector<bool> assigned;
     };
     struct TableInfo
     {

@@ -1,0 +1,450 @@
+#include "UpdateResolver.h"
+
+#include "Connection.h"
+#include "Field.h"
+#include "SqlError.h"
+#include "SqlText.h"
+
+#include <mysql.h>
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+QString columnName(const ColumnInfo &column)
+{
+    return column.originalName.isEmpty() ? column.name : column.originalName;
+}
+
+bool isMysql(const UpdateTarget &target)
+{
+    return target.engineFamily == u"mysql";
+}
+
+QString quotedName(const UpdateTarget &target, int column)
+{
+    return quoteIdentifier(columnName(target.columns.at(column)), target.engineFamily);
+}
+
+QString quotedTable(const UpdateTarget &target)
+{
+    return quoteIdentifier(target.table, target.engineFamily);
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isValid() != b.isValid())
+        return false;
+    if (!a.isValid())
+        return true;
+    // A QString "1" and a QByteArray "1" are not the same value for a binary column.
+    return a.typeId() == b.typeId() ? a == b : valueText(a) == valueText(b);
+}
+
+// The server sends a FLOAT as text of about six digits, which names neither the stored
+// single-precision value nor its double exactly; the column is compared in that same
+// text form, read as a double, against the double that text was read into.
+bool isSinglePrecision(const UpdateTarget &target, int column)
+{
+    return isMysql(target) && column >= 0 && column < target.columns.size()
+        && target.columns.at(column).serverType == MYSQL_TYPE_FLOAT;
+}
+
+QString matchTerm(const UpdateTarget &target, int column, const QVariant &value, bool key)
+{
+    QString name = quotedName(target, column);
+    const QString literal = sqlLiteral(value, target, column);
+    if (isSinglePrecision(target, column))
+        name = QStringLiteral("CAST(CAST(%1 AS CHAR) AS DOUBLE)").arg(name);
+    if (key)
+        return value.isValid() ? name + QStringLiteral(" = ") + literal
+                               : name + QStringLiteral(" IS NULL");
+    if (isMysql(target))
+        return name + QStringLiteral(" <=> ") + literal;
+    if (target.engineFamily == u"sqlite")
+        return name + QStringLiteral(" IS ") + literal;
+    return name + QStringLiteral(" IS NOT DISTINCT FROM ") + literal;
+}
+
+// The condition that finds the row as it was read; a table without a key is matched on
+// every original value and limited to one of any equal rows.
+QString rowCondition(const UpdateTarget &target, const Row &original)
+{
+    const bool keyed = !target.keys.empty();
+    QStringList terms;
+    for (const int i : keyed ? target.keys : target.writable)
+        terms.append(matchTerm(target, i, original.value(i), keyed));
+    const QString condition = terms.join(QStringLiteral(" AND "));
+    if (keyed)
+        return QStringLiteral(" WHERE ") + condition;
+    if (isMysql(target))
+        return QStringLiteral(" WHERE ") + condition + QStringLiteral(" LIMIT 1");
+    if (target.engineFamily == u"sqlite")
+        return QStringLiteral(" WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
+            .arg(quotedTable(target), condition);
+    return QStringLiteral(" WHERE ") + condition;
+}
+
+// The column that receives the value the server generates for an inserted row.
+int generatedColumn(const UpdateTarget &target, const Row &values)
+{
+    for (const int i : target.writable) {
+        if (target.columns.at(i).autoIncrement && !values.value(i).isValid())
+            return i;
+    }
+    // SQLite: an INTEGER PRIMARY KEY left empty takes the new rowid.
+    if (target.engineFamily == u"sqlite" && target.keys.size() == 1) {
+        const int key = target.keys.front();
+        const FieldType type = target.columns.at(key).type;
+        if (!values.value(key).isValid()
+            && (type == FieldType::SmallInt || type == FieldType::Integer
+                || type == FieldType::LargeInt || type == FieldType::Unknown))
+            return key;
+    }
+    return -1;
+}
+
+ResolvedStatement insertStatement(const UpdateTarget &target, const Query::PendingUpdate &update)
+{
+    QStringList names;
+    QStringList literals;
+    for (const int i : target.writable) {
+        const QVariant value = update.currentValues.value(i);
+        const bool assigned = size_t(i) < update.assigned.size() && update.assigned[size_t(i)];
+        if (!assigned && !value.isValid())
+            continue; // left to the column's default
+        names.append(quotedName(target, i));
+        literals.append(sqlLiteral(value, target, i));
+    }
+    ResolvedStatement statement;
+    statement.kind = ResolvedStatement::Kind::Insert;
+    statement.mustMatchOneRow = false;
+    statement.generatedColumn = generatedColumn(target, update.currentValues);
+    if (!names.isEmpty())
+        statement.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quotedTable(target), names.join(QStringLiteral(", ")),
+                                literals.join(QStringLiteral(", ")));
+    else if (isMysql(target))
+        statement.sql = QStringLiteral("INSERT INTO %1 () VALUES ()").arg(quotedTable(target));
+    else
+        statement.sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable(target));
+    return statement;
+}
+
+ResolvedStatement updateStatement(const UpdateTarget &target, const Query::PendingUpdate &update)
+{
+    QStringList assignments;
+    for (const int i : target.writable) {
+        const QVariant after = update.currentValues.value(i);
+        if (!sameValue(update.originalValues.value(i), after))
+            assignments.append(
+                quotedName(target, i) + QStringLiteral(" = ") + sqlLiteral(after, target, i));
+    }
+    ResolvedStatement statement;
+    statement.kind = ResolvedStatement::Kind::Update;
+    if (assignments.isEmpty())
+        return statement; // nothing changed: no statement
+    statement.sql = QStringLiteral("UPDATE %1 SET %2")
+                        .arg(quotedTable(target), assignments.join(QStringLiteral(", ")))
+        + rowCondition(target, update.originalValues);
+    return statement;
+}
+
+ResolvedStatement deleteStatement(const UpdateTarget &target, const Query::PendingUpdate &update)
+{
+    ResolvedStatement statement;
+    statement.kind = ResolvedStatement::Kind::Delete;
+    statement.sql = QStringLiteral("DELETE FROM %1").arg(quotedTable(target))
+        + rowCondition(target, update.originalValues);
+    return statement;
+}
+
+// The rows an UPDATE found. MariaDB counts only the rows it changed, so an UPDATE whose
+// row already held the new values (another user wrote the same) would count none; the
+// server's info line tells the rows it matched. The connection keeps counting changed
+// rows for everything else, as the SQL editor reports them.
+qint64 matchedRows(Connection &connection, const ResolvedStatement &statement, qint64 affected)
+{
+    if (statement.kind != ResolvedStatement::Kind::Update || affected == 1
+        || connection.engineFamily() != u"mysql" || !connection.nativeHandle())
+        return affected;
+    const char *info = mysql_info(static_cast<MYSQL *>(connection.nativeHandle()));
+    if (!info)
+        return affected;
+    static const QRegularExpression matched(QStringLiteral("Rows matched:\\s*(\\d+)"));
+    const QRegularExpressionMatch match = matched.match(QString::fromLatin1(info));
+    return match.hasMatch() ? match.captured(1).toLongLong() : affected;
+}
+
+struct TableKey
+{
+    QString name;
+    bool primary = false;
+    bool unique = false;
+    QStringList columns; // in key order
+};
+
+} // namespace
+
+QString sqlLiteral(const QVariant &value, const UpdateTarget &target, int column)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return QStringLiteral("NULL");
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toString();
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        // The shortest text that reads back as the same double.
+        return std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest)
+                                : QStringLiteral("NULL");
+    }
+    case QMetaType::QByteArray:
+        return QStringLiteral("X'%1'").arg(QString::fromLatin1(value.toByteArray().toHex()));
+    default:
+        break;
+    }
+    const QString text = valueText(value);
+    // A DECIMAL kept as the server's exact text goes back as a number: quoted, MariaDB
+    // would compare it as a double and miss digits beyond double precision.
+    if (column >= 0 && column < target.columns.size()
+        && target.columns.at(column).type == FieldType::Decimal) {
+        static const QRegularExpression number(
+            QStringLiteral("^[+-]?[0-9]+(\\.[0-9]*)?([eE][+-]?[0-9]+)?$"));
+        if (number.match(text).hasMatch())
+            return text;
+    }
+    if (target.escape)
+        return u'\'' + target.escape(text) + u'\'';
+    return quoteLiteral(text, target.engineFamily);
+}
+
+std::vector<ResolvedStatement> resolveUpdates(
+    const QList<Query::PendingUpdate> &updates, const UpdateTarget &target)
+{
+    std::vector<ResolvedStatement> statements;
+    for (int index = 0; index < updates.size(); ++index) {
+        const Query::PendingUpdate &update = updates.at(index);
+        ResolvedStatement statement;
+        switch (update.state) {
+        case Query::UpdateState::Inserted:
+            statement = insertStatement(target, update);
+            break;
+        case Query::UpdateState::Modified:
+            statement = updateStatement(target, update);
+            break;
+        case Query::UpdateState::Deleted:
+            statement = deleteStatement(target, update);
+            break;
+        case Query::UpdateState::Unchanged:
+            continue;
+        }
+        if (statement.sql.isEmpty())
+            continue;
+        statement.updateIndex = index;
+        statement.record = update.record;
+        statements.push_back(std::move(statement));
+    }
+    return statements;
+}
+
+std::vector<ResolvedStatement> resolveUpdates(const Query &query, const UpdateTarget &target)
+{
+    return resolveUpdates(query.pendingUpdates(), target);
+}
+
+UpdateTarget describeUpdateTarget(const Query &query, Connection &connection)
+{
+    UpdateTarget target;
+    target.engineFamily = connection.engineFamily();
+    target.table = query.updateTable();
+    target.columns = query.columns();
+    target.escape = [&connection](const QString &text) { return connection.escapeString(text); };
+    if (target.table.isEmpty())
+        throw DatasetError(QStringLiteral("The query has no table to write its rows to"));
+
+    QStringList tableColumns;
+    QStringList notNull;
+    QList<TableKey> keys;
+    const QString table = quoteIdentifier(target.table, target.engineFamily);
+    if (target.engineFamily == u"mysql") {
+        const ResultSet columns = connection.query(QStringLiteral("SHOW COLUMNS FROM ") + table);
+        const int field = columns.columnIndex(u"Field");
+        const int null = columns.columnIndex(u"Null");
+        for (const Row &row : columns.rows) {
+            tableColumns.append(valueText(row.at(field)));
+            if (valueText(row.at(null)) != u"YES")
+                notNull.append(valueText(row.at(field)));
+        }
+        const ResultSet index = connection.query(QStringLiteral("SHOW KEYS FROM ") + table);
+        const int keyName = index.columnIndex(u"Key_name");
+        const int nonUnique = index.columnIndex(u"Non_unique");
+        const int column = index.columnIndex(u"Column_name");
+        for (const Row &row : index.rows) { // ordered by key, then position in the key
+            const QString name = valueText(row.at(keyName));
+            if (keys.isEmpty() || keys.last().name != name) {
+                TableKey key;
+                key.name = name;
+                key.primary = name == u"PRIMARY";
+                key.unique = row.at(nonUnique).toLongLong() == 0;
+                keys.append(key);
+            }
+            keys.last().columns.append(valueText(row.at(column)));
+        }
+    } else if (target.engineFamily == u"sqlite") {
+        const ResultSet info = connection.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        const int name = info.columnIndex(u"name");
+        const int pk = info.columnIndex(u"pk");
+        const int notnull = info.columnIndex(u"notnull");
+        QList<std::pair<qlonglong, QString>> keyed;
+        for (const Row &row : info.rows) {
+            const QString column = valueText(row.at(name));
+            tableColumns.append(column);
+            if (row.at(notnull).toLongLong() != 0)
+                notNull.append(column);
+            if (row.at(pk).toLongLong() > 0)
+                keyed.append({ row.at(pk).toLongLong(), column });
+        }
+        if (tableColumns.isEmpty())
+            throw SqlError(QStringLiteral("no such table: %1").arg(target.table));
+        std::sort(keyed.begin(), keyed.end());
+        TableKey primary;
+        primary.primary = primary.unique = true;
+        for (const auto &entry : std::as_const(keyed))
+            primary.columns.append(entry.second);
+        if (!primary.columns.isEmpty())
+            keys.append(primary);
+    }
+
+    const bool knowsColumns = !tableColumns.isEmpty();
+    for (int i = 0; i < target.columns.size(); ++i) {
+        const ColumnInfo &column = target.columns.at(i);
+        // A column of another table in a join, or an expression, is not written.
+        if (!column.originalTable.isEmpty()
+            && column.originalTable.compare(target.table, Qt::CaseInsensitive) != 0)
+            continue;
+        if (knowsColumns && !tableColumns.contains(columnName(column), Qt::CaseInsensitive))
+            continue;
+        target.writable.push_back(i);
+    }
+    if (target.writable.empty())
+        throw DatasetError(
+            QStringLiteral("The query has no columns of table '%1'").arg(target.table));
+
+    const auto writableColumn = [&](const QString &name) {
+        for (const int i : target.writable) {
+            if (columnName(target.columns.at(i)).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    };
+    // A key serves only when every one of its columns is in the result.
+    const auto keyColumns = [&](const QStringList &names) {
+        std::vector<int> found;
+        for (const QString &name : names) {
+            const int i = writableColumn(name);
+            if (i < 0)
+                return std::vector<int>();
+            found.push_back(i);
+        }
+        return found;
+    };
+
+    if (!query.keyFields().isEmpty()) {
+        for (const QString &name : query.keyFields()) {
+            const int i = query.fieldIndex(name);
+            if (i < 0)
+                throw DatasetError(QStringLiteral("Field '%1' not found").arg(name));
+            target.keys.push_back(i);
+        }
+        return target;
+    }
+    for (const TableKey &key : std::as_const(keys)) {
+        if (key.primary)
+            target.keys = keyColumns(key.columns);
+    }
+    if (target.keys.empty()) {
+        for (const TableKey &key : std::as_const(keys)) {
+            if (!key.unique || key.primary)
+                continue;
+            bool allNotNull = true;
+            for (const QString &name : key.columns)
+                allNotNull = allNotNull && notNull.contains(name, Qt::CaseInsensitive);
+            if (allNotNull)
+                target.keys = keyColumns(key.columns);
+            if (!target.keys.empty())
+                break;
+        }
+    }
+    return target;
+}
+
+void applyUpdates(Query &query, Connection &connection)
+{
+    if (!query.updatesPending())
+        return;
+    const UpdateTarget target = describeUpdateTarget(query, connection);
+    const std::vector<ResolvedStatement> statements = resolveUpdates(query, target);
+
+    // With auto-commit on, the statements need a transaction of their own; with it off,
+    // the connection already runs one that commit() ends.
+    const bool ownTransaction = connection.autoCommit();
+    if (ownTransaction)
+        connection.executeDirect(target.engineFamily == u"mysql"
+                ? QStringLiteral("START TRANSACTION")
+                : QStringLiteral("BEGIN"));
+
+    struct Generated
+    {
+        int record;
+        int column;
+        quint64 value;
+    };
+    std::vector<Generated> generated;
+    try {
+        for (const ResolvedStatement &statement : statements) {
+            const ResultSet result = connection.query(statement.sql);
+            const qint64 matched = matchedRows(connection, statement, result.affectedRows);
+            if (statement.mustMatchOneRow && matched != 1)
+                throw SqlError(
+                    QStringLiteral("The row to %1 was not found in table %2: it was changed or "
+                                   "deleted by another user (%3 rows matched)")
+                        .arg(statement.kind == ResolvedStatement::Kind::Delete
+                                ? QStringLiteral("delete")
+                                : QStringLiteral("update"),
+                            target.table)
+                        .arg(matched));
+            if (statement.generatedColumn >= 0 && result.lastInsertId > 0)
+                generated.push_back(
+                    { statement.record, statement.generatedColumn, result.lastInsertId });
+        }
+        if (ownTransaction)
+            connection.executeDirect(QStringLiteral("COMMIT"));
+        else
+            connection.commit();
+    } catch (...) {
+        try {
+            if (ownTransaction)
+                connection.executeDirect(QStringLiteral("ROLLBACK"));
+            else
+                connection.rollback();
+        } catch (const SqlError &) {
+            // The first failure is the one worth reporting.
+        }
+        throw;
+    }
+
+    // Only now are the changes in the database: the cache may go.
+    query.commitUpdates();
+    for (const Generated &value : generated)
+        query.storeWrittenValue(value.record, value.column, QVariant(qulonglong(value.value)));
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Query.h"
+#include "Result.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class Connection;
+
+// Turns the cached edits of a Query into INSERT, UPDATE and DELETE statements and applies
+// them to the server in one transaction.
+//
+// Rows are found by the original values of the table's key columns: the caller's key
+// fields, else the primary key, else a unique key whose columns are all NOT NULL. A table
+// with none of these is matched on every original value, NULL-safe, one row at a time.
+
+// What the resolver knows of the table the rows are written to.
+struct UpdateTarget
+{
+    QString engineFamily = QStringLiteral("mysql"); // "mysql", "sqlite", "postgresql", ...
+    QString table;
+    QList<ColumnInfo> columns; // the query's result columns
+    std::vector<int> writable; // result columns that are columns of the table
+    std::vector<int> keys; // result columns of the key; empty: match all original values
+    // Escapes a text for use between single quotes (Connection::escapeString); when
+    // unset, the portable rules of quoteLiteral().
+    std::function<QString(const QString &)> escape;
+};
+
+struct ResolvedStatement
+{
+    enum class Kind { Insert, Update, Delete };
+    Kind kind = Kind::Update;
+    QString sql;
+    int updateIndex = -1; // position in Query::pendingUpdates()
+    int record = -1; // the query's record the statement writes
+    // UPDATE and DELETE must hit exactly one row; an INSERT is checked by the server.
+    bool mustMatchOneRow = true;
+    // After an INSERT: the result column that takes the generated auto-increment value,
+    // or -1.
+    int generatedColumn = -1;
+};
+
+// Reads the table's columns and keys from the server once (SHOW COLUMNS / SHOW KEYS on
+// MariaDB/MySQL, PRAGMA on SQLite) and matches them to the query's result columns.
+// Throws SqlError or DatasetError when the query has no table to write to.
+UpdateTarget describeUpdateTarget(const Query &query, Connection &connection);
+
+// The statements for the pending changes, in the order the rows were first changed.
+// Changes with nothing to write (an edit that changed no value) give no statement.
+std::vector<ResolvedStatement> resolveUpdates(
+    const QList<Query::PendingUpdate> &updates, const UpdateTarget &target);
+std::vector<ResolvedStatement> resolveUpdates(const Query &query, const UpdateTarget &target);
+
+// One SQL literal for a stored value (see FieldType.h for the forms): NULL, bare numbers,
+// X'hex' for binary values, escaped quoted text for the rest.
+QString sqlLiteral(const QVariant &value, const UpdateTarget &target, int column = -1);
+
+// Applies every pending change of the query in one transaction: BEGIN, each statement
+// with its affected-row check, COMMIT. Only after the COMMIT succeeded is the cache
+// cleared (Query::commitUpdates) and generated auto-increment values written into the
+// inserted rows. On any failure the transaction is rolled back, the cache is kept as it
+// was, and SqlError is thrown (an UPDATE or DELETE that matched no row says so).
+void applyUpdates(Query &query, Connection &connection);

@@ -1,0 +1,292 @@
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlError.h"
+#include "platform/db/UpdateResolver.h"
+#include "support/TestServer.h"
+
+#include <QTest>
+
+#include <memory>
+
+// Cached edits committed to the real server: one transaction, nothing lost when the
+// server refuses, and no edit passed off as written when its row is gone.
+class TestCachedUpdates : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Connection> m_connection;
+
+    void run(const QString &sql) { m_connection->executeDirect(sql); }
+
+    // The table's rows as the server has them now, read on a connection of their own.
+    static QList<Row> serverRows(const QString &sql)
+    {
+        const auto other = TestServer::connect();
+        return other->query(sql).rows;
+    }
+
+    std::unique_ptr<Query> openQuery(const QString &table, const QString &order)
+    {
+        auto query = std::make_unique<Query>(m_connection.get());
+        query->setSql(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order));
+        query->setUpdateTable(table);
+        query->open();
+        return query;
+    }
+
+    static void editRow(Query &query, int row, QStringView field, const QVariant &value)
+    {
+        query.moveTo(row);
+        query.edit();
+        query.setValue(field, value);
+        query.post();
+    }
+
+private slots:
+    void init()
+    {
+        REQUIRE_TEST_SERVER();
+        m_connection = TestServer::connect();
+        for (const char *sql : {
+                 "DROP TABLE IF EXISTS people",
+                 "CREATE TABLE people (id INT AUTO_INCREMENT PRIMARY KEY,"
+                 " name VARCHAR(40) NOT NULL UNIQUE, note TEXT) ENGINE=InnoDB"
+                 " DEFAULT CHARSET=utf8mb4",
+                 "INSERT INTO people (id, name, note) VALUES (1, 'ann', 'a'), (2, 'bob', NULL),"
+                 " (3, 'cy', 'c')",
+             })
+            run(QString::fromLatin1(sql));
+    }
+
+    void cleanup()
+    {
+        if (m_connection)
+            run(QStringLiteral("DROP TABLE IF EXISTS people"));
+        m_connection.reset();
+    }
+
+    void editsDeleteAndInsertCommitTogether()
+    {
+        auto query = openQuery(QStringLiteral("people"), QStringLiteral("id"));
+        editRow(*query, 0, u"name", QStringLiteral("anna"));
+        editRow(*query, 1, u"note", QStringLiteral("b"));
+        query->moveTo(2);
+        query->remove();
+        query->append();
+        query->setValue(u"name", QStringLiteral("dee"));
+        query->post();
+
+        applyUpdates(*query, *m_connection);
+
+        QVERIFY(!query->updatesPending());
+        QCOMPARE(serverRows(QStringLiteral("SELECT id, name, note FROM people ORDER BY id")),
+            QList<Row>({ { qlonglong(1), QStringLiteral("anna"), QStringLiteral("a") },
+                { qlonglong(2), QStringLiteral("bob"), QStringLiteral("b") },
+                { qlonglong(4), QStringLiteral("dee"), QVariant() } }));
+        // The key the server generated shows in the inserted row.
+        QVERIFY(query->locate(u"name", QStringLiteral("dee")));
+        QCOMPARE(query->value(u"id"), QVariant(qlonglong(4)));
+    }
+
+    // A statement the server rejects leaves the table as it was and every edit in the
+    // cache; once corrected, the same cache commits.
+    void rejectedCommitKeepsCacheAndRetrySucceeds()
+    {
+        auto query = openQuery(QStringLiteral("people"), QStringLiteral("id"));
+        editRow(*query, 2, u"note", QStringLiteral("changed"));
+        editRow(*query, 0, u"name", QStringLiteral("bob")); // duplicate of row 2
+
+        try {
+            applyUpdates(*query, *m_connection);
+            QFAIL("a duplicate key was committed");
+        } catch (const SqlError &error) {
+            QVERIFY2(error.serverMessage().contains(u"Duplicate"), qPrintable(error.message()));
+        }
+        QCOMPARE(query->pendingUpdates().size(), 2);
+        QCOMPARE(serverRows(QStringLiteral("SELECT name, note FROM people WHERE id IN (1, 3)"
+                                           " ORDER BY id")),
+            QList<Row>({ { QStringLiteral("ann"), QStringLiteral("a") },
+                { QStringLiteral("cy"), QStringLiteral("c") } }));
+
+        editRow(*query, 0, u"name", QStringLiteral("ann2"));
+        applyUpdates(*query, *m_connection);
+        QVERIFY(!query->updatesPending());
+        QCOMPARE(serverRows(QStringLiteral("SELECT name, note FROM people WHERE id IN (1, 3)"
+                                           " ORDER BY id")),
+            QList<Row>({ { QStringLiteral("ann2"), QStringLiteral("a") },
+                { QStringLiteral("cy"), QStringLiteral("changed") } }));
+    }
+
+    void rowGoneMeanwhileFailsTheCommit_data()
+    {
+        QTest::addColumn<bool>("deleteIt"); // false: edit the row
+
+        QTest::newRow("edited row") << false;
+        QTest::newRow("deleted row") << true;
+    }
+
+    void rowGoneMeanwhileFailsTheCommit()
+    {
+        QFETCH(bool, deleteIt);
+        auto query = openQuery(QStringLiteral("people"), QStringLiteral("id"));
+        editRow(*query, 0, u"note", QStringLiteral("first"));
+        if (deleteIt) {
+            query->moveTo(1);
+            query->remove();
+        } else {
+            editRow(*query, 1, u"note", QStringLiteral("second"));
+        }
+        TestServer::connect()->executeDirect(QStringLiteral("DELETE FROM people WHERE id = 2"));
+
+        try {
+            applyUpdates(*query, *m_connection);
+            QFAIL("a commit that missed its row passed as success");
+        } catch (const SqlError &error) {
+            QVERIFY2(error.serverMessage().contains(u"not found"), qPrintable(error.message()));
+        }
+        QCOMPARE(query->pendingUpdates().size(), 2);
+        // The edit of the first row was undone with the rest.
+        QCOMPARE(serverRows(QStringLiteral("SELECT id, note FROM people ORDER BY id")),
+            QList<Row>(
+                { { qlonglong(1), QStringLiteral("a") }, { qlonglong(3), QStringLiteral("c") } }));
+    }
+
+    // Another user wrote the same value first: the row is still found, so the commit is
+    // not refused.
+    void updateThatChangesNothingStillCounts()
+    {
+        auto query = openQuery(QStringLiteral("people"), QStringLiteral("id"));
+        editRow(*query, 0, u"note", QStringLiteral("same"));
+        TestServer::connect()->executeDirect(
+            QStringLiteral("UPDATE people SET note = 'same' WHERE id = 1"));
+        applyUpdates(*query, *m_connection);
+        QVERIFY(!query->updatesPending());
+    }
+
+    void keylessTableChangesOneOfEqualRows()
+    {
+        run(QStringLiteral("DROP TABLE IF EXISTS loose"));
+        run(QStringLiteral("CREATE TABLE loose (n INT, ratio FLOAT, label VARCHAR(10))"));
+        run(QStringLiteral("INSERT INTO loose VALUES (1, 0.1, NULL), (1, 0.1, NULL),"
+                           " (1, 0.1, NULL), (2, -123456.7, 'x')"));
+        auto query = openQuery(QStringLiteral("loose"), QStringLiteral("n"));
+        QCOMPARE(describeUpdateTarget(*query, *m_connection).keys, std::vector<int>());
+
+        editRow(*query, 0, u"label", QStringLiteral("one"));
+        query->moveTo(1);
+        query->remove();
+        editRow(*query, 2, u"ratio", 4.5); // the row of n = 2 after the delete
+        applyUpdates(*query, *m_connection);
+
+        QCOMPARE(serverRows(QStringLiteral("SELECT n, label, ratio FROM loose ORDER BY n, label")),
+            QList<Row>(
+                { { qlonglong(1), QVariant(), 0.1 }, { qlonglong(1), QStringLiteral("one"), 0.1 },
+                    { qlonglong(2), QStringLiteral("x"), 4.5 } }));
+        run(QStringLiteral("DROP TABLE loose"));
+    }
+
+    void keyChoice_data()
+    {
+        QTest::addColumn<QString>("definition");
+        QTest::addColumn<QStringList>("keyColumns");
+
+        QTest::newRow("primary key")
+            << "a INT, b INT PRIMARY KEY, c INT UNIQUE NOT NULL" << QStringList { "b" };
+        QTest::newRow("composite primary key")
+            << "a INT, b INT, c INT, PRIMARY KEY (c, a)" << QStringList { "c", "a" };
+        QTest::newRow("unique NOT NULL key")
+            << "a INT, b INT NOT NULL, UNIQUE KEY (b)" << QStringList { "b" };
+        QTest::newRow("unique key that allows NULL")
+            << "a INT, b INT, UNIQUE KEY (b)" << QStringList {};
+        QTest::newRow("no key") << "a INT, b INT, KEY (a)" << QStringList {};
+    }
+
+    void keyChoice()
+    {
+        QFETCH(QString, definition);
+        QFETCH(QStringList, keyColumns);
+        run(QStringLiteral("DROP TABLE IF EXISTS keyed"));
+        run(QStringLiteral("CREATE TABLE keyed (%1)").arg(definition));
+        auto query = openQuery(QStringLiteral("keyed"), QStringLiteral("1"));
+        QStringList found;
+        for (const int i : describeUpdateTarget(*query, *m_connection).keys)
+            found.append(query->fields().at(i).name);
+        run(QStringLiteral("DROP TABLE keyed"));
+        QCOMPARE(found, keyColumns);
+    }
+
+    void cancelUpdatesRestoresRowsAsRead()
+    {
+        auto query = openQuery(QStringLiteral("people"), QStringLiteral("id"));
+        QList<Row> asRead;
+        for (int row = 0; row < query->recordCount(); ++row) {
+            query->moveTo(row);
+            asRead.append(query->currentValues());
+        }
+        editRow(*query, 0, u"name", QStringLiteral("zed"));
+        query->moveTo(1);
+        query->remove();
+        query->append();
+        query->setValue(u"name", QStringLiteral("new"));
+        query->post();
+
+        query->cancelUpdates();
+
+        QVERIFY(!query->updatesPending());
+        QList<Row> now;
+        for (int row = 0; row < query->recordCount(); ++row) {
+            query->moveTo(row);
+            now.append(query->currentValues());
+        }
+        QCOMPARE(now, asRead);
+        QCOMPARE(serverRows(QStringLiteral("SELECT COUNT(*) FROM people WHERE name IN"
+                                           " ('ann', 'bob', 'cy')")),
+            QList<Row>({ { qlonglong(3) } }));
+    }
+
+    void valuesSurviveRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+
+        QTest::newRow("utf8mb4 and quotes")
+            << QStringLiteral("Zoë 😀 ' \" \\ \\' %_ ;") << QByteArray("plain");
+        QTest::newRow("binary with NUL, quote, backslash, high bytes")
+            << QStringLiteral("x") << QByteArray("\0'\\\xff\x80\r\n\x1a", 8);
+        QTest::newRow("empty values") << QString() << QByteArray("");
+    }
+
+    // Each value is written by an UPDATE and then found again by a DELETE keyed on it, so the
+    // literal is exact both as a value and in a condition.
+    void valuesSurviveRoundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        run(QStringLiteral("DROP TABLE IF EXISTS vals"));
+        run(QStringLiteral("CREATE TABLE vals (id INT PRIMARY KEY, t TEXT, b BLOB)"
+                           " DEFAULT CHARSET=utf8mb4"));
+        run(QStringLiteral("INSERT INTO vals VALUES (1, 'old', 'old'), (2, 'keep', 'keep')"));
+        auto query = openQuery(QStringLiteral("vals"), QStringLiteral("id"));
+        query->moveTo(0);
+        query->edit();
+        query->setValue(u"t", text);
+        query->setValue(u"b", bytes);
+        query->post();
+        applyUpdates(*query, *m_connection);
+
+        auto reread = openQuery(QStringLiteral("vals"), QStringLiteral("id"));
+        QCOMPARE(reread->value(u"t").toString(), text);
+        QCOMPARE(reread->value(u"b").toByteArray(), bytes);
+
+        reread->setKeyFields({ QStringLiteral("t"), QStringLiteral("b") });
+        reread->remove();
+        applyUpdates(*reread, *m_connection);
+        QCOMPARE(
+            serverRows(QStringLiteral("SELECT id FROM vals")), QList<Row>({ { qlonglong(2) } }));
+        run(QStringLiteral("DROP TABLE vals"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCachedUpdates)
+#include "tst_cached_updates.moc"
