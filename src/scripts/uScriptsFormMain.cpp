@@ -3,11 +3,14 @@
 #include "app/DataUtils.h"
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
+#include "platform/editor/FindReplaceDialog.h"
 #include "platform/editor/HtmlExporter.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/editor/SqlHighlighter.h"
 #include "platform/report/TextReport.h"
 #include "platform/ui/Dialogs.h"
+#include "app/TextUtils.h"
+#include "scripts/EditorTextCommands.h"
 #include "scripts/ScriptWindowCommands.h"
 #include "scripts/uScriptsSQL.h"
 
@@ -92,6 +95,15 @@ TfScriptSQL::TfScriptSQL(QWidget *owner)
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
 
     buildCommands();
+    FindDialog1 = new FindReplaceDialog(FindReplaceDialog::Kind::Find, this);
+    FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
+    connect(FindDialog1, &FindReplaceDialog::findRequested, this, [this] { FindSynEdit(); });
+    ReplaceDialog1 = new FindReplaceDialog(FindReplaceDialog::Kind::Replace, this);
+    ReplaceDialog1->setObjectName(QStringLiteral("ReplaceDialog1"));
+    connect(
+        ReplaceDialog1, &FindReplaceDialog::findRequested, this, [this] { FindReplaceSynEdit(); });
+    connect(ReplaceDialog1, &FindReplaceDialog::replaceRequested, this,
+        [this](bool all) { ReplaceSynEdit(all); });
     buildStatusBar();
     FormCreate();
 
@@ -666,14 +678,26 @@ void TfScriptSQL::redoCommand()
 
 void TfScriptSQL::cutCommand()
 {
-    if (TfScriptSQLPanel *panel = currentPanel())
+    if (TfScriptSQLPanel *panel = currentPanel()) {
         panel->SynMemo1->cut();
+        enablePaste(*panel->SynMemo1);
+    }
 }
 
 void TfScriptSQL::copyCommand()
 {
-    if (TfScriptSQLPanel *panel = currentPanel())
+    if (TfScriptSQLPanel *panel = currentPanel()) {
         panel->SynMemo1->copy();
+        enablePaste(*panel->SynMemo1);
+    }
+}
+
+void TfScriptSQL::enablePaste(SqlEditor &editor)
+{
+    const bool canPaste = editor.SendScintilla(QsciScintillaBase::SCI_CANPASTE) != 0;
+    MenuItem17->setEnabled(canPaste);
+    mColar->setEnabled(canPaste);
+    btedColar->setEnabled(canPaste);
 }
 
 void TfScriptSQL::pasteCommand()
@@ -686,6 +710,280 @@ void TfScriptSQL::selectAllCommand()
 {
     if (TfScriptSQLPanel *panel = currentPanel())
         panel->SynMemo1->selectAll();
+}
+
+namespace {
+
+// A line of the editor without its line break.
+QString editorLine(const SqlEditor &editor, int line)
+{
+    QString text = editor.text(line);
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    return text;
+}
+
+// The editor's undo step for a command, closed on every way out.
+class EditorUndoStep
+{
+public:
+    explicit EditorUndoStep(SqlEditor &editor)
+        : m_editor(editor)
+    {
+        m_editor.beginUndoAction();
+    }
+    ~EditorUndoStep() { m_editor.endUndoAction(); }
+    EditorUndoStep(const EditorUndoStep &) = delete;
+    EditorUndoStep &operator=(const EditorUndoStep &) = delete;
+
+private:
+    SqlEditor &m_editor;
+};
+
+SearchOptions directionOptions(FindReplaceDialog::Options chosen)
+{
+    return chosen.testFlag(FindReplaceDialog::Down) ? SearchOptions(SearchOption::FindContinue)
+                                                    : SearchOptions(SearchOption::Backwards);
+}
+
+SearchOptions caseAndWordOptions(FindReplaceDialog::Options chosen)
+{
+    SearchOptions options;
+    options.setFlag(SearchOption::MatchCase, chosen.testFlag(FindReplaceDialog::MatchCase));
+    options.setFlag(SearchOption::WholeWord, chosen.testFlag(FindReplaceDialog::WholeWord));
+    return options;
+}
+
+} // namespace
+
+void TfScriptSQL::deleteAllCommand()
+{
+    // Through the editor's own command, so that the text can be brought back by undo.
+    if (TfScriptSQLPanel *panel = currentPanel())
+        panel->SynMemo1->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+}
+
+void TfScriptSQL::replaceSelectionCase(QString (*convert)(const QString &))
+{
+    TfScriptSQLPanel *panel = currentPanel();
+    if (!panel || !panel->SynMemo1->hasSelectedText())
+        return;
+    SqlEditor &editor = *panel->SynMemo1;
+    EditorUndoStep step(editor);
+    editor.replaceSelectedText(convert(editor.selectedText()));
+}
+
+void TfScriptSQL::upperCaseCommand()
+{
+    replaceSelectionCase(&ConverteMaiusculas);
+}
+
+void TfScriptSQL::lowerCaseCommand()
+{
+    replaceSelectionCase(&ConverteMinusculas);
+}
+
+void TfScriptSQL::toggleCaseCommand()
+{
+    replaceSelectionCase(&AlternaCaixa);
+}
+
+void TfScriptSQL::btedAvancarBlocoClick()
+{
+    TfScriptSQLPanel *panel = currentPanel();
+    if (!panel)
+        return;
+    SqlEditor &editor = *panel->SynMemo1;
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    editor.getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (editor.hasSelectedText() && lineFrom != lineTo) {
+        editor.SendScintilla(QsciScintillaBase::SCI_TAB);
+        return;
+    }
+    // The editor's Tab would replace a selection within one line: indent its line instead,
+    // keeping the selection on the same text.
+    const bool hadSelection = editor.hasSelectedText();
+    int line = 0, index = 0;
+    editor.getCursorPosition(&line, &index);
+    const int added = int(indentLine(QString()).size());
+    editor.insertAt(indentLine(QString()), line, 0);
+    if (hadSelection) {
+        const bool caretAtEnd = index == indexTo;
+        const int from = (caretAtEnd ? indexFrom : indexTo) + added;
+        editor.setSelection(line, from, line, index + added);
+    }
+}
+
+void TfScriptSQL::btedRecuarBlocoClick()
+{
+    TfScriptSQLPanel *panel = currentPanel();
+    if (!panel)
+        return;
+    SqlEditor &editor = *panel->SynMemo1;
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    editor.getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (editor.hasSelectedText() && lineFrom != lineTo) {
+        editor.SendScintilla(QsciScintillaBase::SCI_BACKTAB);
+        return;
+    }
+    int line = 0, index = 0;
+    editor.getCursorPosition(&line, &index);
+    const QString text = editorLine(editor, line);
+    const qsizetype removed = text.size() - outdentLine(text).size();
+    if (removed <= 0)
+        return;
+    const long start = editor.positionFromLineIndex(line, 0);
+    const long end = editor.positionFromLineIndex(line, int(removed));
+    editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, start, end - start);
+}
+
+void TfScriptSQL::btedQuebraLinhasClick()
+{
+    TfScriptSQLPanel *panel = currentPanel();
+    if (!panel)
+        return;
+    SqlEditor &editor = *panel->SynMemo1;
+    const QString text = editor.text();
+    const QString wrapped = breakLongLines(text);
+    if (wrapped == text)
+        return;
+    {
+        EditorUndoStep step(editor);
+        editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+        const QByteArray bytes = wrapped.toUtf8();
+        editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, bytes.constData());
+    }
+    editor.setCursorPosition(0, 0);
+}
+
+void TfScriptSQL::UpdateCommentSelection(bool commentOn, bool toggle)
+{
+    TfScriptSQLPanel *panel = currentPanel();
+    if (!panel || panel->SynMemo1->isReadOnly())
+        return;
+    SqlEditor &editor = *panel->SynMemo1;
+    using Base = QsciScintillaBase;
+
+    LineSelection selection;
+    editor.getCursorPosition(&selection.caret.line, &selection.caret.column);
+    selection.hasSelection = editor.hasSelectedText();
+    selection.begin = selection.end = selection.caret;
+    if (selection.hasSelection) {
+        editor.getSelection(&selection.begin.line, &selection.begin.column, &selection.end.line,
+            &selection.end.column);
+    }
+    const long mode = editor.SendScintilla(Base::SCI_GETSELECTIONMODE);
+    if (mode == Base::SC_SEL_LINES)
+        selection.mode = SelectionMode::Line;
+    else if (mode == Base::SC_SEL_RECTANGLE || mode == Base::SC_SEL_THIN)
+        selection.mode = SelectionMode::Column;
+    const bool caretAtBegin = selection.caret == selection.begin;
+
+    QStringList lines;
+    for (int line = 0; line < editor.lines(); ++line)
+        lines.append(editorLine(editor, line));
+    const CommentToggle result
+        = toggleComment(lines, selection, commentOn, toggle, editor.tabWidth());
+    if (result.edits.isEmpty())
+        return;
+    {
+        EditorUndoStep step(editor);
+        for (const LineEdit &edit : result.edits) {
+            const long position = editor.positionFromLineIndex(edit.line, edit.column);
+            if (edit.removed > 0) {
+                const long end
+                    = editor.positionFromLineIndex(edit.line, edit.column + edit.removed);
+                editor.SendScintilla(Base::SCI_DELETERANGE, position, end - position);
+            }
+            if (!edit.inserted.isEmpty()) {
+                const QByteArray bytes = edit.inserted.toUtf8();
+                editor.SendScintilla(
+                    Base::SCI_INSERTTEXT, static_cast<unsigned long>(position), bytes.constData());
+            }
+        }
+    }
+
+    const auto position = [&editor](TextPoint point) {
+        return editor.positionFromLineIndex(point.line, point.column);
+    };
+    const LineSelection &after = result.selection;
+    if (!after.hasSelection) {
+        editor.setCursorPosition(after.caret.line, after.caret.column);
+        return;
+    }
+    const long anchor = position(caretAtBegin ? after.end : after.begin);
+    const long caret = position(caretAtBegin ? after.begin : after.end);
+    if (after.mode == SelectionMode::Column) {
+        editor.SendScintilla(Base::SCI_SETRECTANGULARSELECTIONANCHOR, anchor);
+        editor.SendScintilla(Base::SCI_SETRECTANGULARSELECTIONCARET, caret);
+    } else {
+        editor.SendScintilla(Base::SCI_SETSEL, anchor, caret);
+    }
+}
+
+void TfScriptSQL::btedLocalizarClick()
+{
+    ReplaceDialog1->close();
+    FindDialog1->setOptions(FindReplaceDialog::HideEntireScope);
+    FindDialog1->show();
+    FindDialog1->raise();
+    FindDialog1->activateWindow();
+}
+
+void TfScriptSQL::btedSubstituirClick()
+{
+    FindDialog1->close();
+    ReplaceDialog1->setOptions(FindReplaceDialog::HideEntireScope);
+    ReplaceDialog1->show();
+    ReplaceDialog1->raise();
+    ReplaceDialog1->activateWindow();
+}
+
+// One search per request: a search up starts above the selection, so the occurrence
+// nearest above the caret is the one found, the first time as every later time.
+void TfScriptSQL::FindSynEdit()
+{
+    TfScriptSQLPanel *panel = currentPanel();
+    if (!panel)
+        return;
+    const FindReplaceDialog::Options chosen = FindDialog1->options();
+    SearchOptions options = directionOptions(chosen) | caseAndWordOptions(chosen);
+    if (chosen.testFlag(FindReplaceDialog::EntireScope))
+        options |= SearchOption::EntireScope | SearchOption::FindContinue;
+    searchReplace(*panel->SynMemo1, FindDialog1->findText(), QString(), options);
+}
+
+void TfScriptSQL::FindReplaceSynEdit()
+{
+    TfScriptSQLPanel *panel = currentPanel();
+    if (!panel)
+        return;
+    const FindReplaceDialog::Options chosen = ReplaceDialog1->options();
+    searchReplace(*panel->SynMemo1, ReplaceDialog1->findText(), QString(),
+        directionOptions(chosen) | caseAndWordOptions(chosen));
+}
+
+void TfScriptSQL::ReplaceSynEdit(bool replaceAll)
+{
+    TfScriptSQLPanel *panel = currentPanel();
+    if (!panel)
+        return;
+    SqlEditor &editor = *panel->SynMemo1;
+    const FindReplaceDialog::Options chosen = ReplaceDialog1->options();
+    const SearchOptions base = caseAndWordOptions(chosen);
+    const QString text = ReplaceDialog1->findText();
+    const QString replacement = ReplaceDialog1->replaceText();
+    if (replaceAll) {
+        const int count = searchReplace(
+            editor, text, replacement, base | directionOptions(chosen) | SearchOption::ReplaceAll);
+        Dialogs::messageBoxText(QString::number(count) + u' ' + textOf("dedit_23"),
+            textOf("mensagem"), QMessageBox::Information);
+        return;
+    }
+    if (!editor.hasSelectedText())
+        return;
+    searchReplace(editor, text, replacement, SearchOption::SelectedOnly | SearchOption::Replace);
+    searchReplace(editor, text, QString(), base | directionOptions(chosen));
 }
 
 bool TfScriptSQL::handleWindowKey(QKeyEvent *event)

@@ -13,9 +13,11 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class SqlEditor;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class FindReplaceDialog;
 class TfScriptSQLPanel;
 
 // The SQL script window: a page per script, each an editor with its own file, and the file,
@@ -75,6 +77,22 @@ public:
     void copyCommand();
     void pasteCommand();
     void selectAllCommand();
+    void deleteAllCommand();
+    void upperCaseCommand();
+    void lowerCaseCommand();
+    void toggleCaseCommand();
+    void btedAvancarBlocoClick();
+    void btedRecuarBlocoClick();
+    void btedQuebraLinhasClick();
+    void btedLocalizarClick();
+    void btedSubstituirClick();
+    // Comments or uncomments the selected lines (or the caret line) of the current editor
+    // with "-- " in one undo step; with `toggle` the lines' state decides, not `commentOn`.
+    void UpdateCommentSelection(bool commentOn, bool toggle);
+    // The find and replace dialogs' events.
+    void FindSynEdit();
+    void FindReplaceSynEdit();
+    void ReplaceSynEdit(bool replaceAll);
 
     // What a page reports about its editor.
     void editorUndoStateChanged(bool canUndo, bool canRedo);
@@ -101,6 +119,8 @@ public:
     QMenuBar *MainMenu1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QList<QIcon> ImageList1;
+    FindReplaceDialog *FindDialog1 = nullptr;
+    FindReplaceDialog *ReplaceDialog1 = nullptr;
 
     // Tool bar buttons, main menu items and pop-up items of the commands.
     QToolButton *btedNovo = nullptr, *btedAbrir = nullptr, *btedSalvar = nullptr,
@@ -151,6 +171,8 @@ private:
     bool confirmPageClose(int tabIndex);
     void closePage(int tabIndex);
     void printScript(bool preview);
+    void replaceSelectionCase(QString (*convert)(const QString &));
+    void enablePaste(SqlEditor &editor);
 
     QString m_htmlFolder;
 };

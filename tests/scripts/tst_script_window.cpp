@@ -382,12 +382,19 @@ void TestScriptWindow::windowKeysReachTheWindowNotTheEditor_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("wired"); // false: the command does not exist yet
+    QTest::addColumn<QString>("textAfter");
 
-    QTest::newRow("F5 runs the query") << int(Qt::Key_F5) << int(Qt::NoModifier) << "MenuItem63";
-    QTest::newRow("F9 runs the script") << int(Qt::Key_F9) << int(Qt::NoModifier) << "MenuItem64";
-    QTest::newRow("Ctrl+F finds") << int(Qt::Key_F) << int(Qt::ControlModifier) << "MenuItem22";
-    QTest::newRow("Ctrl+R replaces") << int(Qt::Key_R) << int(Qt::ControlModifier) << "MenuItem23";
-    QTest::newRow("Ctrl+D comments") << int(Qt::Key_D) << int(Qt::ControlModifier) << "MenuItem54";
+    QTest::newRow("F5 runs the query")
+        << int(Qt::Key_F5) << int(Qt::NoModifier) << "MenuItem63" << false << "SELECT 1;";
+    QTest::newRow("F9 runs the script")
+        << int(Qt::Key_F9) << int(Qt::NoModifier) << "MenuItem64" << false << "SELECT 1;";
+    QTest::newRow("Ctrl+F finds") << int(Qt::Key_F) << int(Qt::ControlModifier) << "MenuItem22"
+                                  << true << "SELECT 1;";
+    QTest::newRow("Ctrl+R replaces")
+        << int(Qt::Key_R) << int(Qt::ControlModifier) << "MenuItem23" << true << "SELECT 1;";
+    QTest::newRow("Ctrl+D comments once, not also duplicating the line")
+        << int(Qt::Key_D) << int(Qt::ControlModifier) << "MenuItem54" << true << "-- SELECT 1;";
 }
 
 // The editor would otherwise take some of these keys itself (Ctrl+D duplicates a line).
@@ -396,6 +403,8 @@ void TestScriptWindow::windowKeysReachTheWindowNotTheEditor()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, item);
+    QFETCH(bool, wired);
+    QFETCH(QString, textAfter);
 
     openWindow();
     m_window->activateWindow();
@@ -407,6 +416,13 @@ void TestScriptWindow::windowKeysReachTheWindowNotTheEditor()
     QVERIFY(action);
     QSignalSpy triggered(action, &QAction::triggered);
 
+    if (wired) {
+        QVERIFY(action->isEnabled());
+        QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(triggered.size(), 1);
+        QCOMPARE(editor->text(), textAfter);
+        return;
+    }
     // Its command does not exist yet: the key does nothing at all.
     QVERIFY(!action->isEnabled());
     QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));

@@ -1,0 +1,158 @@
+#include "EditorTextCommands.h"
+
+#include "app/TextUtils.h"
+#include "platform/LineWrap.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+const QString commentMark = QStringLiteral("-- ");
+constexpr int wrapColumn = 70;
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// Index of the first character from `from` on that is neither blank nor tab; -1 for none.
+int firstNonBlank(const QString &line, int from = 0)
+{
+    for (int i = std::max(from, 0); i < line.size(); ++i) {
+        if (!isBlank(line.at(i)))
+            return i;
+    }
+    return -1;
+}
+
+// The screen column of a character index, tabs expanded; places past the end count one
+// column each, as the caret may stand there.
+int physicalColumn(const QString &line, int index, int tabWidth)
+{
+    int column = 0;
+    for (int i = 0; i < index; ++i) {
+        if (i < line.size() && line.at(i) == u'\t')
+            column = (column / tabWidth + 1) * tabWidth;
+        else
+            ++column;
+    }
+    return column;
+}
+
+int indexOfPhysicalColumn(const QString &line, int column, int tabWidth)
+{
+    for (int i = 0; i < line.size(); ++i) {
+        if (physicalColumn(line, i, tabWidth) >= column)
+            return i;
+    }
+    return int(line.size());
+}
+
+} // namespace
+
+CommentToggle toggleComment(const QStringList &lines, const LineSelection &selection,
+    bool commentOn, bool toggle, int tabWidth)
+{
+    CommentToggle result;
+    result.lines = lines;
+    result.selection = selection;
+    if (lines.isEmpty())
+        return result;
+    tabWidth = std::max(tabWidth, 1);
+    const int lastLine = int(lines.size()) - 1;
+    const int first = std::clamp(selection.begin.line, 0, lastLine);
+    int last = std::clamp(selection.end.line, first, lastLine);
+    if (selection.end.column == 0 && last > first && selection.mode != SelectionMode::Line)
+        --last;
+
+    const bool columnMode = selection.hasSelection && selection.mode == SelectionMode::Column;
+    const bool lineMode = selection.hasSelection && selection.mode == SelectionMode::Line;
+    int leftColumn = 0; // column mode: the selection's left screen column
+    int commonIndent = 0; // normal mode: the smallest indent of the non-blank lines
+    if (columnMode) {
+        leftColumn = std::min(physicalColumn(lines.at(first), selection.begin.column, tabWidth),
+            physicalColumn(lines.at(std::clamp(selection.end.line, first, lastLine)),
+                selection.end.column, tabWidth));
+    } else if (!lineMode) {
+        commonIndent = std::max(firstNonBlank(lines.at(first)), 0);
+        for (int line = first + 1; line <= last; ++line) {
+            const int indent = firstNonBlank(lines.at(line));
+            if (indent >= 0 && indent < commonIndent)
+                commonIndent = indent;
+        }
+    }
+    const auto insertColumn = [&](int line) {
+        if (columnMode)
+            return indexOfPhysicalColumn(lines.at(line), leftColumn, tabWidth);
+        return lineMode ? 0 : std::min(commonIndent, int(lines.at(line).size()));
+    };
+    // Where a line's comment mark starts, or -1 when the line is not commented.
+    const auto commentAt = [&](int line) {
+        const QString &text = lines.at(line);
+        int position = firstNonBlank(text, insertColumn(line));
+        if (columnMode) {
+            const int lastUsable = int(text.size()) - 2;
+            if (position < 0 || position > lastUsable)
+                position = lastUsable;
+            position = std::max(position, 0);
+        }
+        if (position < 0 || !QStringView(text).mid(position).startsWith(commentMark))
+            return -1;
+        return position;
+    };
+
+    if (toggle) {
+        commentOn = false;
+        for (int line = first; line <= last && !commentOn; ++line)
+            commentOn = commentAt(line) < 0;
+    }
+    result.commentOn = commentOn;
+
+    QList<TextPoint *> points
+        = { &result.selection.caret, &result.selection.begin, &result.selection.end };
+    for (int line = last; line >= first; --line) {
+        if (commentOn) {
+            const int column = insertColumn(line);
+            result.edits.append({ line, column, 0, commentMark });
+            result.lines[line].insert(column, commentMark);
+            for (TextPoint *point : points) {
+                if (point->line == line && point->column > column)
+                    point->column += int(commentMark.size());
+            }
+        } else {
+            const int column = commentAt(line);
+            if (column < 0)
+                continue;
+            result.edits.append({ line, column, int(commentMark.size()), QString() });
+            result.lines[line].remove(column, commentMark.size());
+            for (TextPoint *point : points) {
+                if (point->line == line && point->column > column)
+                    point->column = std::max(point->column - int(commentMark.size()), column);
+            }
+        }
+    }
+    return result;
+}
+
+QString indentLine(const QString &line)
+{
+    return QStringLiteral("  ") + line;
+}
+
+QString outdentLine(const QString &line)
+{
+    static const QRegularExpression leadingPair(
+        QStringLiteral("^([ \\t][ \\t])?(.*)$"), QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = leadingPair.match(line);
+    return match.hasMatch() ? match.captured(2) : line;
+}
+
+QString breakLongLines(const QString &text)
+{
+    static const QString breaks[]
+        = { QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r") };
+    const int form = DetectaQuebraLinha(text);
+    return wrapText(text, wrapColumn, u" ,", u"'\"", breaks[std::clamp(form, 0, 2)]);
+}

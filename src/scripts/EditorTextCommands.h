@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Text commands of the SQL editors as functions over the lines, the selection and its mode,
+// so that every editor window shares them and a test can call them without a screen.
+
+// How a selection covers the text: a stream of characters, whole lines, or a rectangle of
+// columns.
+enum class SelectionMode { Normal, Line, Column };
+
+// A place in the text: line and character index in that line, both from 0.
+struct TextPoint
+{
+    int line = 0;
+    int column = 0;
+    friend bool operator==(const TextPoint &, const TextPoint &) = default;
+};
+
+struct LineSelection
+{
+    TextPoint caret;
+    TextPoint begin; // begin <= end; both equal the caret when nothing is selected
+    TextPoint end;
+    bool hasSelection = false;
+    SelectionMode mode = SelectionMode::Normal;
+    friend bool operator==(const LineSelection &, const LineSelection &) = default;
+};
+
+// One change of one line, in the order the changes are to be made: remove `removed`
+// characters at `column`, then insert `inserted` there.
+struct LineEdit
+{
+    int line = 0;
+    int column = 0;
+    int removed = 0;
+    QString inserted;
+    friend bool operator==(const LineEdit &, const LineEdit &) = default;
+};
+
+struct CommentToggle
+{
+    bool commentOn = false; // what was done: "-- " added (true) or removed
+    QList<LineEdit> edits; // last line first, so the positions of earlier lines hold
+    QStringList lines; // the lines after the edits
+    LineSelection selection; // where caret and selection go afterwards
+};
+
+// Comments the lines of the selection (or the caret line) with "-- ", or uncomments them.
+// With `toggle`, the lines are commented unless every one of them already is; otherwise
+// `commentOn` decides. A selection that ends at the start of a later line leaves that line
+// out, except in line mode. In column mode "-- " goes at the selection's left column (tabs
+// expand to `tabWidth`); otherwise at the smallest indent of the non-blank lines.
+CommentToggle toggleComment(const QStringList &lines, const LineSelection &selection,
+    bool commentOn = false, bool toggle = true, int tabWidth = 2);
+
+// The caret line indented by two blanks.
+QString indentLine(const QString &line);
+// The caret line without its first two characters when both are blanks or tabs; a single
+// leading one stays.
+QString outdentLine(const QString &line);
+
+// Long lines broken at blanks and commas beyond column 70, never inside quotes; the breaks
+// added take the form the text already uses.
+QString breakLongLines(const QString &text);

@@ -1,0 +1,236 @@
+#include "scripts/EditorTextCommands.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(SelectionMode)
+
+namespace {
+
+// Texts in the tables mark the selection inline: "[" its begin, "]" its end (where the caret
+// is), or "|" the caret alone when nothing is selected. Lines are separated by "\n".
+struct MarkedText
+{
+    QStringList lines;
+    LineSelection selection;
+};
+
+MarkedText parseMarked(const QString &marked, SelectionMode mode)
+{
+    MarkedText result;
+    QString line;
+    int lineNumber = 0;
+    for (const QChar c : marked) {
+        const TextPoint here { lineNumber, int(line.size()) };
+        if (c == u'[') {
+            result.selection.begin = here;
+            result.selection.hasSelection = true;
+        } else if (c == u']') {
+            result.selection.end = here;
+            result.selection.caret = here;
+        } else if (c == u'|') {
+            result.selection.caret = result.selection.begin = result.selection.end = here;
+        } else if (c == u'\n') {
+            result.lines.append(line);
+            line.clear();
+            ++lineNumber;
+        } else {
+            line.append(c);
+        }
+    }
+    result.lines.append(line);
+    result.selection.mode = mode;
+    return result;
+}
+
+QString renderMarked(QStringList lines, const LineSelection &selection)
+{
+    struct Mark
+    {
+        TextPoint point;
+        QChar mark;
+    };
+    QList<Mark> marks;
+    if (selection.hasSelection)
+        marks = { { selection.end, u']' }, { selection.begin, u'[' } };
+    else
+        marks = { { selection.caret, u'|' } };
+    for (const Mark &mark : marks) {
+        QString &line = lines[mark.point.line];
+        while (line.size() < mark.point.column)
+            line.append(u'~'); // a point past the line's end shows up instead of going amiss
+        line.insert(mark.point.column, mark.mark);
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+class TestEditorTextCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commentToggle_data();
+    void commentToggle();
+    void commentToggleCanBeForced();
+    void outdent_data();
+    void outdent();
+    void indentAddsTwoBlanksAtTheStart();
+    void breakLongLines_data();
+    void breakLongLines();
+};
+
+void TestEditorTextCommands::commentToggle_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<SelectionMode>("mode");
+    QTest::addColumn<int>("tabWidth");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("commented");
+
+    const auto normal = SelectionMode::Normal;
+    QTest::newRow("every line commented: uncomment all")
+        << "[-- a\n-- b]" << normal << 2 << "[a\nb]" << false;
+    QTest::newRow("one line not commented: comment all, also the commented one")
+        << "[-- a\nb]" << normal << 2 << "[-- -- a\n-- b]" << true;
+    QTest::newRow("dashes without a blank are not a comment")
+        << "-|-x" << normal << 2 << "-- -|-x" << true;
+    QTest::newRow("a line shorter than the mark is not commented")
+        << "[--\n-- b]" << normal << 2 << "[-- --\n-- -- b]" << true;
+    QTest::newRow("no selection: the caret line only")
+        << "a\nb|c\nd" << normal << 2 << "a\n-- b|c\nd" << true;
+    QTest::newRow("mark goes at the smallest indent; blank lines do not lower it")
+        << "[    a\n\n  b]" << normal << 2 << "[  --   a\n-- \n  -- b]" << true;
+    QTest::newRow("blank line inside a commented block counts as not commented")
+        << "[-- a\n\n-- b]" << normal << 2 << "[-- -- a\n-- \n-- -- b]" << true;
+    QTest::newRow("indented comments come off at their own place")
+        << "[  -- a\n    -- b]" << normal << 2 << "[  a\n    b]" << false;
+    QTest::newRow("selection ending at column 1 leaves that line out")
+        << "a\nb\n[c\nd\n]e" << normal << 2 << "a\nb\n[-- c\n-- d\n]e" << true;
+    QTest::newRow("a one-line selection ending at column 1 keeps its line")
+        << "[]a" << normal << 2 << "[]-- a" << true;
+    QTest::newRow("line mode keeps the line the selection ends in")
+        << "[a\n]b" << SelectionMode::Line << 2 << "[-- a\n]-- b" << true;
+    QTest::newRow("line mode comments at column 1 whatever the indent")
+        << "[  a\n  b]" << SelectionMode::Line << 2 << "[--   a\n--   b]" << true;
+    QTest::newRow("column mode comments at the selection's left column")
+        << "ab [cd\nab cd]" << SelectionMode::Column << 2 << "ab [-- cd\nab -- cd]" << true;
+    QTest::newRow("column mode takes the left column of the two points")
+        << "abcd[e\nab]cde" << SelectionMode::Column << 2 << "ab-- cd[e\nab]-- cde" << true;
+    QTest::newRow("column mode counts a tab as its screen width")
+        << "\t[x\n  y]" << SelectionMode::Column << 2 << "\t[-- x\n  -- y]" << true;
+    QTest::newRow("column mode uncomments at the left column")
+        << "ab [-- cd\nab -- cd]" << SelectionMode::Column << 2 << "ab [cd\nab cd]" << false;
+    QTest::newRow("uncomment: a caret inside the mark stops at the mark")
+        << "  -|- x" << normal << 2 << "  |x" << false;
+    QTest::newRow("uncomment: points left of the mark stay")
+        << "[a\n  -- b]" << normal << 2 << "[-- a\n--   -- b]" << true;
+}
+
+void TestEditorTextCommands::commentToggle()
+{
+    QFETCH(QString, before);
+    QFETCH(SelectionMode, mode);
+    QFETCH(int, tabWidth);
+    QFETCH(QString, after);
+    QFETCH(bool, commented);
+
+    const MarkedText input = parseMarked(before, mode);
+    const CommentToggle result = toggleComment(input.lines, input.selection, false, true, tabWidth);
+    QCOMPARE(result.commentOn, commented);
+    QCOMPARE(renderMarked(result.lines, result.selection), after);
+    QCOMPARE(result.selection.caret,
+        result.selection.hasSelection ? result.selection.end : result.selection.caret);
+    QCOMPARE(result.selection.mode, mode);
+
+    // The edits, made one after another, give the same lines: the editor makes them so.
+    QStringList replayed = input.lines;
+    for (const LineEdit &edit : result.edits)
+        replayed[edit.line].remove(edit.column, edit.removed).insert(edit.column, edit.inserted);
+    QCOMPARE(replayed, result.lines);
+
+    // Toggling again gives the text back when every line was uncommented before.
+    if (!result.commentOn) {
+        const CommentToggle back = toggleComment(result.lines, result.selection);
+        QVERIFY(back.commentOn);
+    }
+}
+
+void TestEditorTextCommands::commentToggleCanBeForced()
+{
+    const MarkedText input = parseMarked(QStringLiteral("[-- a\n-- b]"), SelectionMode::Normal);
+    const CommentToggle forcedOn = toggleComment(input.lines, input.selection, true, false);
+    QCOMPARE(forcedOn.lines, QStringList({ "-- -- a", "-- -- b" }));
+    const MarkedText mixed = parseMarked(QStringLiteral("[-- a\nb]"), SelectionMode::Normal);
+    const CommentToggle forcedOff = toggleComment(mixed.lines, mixed.selection, false, false);
+    QCOMPARE(forcedOff.lines, QStringList({ "a", "b" }));
+}
+
+void TestEditorTextCommands::outdent_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("outdented");
+
+    QTest::newRow("one leading blank stays") << " x"
+                                             << " x";
+    QTest::newRow("two leading blanks go") << "  x"
+                                           << "x";
+    QTest::newRow("only two of three blanks go") << "   x"
+                                                 << " x";
+    QTest::newRow("a tab and a blank go") << "\t x"
+                                          << "x";
+    QTest::newRow("two tabs go") << "\t\tx"
+                                 << "x";
+    QTest::newRow("no indent") << "x  y"
+                               << "x  y";
+    QTest::newRow("empty line") << ""
+                                << "";
+    QTest::newRow("a line of two blanks becomes empty") << "  "
+                                                        << "";
+}
+
+void TestEditorTextCommands::outdent()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, outdented);
+    QCOMPARE(outdentLine(line), outdented);
+}
+
+void TestEditorTextCommands::indentAddsTwoBlanksAtTheStart()
+{
+    QCOMPARE(indentLine(QStringLiteral(" a b")), QStringLiteral("   a b"));
+    QCOMPARE(outdentLine(indentLine(QStringLiteral("\tx"))), QStringLiteral("\tx"));
+}
+
+void TestEditorTextCommands::breakLongLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("broken");
+
+    const QString sixtyNine(69, u'a');
+    const QString hundred(100, u'x');
+    QTest::newRow("short text keeps its lines") << "SELECT 1\r\nFROM t\r\n"
+                                                << "SELECT 1\r\nFROM t\r\n";
+    QTest::newRow("a line without blanks or commas is not broken") << hundred << hundred + "\r\n";
+    QTest::newRow("broken after the first blank beyond column 70")
+        << sixtyNine + " b c d" << sixtyNine + " b \r\nc d\r\n";
+    QTest::newRow("broken after a comma beyond column 70")
+        << sixtyNine + "bc,d" << sixtyNine + "bc,\r\nd\r\n";
+    QTest::newRow("never inside single quotes")
+        << sixtyNine + " 'x y, z' w" << sixtyNine + " 'x y, z' \r\nw\r\n";
+    QTest::newRow("never inside double quotes")
+        << sixtyNine + "\"x y\" w" << sixtyNine + "\"x y\" \r\nw\r\n";
+    QTest::newRow("breaks take the text's own line-feed form") << "x\n" + sixtyNine + " b c"
+                                                               << "x\n" + sixtyNine + " b \nc\n";
+}
+
+void TestEditorTextCommands::breakLongLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, broken);
+    QCOMPARE(::breakLongLines(text), broken);
+    QCOMPARE(::breakLongLines(broken), broken);
+}
+
+QTEST_GUILESS_MAIN(TestEditorTextCommands)
+#include "tst_editor_text_commands.moc"
