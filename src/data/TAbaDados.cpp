@@ -174,10 +174,6 @@ TAbaDados::TAbaDados(QWidget *parent)
     GridDados->setObjectName(QStringLiteral("GridDados"));
     GridDados->setDataset(tbDados.get());
     layout->addWidget(GridDados, 1);
-    connect(GridDados->selectionModel(), &QItemSelectionModel::currentColumnChanged, this, [this] {
-        if (GridDadosOnColEnter)
-            GridDadosOnColEnter();
-    });
     GridDadosOnColEnter = [this] { GridDadosColEnter(); };
 
     Panel20 = new QWidget(this);
@@ -256,6 +252,8 @@ TAbaDados::TAbaDados(QWidget *parent)
     connect(GridDados->horizontalHeader(), &QHeaderView::sectionClicked, this,
         [this](int column) { GridDadosTitleClick(column); });
 
+    buildEditing();
+
     // Nothing is open yet.
     DepoisDeFecharTabelaDados();
 }
@@ -301,6 +299,7 @@ void TAbaDados::applyTexts()
     btPaginaProxima->setToolTip(textOf(u"pagina_proxima"));
     btPaginaUltima->setToolTip(textOf(u"pagina_ultima"));
     btIrParaPagina->setText(textOf(u"ir"));
+    applyEditingTexts();
 }
 
 void TAbaDados::DepoisDeFecharTabelaDados()
@@ -317,17 +316,12 @@ void TAbaDados::DepoisDeFecharTabelaDados()
         if (panel->isChecked())
             panel->toggle();
     }
+    setPopupItems(false);
     GridDados->verticalHeader()->setVisible(false);
     GridDados->setShowGrid(false);
     GridDados->horizontalHeader()->setStretchLastSection(true);
     GridDados->setMultiSelect(false);
     GridDados->horizontalHeader()->setSortIndicatorShown(false);
-}
-
-void TAbaDados::GridDadosColEnter()
-{
-    // Only the picture and long-text side panels follow the entered column; the tab has
-    // none to fill yet.
 }
 
 void TAbaDados::edFiltrarKeyDown(QKeyEvent *event)
@@ -358,6 +352,8 @@ void TAbaDados::DepoisDeAbrirTabelaDados()
             btSalvarGridDados, btCancelarGridDados, btExcluirGridDados, btCampoImagem, btCampoMemo,
             btOrdemAsc, btOrdemDesc, btFechaConsulta })
         control->setEnabled(true);
+    setPopupItems(true);
+    dsDadosStateChange();
     // While an opening has the grid unbound, the grid is arranged once it is bound again.
     if (GridDados->dataset() != tbDados.get())
         return;
@@ -397,19 +393,14 @@ void TAbaDados::DepoisDeAbrirTabelaDados()
         else if (GridDados->columnWidth(column) > 400)
             GridDados->setColumnWidth(column, 400);
     }
+    watchGridSelection();
+    placeEditButton();
 }
 
 void TAbaDados::GeraCruds()
 {
     if (TipoBanco == u"mysql")
         AbreTabela(cbTabelas->currentText(), *tbDados);
-}
-
-bool TAbaDados::commitPendingEdits()
-{
-    // Writing cached edits is the commit's job, which this tab does not offer yet: the
-    // edits stay, and so does the open table.
-    return false;
 }
 
 bool TAbaDados::confirmPendingEdits()
@@ -452,8 +443,7 @@ void TAbaDados::openChosenObject()
     HandlerDetach detach(GridDadosOnColEnter);
     WaitCursor wait;
     tbDados->cancelUpdates();
-    btCommitGridDados->setEnabled(false);
-    btRollbackGridDados->setEnabled(false);
+    setCommitControls(false);
     tbDados->close();
     m_openObject.clear();
     DepoisDeFecharTabelaDados();
@@ -484,13 +474,9 @@ void TAbaDados::openChosenObject()
                 connection.executeDirect(QStringLiteral("USE ") + quoteIdentifier(database));
             schemaChanged = false;
         } else if (TipoBanco == u"mysql" || TipoBanco == u"postgresql") {
-            const QString database = connection.currentDatabase();
-            connection.reconnect();
-            // The database chosen in the main window, not the one the connection began in.
-            if (TipoBanco == u"mysql" && !database.isEmpty()
-                && connection.currentDatabase() != database)
-                connection.executeDirect(QStringLiteral("USE ") + quoteIdentifier(database));
+            reconnectKeepingDatabase(connection);
         }
+        tbDados->setUpdateTable(object);
         lbLinhasTotal->setText(TotalRegistros(object, TipoBanco));
         setPaging(cbLimitarRegistros->isChecked());
         if (!tbDados->isActive())

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QItemSelectionModel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -10,11 +12,15 @@
 class DataGrid;
 class Dataset;
 class Query;
+class Connection;
 class QCheckBox;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
 class QToolBar;
 class QToolButton;
 
@@ -100,6 +106,37 @@ public:
     // nothing.
     void edFiltrarKeyDown(QKeyEvent *event);
 
+    // --- editing: row commands into the cache, then one commit or rollback
+    void btNovoGridDadosClick();
+    void btEditarGridDadosClick();
+    void btSalvarGridDadosClick();
+    void btCancelarGridDadosClick();
+    // Asks first; with rows chosen in multi-select deletes all of them, else the current.
+    void btExcluirGridDadosClick();
+    // Writes the cached edits in one transaction and recounts the rows. A failure rolls the
+    // transaction back, keeps the cache and shows the data access error box.
+    void btCommitGridDadosClick();
+    void btRollbackGridDadosClick();
+    void tbDadosAfterPost();
+    void tbDadosAfterDelete();
+    // Enables the controls for browsing or for a row being edited.
+    void dsDadosStateChange();
+    void dsDadosDataChange();
+    void btCampoMemoClick();
+    void btCampoImagemClick();
+    // The ellipsis of a long-text or binary column: the memo editor or a picture file.
+    void GridDadosEditButtonClick(int column);
+    void MenuItem29Click(); // copy the selected cell's text
+    void MenuItem210Click(); // paste into the selected cell
+    void MenuItem211Click(); // set the selected cell to NULL
+    void MenuItem37Click(); // fit the column widths to their contents
+    void MenuItem38Click(); // every column 100 wide
+    // "Excluir Dados" of the tables list: empties the table at the list's current row.
+    void MenuItem44Click(Dataset &mTabelas);
+
+    // The grid column the cell commands act on (the current cell's, else the first).
+    int selectedColumn() const;
+
     // The open table's rows, on `Conexao` (attached again after every connect).
     std::unique_ptr<Query> tbDados;
 
@@ -159,6 +196,35 @@ public:
     QToolButton *btPaginaUltima = nullptr;
     QToolButton *btIrParaPagina = nullptr;
 
+    QWidget *navegaGridDados = nullptr; // first, prior, next, last
+    QToolButton *GridDadosEditButton = nullptr; // the ellipsis over a long-text or blob cell
+    QWidget *Panel11 = nullptr;
+    QPlainTextEdit *mmCampoMemo = nullptr;
+    QWidget *PainelImagem = nullptr;
+    QLabel *imgCampoImagem = nullptr;
+
+    QMenu *PopupDados = nullptr;
+    QAction *MenuItem29 = nullptr; // Copiar
+    QAction *MenuItem210 = nullptr; // Colar
+    QAction *MenuItem211 = nullptr; // Definir Valor como NULL
+    QAction *popupRefresh = nullptr;
+    QAction *popupInsert = nullptr;
+    QAction *popupEdit = nullptr;
+    QAction *popupSave = nullptr;
+    QAction *popupCancel = nullptr;
+    QAction *popupDelete = nullptr;
+    QAction *popupCommit = nullptr;
+    QAction *popupRollback = nullptr;
+    QAction *popupBlobPanel = nullptr;
+    QAction *popupMemoPanel = nullptr;
+    QAction *popupSortAsc = nullptr;
+    QAction *popupSortDesc = nullptr;
+    QAction *popupExport = nullptr;
+    QAction *popupPrint = nullptr;
+    QAction *popupCloseQuery = nullptr;
+    QAction *MenuItem37 = nullptr; // Fit Columns Width
+    QAction *MenuItem38 = nullptr; // Equal Width Columns
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -166,6 +232,17 @@ private:
     QToolButton *addToolButton(QToolBar *bar, const char *name, bool checkable = false);
     // Writes the cached edits to the server; false when they are still pending.
     bool commitPendingEdits();
+    void buildEditing();
+    void setCommitControls(bool enabled);
+    void setPopupItems(bool enabled);
+    void applyEditingTexts();
+    // The session's reconnect that keeps the database the main window chose.
+    static void reconnectKeepingDatabase(Connection &connection);
+    void placeEditButton();
+    // Follows the grid's current cell; binding a dataset gives the grid a new selection
+    // model, so this runs again after every opening.
+    void watchGridSelection();
+    void showPopup(const QPoint &position);
     void openChosenObject();
     void setPaging(bool on);
     int rowsPerPage();
@@ -178,5 +255,7 @@ private:
     void showTab();
 
     QString m_openObject; // the object tbDados shows; empty while closed
-    QList<int> m_cellDelegateColumns; // the grid columns with a cell delegate of the tab
+    QList<int> m_cellDelegateColumns;
+    QPointer<QItemSelectionModel>
+        m_watchedSelection; // the grid columns with a cell delegate of the tab
 };

@@ -611,8 +611,7 @@ void TestDataTabPaging::pendingEditsAreNotDroppedSilently_data()
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<bool>("moved");
 
-    // Yes would commit; until the tab can write its edits, Yes keeps them and stays.
-    QTest::newRow("Yes") << QMessageBox::Yes << false;
+    QTest::newRow("Yes: committed") << QMessageBox::Yes << true;
     QTest::newRow("No: dropped") << QMessageBox::No << true;
     QTest::newRow("Cancel: stays") << QMessageBox::Cancel << false;
 }
@@ -668,6 +667,12 @@ void TestDataTabPaging::pendingEditsAreNotDroppedSilently()
         QCOMPARE(DialogSeamTesting::shown().size(), 1);
         QCOMPARE(DialogSeamTesting::shown().first().text, QStringLiteral("Commit the changes?"));
         QVERIFY(!m_tab->tbDados->updatesPending());
+        auto reader = TestServer::connect(database);
+        const QString first = valueText(
+            reader->query(QStringLiteral("SELECT name FROM items WHERE id = 1")).rows.at(0).at(0));
+        QCOMPARE(first, answer == QMessageBox::Yes ? "changed" : "item 1");
+        // The fixture is shared by the other cases.
+        reader->executeDirect(QStringLiteral("UPDATE items SET name = 'item 1' WHERE id = 1"));
         QCOMPARE(m_tab->edPaginaGridDados->text(), QStringLiteral("2"));
         checkGridIsServer();
         // Nothing pending: no question.

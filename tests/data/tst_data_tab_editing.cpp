@@ -1,0 +1,480 @@
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+#include "data/TAbaDados.h"
+#include "data/uMemoEditorDBGrid.h"
+#include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TextLookup.h"
+#include "support/TestServer.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString database = QStringLiteral("vexa_data_tab_editing");
+const QStringList tables = { "people", "empty notes", "odd;name`s" };
+
+using Rows = QList<QStringList>;
+
+// The table's rows as the server has them, read on a connection of its own.
+Rows serverRows(const QString &sql)
+{
+    auto reader = TestServer::connect(database);
+    Rows rows;
+    const ResultSet result = reader->query(sql);
+    for (const Row &row : result.rows) {
+        QStringList values;
+        for (const QVariant &value : row)
+            values << (value.isNull() ? QStringLiteral("NULL") : valueText(value));
+        rows << values;
+    }
+    return rows;
+}
+
+Rows people()
+{
+    return serverRows(QStringLiteral("SELECT id, name, notes FROM people ORDER BY id"));
+}
+
+const Rows originalPeople = {
+    { "1", "Ana", "first\nnote" },
+    { "2", "Bruno", "NULL" },
+    { "3", "Carla", "third" },
+};
+
+} // namespace
+
+class TestDataTabEditing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void changesCommitOrRollBack_data();
+    void changesCommitOrRollBack();
+    void aRejectedCommitKeepsTheChanges();
+    void aFailedReconnectAfterTheCommitIsNotAFailedCommit();
+    void setNullDrawsTheNullCell();
+    void memoEditorEditsATextCell_data();
+    void memoEditorEditsATextCell();
+    void controlsFollowTheEditState();
+    void sidePanelsShowTheCurrentCell();
+    void multiRowDeleteAsksWithTheCount();
+    void emptyingATableRunsOneQuotedStatement();
+
+private:
+    void open(const QString &table);
+    void click(const char *button);
+    void goTo(int row, const char *field);
+    void edit(int row, const char *field, const QVariant &value);
+
+    std::unique_ptr<Connection> m_admin;
+    std::unique_ptr<TAbaDados> m_tab;
+    std::unique_ptr<DialogSeamTesting::Scope> m_boxes;
+};
+
+void TestDataTabEditing::initTestCase()
+{
+    REQUIRE_TEST_SERVER();
+    m_admin = TestServer::connect();
+    TipoBanco = QStringLiteral("mysql");
+    Traducoes = std::make_unique<LanguageTexts>();
+    Traducoes->setText(u"total_de_reg=Total rows:\nerro=Error\n"
+                       u"erro_acesso_dados=Cannot write.%1Server:%2\n"
+                       u"commit_ok_falha_reconexao=Saved; reconnect failed.%1Server:%2\n"
+                       u"excluir=Delete\nregs_select=selected rows\n"
+                       u"excluir_reg_select=Delete the row?\n"
+                       u"conf_exc_dados_tabela=Empty %1?\n"
+                       u"sucesso_excluir_tabela=%1 emptied.\n");
+    installLanguageLookup();
+}
+
+void TestDataTabEditing::init()
+{
+    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
+    m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + database);
+    auto fixture = TestServer::connect(database);
+    for (const char *statement : {
+             "CREATE TABLE people (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL, notes TEXT, "
+             "photo BLOB)",
+             "INSERT INTO people (id, name, notes) VALUES (1, 'Ana', 'first\\nnote'), "
+             "(2, 'Bruno', NULL), "
+             "(3, 'Carla', 'third')",
+             "CREATE TABLE `empty notes` (id INT AUTO_INCREMENT PRIMARY KEY, notes TEXT)",
+             "CREATE TABLE `odd;name``s` (id INT)",
+             "INSERT INTO `odd;name``s` VALUES (1), (2)",
+         })
+        fixture->executeDirect(QString::fromUtf8(statement));
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    fixture->executeDirect(QStringLiteral("UPDATE people SET photo = X'%1' WHERE id = 1")
+                               .arg(QString::fromLatin1(png.toHex())));
+    fixture->executeDirect(QStringLiteral("UPDATE people SET photo = 'no picture' WHERE id = 3"));
+
+    Conexao = TestServer::connect(database);
+    qrAuxiliar = std::make_unique<Query>(Conexao.get());
+    qrAuxiliar->setReadOnly(true);
+    m_boxes.reset();
+    m_boxes = std::make_unique<DialogSeamTesting::Scope>();
+    m_tab = std::make_unique<TAbaDados>();
+    m_tab->applyTexts();
+    m_tab->cbTabelas->addItems(tables);
+    m_tab->UltimoIndiceTabela = int(tables.size()) - 1;
+    m_tab->resize(900, 600);
+    m_tab->show();
+}
+
+void TestDataTabEditing::cleanup()
+{
+    m_tab.reset();
+    m_boxes.reset();
+    qrAuxiliar.reset();
+    Conexao.reset();
+}
+
+void TestDataTabEditing::cleanupTestCase()
+{
+    setTextLookup({});
+    Traducoes.reset();
+    if (m_admin)
+        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
+}
+
+void TestDataTabEditing::open(const QString &table)
+{
+    const int index = m_tab->cbTabelas->findText(table, Qt::MatchExactly);
+    QVERIFY2(index >= 0, qPrintable(table));
+    m_tab->cbTabelas->setCurrentIndex(index);
+    emit m_tab->cbTabelas->activated(index);
+    QVERIFY(m_tab->tbDados->isActive());
+}
+
+void TestDataTabEditing::click(const char *button)
+{
+    auto *control = m_tab->findChild<QToolButton *>(QString::fromLatin1(button));
+    QVERIFY2(control, button);
+    QVERIFY2(control->isEnabled(), button);
+    QTest::mouseClick(control, Qt::LeftButton);
+}
+
+void TestDataTabEditing::goTo(int row, const char *field)
+{
+    const int column = m_tab->tbDados->fieldIndex(QString::fromLatin1(field));
+    m_tab->GridDados->setCurrentIndex(m_tab->tbDados->index(row, column));
+    QCOMPARE(m_tab->tbDados->recNo(), row);
+}
+
+void TestDataTabEditing::edit(int row, const char *field, const QVariant &value)
+{
+    goTo(row, field);
+    click("btEditarGridDados");
+    m_tab->tbDados->setValue(QString::fromLatin1(field), value);
+    click("btSalvarGridDados");
+}
+
+void TestDataTabEditing::changesCommitOrRollBack_data()
+{
+    QTest::addColumn<QString>("changes"); // i: insert, e: edit, d: delete
+    QTest::addColumn<Rows>("committed");
+
+    QTest::newRow("insert") << "i"
+                            << Rows { originalPeople[0], originalPeople[1], originalPeople[2],
+                                   { "9", "Nina", "NULL" } };
+    QTest::newRow("edit") << "e"
+                          << Rows { { "1", "Ana Maria", "first\nnote" }, originalPeople[1],
+                                 originalPeople[2] };
+    QTest::newRow("delete") << "d" << Rows { originalPeople[0], originalPeople[2] };
+    QTest::newRow("insert, edit, delete in one go")
+        << "ied"
+        << Rows { { "1", "Ana Maria", "first\nnote" }, originalPeople[2], { "9", "Nina", "NULL" } };
+}
+
+void TestDataTabEditing::changesCommitOrRollBack()
+{
+    QFETCH(QString, changes);
+    QFETCH(Rows, committed);
+
+    for (const bool commit : { false, true }) {
+        open("people");
+        QVERIFY(!m_tab->btCommitGridDados->isEnabled());
+        if (changes.contains(u'i')) {
+            goTo(2, "id");
+            click("btNovoGridDados");
+            m_tab->tbDados->setValue(u"id", 9);
+            m_tab->tbDados->setValue(u"name", QStringLiteral("Nina"));
+            click("btSalvarGridDados");
+        }
+        if (changes.contains(u'e'))
+            edit(0, "name", QStringLiteral("Ana Maria"));
+        if (changes.contains(u'd')) {
+            goTo(1, "name");
+            DialogSeamTesting::queueButton(QMessageBox::Yes);
+            click("btExcluirGridDados");
+            QCOMPARE(DialogSeamTesting::shown().last().text, QStringLiteral("Delete the row?"));
+        }
+        QVERIFY(m_tab->btCommitGridDados->isEnabled());
+        QVERIFY(m_tab->btRollbackGridDados->isEnabled());
+        // Nothing reaches the server before the commit.
+        QCOMPARE(people(), originalPeople);
+
+        if (!commit) {
+            click("btRollbackGridDados");
+            QCOMPARE(people(), originalPeople);
+            QCOMPARE(m_tab->tbDados->recordCount(), 3);
+            QCOMPARE(m_tab->tbDados->index(0, 1).data().toString(), QStringLiteral("Ana"));
+            QVERIFY(!m_tab->tbDados->updatesPending());
+        } else {
+            click("btCommitGridDados");
+            QCOMPARE(people(), committed);
+            QVERIFY(!m_tab->tbDados->updatesPending());
+            QCOMPARE(m_tab->lbLinhasTotal->text(),
+                QStringLiteral("%1").arg(committed.size(), 6, 10, QLatin1Char('0')));
+            QVERIFY(DialogSeamTesting::pendingAnswers() == 0);
+            for (const auto &shown : DialogSeamTesting::shown())
+                QVERIFY2(shown.icon != QMessageBox::Critical, qPrintable(shown.text));
+        }
+        QVERIFY(!m_tab->btCommitGridDados->isEnabled());
+        QVERIFY(!m_tab->btRollbackGridDados->isEnabled());
+        QVERIFY(!m_tab->popupCommit->isEnabled());
+    }
+}
+
+void TestDataTabEditing::aRejectedCommitKeepsTheChanges()
+{
+    open("people");
+    edit(2, "name", QStringLiteral("Carla Dias"));
+    // A second row with key 1: the server refuses it only when the commit runs.
+    click("btNovoGridDados");
+    m_tab->tbDados->setValue(u"id", 1);
+    m_tab->tbDados->setValue(u"name", QStringLiteral("Twin"));
+    click("btSalvarGridDados");
+
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    click("btCommitGridDados");
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QVERIFY(DialogSeamTesting::shown().first().text.startsWith(u"Cannot write.\r\n\r\nServer:"));
+    QCOMPARE(people(), originalPeople);
+    QVERIFY(m_tab->tbDados->updatesPending());
+    QVERIFY(m_tab->btCommitGridDados->isEnabled());
+
+    // The cause removed, the same cache commits.
+    QVERIFY(m_tab->tbDados->locate(u"name", QStringLiteral("Twin")));
+    const int twin = m_tab->tbDados->recNo();
+    edit(twin, "id", 4);
+    click("btCommitGridDados");
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QCOMPARE(people(),
+        (Rows { originalPeople[0], originalPeople[1], { "3", "Carla Dias", "third" },
+            { "4", "Twin", "NULL" } }));
+}
+
+void TestDataTabEditing::aFailedReconnectAfterTheCommitIsNotAFailedCommit()
+{
+    open("people");
+    edit(1, "notes", QStringLiteral("reached the server"));
+    // The settings only count at the next connect: the commit runs, the reconnect fails.
+    Conexao->setPassword(QStringLiteral("not the password"));
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    click("btCommitGridDados");
+
+    QCOMPARE(people().at(1).at(2), QStringLiteral("reached the server"));
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QVERIFY2(DialogSeamTesting::shown().first().text.startsWith(u"Saved; reconnect failed."),
+        qPrintable(DialogSeamTesting::shown().first().text));
+    QVERIFY(!m_tab->tbDados->updatesPending());
+    QVERIFY(!m_tab->btCommitGridDados->isEnabled());
+}
+
+void TestDataTabEditing::setNullDrawsTheNullCell()
+{
+    open("people");
+    goTo(0, "name");
+    const QModelIndex cell = m_tab->tbDados->index(0, 1);
+    const auto redPixels = [&] {
+        const QRect rect = m_tab->GridDados->visualRect(cell);
+        const QImage image = m_tab->GridDados->viewport()->grab(rect).toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                count += colour.red() > 180 && colour.green() < 90 && colour.blue() < 90;
+            }
+        }
+        return count;
+    };
+    QCOMPARE(redPixels(), 0);
+
+    m_tab->MenuItem211->trigger();
+    QVERIFY(m_tab->tbDados->isEditing());
+    QVERIFY(m_tab->tbDados->isNull(u"name"));
+    click("btSalvarGridDados");
+    QVERIFY(m_tab->tbDados->index(0, 1).data(Dataset::IsNullRole).toBool());
+    QVERIFY2(redPixels() > 0, "the NULL cell is not drawn in red");
+    QVERIFY(m_tab->btCommitGridDados->isEnabled());
+}
+
+void TestDataTabEditing::memoEditorEditsATextCell_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("query");
+
+    // The cell's LF breaks are detected and kept.
+    QTest::newRow("existing row") << "people"
+                                  << "changed\nnote"
+                                  << "changed\nnote"
+                                  << "SELECT notes FROM people WHERE id = 1";
+    // No row yet: the ellipsis starts the insert.
+    QTest::newRow("empty table") << "empty notes"
+                                 << "the first note"
+                                 << "the first note"
+                                 << "SELECT notes FROM `empty notes`";
+}
+
+void TestDataTabEditing::memoEditorEditsATextCell()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, query);
+
+    open(table);
+    if (!m_tab->tbDados->isEmpty())
+        goTo(0, "notes");
+    QVERIFY(m_tab->GridDadosEditButton->isVisible());
+    QString handedIn;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        auto *memo = dialog.findChild<QPlainTextEdit *>("CampoMemo");
+        handedIn = memo->toPlainText();
+        memo->setPlainText(typed);
+        QTest::mouseClick(dialog.findChild<QPushButton *>("btSalvar"), Qt::LeftButton);
+    });
+    QTest::mouseClick(m_tab->GridDadosEditButton, Qt::LeftButton);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QCOMPARE(handedIn, table == u"people" ? QStringLiteral("first\nnote") : QString());
+    QCOMPARE(m_tab->tbDados->state(),
+        table == u"people" ? Dataset::State::Edit : Dataset::State::Insert);
+    QCOMPARE(m_tab->tbDados->asString(u"notes"), stored);
+
+    click("btSalvarGridDados");
+    click("btCommitGridDados");
+    QCOMPARE(serverRows(query), (Rows { { stored } }));
+}
+
+void TestDataTabEditing::controlsFollowTheEditState()
+{
+    open("people");
+    QVERIFY(m_tab->btNovoGridDados->isEnabled());
+    QVERIFY(!m_tab->btSalvarGridDados->isEnabled());
+    QVERIFY(m_tab->ToolBar13->isEnabled());
+    click("btEditarGridDados");
+    for (QWidget *off : std::initializer_list<QWidget *> { m_tab->btNovoGridDados,
+             m_tab->btEditarGridDados, m_tab->btExcluirGridDados, m_tab->btCommitGridDados,
+             m_tab->btOrdemAsc, m_tab->ToolBar13, m_tab->Panel20, m_tab->navegaGridDados })
+        QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+    QVERIFY(m_tab->btSalvarGridDados->isEnabled());
+    QVERIFY(m_tab->popupCancel->isEnabled());
+    QVERIFY(!m_tab->popupInsert->isEnabled());
+    click("btCancelarGridDados");
+    QVERIFY(m_tab->ToolBar13->isEnabled());
+    QVERIFY(!m_tab->btSalvarGridDados->isEnabled());
+    QVERIFY(!m_tab->btCommitGridDados->isEnabled());
+
+    // An empty table offers nothing to edit or delete.
+    open("empty notes");
+    QVERIFY(m_tab->btNovoGridDados->isEnabled());
+    QVERIFY(!m_tab->btEditarGridDados->isEnabled());
+    QVERIFY(!m_tab->btExcluirGridDados->isEnabled());
+}
+
+void TestDataTabEditing::sidePanelsShowTheCurrentCell()
+{
+    open("people");
+    click("btCampoMemo");
+    QVERIFY(m_tab->Panel11->isVisible());
+    QVERIFY(m_tab->mmCampoMemo->isVisible());
+    QVERIFY(!m_tab->PainelImagem->isVisible());
+    QVERIFY(m_tab->popupMemoPanel->isChecked());
+    click("btCampoImagem");
+    QVERIFY(m_tab->PainelImagem->isVisible());
+
+    goTo(0, "notes");
+    QCOMPARE(m_tab->mmCampoMemo->toPlainText(), QStringLiteral("first\nnote"));
+    goTo(0, "photo");
+    QVERIFY(m_tab->mmCampoMemo->toPlainText().isEmpty());
+    QVERIFY(!m_tab->imgCampoImagem->pixmap().isNull());
+    // Bytes that are no picture leave the panel empty.
+    goTo(2, "photo");
+    QVERIFY(m_tab->imgCampoImagem->pixmap().isNull());
+    goTo(2, "notes");
+    QCOMPARE(m_tab->mmCampoMemo->toPlainText(), QStringLiteral("third"));
+
+    click("btCampoMemo");
+    click("btCampoImagem");
+    QVERIFY(!m_tab->Panel11->isVisible());
+    QVERIFY(!m_tab->popupBlobPanel->isChecked());
+}
+
+void TestDataTabEditing::multiRowDeleteAsksWithTheCount()
+{
+    open("people");
+    m_tab->GridDados->setMultiSelect(true);
+    m_tab->GridDados->setRowSelected(0, true);
+    m_tab->GridDados->setRowSelected(2, true);
+    DialogSeamTesting::queueButton(QMessageBox::Yes);
+    click("btExcluirGridDados");
+    QCOMPARE(DialogSeamTesting::shown().last().text, QStringLiteral("Delete 2 selected rows?"));
+    QVERIFY(!m_tab->GridDados->isMultiSelect());
+    QCOMPARE(m_tab->tbDados->recordCount(), 1);
+    click("btCommitGridDados");
+    QCOMPARE(people(), (Rows { originalPeople[1] }));
+}
+
+void TestDataTabEditing::emptyingATableRunsOneQuotedStatement()
+{
+    open("odd;name`s");
+    QCOMPARE(m_tab->tbDados->recordCount(), 2);
+    MemDataset list;
+    list.addField(QStringLiteral("nome_tabela"), FieldType::String, 64);
+    list.open();
+    list.append();
+    list.setValue(u"nome_tabela", QStringLiteral("odd;name`s"));
+    list.post();
+
+    DialogSeamTesting::queueButton(QMessageBox::Yes);
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    m_tab->MenuItem44Click(list);
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0).text, QStringLiteral("Empty odd;name`s?"));
+    QCOMPARE(shown.at(1).text, QStringLiteral("odd;name`s emptied."));
+    QCOMPARE(shown.at(1).icon, QMessageBox::Information);
+    QCOMPARE(serverRows(QStringLiteral("SELECT count(*) FROM `odd;name``s`")), (Rows { { "0" } }));
+    QCOMPARE(people(), originalPeople);
+    // The tab showed that table: it was read again.
+    QVERIFY(m_tab->tbDados->isActive());
+    QCOMPARE(m_tab->tbDados->recordCount(), 0);
+}
+
+QTEST_MAIN(TestDataTabEditing)
+#include "tst_data_tab_editing.moc"
