@@ -2,6 +2,7 @@
 
 #include "CatalogueGrids.h"
 #include "DefinitionPane.h"
+#include "ObjectListMenus.h"
 #include "TableStructurePanel.h"
 #include "ViewStructurePanel.h"
 #include "uMetadadosMariaDB.h"
@@ -98,42 +99,44 @@ ObjectListPages::ObjectListPages(
 {
     setObjectName(QStringLiteral("objectLists"));
 
-    buildPage(
-        { AbaTabelas, ToolBar11, btAtualizaTabelas, Label21, edFiltrar5, GridTabelas, mTabelas,
-            dsTabelas, btEditarOpcoesTabela, btExcluirTabela, &btVerOcultProp, &DivideTabelaProp },
+    buildPage({ AbaTabelas, ToolBar11, btAtualizaTabelas, Label21, edFiltrar5, GridTabelas,
+                  mTabelas, dsTabelas, btEditarOpcoesTabela, btExcluirTabela, &btVerOcultProp,
+                  &DivideTabelaProp, btMenuTabelas },
         { "AbaTabelas", "ToolBar11", "btAtualizaTabelas", "Label21", "edFiltrar5", "GridTabelas",
             "mTabelas", "dsTabelas", "btEditarOpcoesTabela", "btExcluirTabela", "btVerOcultProp",
-            "DivideTabelaProp" });
+            "DivideTabelaProp", "btMenuTabelas" });
     buildPage({ AbaVisoes, ToolBar14, btAtualizaVisoes, Label20, edFiltrar4, GridVisoes, mVisoes,
-                  dsVisoes, ToolButton29, ToolButton32, &btVerOcultPropVisoes, &DivideVisoesProp },
+                  dsVisoes, ToolButton29, ToolButton32, &btVerOcultPropVisoes, &DivideVisoesProp,
+                  btMenuVisoes },
         { "AbaVisoes", "ToolBar14", "btAtualizaVisoes", "Label20", "edFiltrar4", "GridVisoes",
             "mVisoes", "dsVisoes", "ToolButton29", "ToolButton32", "btVerOcultPropVisoes",
-            "DivideVisoesProp" });
-    buildPage(
-        { AbaRotinas, ToolBar10, btAtualizaRotinas, Label19, edFiltrar3, GridRotinas, mRotinas,
-            dsRotinas, ToolButton24, ToolButton25, &btVerOcultRotinaDDL, &DivideRotinaDDL },
+            "DivideVisoesProp", "btMenuVisoes" });
+    buildPage({ AbaRotinas, ToolBar10, btAtualizaRotinas, Label19, edFiltrar3, GridRotinas,
+                  mRotinas, dsRotinas, ToolButton24, ToolButton25, &btVerOcultRotinaDDL,
+                  &DivideRotinaDDL, btMenuRotinas },
         { "AbaRotinas", "ToolBar10", "btAtualizaRotinas", "Label19", "edFiltrar3", "GridRotinas",
             "mRotinas", "dsRotinas", "ToolButton24", "ToolButton25", "btVerOcultRotinaDDL",
-            "DivideRotinaDDL" });
+            "DivideRotinaDDL", "btMenuRotinas" });
     buildPage({ AbaGatilhos, triggersToolBar, btAtualizarGatilhos, Label22, edFiltrar6,
                   GridGatilhos, mGatilhos, dsGatilhos, ToolButton33, ToolButton35,
-                  &btVerOcultGatilhoDDL, &DivideGatilhoDDL },
+                  &btVerOcultGatilhoDDL, &DivideGatilhoDDL, btMenuGatilhos },
         { "AbaGatilhos", "triggersToolBar", "btAtualizarGatilhos", "Label22", "edFiltrar6",
             "GridGatilhos", "mGatilhos", "dsGatilhos", "ToolButton33", "ToolButton35",
-            "btVerOcultGatilhoDDL", "DivideGatilhoDDL" });
-    buildPage(
-        { AbaEventos, ToolBar16, btAtualizarEventos, Label23, edFiltrar7, GridEventos, mEventos,
-            dsEventos, ToolButton38, ToolButton39, &btVerOcultEventoDDL, &DivideEventoDDL },
+            "btVerOcultGatilhoDDL", "DivideGatilhoDDL", "btMenuGatilhos" });
+    buildPage({ AbaEventos, ToolBar16, btAtualizarEventos, Label23, edFiltrar7, GridEventos,
+                  mEventos, dsEventos, ToolButton38, ToolButton39, &btVerOcultEventoDDL,
+                  &DivideEventoDDL, btMenuEventos },
         { "AbaEventos", "ToolBar16", "btAtualizarEventos", "Label23", "edFiltrar7", "GridEventos",
             "mEventos", "dsEventos", "ToolButton38", "ToolButton39", "btVerOcultEventoDDL",
-            "DivideEventoDDL" });
+            "DivideEventoDDL", "btMenuEventos" });
     AbaOutrosPG = addEmptyPage("AbaOutrosPG");
     AbaOutrosFB = addEmptyPage("AbaOutrosFB");
-    buildPage({ AbaUsuarios, ToolBar17, btAtualizarUsuarios, Label24, edFiltrar8, GridUsuarios,
-                  mUsuarios, dsUsuarios, ToolButton42, ToolButton43, nullptr, nullptr },
+    buildPage(
+        { AbaUsuarios, ToolBar17, btAtualizarUsuarios, Label24, edFiltrar8, GridUsuarios, mUsuarios,
+            dsUsuarios, ToolButton42, ToolButton43, nullptr, nullptr, btMenuUsuarios },
         { "AbaUsuarios", "ToolBar17", "btAtualizarUsuarios", "Label24", "edFiltrar8",
             "GridUsuarios", "mUsuarios", "dsUsuarios", "ToolButton42", "ToolButton43", nullptr,
-            nullptr });
+            nullptr, "btMenuUsuarios" });
     buildLowerPanes();
 
     // Shown once the server's data is loaded; the other engines' pages never show.
@@ -205,6 +208,18 @@ ObjectListPages::ObjectListPages(
     doubleClickPresses(GridEventos, ToolButton38);
     doubleClickPresses(GridUsuarios, ToolButton42);
 
+    menus = new ObjectListMenus(*this);
+    const std::pair<QToolButton *, void (ObjectListPages::*)()> menuButtons[] = {
+        { btMenuTabelas, &ObjectListPages::btMenuTabelasClick },
+        { btMenuVisoes, &ObjectListPages::btMenuVisoesClick },
+        { btMenuRotinas, &ObjectListPages::btMenuRotinasClick },
+        { btMenuGatilhos, &ObjectListPages::btMenuGatilhosClick },
+        { btMenuEventos, &ObjectListPages::btMenuEventosClick },
+        { btMenuUsuarios, &ObjectListPages::btMenuUsuariosClick },
+    };
+    for (const auto &[button, handler] : menuButtons)
+        connect(button, &QToolButton::clicked, this, handler);
+
     AbaTabelas->installEventFilter(this);
     AbaGatilhos->installEventFilter(this);
 }
@@ -245,6 +260,7 @@ void ObjectListPages::buildPage(const PageParts &parts, const PageNames &names)
         *parts.showHide = button(names.showHide, QStyle::SP_FileDialogDetailedView);
         (*parts.showHide)->setCheckable(true);
     }
+    parts.menuButton = button(names.menuButton, QStyle::SP_TitleBarMenuButton);
 
     auto *spacer = new QWidget(parts.toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -378,6 +394,10 @@ void ObjectListPages::applyTexts()
         button->setText(textOf(u"vo_ddl"));
     for (QAction *item : { MenuItem144, MenuItem162, MenuItem179 })
         item->setText(textOf(u"vo_ddl"));
+    for (QToolButton *button : { btMenuTabelas, btMenuVisoes, btMenuRotinas, btMenuGatilhos,
+             btMenuEventos, btMenuUsuarios })
+        button->setText(textOf(u"menu"));
+    menus->applyTexts();
     pgcPropTabela->applyTexts();
     pgVisoesProp->applyTexts();
     for (DefinitionPane *pane : { Panel19, Panel22, Panel26 })
@@ -816,6 +836,31 @@ void ObjectListPages::mEventosAfterClose()
 void ObjectListPages::mUsuariosAfterClose()
 {
     endMultiSelect(GridUsuarios);
+}
+
+void ObjectListPages::btMenuTabelasClick()
+{
+    btMenuTabelas->showMenu();
+}
+void ObjectListPages::btMenuVisoesClick()
+{
+    btMenuVisoes->showMenu();
+}
+void ObjectListPages::btMenuRotinasClick()
+{
+    btMenuRotinas->showMenu();
+}
+void ObjectListPages::btMenuGatilhosClick()
+{
+    btMenuGatilhos->showMenu();
+}
+void ObjectListPages::btMenuEventosClick()
+{
+    btMenuEventos->showMenu();
+}
+void ObjectListPages::btMenuUsuariosClick()
+{
+    btMenuUsuarios->showMenu();
 }
 
 void ObjectListPages::AbaTabelasShow()

@@ -10,6 +10,7 @@ class DataGrid;
 class Dataset;
 class DefinitionPane;
 class MemDataset;
+class ObjectListMenus;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -122,6 +123,14 @@ public:
     void mEventosAfterClose();
     void mUsuariosAfterClose();
 
+    // The menu buttons: a click on the button's body drops its menu down as the arrow does.
+    void btMenuTabelasClick();
+    void btMenuVisoesClick();
+    void btMenuRotinasClick();
+    void btMenuGatilhosClick();
+    void btMenuEventosClick();
+    void btMenuUsuariosClick();
+
     void AbaTabelasShow();
     void AbaGatilhosShow();
 
@@ -188,6 +197,15 @@ public:
     QToolButton *btVerOcultRotinaDDL = nullptr;
     QToolButton *btVerOcultGatilhoDDL = nullptr;
     QToolButton *btVerOcultEventoDDL = nullptr;
+    QToolButton *btMenuTabelas = nullptr;
+    QToolButton *btMenuVisoes = nullptr;
+    QToolButton *btMenuRotinas = nullptr;
+    QToolButton *btMenuGatilhos = nullptr;
+    QToolButton *btMenuEventos = nullptr;
+    QToolButton *btMenuUsuarios = nullptr;
+    // The lists' pop-up menus, which the menu buttons drop down.
+    ObjectListMenus *menus = nullptr;
+
     QAction *MenuItem42 = nullptr;
     QAction *MenuItem123 = nullptr;
     QAction *MenuItem144 = nullptr;
@@ -259,11 +277,12 @@ private:
         QToolButton *&drop;
         QToolButton **showHide; // none on the users page
         QSplitter **splitter;
+        QToolButton *&menuButton;
     };
     struct PageNames
     {
         const char *page, *toolBar, *refresh, *label, *box, *grid, *list, *source, *edit, *drop,
-            *showHide, *splitter;
+            *showHide, *splitter, *menuButton;
     };
     void buildPage(const PageParts &parts, const PageNames &names);
     QWidget *addEmptyPage(const char *pageName);

@@ -2,10 +2,12 @@
 
 #include "ConnectSteps.h"
 #include "ConnectionTypes.h"
+#include "DatabaseChange.h"
 #include "EditorWindows.h"
 #include "ServerSession.h"
 #include "uConectar.h"
 
+#include "app/Icons.h"
 #include "app/LanguageTexts.h"
 #include "app/uDBUtils.h"
 #include "app/uDados.h"
@@ -42,8 +44,12 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -232,10 +238,36 @@ void ConnectionsPanel::buildServerTab()
     PainelBancos->setObjectName(QStringLiteral("PainelBancos"));
     auto *banks = new QVBoxLayout(PainelBancos);
     banks->setContentsMargins(0, 0, 0, 0);
+    ToolBar20 = new QToolBar(PainelBancos);
+    ToolBar20->setObjectName(QStringLiteral("ToolBar20"));
+    ToolBar20->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar20->setIconSize(QSize(16, 16));
+    auto toolButton = [this](const char *name, const QIcon &icon) {
+        auto *button = new QToolButton(ToolBar20);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        button->setIcon(icon);
+        ToolBar20->addWidget(button);
+        return button;
+    };
+    btAtualizaBancos = toolButton("btAtualizaBancos", Icons::icon(Icons::Picture::Refresh));
+    btExcluirBancos = toolButton("btExcluirBancos", style()->standardIcon(QStyle::SP_TrashIcon));
+    // Dropping databases comes with its own dialog; until then the button offers nothing.
+    btExcluirBancos->setEnabled(false);
+    connect(
+        btAtualizaBancos, &QToolButton::clicked, this, &ConnectionsPanel::btAtualizaBancosClick);
+    banks->addWidget(ToolBar20);
+
     GridBancos = new DataGrid(PainelBancos);
     GridBancos->setObjectName(QStringLiteral("GridBancos"));
+    GridBancos->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridBancos->setDataset(mBancos.get());
     banks->addWidget(GridBancos);
+    connect(GridBancos, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            GridBancosDblClick();
+    });
 
     PainelEsquemas = new QWidget(Splitter1);
     PainelEsquemas->setObjectName(QStringLiteral("PainelEsquemas"));
@@ -246,6 +278,21 @@ void ConnectionsPanel::buildServerTab()
     GridEsquemas->setDataset(mEsquemas.get());
     schemas->addWidget(GridEsquemas);
     PainelEsquemas->hide();
+
+    // Hidden pictures the two lists draw their rows with.
+    auto picture = [this](QLabel *&member, const char *name, const QColor &colour) {
+        member = new QLabel(TabSheet3);
+        member->setObjectName(QString::fromLatin1(name));
+        member->setPixmap(Icons::enginePicture(colour, 16));
+        member->hide();
+    };
+    picture(Image4, "Image4", QColor(0, 114, 178));
+    picture(Image5, "Image5", QColor(150, 150, 150));
+    picture(Image18, "Image18", QColor(0, 158, 115));
+    picture(Image17, "Image17", QColor(150, 150, 150));
+    drawFlaggedRows(GridBancos, Image4, Image5);
+    drawFlaggedRows(GridEsquemas, Image18, Image17);
+    buildServerMenu();
 
     layout->addWidget(PainelBancosEsquemas);
     addTab(TabSheet3, QString());
@@ -338,6 +385,18 @@ void ConnectionsPanel::translateTexts()
     MenuItem203->setText(textOf("desconectar"));
     Label9->setText(textOf("info_bd"));
     Label10->setText(textOf("info_con"));
+    btAtualizaBancos->setText(textOf("refrescar"));
+    btExcluirBancos->setText(textOf("excluir_bancos"));
+    const std::pair<QAction *, const char *> serverItems[] = { { MenuItem214, "conectar" },
+        { MenuItem216, "at_bancos" }, { MenuItem229, "exc_bancos" }, { MenuItem217, "reconectar" },
+        { MenuItem218, "desconectar" }, { MenuItem219, "abr_gerenc" },
+        { MenuItem221->menuAction(), "criar_novo" }, { MenuItem222, "novo_banco" },
+        { MenuItem223, "nova_tabela" }, { MenuItem224, "nova_visao" },
+        { MenuItem225, "nova_rotina" }, { MenuItem226, "novo_gatilho" },
+        { MenuItem227, "novo_evento" }, { MenuItem228, "novo_usuario" },
+        { MenuItem233, "manutencoes" }, { MenuItem231, "exporta_db" } };
+    for (const auto &[action, key] : serverItems)
+        action->setText(textOf(key));
     if (Dataset *saved = GridConexoes->dataset()) {
         saved->setDisplayLabel(u"nome", textOf("gcon_nome"));
         saved->setDisplayLabel(u"banco", textOf("gcon_banco"));
@@ -425,9 +484,7 @@ void ConnectionsPanel::setProgress(int position, int width, const char *textKey)
         if (textKey)
             label->setText(textOf(textKey));
     } else {
-        label->setText(QString());
-        label->setFixedWidth(0);
-        label->hide();
+        showProgressIdle(bar, label);
     }
 }
 
@@ -987,4 +1044,193 @@ void ConnectionsPanel::MenuItem234Click()
                 quoteLiteral(type, QStringLiteral("sqlite"))));
     if (left.rows.value(0).value(0).toInt() == 0)
         forgetPassword(name, type);
+}
+
+// ---------------------------------------------------------------- the database list
+
+void ConnectionsPanel::buildServerMenu()
+{
+    PopupServidor = new QMenu(GridBancos);
+    PopupServidor->setObjectName(QStringLiteral("PopupServidor"));
+    auto item = [](QMenu *menu, QAction *&member, const char *name) {
+        member = menu->addAction(QString());
+        member->setObjectName(QString::fromLatin1(name));
+        return member;
+    };
+    connect(item(PopupServidor, MenuItem214, "MenuItem214"), &QAction::triggered, this,
+        &ConnectionsPanel::MenuItem214Click);
+    connect(item(PopupServidor, MenuItem216, "MenuItem216"), &QAction::triggered, this,
+        &ConnectionsPanel::btAtualizaBancosClick);
+    item(PopupServidor, MenuItem229, "MenuItem229")->setEnabled(false); // drop databases
+    PopupServidor->addSeparator();
+    connect(item(PopupServidor, MenuItem217, "MenuItem217"), &QAction::triggered, this,
+        &ConnectionsPanel::MenuItem211bClick);
+    connect(item(PopupServidor, MenuItem218, "MenuItem218"), &QAction::triggered, this,
+        &ConnectionsPanel::MenuItem212Click);
+    connect(item(PopupServidor, MenuItem219, "MenuItem219"), &QAction::triggered, this,
+        &ConnectionsPanel::MenuItem204Click);
+    PopupServidor->addSeparator();
+    MenuItem221 = PopupServidor->addMenu(QString());
+    MenuItem221->setObjectName(QStringLiteral("MenuItem221"));
+    // The creation dialogs and editors come later; their entries offer nothing until then.
+    for (auto [member, name] : { std::pair { &MenuItem222, "MenuItem222" },
+             { &MenuItem223, "MenuItem223" }, { &MenuItem224, "MenuItem224" },
+             { &MenuItem225, "MenuItem225" }, { &MenuItem226, "MenuItem226" },
+             { &MenuItem227, "MenuItem227" }, { &MenuItem228, "MenuItem228" } })
+        item(MenuItem221, *member, name)->setEnabled(false);
+    item(PopupServidor, MenuItem233, "MenuItem233")->setVisible(false);
+    MenuItem233->setEnabled(false);
+    item(PopupServidor, MenuItem231, "MenuItem231")->setEnabled(false); // database dump
+
+    // The grid makes the row under a right click current before this opens.
+    GridBancos->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GridBancos, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        GridBancos->setFocus(Qt::PopupFocusReason);
+        PopupServidor->popup(GridBancos->viewport()->mapToGlobal(at));
+    });
+}
+
+void ConnectionsPanel::showServerStatus()
+{
+    int picture = -1;
+    if (TipoBanco == u"postgresql")
+        picture = 1;
+    else if (TipoBanco == u"mysql")
+        picture = 0;
+    if (picture >= 0 && dm)
+        m_frame->ImgServidor->setPixmap(dm->IconesStatus.picture(picture));
+    m_frame->lbServidor->setText(Conexao->hostName() + QLatin1Char('@') + VersaoDoServidor);
+}
+
+void ConnectionsPanel::showDatabaseInfo()
+{
+    qrAuxiliar->close();
+    qrAuxiliar->setSql(schemataQuery(Conexao->database()));
+    StringGrid1->clearContents();
+    labelInfoGrid(StringGrid1, "nome", "conj_carac_padrao", "colacao_padrao");
+    setCell(StringGrid1, 0, 1, valuePrefix + Conexao->database());
+    try {
+        qrAuxiliar->open();
+        // A database gone since the list was read has no row: as unreadable as an error.
+        if (qrAuxiliar->isEmpty())
+            throw SqlError(QStringLiteral("no schemata row"));
+        setCell(
+            StringGrid1, 1, 1, valuePrefix + qrAuxiliar->asString(u"DEFAULT_CHARACTER_SET_NAME"));
+        setCell(StringGrid1, 2, 1, valuePrefix + qrAuxiliar->asString(u"DEFAULT_COLLATION_NAME"));
+    } catch (const std::exception &) {
+        qrAuxiliar->close();
+        setCell(StringGrid1, 1, 1, valuePrefix + QStringLiteral("none"));
+        setCell(StringGrid1, 2, 1, valuePrefix + QStringLiteral("none"));
+    }
+    qrAuxiliar->close();
+}
+
+void ConnectionsPanel::GridBancosDblClick()
+{
+    if (!mBancos->isActive() || mBancos->isEmpty())
+        return;
+    pump();
+    WaitCursor wait;
+    const bool mysql = TipoBanco == u"mysql";
+    ObjectListPages *pages = objectPages();
+    TAbaDados *tab = dataTab();
+
+    // However the change ends (a list loader may still raise), the data grid gets its
+    // column handler back and the progress display goes back to rest.
+    std::optional<HandlerDetach<std::function<void()>>> columnHandler;
+    if (tab)
+        columnHandler.emplace(tab->GridDadosOnColEnter);
+    const ProgressIdleOnExit progressAtRest(m_frame->ProgressCarga, m_frame->lbCarga);
+    resetDataTabBeforeLoad();
+    if (tab)
+        tab->cbTabelas->setCurrentIndex(-1);
+
+    Conexao->disconnect();
+    const QString previousDatabase = Conexao->database();
+    Conexao->setDatabase(mBancos->asString(0));
+    try {
+        m_frame->ImgServidor->clear();
+        m_frame->lbServidor->clear();
+        setProgress(10, 170, "conectando");
+        pump();
+        Conexao->connect();
+        if (mysql)
+            ExecutaSQLThread(familySettings(TipoBanco).sessionStatements, false, false);
+    } catch (const SqlError &error) {
+        wait.restore();
+        Conexao->setDatabase(previousDatabase);
+        columnHandler.reset();
+        setProgress(0, 0);
+        showServerStatus();
+        Dialogs::errorBox(u"nao_possivel_conectar", error.message());
+        return;
+    }
+
+    pump();
+    setProgress(20, 170, "ltabcarac");
+    if (mysql)
+        showDatabaseInfo();
+
+    pump();
+    setProgress(30, 170, "ltabevisoes");
+    if (pages) {
+        pages->AtualizaTabelas();
+        pages->AtualizaVisoes();
+    }
+    // A window that fails to follow stays as it was; the change goes on.
+    if (refreshEditorWindow(fScriptSQL))
+        refreshEditorWindow(fCriarMultiTabelas);
+    pump();
+
+    if (pages) {
+        setProgress(50, 170, "lrotinas");
+        pages->AtualizaRotinas();
+        pump();
+        setProgress(60, 170, "lgatilhos");
+        pages->AtualizaGatilhos();
+        pump();
+        setProgress(70, 170, "leventos");
+        pages->AtualizaEventos();
+        pump();
+        setProgress(80, 170, "lusuarios");
+        pages->AtualizaUsuarios();
+        pump();
+    }
+    setProgress(100, 170, "lconfigs");
+    if (tab)
+        fillDataTabTables();
+    wait.restore();
+
+    {
+        const ControlsDisabled quiet(*mBancos);
+        RegistroBancoAtual = moveDatabaseFlag(*mBancos, RegistroBancoAtual, mBancos->recNo());
+    }
+    if (mBancos->fieldCount() > 0) {
+        mBancos->setDisplayLabel(0, textOf("bancos_de_dados"));
+        GridBancos->setColumnWidth(0, 3000);
+    }
+    if (mBancos->fieldCount() > 1)
+        mBancos->setFieldVisible(1, false);
+
+    if (tab) {
+        tab->LabelLT->setText(textOf("total_de_reg"));
+        tab->lbLinhasTotal->setText(QStringLiteral("000000"));
+    }
+    columnHandler.reset();
+    pump();
+    setProgress(0, 0);
+    showServerStatus();
+}
+
+void ConnectionsPanel::btAtualizaBancosClick()
+{
+    try {
+        WaitCursor wait;
+        AtualizaBancos();
+    } catch (const SqlError &error) {
+        // Back to the disconnected state; an editor window is asked to close like on a failed
+        // connect, so text the user has not saved is not thrown away.
+        connectFailed();
+        Dialogs::errorBox(u"erro_acesso_dados", error.message());
+    }
 }

@@ -14,6 +14,8 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QTableWidget;
+class QToolBar;
+class QToolButton;
 class TfrmInicial;
 
 // The main window's side panel: the server tab (`TabSheet3`, the database list) and the
@@ -63,12 +65,48 @@ public:
     void MenuItem212Click(); // disconnect
     void MenuItem234Click(); // delete the current saved connection
 
+    // Makes the database of the current `mBancos` row the current database: the connection
+    // is opened again on it and every list of the main window reloaded. A database that
+    // cannot be opened leaves the connection closed on the previous one, the lists as they
+    // were, and says so.
+    void GridBancosDblClick();
+    void MenuItem214Click() { GridBancosDblClick(); }
+    // Reads the database list again; a server error returns to the disconnected state.
+    void btAtualizaBancosClick();
+
     // Side panel pages and their parts.
     QWidget *TabSheet3 = nullptr;
     QWidget *PainelBancosEsquemas = nullptr;
     QSplitter *Splitter1 = nullptr;
     QWidget *PainelBancos = nullptr;
+    QToolBar *ToolBar20 = nullptr;
+    QToolButton *btAtualizaBancos = nullptr;
+    QToolButton *btExcluirBancos = nullptr;
     DataGrid *GridBancos = nullptr;
+    // The databases' pop-up. Items whose windows the program does not have yet stay
+    // disabled.
+    QMenu *PopupServidor = nullptr;
+    QAction *MenuItem214 = nullptr;
+    QAction *MenuItem216 = nullptr;
+    QAction *MenuItem229 = nullptr;
+    QAction *MenuItem217 = nullptr;
+    QAction *MenuItem218 = nullptr;
+    QAction *MenuItem219 = nullptr;
+    QMenu *MenuItem221 = nullptr;
+    QAction *MenuItem222 = nullptr;
+    QAction *MenuItem223 = nullptr;
+    QAction *MenuItem224 = nullptr;
+    QAction *MenuItem225 = nullptr;
+    QAction *MenuItem226 = nullptr;
+    QAction *MenuItem227 = nullptr;
+    QAction *MenuItem228 = nullptr;
+    QAction *MenuItem233 = nullptr;
+    QAction *MenuItem231 = nullptr;
+    // Row pictures of the database and schema lists: the current row's and the others'.
+    QLabel *Image4 = nullptr;
+    QLabel *Image5 = nullptr;
+    QLabel *Image17 = nullptr;
+    QLabel *Image18 = nullptr;
     QWidget *PainelEsquemas = nullptr;
     DataGrid *GridEsquemas = nullptr;
     QWidget *TabSheet7 = nullptr;
@@ -94,6 +132,9 @@ public:
 private:
     void buildServerTab();
     void buildConnectionsTab();
+    void buildServerMenu();
+    void showServerStatus();
+    void showDatabaseInfo();
     void buildInfoPanel();
     // The connect procedure's part that talks to the server, from the saved row's values.
     void connectSavedRow(const QString &password);

@@ -1,0 +1,582 @@
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+#include "app/uPrincipal.h"
+#include "app/uSplashScreen.h"
+#include "catalogue/ObjectListPages.h"
+#include "connections/ConnectionsPanel.h"
+#include "connections/EditorWindows.h"
+#include "data/TAbaDados.h"
+#include "support/TestServer.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlError.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
+const QString firstDatabase = QStringLiteral("vexa_change_first");
+const QString secondDatabase = QStringLiteral("vexa_change_second");
+// A backtick, a quote and a semicolon: any of them unquoted breaks the statement.
+const QString oddDatabase = QStringLiteral("vexa`change'odd;name");
+const QString droppedDatabase = QStringLiteral("vexa_change_dropped");
+const QString createdDatabase = QStringLiteral("vexa_change_created");
+
+// Each fixture database holds one object of every kind, named after the database's prefix.
+struct Fixture
+{
+    QString database;
+    QString prefix;
+    QString charset;
+    QString collation;
+};
+const Fixture fixtures[] = {
+    { firstDatabase, QStringLiteral("first"), QStringLiteral("utf8mb4"),
+        QStringLiteral("utf8mb4_unicode_ci") },
+    { secondDatabase, QStringLiteral("second"), QStringLiteral("latin1"),
+        QStringLiteral("latin1_swedish_ci") },
+    { oddDatabase, QStringLiteral("odd"), QStringLiteral("utf8mb4"),
+        QStringLiteral("utf8mb4_bin") },
+};
+
+const Fixture &fixtureOf(const QString &database)
+{
+    for (const Fixture &fixture : fixtures) {
+        if (fixture.database == database)
+            return fixture;
+    }
+    qFatal("no fixture %s", qPrintable(database));
+}
+
+bool listHolds(const Dataset *list, const QString &name)
+{
+    if (!list || !list->isActive())
+        return false;
+    for (int row = 0; row < list->recordCount(); ++row) {
+        for (int column = 0; column < list->fieldCount(); ++column) {
+            if (list->valueAt(row, column).toString() == name)
+                return true;
+        }
+    }
+    return false;
+}
+
+int rowOf(const Dataset *list, const QString &name)
+{
+    for (int row = 0; row < list->recordCount(); ++row) {
+        if (list->valueAt(row, 0).toString() == name)
+            return row;
+    }
+    return -1;
+}
+
+// An editor window with unsaved text: it asks on close; the user keeps the work or not.
+class UnsavedWorkWindow : public QWidget, public CancellableClose
+{
+public:
+    explicit UnsavedWorkWindow(bool userKeepsWork)
+        : m_userKeepsWork(userKeepsWork)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    int closeRequests = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++closeRequests;
+        FechamentoCancelado = m_userKeepsWork;
+        if (m_userKeepsWork)
+            event->ignore();
+        else
+            event->accept();
+    }
+
+private:
+    bool m_userKeepsWork;
+};
+
+// Stands in for an editor window that brings itself up to date for the current database
+// when its show handler runs; it can be told to fail doing so.
+class FollowingWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FollowingWindow(bool fails)
+        : m_fails(fails)
+    {
+    }
+    Q_INVOKABLE void FormShow()
+    {
+        ++refreshes;
+        seenDatabase = Conexao->database();
+        if (m_fails)
+            throw SqlError(QStringLiteral("cannot follow"));
+    }
+    int refreshes = 0;
+    QString seenDatabase;
+
+private:
+    bool m_fails;
+};
+
+void dropDatabase(Connection &server, const QString &name)
+{
+    server.executeDirect(u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(name));
+}
+
+} // namespace
+
+// Changing the current database from the server's database list and refreshing that list,
+// with the program started as for a user and connected to the test server.
+class TestDatabaseChange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void changeReloadsEveryListAndResetsDataTab_data();
+    void changeReloadsEveryListAndResetsDataTab();
+    void droppedDatabaseGivesErrorAndLeavesWindowUsable();
+    void failingListLoaderRestoresProgressAndColumnHandler();
+    void openEditorWindowsFollowTheChange_data();
+    void openEditorWindowsFollowTheChange();
+    void refreshShowsDatabaseCreatedMeanwhile_data();
+    void refreshShowsDatabaseCreatedMeanwhile();
+    void failingRefreshDisconnectsAndAsksEditorWindows_data();
+    void failingRefreshDisconnectsAndAsksEditorWindows();
+
+private:
+    void startConnectedTo(const QString &database);
+    void doubleClickDatabase(const QString &name);
+    void verifyListsDescribe(const QString &database);
+    void verifyFlagOn(const QString &database);
+    void killProgramSession();
+    ConnectionsPanel *panel() const { return m_window->pgBancosEsquemasConexoes; }
+    static QString cell(QTableWidget *grid, int row, int column)
+    {
+        const QTableWidgetItem *item = grid->item(row, column);
+        return item ? item->text() : QString();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QTemporaryDir> m_program;
+    std::unique_ptr<DialogSeamTesting::Scope> m_dialogs;
+    std::unique_ptr<TfrmInicial> m_window;
+    QByteArray m_savedHome;
+};
+
+void TestDatabaseChange::initTestCase()
+{
+    m_savedHome = qgetenv("HOME");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("XDG_RUNTIME_DIR");
+    if (!TestServer::available())
+        return;
+    const auto server = TestServer::connect();
+    for (const Fixture &fixture : fixtures) {
+        const QString db = quoteIdentifier(fixture.database);
+        dropDatabase(*server, fixture.database);
+        server->executeDirect(u"CREATE DATABASE %1 CHARACTER SET %2 COLLATE %3"_qs.arg(
+            db, fixture.charset, fixture.collation));
+        server->executeDirect(u"USE "_qs + db);
+        const QString p = fixture.prefix;
+        server->executeDirect(
+            u"CREATE TABLE %1_table (id INT PRIMARY KEY, done TINYINT NOT NULL DEFAULT 0)"_qs.arg(
+                p));
+        server->executeDirect(
+            u"CREATE VIEW %1_view AS SELECT id FROM %1_table WHERE done = 0"_qs.arg(p));
+        server->executeDirect(
+            u"CREATE PROCEDURE %1_routine() UPDATE %1_table SET done = 1"_qs.arg(p));
+        server->executeDirect(
+            u"CREATE TRIGGER %1_trigger BEFORE INSERT ON %1_table FOR EACH ROW SET NEW.done = 0"_qs
+                .arg(p));
+        server->executeDirect(
+            u"CREATE EVENT %1_event ON SCHEDULE EVERY 1 DAY DISABLE DO DELETE FROM %1_table"_qs.arg(
+                p));
+    }
+}
+
+void TestDatabaseChange::cleanupTestCase()
+{
+    if (!TestServer::available())
+        return;
+    const auto server = TestServer::connect();
+    for (const Fixture &fixture : fixtures)
+        dropDatabase(*server, fixture.database);
+    dropDatabase(*server, droppedDatabase);
+    dropDatabase(*server, createdDatabase);
+}
+
+void TestDatabaseChange::init()
+{
+    REQUIRE_TEST_SERVER();
+    m_home = std::make_unique<QTemporaryDir>();
+    m_program = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid() && m_program->isValid());
+    qputenv("HOME", QFile::encodeName(m_home->path()));
+
+    const QString built = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    for (const char *name : { "vexaadmin.db", "master.db" })
+        QVERIFY(QFile::copy(built + QLatin1String(name), m_program->filePath(QLatin1String(name))));
+    QVERIFY(QDir(m_program->path()).mkdir(QStringLiteral("linguagens")));
+    const QDir languages(built + QStringLiteral("linguagens"));
+    for (const QString &name : languages.entryList({ QStringLiteral("*.dat") }, QDir::Files))
+        QVERIFY(
+            QFile::copy(languages.filePath(name), m_program->filePath(u"linguagens/"_qs + name)));
+    setProgramFolder(m_program->path());
+    m_dialogs = std::make_unique<DialogSeamTesting::Scope>();
+}
+
+void TestDatabaseChange::cleanup()
+{
+    delete fScriptSQL.data();
+    delete fCriarMultiTabelas.data();
+    m_window.reset();
+    frmInicial = nullptr;
+    dm.reset();
+    m_dialogs.reset();
+    setProgramFolder(QString());
+    qputenv("HOME", m_savedHome);
+    m_program.reset();
+    m_home.reset();
+    Conectado = QStringLiteral("nao");
+    TipoBanco.clear();
+    TipoConexao.clear();
+    if (TestServer::available())
+        dropDatabase(*TestServer::connect(), createdDatabase);
+}
+
+void TestDatabaseChange::startConnectedTo(const QString &database)
+{
+    const QString folder = m_home->filePath(QStringLiteral(".vexaadmin"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString file = folder + QStringLiteral("/vexaamdb.db");
+    QVERIFY(QFile::copy(m_program->filePath(QStringLiteral("vexaadmin.db")), file));
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    {
+        Connection settings;
+        settings.setProtocol(QStringLiteral("sqlite-3"));
+        settings.setDatabase(file);
+        settings.connect();
+        auto literal
+            = [](const QString &text) { return quoteLiteral(text, QStringLiteral("sqlite")); };
+        settings.executeDirect(
+            QStringLiteral("insert into hosts (nome, tipo, host, porta, login, senha, charset, "
+                           "collation, banco, status) values ('test server', %1, %2, %3, %4, %5, "
+                           "'', '', %6, '')")
+                .arg(literal(mysqlLabel), literal(TestServer::host()),
+                    literal(QString::number(TestServer::port())), literal(TestServer::user()),
+                    literal(TestServer::password()), literal(database)));
+    }
+    {
+        TfSplashScreen splash;
+        splash.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dm != nullptr, 10000);
+    }
+    m_window = std::make_unique<TfrmInicial>();
+    frmInicial = m_window.get();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    auto *saved = m_window->findChild<DataGrid *>(QStringLiteral("GridConexoes"));
+    QVERIFY(saved);
+    const QModelIndex first = saved->model()->index(0, saved->dataset()->fieldIndex(u"nome"));
+    const QPoint at = saved->visualRect(first).center();
+    QTest::mouseClick(saved->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(saved->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conexao->isConnected());
+    QCOMPARE(Conexao->database(), database);
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+}
+
+void TestDatabaseChange::doubleClickDatabase(const QString &name)
+{
+    DataGrid *grid = panel()->GridBancos;
+    QVERIFY(grid->isVisible());
+    const int row = rowOf(grid->dataset(), name);
+    QVERIFY2(row >= 0, qPrintable(name));
+    const QModelIndex index = grid->model()->index(row, 0);
+    grid->scrollTo(index);
+    // The name column is very wide: aim at its beginning, which is on screen.
+    const QRect rect = grid->visualRect(index);
+    const QPoint at(rect.left() + 30, rect.center().y());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+void TestDatabaseChange::verifyListsDescribe(const QString &database)
+{
+    const QString p = fixtureOf(database).prefix;
+    ObjectListPages *lists = m_window->objectLists;
+    QVERIFY(listHolds(lists->mTabelas.get(), p + u"_table"_qs));
+    QVERIFY(listHolds(lists->mVisoes.get(), p + u"_view"_qs));
+    QVERIFY(listHolds(lists->mRotinas.get(), p + u"_routine"_qs));
+    QVERIFY(listHolds(lists->mGatilhos.get(), p + u"_trigger"_qs));
+    QVERIFY(listHolds(lists->mEventos.get(), p + u"_event"_qs));
+    QVERIFY(lists->mUsuarios->isActive() && !lists->mUsuarios->isEmpty());
+    for (const Fixture &other : fixtures) {
+        if (other.database == database)
+            continue;
+        QVERIFY(!listHolds(lists->mTabelas.get(), other.prefix + u"_table"_qs));
+        QVERIFY(!listHolds(lists->mVisoes.get(), other.prefix + u"_view"_qs));
+        QVERIFY(!listHolds(lists->mRotinas.get(), other.prefix + u"_routine"_qs));
+        QVERIFY(!listHolds(lists->mGatilhos.get(), other.prefix + u"_trigger"_qs));
+        QVERIFY(!listHolds(lists->mEventos.get(), other.prefix + u"_event"_qs));
+    }
+    QVERIFY(commaTextList(ListaTabelas).contains(p + u"_table"_qs));
+    QVERIFY(commaTextList(ListaVisoes).contains(p + u"_view"_qs));
+
+    TAbaDados *tab = m_window->AbaDados;
+    QStringList boxItems;
+    for (int item = 0; item < tab->cbTabelas->count(); ++item)
+        boxItems << tab->cbTabelas->itemText(item);
+    QCOMPARE(boxItems, QStringList({ p + u"_table"_qs, p + u"_view"_qs }));
+    QCOMPARE(tab->UltimoIndiceTabela, 0);
+}
+
+void TestDatabaseChange::verifyFlagOn(const QString &database)
+{
+    const MemDataset *banks = panel()->mBancos.get();
+    const int flagColumn = banks->fieldIndex(u"MARCADO");
+    QVERIFY(flagColumn >= 0);
+    const int row = rowOf(banks, database);
+    QVERIFY(row >= 0);
+    for (int other = 0; other < banks->recordCount(); ++other)
+        QCOMPARE(banks->valueAt(other, flagColumn).toInt(), other == row ? 1 : 0);
+    QCOMPARE(RegistroBancoAtual, row + 1);
+}
+
+void TestDatabaseChange::killProgramSession()
+{
+    const QString session
+        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0].toString();
+    TestServer::connect()->executeDirect(u"KILL "_qs + session);
+}
+
+void TestDatabaseChange::changeReloadsEveryListAndResetsDataTab_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("another database") << secondDatabase;
+    QTest::newRow("name with backtick, quote and semicolon") << oddDatabase;
+    QTest::newRow("the current database again") << firstDatabase;
+}
+
+void TestDatabaseChange::changeReloadsEveryListAndResetsDataTab()
+{
+    QFETCH(QString, target);
+    startConnectedTo(firstDatabase);
+    verifyListsDescribe(firstDatabase);
+    verifyFlagOn(firstDatabase);
+
+    // Leftovers the change must clear: the data tab's filter and counter, the lists' filters.
+    TAbaDados *tab = m_window->AbaDados;
+    tab->edFiltrar->setText(QStringLiteral("id > 1"));
+    tab->lbLinhasTotal->setText(QStringLiteral("000042"));
+    m_window->objectLists->edFiltrar5->setText(QStringLiteral("first"));
+    m_window->objectLists->edFiltrar3->setText(QStringLiteral("first"));
+
+    doubleClickDatabase(target);
+
+    QVERIFY2(
+        DialogSeamTesting::shown().isEmpty(), qPrintable(DialogSeamTesting::shown().value(0).text));
+    QVERIFY(Conexao->isConnected());
+    QCOMPARE(Conexao->database(), target);
+    QCOMPARE(Conexao->query(QStringLiteral("SELECT DATABASE()")).rows[0][0].toString(), target);
+    QCOMPARE(
+        Conexao->query(QStringLiteral("SELECT @@session.wait_timeout")).rows[0][0].toInt(), 28800);
+    verifyListsDescribe(target);
+    verifyFlagOn(target);
+
+    const Fixture &fixture = fixtureOf(target);
+    auto *info = m_window->findChild<QTableWidget *>(QStringLiteral("StringGrid1"));
+    QCOMPARE(cell(info, 0, 0), textOf("nome"));
+    QCOMPARE(cell(info, 0, 1), u"  :  "_qs + target);
+    QCOMPARE(cell(info, 1, 1), u"  :  "_qs + fixture.charset);
+    QCOMPARE(cell(info, 2, 1), u"  :  "_qs + fixture.collation);
+
+    QVERIFY(!tab->tbDados->isActive());
+    QVERIFY(tab->edFiltrar->text().isEmpty());
+    QVERIFY(tab->tbDados->filter().isEmpty());
+    QCOMPARE(tab->LabelLT->text(), textOf("total_de_reg"));
+    QCOMPARE(tab->lbLinhasTotal->text(), QStringLiteral("000000"));
+    QVERIFY(bool(tab->GridDadosOnColEnter));
+    QVERIFY(m_window->objectLists->edFiltrar5->text().isEmpty());
+    QVERIFY(m_window->objectLists->edFiltrar3->text().isEmpty());
+
+    QVERIFY(!m_window->ProgressCarga->isVisible() && !m_window->lbCarga->isVisible());
+    QCOMPARE(m_window->lbServidor->text(), Conexao->hostName() + u'@' + VersaoDoServidor);
+    QVERIFY(!m_window->ImgServidor->pixmap().isNull());
+}
+
+void TestDatabaseChange::droppedDatabaseGivesErrorAndLeavesWindowUsable()
+{
+    {
+        const auto server = TestServer::connect();
+        dropDatabase(*server, droppedDatabase);
+        server->executeDirect(u"CREATE DATABASE "_qs + droppedDatabase);
+    }
+    startConnectedTo(firstDatabase);
+    QVERIFY(rowOf(panel()->mBancos.get(), droppedDatabase) >= 0);
+    dropDatabase(*TestServer::connect(), droppedDatabase);
+
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    doubleClickDatabase(droppedDatabase);
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, textOf("erro"));
+    QCOMPARE(shown[0].icon, QMessageBox::Critical);
+    QVERIFY2(shown[0].text.contains(droppedDatabase), qPrintable(shown[0].text));
+    QCOMPARE(shown[0].text,
+        Dialogs::formatText(textOf("nao_possivel_conectar"),
+            Dialogs::errorArguments(shown[0].text.section(u"\r\n"_qs, -1))));
+
+    // Connected in name, closed in fact, on the previous database; nothing else moved.
+    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(!Conexao->isConnected());
+    QCOMPARE(Conexao->database(), firstDatabase);
+    verifyFlagOn(firstDatabase);
+    verifyListsDescribe(firstDatabase);
+    QVERIFY(bool(m_window->AbaDados->GridDadosOnColEnter));
+    QVERIFY(!m_window->ProgressCarga->isVisible() && !m_window->lbCarga->isVisible());
+    QCOMPARE(m_window->lbServidor->text(), Conexao->hostName() + u'@' + VersaoDoServidor);
+
+    DialogSeamTesting::clearShown();
+    doubleClickDatabase(secondDatabase);
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+    QVERIFY(Conexao->isConnected());
+    verifyListsDescribe(secondDatabase);
+    verifyFlagOn(secondDatabase);
+}
+
+void TestDatabaseChange::failingListLoaderRestoresProgressAndColumnHandler()
+{
+    startConnectedTo(firstDatabase);
+    const int second = rowOf(panel()->mBancos.get(), secondDatabase);
+    QVERIFY(second >= 0);
+    panel()->mBancos->moveTo(second);
+
+    // The session goes away once the connection is open again and the lists start loading.
+    const auto killer
+        = connect(m_window->ProgressCarga, &QProgressBar::valueChanged, this, [this](int value) {
+              if (value == 30)
+                  killProgramSession();
+          });
+    QVERIFY_THROWS_EXCEPTION(SqlError, panel()->GridBancosDblClick());
+    disconnect(killer);
+
+    QVERIFY(!m_window->ProgressCarga->isVisible());
+    QVERIFY(!m_window->lbCarga->isVisible() && m_window->lbCarga->text().isEmpty());
+    QVERIFY(bool(m_window->AbaDados->GridDadosOnColEnter));
+}
+
+void TestDatabaseChange::openEditorWindowsFollowTheChange_data()
+{
+    QTest::addColumn<bool>("scriptWindowFails");
+    QTest::newRow("both follow") << false;
+    QTest::newRow("the script window fails") << true;
+}
+
+void TestDatabaseChange::openEditorWindowsFollowTheChange()
+{
+    QFETCH(bool, scriptWindowFails);
+    startConnectedTo(firstDatabase);
+    auto *script = new FollowingWindow(scriptWindowFails);
+    auto *tables = new FollowingWindow(false);
+    fScriptSQL = script;
+    fCriarMultiTabelas = tables;
+
+    doubleClickDatabase(secondDatabase);
+
+    QCOMPARE(script->refreshes, 1);
+    QCOMPARE(script->seenDatabase, secondDatabase);
+    // A failing refresh ends the windows' step silently; the change itself goes on.
+    QCOMPARE(tables->refreshes, scriptWindowFails ? 0 : 1);
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+    verifyListsDescribe(secondDatabase);
+    verifyFlagOn(secondDatabase);
+}
+
+void TestDatabaseChange::refreshShowsDatabaseCreatedMeanwhile_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("tool button") << QStringLiteral("btAtualizaBancos");
+    QTest::newRow("pop-up item") << QStringLiteral("MenuItem216");
+}
+
+void TestDatabaseChange::refreshShowsDatabaseCreatedMeanwhile()
+{
+    QFETCH(QString, trigger);
+    startConnectedTo(firstDatabase);
+    QVERIFY(!listHolds(panel()->mBancos.get(), createdDatabase));
+    TestServer::connect()->executeDirect(u"CREATE DATABASE "_qs + createdDatabase);
+
+    if (auto *button = m_window->findChild<QToolButton *>(trigger))
+        QTest::mouseClick(button, Qt::LeftButton);
+    else
+        m_window->findChild<QAction *>(trigger)->trigger();
+
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+    QVERIFY(listHolds(panel()->mBancos.get(), createdDatabase));
+    verifyFlagOn(firstDatabase);
+    QCOMPARE(Conectado, QStringLiteral("sim"));
+}
+
+void TestDatabaseChange::failingRefreshDisconnectsAndAsksEditorWindows_data()
+{
+    QTest::addColumn<bool>("userKeepsWork");
+    QTest::newRow("user keeps the script") << true;
+    QTest::newRow("user lets the script go") << false;
+}
+
+void TestDatabaseChange::failingRefreshDisconnectsAndAsksEditorWindows()
+{
+    QFETCH(bool, userKeepsWork);
+    startConnectedTo(firstDatabase);
+    auto *script = new UnsavedWorkWindow(userKeepsWork);
+    fScriptSQL = script;
+    script->show();
+
+    killProgramSession();
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    QTest::mouseClick(panel()->btAtualizaBancos, Qt::LeftButton);
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, textOf("erro"));
+    QCOMPARE(shown[0].text,
+        Dialogs::formatText(textOf("erro_acesso_dados"),
+            Dialogs::errorArguments(shown[0].text.section(u"\r\n"_qs, -1))));
+    QCOMPARE(Conectado, QStringLiteral("nao"));
+    QVERIFY(!Conexao->isConnected());
+    QVERIFY(!panel()->mBancos->isActive());
+    // The window was asked, not torn down: kept work keeps it open.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(bool(fScriptSQL), userKeepsWork);
+    if (userKeepsWork)
+        QCOMPARE(script->closeRequests, 1);
+}
+
+QTEST_MAIN(TestDatabaseChange)
+#include "tst_database_change.moc"
