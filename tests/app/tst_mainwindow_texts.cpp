@@ -2,7 +2,7 @@
 #include "app/MainWindowTexts.h"
 #include "app/uDados.h"
 #include "app/uPrincipal.h"
-#include "app/uSplashScreen.h"
+#include "support/ProgramFixture.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/db/Dataset.h"
@@ -40,13 +40,10 @@ private slots:
 
 private:
     void startWithLanguageFile(const QString &content);
-    QString programFile(const QString &name) const { return m_program->filePath(name); }
+    QString programFile(const QString &name) const { return m_program.programFile(name); }
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QTemporaryDir> m_program;
-    std::unique_ptr<DialogSeamTesting::Scope> m_dialogs;
+    ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
-    QByteArray m_savedHome;
 };
 
 namespace {
@@ -88,6 +85,9 @@ QString shownText(QObject *component, const MainWindowText &row)
         for (auto *button :
             component->findChildren<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly))
             hints << button->toolTip();
+        // Buttons past the end of the list keep their own hints, which are empty here.
+        while (!hints.isEmpty() && hints.constLast().isEmpty())
+            hints.removeLast();
         return hints.join(u',');
     }
     }
@@ -106,29 +106,15 @@ const char *const languageFiles[] = { "portugues_brasil.dat", "ingles.dat", "esp
 
 void TestMainWindowTexts::init()
 {
-    m_savedHome = qgetenv("HOME");
-    m_home = std::make_unique<QTemporaryDir>();
-    m_program = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid() && m_program->isValid());
-    qputenv("HOME", QFile::encodeName(m_home->path()));
-    const QString built = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    for (const char *name : { "vexaadmin.db", "master.db" })
-        QVERIFY(QFile::copy(built + QLatin1String(name), programFile(QLatin1String(name))));
-    QVERIFY(QDir(m_program->path()).mkdir(QStringLiteral("linguagens")));
-    setProgramFolder(m_program->path());
-    m_dialogs = std::make_unique<DialogSeamTesting::Scope>();
+    // Each test writes the one language file it needs.
+    m_program.setUp(ProgramFixture::LanguageFiles::None);
     formatSettings() = FormatSettings();
 }
 
 void TestMainWindowTexts::cleanup()
 {
     m_window.reset();
-    dm.reset();
-    m_dialogs.reset();
-    setProgramFolder(QString());
-    qputenv("HOME", m_savedHome);
-    m_program.reset();
-    m_home.reset();
+    m_program.tearDown();
 }
 
 // Starts the program with one language file, "ingles.dat", holding the given lines; the
@@ -139,12 +125,7 @@ void TestMainWindowTexts::startWithLanguageFile(const QString &content)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content.toUtf8());
     file.close();
-    {
-        TfSplashScreen splash;
-        splash.show();
-        QTRY_VERIFY_WITH_TIMEOUT(dm != nullptr, 10000);
-        QTRY_VERIFY(!splash.isVisible());
-    }
+    ProgramFixture::runSplash();
     m_window = std::make_unique<TfrmInicial>();
     QVERIFY(!m_window->endRequested());
     QVERIFY(m_window->mIngles->isChecked());
