@@ -4,6 +4,8 @@
 
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
+#include "data/TAbaDados.h"
+#include "platform/db/MemDataset.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
@@ -99,11 +101,19 @@ ObjectListMenus::ObjectListMenus(ObjectListPages &pages)
     tables->addSeparator();
     MenuItem40 = acting(tables, "MenuItem40", &ObjectListPages::btAtualizaTabelasClick);
     tables->addAction(pages.MenuItem42);
-    MenuItem41 = laterItem(tables, "MenuItem41");
+    // Show data and empty table act on the list's current row through the data tab.
+    auto onTables = [lists](QMenu *in, const char *name,
+                        void (TAbaDados::*handler)(Dataset &), MemDataset *list) {
+        QAction *item = named(in->addAction(QString()), name);
+        connect(item, &QAction::triggered, lists,
+            [lists, handler, list] { (lists->dataTab()->*handler)(*list); });
+        return item;
+    };
+    MenuItem41 = onTables(tables, "MenuItem41", &TAbaDados::MenuItem41Click, pages.mTabelas.get());
     tables->addSeparator();
     MenuItem45 = laterItem(tables, "MenuItem45");
     MenuItem43 = laterItem(tables, "MenuItem43");
-    MenuItem44 = laterItem(tables, "MenuItem44");
+    MenuItem44 = onTables(tables, "MenuItem44", &TAbaDados::MenuItem44Click, pages.mTabelas.get());
     tables->addSeparator();
     MenuItem49 = subMenu(tables, "MenuItem49");
     fixedItems(MenuItem49,
@@ -126,7 +136,7 @@ ObjectListMenus::ObjectListMenus(ObjectListPages &pages)
     views->addSeparator();
     MenuItem122 = acting(views, "MenuItem122", &ObjectListPages::btAtualizaVisoesClick);
     views->addAction(pages.MenuItem123);
-    MenuItem124 = laterItem(views, "MenuItem124");
+    MenuItem124 = onTables(views, "MenuItem124", &TAbaDados::MenuItem124Click, pages.mVisoes.get());
     views->addSeparator();
     MenuItem135 = laterItem(views, "MenuItem135");
     MenuItem126 = laterItem(views, "MenuItem126");

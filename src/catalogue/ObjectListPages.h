@@ -244,6 +244,9 @@ public:
     DataGrid *GridEventos = nullptr;
     DataGrid *GridUsuarios = nullptr;
 
+    // The data tab that "show data" and "empty table" act on.
+    TAbaDados *dataTab() const { return m_dataTab; }
+
     std::unique_ptr<MemDataset> mTabelas;
     std::unique_ptr<MemDataset> mVisoes;
     std::unique_ptr<MemDataset> mRotinas;

@@ -58,7 +58,7 @@ const char *const usersMenu = "MenuItem181=novo_usuario|-|MenuItem194=refrescar|
                               "MenuItem197=editar_usuario|MenuItem198=excluir_usuarios";
 
 // The items that act today: refresh and show/hide. Everything else waits for its window.
-const QStringList actingItems { "MenuItem40", "MenuItem42", "MenuItem122", "MenuItem123",
+const QStringList actingItems { "MenuItem40", "MenuItem41", "MenuItem44", "MenuItem124", "MenuItem42", "MenuItem122", "MenuItem123",
     "MenuItem143", "MenuItem144", "MenuItem158", "MenuItem162", "MenuItem178", "MenuItem179",
     "MenuItem194" };
 
