@@ -2,8 +2,8 @@
 #include "app/MainWindowTexts.h"
 #include "app/uDados.h"
 #include "app/uPrincipal.h"
-#include "app/uSplashScreen.h"
 
+#include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
 #include "platform/FormatSettings.h"
@@ -44,37 +44,18 @@ private slots:
 
 private:
     void start();
-    QString programFile(const QString &name) const { return m_program->filePath(name); }
-    QString settingsFile() const
-    {
-        return m_home->path() + QStringLiteral("/.vexaadmin/vexaamdb.db");
-    }
+    QString programFile(const QString &name) const { return m_program.programFile(name); }
+    QString settingsFile() const { return m_program.settingsFile(); }
     QString savedValue(const QString &key) const;
     void editLanguageFile(const QString &fileName, const QString &key, const QString &text);
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QTemporaryDir> m_program;
-    std::unique_ptr<DialogSeamTesting::Scope> m_dialogs;
+    ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
-    QByteArray m_savedHome;
 };
 
 void TestLanguageSwitch::init()
 {
-    m_savedHome = qgetenv("HOME");
-    m_home = std::make_unique<QTemporaryDir>();
-    m_program = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid() && m_program->isValid());
-    qputenv("HOME", QFile::encodeName(m_home->path()));
-    const QString built = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    for (const char *name : { "vexaadmin.db", "master.db" })
-        QVERIFY(QFile::copy(built + QLatin1String(name), programFile(QLatin1String(name))));
-    QVERIFY(QDir(m_program->path()).mkdir(QStringLiteral("linguagens")));
-    const QDir languages(built + QStringLiteral("linguagens"));
-    for (const QString &name : languages.entryList({ QStringLiteral("*.dat") }, QDir::Files))
-        QVERIFY(QFile::copy(languages.filePath(name), programFile(u"linguagens/"_qs + name)));
-    setProgramFolder(m_program->path());
-    m_dialogs = std::make_unique<DialogSeamTesting::Scope>();
+    m_program.setUp();
     formatSettings() = FormatSettings();
     Conectado = QStringLiteral("nao");
 }
@@ -82,23 +63,13 @@ void TestLanguageSwitch::init()
 void TestLanguageSwitch::cleanup()
 {
     m_window.reset();
-    dm.reset();
-    m_dialogs.reset();
+    m_program.tearDown();
     Conectado = QStringLiteral("nao");
-    setProgramFolder(QString());
-    qputenv("HOME", m_savedHome);
-    m_program.reset();
-    m_home.reset();
 }
 
 void TestLanguageSwitch::start()
 {
-    {
-        TfSplashScreen splash;
-        splash.show();
-        QTRY_VERIFY_WITH_TIMEOUT(dm != nullptr, 10000);
-        QTRY_VERIFY(!splash.isVisible());
-    }
+    ProgramFixture::runSplash();
     m_window = std::make_unique<TfrmInicial>();
     QVERIFY(!m_window->endRequested());
     QVERIFY(DialogSeamTesting::shown().isEmpty());

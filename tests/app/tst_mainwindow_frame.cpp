@@ -1,10 +1,10 @@
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
 #include "app/uPrincipal.h"
-#include "app/uSplashScreen.h"
 
 #include "connections/ConnectionsPanel.h"
 #include "connections/EditorWindows.h"
+#include "support/ProgramFixture.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/ui/Dialogs.h"
@@ -42,13 +42,9 @@ private slots:
 
 private:
     void start();
-    QString programFile(const QString &name) const { return m_program->filePath(name); }
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QTemporaryDir> m_program;
-    std::unique_ptr<DialogSeamTesting::Scope> m_dialogs;
+    ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
-    QByteArray m_savedHome;
 };
 
 namespace {
@@ -81,20 +77,7 @@ private:
 
 void TestMainWindowFrame::init()
 {
-    m_savedHome = qgetenv("HOME");
-    m_home = std::make_unique<QTemporaryDir>();
-    m_program = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid() && m_program->isValid());
-    qputenv("HOME", QFile::encodeName(m_home->path()));
-    const QString built = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    for (const char *name : { "vexaadmin.db", "master.db" })
-        QVERIFY(QFile::copy(built + QLatin1String(name), programFile(QLatin1String(name))));
-    QVERIFY(QDir(m_program->path()).mkdir(QStringLiteral("linguagens")));
-    const QDir languages(built + QStringLiteral("linguagens"));
-    for (const QString &name : languages.entryList({ QStringLiteral("*.dat") }, QDir::Files))
-        QVERIFY(QFile::copy(languages.filePath(name), programFile(u"linguagens/"_qs + name)));
-    setProgramFolder(m_program->path());
-    m_dialogs = std::make_unique<DialogSeamTesting::Scope>();
+    m_program.setUp();
     formatSettings() = FormatSettings();
     Conectado = QStringLiteral("nao");
 }
@@ -110,22 +93,12 @@ void TestMainWindowFrame::cleanup()
         }
     }
     m_window.reset();
-    dm.reset();
-    m_dialogs.reset();
-    setProgramFolder(QString());
-    qputenv("HOME", m_savedHome);
-    m_program.reset();
-    m_home.reset();
+    m_program.tearDown();
 }
 
 void TestMainWindowFrame::start()
 {
-    {
-        TfSplashScreen splash;
-        splash.show();
-        QTRY_VERIFY_WITH_TIMEOUT(dm != nullptr, 10000);
-        QTRY_VERIFY(!splash.isVisible());
-    }
+    ProgramFixture::runSplash();
     m_window = std::make_unique<TfrmInicial>();
     QVERIFY(!m_window->endRequested());
     m_window->show();

@@ -2,6 +2,7 @@
 #include "app/uDados.h"
 #include "app/uPrincipal.h"
 #include "app/uSplashScreen.h"
+#include "support/ProgramFixture.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
@@ -20,7 +21,6 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -39,20 +39,15 @@ private slots:
 
 private:
     void runStartup();
-    QString settingsFolder() const { return m_home->path() + QStringLiteral("/.vexaadmin"); }
-    QString settingsFile() const { return settingsFolder() + QStringLiteral("/vexaamdb.db"); }
-    QString programFile(const QString &name) const { return m_program->filePath(name); }
-    // Puts a settings file in place as an earlier run would have left it.
-    void prepareSettingsFile();
+    QString settingsFolder() const { return m_program.settingsFolder(); }
+    QString settingsFile() const { return m_program.settingsFile(); }
+    QString programFile(const QString &name) const { return m_program.programFile(name); }
     static void execute(const QString &file, const QString &sql);
     static QString valueIn(const QString &file, const QString &sql);
     static QImage pictureIn(const QString &file, const QString &name);
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QTemporaryDir> m_program;
-    std::unique_ptr<DialogSeamTesting::Scope> m_dialogs;
+    ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
-    QByteArray m_savedHome;
 };
 
 namespace {
@@ -71,46 +66,22 @@ const QString fatalText = QStringLiteral(
 
 } // namespace
 
-void TestStartup::initTestCase()
-{
-    m_savedHome = qgetenv("HOME");
-}
-
 void TestStartup::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    m_program = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid() && m_program->isValid());
-    qputenv("HOME", QFile::encodeName(m_home->path()));
-
-    const QString built = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    for (const char *name : { "vexaadmin.db", "master.db" })
-        QVERIFY(QFile::copy(built + QLatin1String(name), programFile(QLatin1String(name))));
-    QVERIFY(QDir(m_program->path()).mkdir(QStringLiteral("linguagens")));
-    const QDir languages(built + QStringLiteral("linguagens"));
-    for (const QString &name : languages.entryList({ QStringLiteral("*.dat") }, QDir::Files))
-        QVERIFY(QFile::copy(languages.filePath(name), programFile(u"linguagens/"_qs + name)));
+    m_program.setUp();
     // The template in the build says "ingles" already; empty here, so the first run's write
     // shows.
     QVERIFY(QFile::setPermissions(programFile(QStringLiteral("vexaadmin.db")),
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     execute(programFile(QStringLiteral("vexaadmin.db")),
         QStringLiteral("update configs set atual = '' where nome = 'idioma_atual'"));
-    setProgramFolder(m_program->path());
-
-    m_dialogs = std::make_unique<DialogSeamTesting::Scope>();
     formatSettings() = FormatSettings();
 }
 
 void TestStartup::cleanup()
 {
     m_window.reset();
-    dm.reset();
-    m_dialogs.reset();
-    setProgramFolder(QString());
-    qputenv("HOME", m_savedHome);
-    m_program.reset();
-    m_home.reset();
+    m_program.tearDown();
 }
 
 void TestStartup::runStartup()
@@ -123,13 +94,6 @@ void TestStartup::runStartup()
         QCOMPARE(splash.Image1->pixmap().toImage().size(), QSize(560, 400));
     }
     m_window = std::make_unique<TfrmInicial>();
-}
-
-void TestStartup::prepareSettingsFile()
-{
-    QVERIFY(QDir().mkdir(settingsFolder()));
-    QVERIFY(QFile::copy(programFile(QStringLiteral("vexaadmin.db")), settingsFile()));
-    QVERIFY(QFile::setPermissions(settingsFile(), QFile::ReadOwner | QFile::WriteOwner));
 }
 
 void TestStartup::execute(const QString &file, const QString &sql)
@@ -192,7 +156,7 @@ void TestStartup::firstRunCreatesPrivateSettingsFromTemplate()
 
     QVERIFY(DialogSeamTesting::shown().isEmpty());
     QVERIFY(!m_window->endRequested());
-    QCOMPARE(PastaUsuario, m_home->path() + QLatin1Char('/'));
+    QCOMPARE(PastaUsuario, m_program.homeFolder() + QLatin1Char('/'));
     QVERIFY(QFileInfo(settingsFolder()).isDir());
     QCOMPARE(int(modeBits(settingsFolder())), folderMode);
     QCOMPARE(modeBits(settingsFile()), QFile::ReadOwner | QFile::WriteOwner);
@@ -212,7 +176,7 @@ void TestStartup::firstRunCreatesPrivateSettingsFromTemplate()
 
 void TestStartup::laterRunKeepsSettingsFile()
 {
-    prepareSettingsFile();
+    m_program.prepareSettingsFile();
     execute(settingsFile(),
         QStringLiteral("update configs set atual = 'portugues' where nome "
                        "= 'idioma_atual'"));
@@ -288,7 +252,7 @@ void TestStartup::missingLanguageFileIsFatal()
 {
     QVERIFY(QFile::remove(programFile(QStringLiteral("linguagens/ingles.dat"))));
     // A settings file whose saved language names none, so the only box is the fatal one.
-    prepareSettingsFile();
+    m_program.prepareSettingsFile();
     DialogSeamTesting::queueButton(QMessageBox::Ok);
 
     runStartup();
@@ -322,7 +286,7 @@ void TestStartup::missingTemplateLeavesNoSettingsFile()
 void TestStartup::unusableHomeFolderShowsBothBoxes()
 {
     // A home "folder" that is a file: the settings folder cannot be created in it.
-    const QString file = m_home->filePath(QStringLiteral("not-a-folder"));
+    const QString file = m_program.homeFolder() + QStringLiteral("/not-a-folder");
     QFile blocker(file);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -342,7 +306,7 @@ void TestStartup::unusableHomeFolderShowsBothBoxes()
 
 void TestStartup::nonIntegerCurrencyFormatDoesNotEndStartup()
 {
-    prepareSettingsFile();
+    m_program.prepareSettingsFile();
     execute(settingsFile(),
         QStringLiteral("update configs set atual = 'x' where nome = "
                        "'formato_moeda'"));
@@ -362,7 +326,7 @@ void TestStartup::nonIntegerCurrencyFormatDoesNotEndStartup()
 
 void TestStartup::savedConnectionsShowOnlyMySqlTypes()
 {
-    prepareSettingsFile();
+    m_program.prepareSettingsFile();
     execute(settingsFile(),
         QStringLiteral("insert into hosts (nome, tipo, host) values "
                        "('b', 'MySQL 5.x / MariaDB 5.x', 'h1'), "

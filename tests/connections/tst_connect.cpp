@@ -1,11 +1,11 @@
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
 #include "app/uPrincipal.h"
-#include "app/uSplashScreen.h"
 #include "catalogue/ObjectListPages.h"
 #include "connections/ConnectionsPanel.h"
 #include "connections/EditorWindows.h"
 #include "data/TAbaDados.h"
+#include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
@@ -13,7 +13,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlText.h"
-#include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
@@ -96,7 +95,7 @@ private slots:
 
 private:
     void startWithSavedConnection(const QString &password, const QString &database);
-    void doubleClickSavedConnection();
+    void doubleClickSavedConnection() { ProgramFixture::doubleClickSavedConnection(*m_window); }
     ConnectionsPanel *panel() const { return m_window->pgBancosEsquemasConexoes; }
     template<typename T> T *find(const char *name) const
     {
@@ -112,16 +111,12 @@ private:
     }
     void verifyDisconnectedWindow();
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QTemporaryDir> m_program;
-    std::unique_ptr<DialogSeamTesting::Scope> m_dialogs;
+    ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
-    QByteArray m_savedHome;
 };
 
 void TestConnect::initTestCase()
 {
-    m_savedHome = qgetenv("HOME");
     // Passwords come from the saved row here, never from a desktop secret store.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qunsetenv("XDG_RUNTIME_DIR");
@@ -154,21 +149,7 @@ void TestConnect::cleanupTestCase()
 void TestConnect::init()
 {
     REQUIRE_TEST_SERVER();
-    m_home = std::make_unique<QTemporaryDir>();
-    m_program = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid() && m_program->isValid());
-    qputenv("HOME", QFile::encodeName(m_home->path()));
-
-    const QString built = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    for (const char *name : { "vexaadmin.db", "master.db" })
-        QVERIFY(QFile::copy(built + QLatin1String(name), m_program->filePath(QLatin1String(name))));
-    QVERIFY(QDir(m_program->path()).mkdir(QStringLiteral("linguagens")));
-    const QDir languages(built + QStringLiteral("linguagens"));
-    for (const QString &name : languages.entryList({ QStringLiteral("*.dat") }, QDir::Files))
-        QVERIFY(
-            QFile::copy(languages.filePath(name), m_program->filePath(u"linguagens/"_qs + name)));
-    setProgramFolder(m_program->path());
-    m_dialogs = std::make_unique<DialogSeamTesting::Scope>();
+    m_program.setUp();
 }
 
 void TestConnect::cleanup()
@@ -177,12 +158,7 @@ void TestConnect::cleanup()
     delete fCriarMultiTabelas.data();
     m_window.reset();
     frmInicial = nullptr;
-    dm.reset();
-    m_dialogs.reset();
-    setProgramFolder(QString());
-    qputenv("HOME", m_savedHome);
-    m_program.reset();
-    m_home.reset();
+    m_program.tearDown();
     Conectado = QStringLiteral("nao");
     TipoBanco.clear();
     TipoConexao.clear();
@@ -190,45 +166,14 @@ void TestConnect::cleanup()
 
 void TestConnect::startWithSavedConnection(const QString &password, const QString &database)
 {
-    const QString folder = m_home->filePath(QStringLiteral(".vexaadmin"));
-    QVERIFY(QDir().mkdir(folder));
-    const QString file = folder + QStringLiteral("/vexaamdb.db");
-    QVERIFY(QFile::copy(m_program->filePath(QStringLiteral("vexaadmin.db")), file));
-    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
-    {
-        Connection settings;
-        settings.setProtocol(QStringLiteral("sqlite-3"));
-        settings.setDatabase(file);
-        settings.connect();
-        auto literal
-            = [](const QString &text) { return quoteLiteral(text, QStringLiteral("sqlite")); };
-        settings.executeDirect(
-            QStringLiteral("insert into hosts (nome, tipo, host, porta, login, senha, charset, "
-                           "collation, banco, status) values ('test server', %1, %2, %3, %4, %5, "
-                           "'', '', %6, '')")
-                .arg(literal(mysqlLabel), literal(TestServer::host()),
-                    literal(QString::number(TestServer::port())), literal(TestServer::user()),
-                    literal(password), literal(database)));
-    }
-    {
-        TfSplashScreen splash;
-        splash.show();
-        QTRY_VERIFY_WITH_TIMEOUT(dm != nullptr, 10000);
-    }
+    m_program.prepareSettingsFile();
+    m_program.saveConnection(ProgramFixture::testServerConnection(password, database));
+    ProgramFixture::runSplash();
     m_window = std::make_unique<TfrmInicial>();
     frmInicial = m_window.get();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QCOMPARE(m_window->mConexoes->recordCount(), 1);
-}
-
-void TestConnect::doubleClickSavedConnection()
-{
-    auto *grid = find<DataGrid>("GridConexoes");
-    const QModelIndex first = grid->model()->index(0, grid->dataset()->fieldIndex(u"nome"));
-    const QPoint at = grid->visualRect(first).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
 }
 
 void TestConnect::verifyDisconnectedWindow()
@@ -420,7 +365,7 @@ void TestConnect::wrongPasswordLeavesWindowDisconnectedAndUsable()
     // Still usable: with the saved password put right, the same row connects.
     Connection settings;
     settings.setProtocol(QStringLiteral("sqlite-3"));
-    settings.setDatabase(m_home->filePath(QStringLiteral(".vexaadmin/vexaamdb.db")));
+    settings.setDatabase(m_program.settingsFile());
     settings.connect();
     settings.executeDirect(
         QStringLiteral("update hosts set senha = %1")

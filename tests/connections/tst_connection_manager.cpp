@@ -1,10 +1,10 @@
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
 #include "app/uPrincipal.h"
-#include "app/uSplashScreen.h"
 #include "catalogue/ObjectListPages.h"
 #include "connections/ConnectionsPanel.h"
 #include "connections/uConectar.h"
+#include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
@@ -26,11 +26,7 @@ namespace {
 const QString fixtureDatabase = QStringLiteral("vexa_manager_fixture");
 const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
 
-// One saved connection as the settings file holds it.
-struct HostRow
-{
-    QString nome, tipo, host, porta, login, senha, charset, collation, banco, status;
-};
+using HostRow = ProgramFixture::SavedConnection;
 
 bool listHolds(const Dataset *list, const QString &name)
 {
@@ -83,7 +79,6 @@ private slots:
 
 private:
     void start(const QList<HostRow> &saved = {});
-    void insertHost(const HostRow &row);
     QList<HostRow> hostRows();
     void openManager();
     void fillFields(
@@ -99,14 +94,11 @@ private:
             qFatal("no component %s", name);
         return child;
     }
-    QString settingsFile() const { return m_home->filePath(u".vexaadmin/vexaamdb.db"_qs); }
+    QString settingsFile() const { return m_program.settingsFile(); }
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QTemporaryDir> m_program;
-    std::unique_ptr<DialogSeamTesting::Scope> m_dialogs;
+    ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
     std::unique_ptr<TfConectar> m_manager;
-    QByteArray m_savedHome;
     QByteArray m_savedBus;
     QByteArray m_savedRuntime;
     QStringList m_names; // secrets to remove after each test
@@ -114,7 +106,6 @@ private:
 
 void TestConnectionManager::initTestCase()
 {
-    m_savedHome = qgetenv("HOME");
     if (!qEnvironmentVariableIsSet("VEXA_TEST_SECRET_SERVICE")) {
         // Never the keyring of the desktop this happens to run in.
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -141,20 +132,7 @@ void TestConnectionManager::cleanupTestCase()
 void TestConnectionManager::init()
 {
     REQUIRE_TEST_SERVER();
-    m_home = std::make_unique<QTemporaryDir>();
-    m_program = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid() && m_program->isValid());
-    qputenv("HOME", QFile::encodeName(m_home->path()));
-    const QString built = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    for (const char *name : { "vexaadmin.db", "master.db" })
-        QVERIFY(QFile::copy(built + QLatin1String(name), m_program->filePath(QLatin1String(name))));
-    QVERIFY(QDir(m_program->path()).mkdir(QStringLiteral("linguagens")));
-    const QDir languages(built + QStringLiteral("linguagens"));
-    for (const QString &name : languages.entryList({ QStringLiteral("*.dat") }, QDir::Files))
-        QVERIFY(
-            QFile::copy(languages.filePath(name), m_program->filePath(u"linguagens/"_qs + name)));
-    setProgramFolder(m_program->path());
-    m_dialogs = std::make_unique<DialogSeamTesting::Scope>();
+    m_program.setUp();
 }
 
 void TestConnectionManager::cleanup()
@@ -162,10 +140,7 @@ void TestConnectionManager::cleanup()
     m_manager.reset();
     m_window.reset();
     frmInicial = nullptr;
-    dm.reset();
-    m_dialogs.reset();
-    setProgramFolder(QString());
-    qputenv("HOME", m_savedHome);
+    m_program.tearDown();
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_savedBus);
     qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
     if (m_savedBus.isEmpty())
@@ -175,8 +150,6 @@ void TestConnectionManager::cleanup()
     for (const QString &name : std::as_const(m_names))
         forgetPassword(name, mysqlLabel);
     m_names.clear();
-    m_program.reset();
-    m_home.reset();
     Conectado = QStringLiteral("nao");
     TipoBanco.clear();
     TipoConexao.clear();
@@ -186,7 +159,7 @@ void TestConnectionManager::useSecretStore(bool on)
 {
     if (!on) {
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_home->path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_program.homeFolder()));
         return;
     }
     if (m_savedBus.isEmpty())
@@ -196,37 +169,14 @@ void TestConnectionManager::useSecretStore(bool on)
 
 void TestConnectionManager::start(const QList<HostRow> &saved)
 {
-    const QString folder = m_home->filePath(QStringLiteral(".vexaadmin"));
-    QVERIFY(QDir().mkdir(folder));
-    QVERIFY(QFile::copy(m_program->filePath(QStringLiteral("vexaadmin.db")), settingsFile()));
-    QVERIFY(QFile::setPermissions(settingsFile(), QFile::ReadOwner | QFile::WriteOwner));
+    m_program.prepareSettingsFile();
     for (const HostRow &row : saved)
-        insertHost(row);
-    {
-        TfSplashScreen splash;
-        splash.show();
-        QTRY_VERIFY_WITH_TIMEOUT(dm != nullptr, 10000);
-    }
+        m_program.saveConnection(row);
+    ProgramFixture::runSplash();
     m_window = std::make_unique<TfrmInicial>();
     frmInicial = m_window.get();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-}
-
-void TestConnectionManager::insertHost(const HostRow &row)
-{
-    Connection settings;
-    settings.setProtocol(QStringLiteral("sqlite-3"));
-    settings.setDatabase(settingsFile());
-    settings.connect();
-    auto literal = [](const QString &text) { return quoteLiteral(text, QStringLiteral("sqlite")); };
-    settings.executeDirect(
-        QStringLiteral("insert into hosts (nome, tipo, host, porta, login, senha, charset, "
-                       "collation, banco, status) values (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10)")
-            .arg(literal(row.nome), literal(row.tipo), literal(row.host), literal(row.porta),
-                literal(row.login), literal(row.senha), literal(row.charset),
-                literal(row.collation), literal(row.banco))
-            .arg(literal(row.status)));
 }
 
 QList<HostRow> TestConnectionManager::hostRows()
@@ -384,7 +334,7 @@ void TestConnectionManager::renameMovesPasswordAndDeleteRemovesIt()
     if (secretStore)
         QVERIFY(storePassword(u"alpha"_qs, mysqlLabel, u"first"_qs));
     else
-        insertHost(serverRow(u"zeta"_qs, u"in the file"_qs));
+        m_program.saveConnection(serverRow(u"zeta"_qs, u"in the file"_qs));
     openManager();
     dm->tbHosts->moveTo(0);
     QCOMPARE(find<QLineEdit>("edNome")->text(), u"alpha"_qs);
