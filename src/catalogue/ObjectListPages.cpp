@@ -551,12 +551,17 @@ void ObjectListPages::loadViewStructure()
 
 void ObjectListPages::btAtualizaTabelasClick()
 {
+    // The refresh closes the data tab's query: its cached edits are never dropped unasked.
+    if (!m_dataTab->confirmPendingEdits())
+        return;
     refreshWithRowKept(*mTabelas, *dsTabelas, &ObjectListPages::AtualizaTabelas,
         &ObjectListPages::loadTableStructure, false);
 }
 
 void ObjectListPages::btAtualizaVisoesClick()
 {
+    if (!m_dataTab->confirmPendingEdits())
+        return;
     refreshWithRowKept(*mVisoes, *dsVisoes, &ObjectListPages::AtualizaVisoes,
         &ObjectListPages::loadViewStructure, true);
 }

@@ -526,6 +526,14 @@ TAbaDados *ConnectionsPanel::dataTab() const
     return m_frame->findChild<TAbaDados *>();
 }
 
+// Connecting, disconnecting and changing the database close the data tab's query: its cached
+// edits are committed or dropped only when the user says so.
+bool ConnectionsPanel::dataTabMayClose() const
+{
+    TAbaDados *tab = dataTab();
+    return !tab || tab->confirmPendingEdits();
+}
+
 void ConnectionsPanel::resetDataTabBeforeLoad()
 {
     TAbaDados *tab = dataTab();
@@ -541,6 +549,8 @@ void ConnectionsPanel::GridConexoesDblClick()
 {
     Query *saved = m_frame->mConexoes.get();
     if (!saved || !saved->isActive() || saved->isEmpty())
+        return;
+    if (!dataTabMayClose())
         return;
     pump();
     if (Conectado == u"sim") {
@@ -620,6 +630,8 @@ void ConnectionsPanel::connectFailed()
 void ConnectionsPanel::btConDescClick()
 {
     if (Conectado == u"sim") {
+        if (!dataTabMayClose())
+            return;
         if (!closeEditorWindowsBeforeDisconnect(true))
             return;
         DesconectaServidor();
@@ -1006,7 +1018,7 @@ void ConnectionsPanel::MenuItem212Click()
         return;
     }
     if (Conectado == u"sim") {
-        if (!closeEditorWindowsBeforeDisconnect(false))
+        if (!dataTabMayClose() || !closeEditorWindowsBeforeDisconnect(false))
             return;
         DesconectaServidor();
     }
@@ -1128,6 +1140,8 @@ void ConnectionsPanel::showDatabaseInfo()
 void ConnectionsPanel::GridBancosDblClick()
 {
     if (!mBancos->isActive() || mBancos->isEmpty())
+        return;
+    if (!dataTabMayClose())
         return;
     pump();
     WaitCursor wait;

@@ -142,6 +142,7 @@ private:
     void connectFailed();
     ObjectListPages *objectPages() const;
     TAbaDados *dataTab() const;
+    bool dataTabMayClose() const;
     void setProgress(int position, int width, const char *textKey = nullptr);
     void setConnectionControlsEnabled(bool enabled);
     void setStatusBarConnected(bool connected);

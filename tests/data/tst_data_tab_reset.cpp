@@ -6,6 +6,8 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TextLookup.h"
 #include "support/TestServer.h"
 
 #include <QCheckBox>
@@ -44,6 +46,8 @@ private slots:
     void listRefreshResetsTheDataTab();
     void closingTheTableDisablesTheTabAndReleasesThePanels();
     void enterInAListFilterBoxDoesNothingWithoutATable();
+    void listRefreshAsksBeforeDroppingPendingEdits_data();
+    void listRefreshAsksBeforeDroppingPendingEdits();
 
 private:
     std::unique_ptr<Connection> m_admin;
@@ -203,6 +207,54 @@ void TestDataTabReset::enterInAListFilterBoxDoesNothingWithoutATable()
     QTest::keyClick(tab->edFiltrar, Qt::Key_Return);
     QTest::keyClick(lists->edFiltrar5, Qt::Key_A);
     QCOMPARE(applied, 2);
+}
+
+
+void TestDataTabReset::listRefreshAsksBeforeDroppingPendingEdits_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("refreshed");
+    QTest::addColumn<bool>("editsKept");
+    QTest::newRow("cancel stays") << int(QMessageBox::Cancel) << false << true;
+    QTest::newRow("no discards") << int(QMessageBox::No) << true << false;
+}
+
+// A list refresh closes the data tab's query; its cached edits go only when the user says so.
+void TestDataTabReset::listRefreshAsksBeforeDroppingPendingEdits()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, refreshed);
+    QFETCH(bool, editsKept);
+
+    Conexao = TestServer::connect(tablesAndViews);
+    qrMetadados = std::make_unique<Query>(Conexao.get());
+    qrMetadados->setReadOnly(true);
+    {
+        DialogSeamTesting::Scope dialogs;
+        QTabWidget pages;
+        auto *tab = new TAbaDados(&pages);
+        auto *lists = new ObjectListPages(&pages, tab, &pages);
+        pages.addTab(tab, QStringLiteral("data"));
+        lists->AtualizaTabelas();
+
+        tab->tbDados->setConnection(Conexao.get());
+        tab->tbDados->setSql(QStringLiteral("SELECT id FROM customers"));
+        tab->tbDados->open();
+        tab->tbDados->append();
+        tab->tbDados->setValue(u"id", 41);
+        tab->tbDados->post();
+        QVERIFY(tab->tbDados->updatesPending());
+
+        DialogSeamTesting::queueButton(QMessageBox::StandardButton(answer));
+        pages.findChild<QToolButton *>(QStringLiteral("btAtualizaTabelas"))->click();
+
+        QCOMPARE(DialogSeamTesting::shown().size(), 1);
+        QCOMPARE(DialogSeamTesting::shown().constFirst().text, lookupText(u"dados_pendentes"));
+        QCOMPARE(!tab->tbDados->isActive(), refreshed);
+        QCOMPARE(tab->tbDados->isActive() && tab->tbDados->updatesPending(), editsKept);
+    }
+    qrMetadados.reset();
+    Conexao.reset();
 }
 
 QTEST_MAIN(TestDataTabReset)
