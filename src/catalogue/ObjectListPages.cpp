@@ -55,6 +55,25 @@ void showServerError(const SqlError &error)
     Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
 }
 
+void filterOpenList(MemDataset &list, const QString &column, const QLineEdit *box)
+{
+    if (list.isActive())
+        list.setFilter(listFilterExpression(column, box->text()));
+}
+
+// The list's row has no definition to show while the list is empty.
+void showDefinition(
+    DefinitionPane *pane, const MemDataset &list, const std::function<QString()> &fetch)
+{
+    if (list.isEmpty()) {
+        pane->clear();
+        return;
+    }
+    if (TipoBanco != mysqlFamily)
+        return;
+    pane->setText(fetch());
+}
+
 } // namespace
 
 ListDataSource::ListDataSource(Dataset *dataset, QObject *parent)
@@ -545,6 +564,22 @@ void ObjectListPages::loadViewStructure()
 {
     if (pgVisoesProp->isHidden())
         return;
+    showViewProperties();
+}
+
+void ObjectListPages::showTableProperties()
+{
+    pgcPropTabela->AtualizaCamposTabela();
+    pgcPropTabela->AtualizaChavesTabela();
+    pgcPropTabela->AtualizaChavesEstrangeirasTabela();
+    if (TipoBanco != mysqlFamily)
+        pgcPropTabela->AtualizaValidadores();
+    pgcPropTabela->AtualizaDDLTabela();
+    pgcPropTabela->ConfGridsTabela();
+}
+
+void ObjectListPages::showViewProperties()
+{
     pgVisoesProp->AtualizaCamposVisao();
     pgVisoesProp->AtualizaDDLView();
 }
@@ -604,32 +639,27 @@ void ObjectListPages::edFiltrar5Change()
 
 void ObjectListPages::edFiltrar4Change()
 {
-    if (mVisoes->isActive())
-        mVisoes->setFilter(listFilterExpression(QStringLiteral("nome_tabela"), edFiltrar4->text()));
+    filterOpenList(*mVisoes, QStringLiteral("nome_tabela"), edFiltrar4);
 }
 
 void ObjectListPages::edFiltrar3Change()
 {
-    if (mRotinas->isActive())
-        mRotinas->setFilter(listFilterExpression(QStringLiteral("nome"), edFiltrar3->text()));
+    filterOpenList(*mRotinas, QStringLiteral("nome"), edFiltrar3);
 }
 
 void ObjectListPages::edFiltrar6Change()
 {
-    if (mGatilhos->isActive())
-        mGatilhos->setFilter(listFilterExpression(QStringLiteral("nome"), edFiltrar6->text()));
+    filterOpenList(*mGatilhos, QStringLiteral("nome"), edFiltrar6);
 }
 
 void ObjectListPages::edFiltrar7Change()
 {
-    if (mEventos->isActive())
-        mEventos->setFilter(listFilterExpression(QStringLiteral("nome"), edFiltrar7->text()));
+    filterOpenList(*mEventos, QStringLiteral("nome"), edFiltrar7);
 }
 
 void ObjectListPages::edFiltrar8Change()
 {
-    if (mUsuarios->isActive())
-        mUsuarios->setFilter(listFilterExpression(QStringLiteral("nome"), edFiltrar8->text()));
+    filterOpenList(*mUsuarios, QStringLiteral("nome"), edFiltrar8);
 }
 
 // ---------------------------------------------------------------- selection handlers
@@ -640,13 +670,7 @@ void ObjectListPages::dsTabelasDataChange()
         return;
     WaitCursor wait;
     try {
-        pgcPropTabela->AtualizaCamposTabela();
-        pgcPropTabela->AtualizaChavesTabela();
-        pgcPropTabela->AtualizaChavesEstrangeirasTabela();
-        if (TipoBanco != mysqlFamily)
-            pgcPropTabela->AtualizaValidadores();
-        pgcPropTabela->AtualizaDDLTabela();
-        pgcPropTabela->ConfGridsTabela();
+        showTableProperties();
     } catch (const SqlError &error) {
         wait.restore();
         showServerError(error);
@@ -659,8 +683,7 @@ void ObjectListPages::dsVisoesDataChange()
         return;
     WaitCursor wait;
     try {
-        pgVisoesProp->AtualizaCamposVisao();
-        pgVisoesProp->AtualizaDDLView();
+        showViewProperties();
     } catch (const SqlError &error) {
         wait.restore();
         showServerError(error);
@@ -689,35 +712,21 @@ void ObjectListPages::dsEventosDataChange()
 
 void ObjectListPages::AtualizaDDLRotina()
 {
-    if (mRotinas->isEmpty()) {
-        Panel19->clear();
-        return;
-    }
-    if (TipoBanco != mysqlFamily)
-        return;
-    Panel19->setText(ObtemDDLRotina(mRotinas->asString(u"nome"), mRotinas->asString(u"tipo")));
+    showDefinition(Panel19, *mRotinas, [this] {
+        return ObtemDDLRotina(mRotinas->asString(u"nome"), mRotinas->asString(u"tipo"));
+    });
 }
 
 void ObjectListPages::AtualizaDDLGatilho()
 {
-    if (mGatilhos->isEmpty()) {
-        Panel22->clear();
-        return;
-    }
-    if (TipoBanco != mysqlFamily)
-        return;
-    Panel22->setText(ObtemDDLGatilho(mGatilhos->asString(u"nome")));
+    showDefinition(
+        Panel22, *mGatilhos, [this] { return ObtemDDLGatilho(mGatilhos->asString(u"nome")); });
 }
 
 void ObjectListPages::AtualizaDDLEvento()
 {
-    if (mEventos->isEmpty()) {
-        Panel26->clear();
-        return;
-    }
-    if (TipoBanco != mysqlFamily)
-        return;
-    Panel26->setText(wrapDefinitionText(ObtemDDLEvento(mEventos->asString(u"nome"))));
+    showDefinition(Panel26, *mEventos,
+        [this] { return wrapDefinitionText(ObtemDDLEvento(mEventos->asString(u"nome"))); });
 }
 
 // ---------------------------------------------------------------- show/hide panes
@@ -762,27 +771,14 @@ void ObjectListPages::btVerOcultPropClick()
 {
     togglePane(
         btVerOcultProp, MenuItem42, pgcPropTabela, DivideTabelaProp, 259,
-        [this] {
-            pgcPropTabela->AtualizaCamposTabela();
-            pgcPropTabela->AtualizaChavesTabela();
-            pgcPropTabela->AtualizaChavesEstrangeirasTabela();
-            if (TipoBanco != mysqlFamily)
-                pgcPropTabela->AtualizaValidadores();
-            pgcPropTabela->AtualizaDDLTabela();
-            pgcPropTabela->ConfGridsTabela();
-        },
-        [this] { pgcPropTabela->clearContents(); });
+        [this] { showTableProperties(); }, [this] { pgcPropTabela->clearContents(); });
 }
 
 void ObjectListPages::btVerOcultPropVisoesClick()
 {
     togglePane(
         btVerOcultPropVisoes, MenuItem123, pgVisoesProp, DivideVisoesProp, 259,
-        [this] {
-            pgVisoesProp->AtualizaCamposVisao();
-            pgVisoesProp->AtualizaDDLView();
-        },
-        [this] { pgVisoesProp->clearContents(); });
+        [this] { showViewProperties(); }, [this] { pgVisoesProp->clearContents(); });
 }
 
 void ObjectListPages::btVerOcultRotinaDDLClick()

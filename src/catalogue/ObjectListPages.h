@@ -298,6 +298,8 @@ private:
     void resetDataTab();
     void loadTableStructure();
     void loadViewStructure();
+    void showTableProperties();
+    void showViewProperties();
     void togglePane(QToolButton *button, QAction *item, QWidget *pane, QSplitter *splitter,
         int height, const std::function<void()> &load, const std::function<void()> &empty);
 

@@ -164,6 +164,17 @@ void fitColumns(DataGrid *grid, const std::vector<int> &columns, int commentColu
     }
 }
 
+// Shows a freshly loaded list from its first row, under the given column titles.
+void showList(DataGrid *grid, MemDataset *dataset, std::initializer_list<QString> titles,
+    int commentColumn = -1)
+{
+    dataset->first();
+    attachGrid(grid, dataset);
+    const std::vector<int> columns = gridColumns(*dataset);
+    setColumnTitles(*dataset, columns, titles);
+    fitColumns(grid, columns, commentColumn);
+}
+
 } // namespace
 
 void CarregaCollations()
@@ -249,12 +260,7 @@ void CarregaVisoes(const QString &, DataGrid *grid, MemDataset *dataset)
         ListaVisoes = names;
         CopiaDataset(*dataset, *query, true);
     }
-    dataset->first();
-    attachGrid(grid, dataset);
-
-    const std::vector<int> columns = gridColumns(*dataset);
-    setColumnTitles(*dataset, columns, { textOf("lmdb_v1") });
-    fitColumns(grid, columns);
+    showList(grid, dataset, { textOf("lmdb_v1") });
 }
 
 void CarregaRotinas(const QString &, DataGrid *grid, MemDataset *dataset)
@@ -280,13 +286,8 @@ void CarregaRotinas(const QString &, DataGrid *grid, MemDataset *dataset)
         ListaProcedimentos = procedures;
         ListaFuncoes = functions;
     }
-    dataset->first();
-    attachGrid(grid, dataset);
-
-    const std::vector<int> columns = gridColumns(*dataset);
-    setColumnTitles(*dataset, columns,
-        { textOf("lmdb_r1"), textOf("lmdb_r2"), textOf("lmdb_r3"), textOf("lmdb_r4") });
-    fitColumns(grid, columns, 3);
+    showList(grid, dataset,
+        { textOf("lmdb_r1"), textOf("lmdb_r2"), textOf("lmdb_r3"), textOf("lmdb_r4") }, 3);
 }
 
 void CarregaGatilhos(const QString &, DataGrid *grid, MemDataset *dataset)
@@ -300,14 +301,9 @@ void CarregaGatilhos(const QString &, DataGrid *grid, MemDataset *dataset)
         CopiaDataset(*dataset, *query, true);
         ListaGatilhos = quotedNameList(*query);
     }
-    dataset->first();
-    attachGrid(grid, dataset);
-
-    const std::vector<int> columns = gridColumns(*dataset);
-    setColumnTitles(*dataset, columns,
+    showList(grid, dataset,
         { textOf("lmdb_g1"), textOf("lmdb_g2"), textOf("lmdb_g3"), textOf("lmdb_g4"),
             textOf("lmdb_g5") });
-    fitColumns(grid, columns);
 }
 
 void CarregaEventos(const QString &, DataGrid *grid, MemDataset *dataset)
@@ -322,16 +318,12 @@ void CarregaEventos(const QString &, DataGrid *grid, MemDataset *dataset)
         CopiaDataset(*dataset, *query, true);
         ListaEventos = quotedNameList(*query);
     }
-    dataset->first();
-    attachGrid(grid, dataset);
-
-    const std::vector<int> columns = gridColumns(*dataset);
-    setColumnTitles(*dataset, columns,
+    showList(grid, dataset,
         { textOf("lmdb_e1"), textOf("lmdb_e2"), textOf("lmdb_e3"), textOf("lmdb_e4"),
             textOf("lmdb_e5"), textOf("lmdb_e6"), textOf("lmdb_e7"), textOf("lmdb_e8"),
             textOf("lmdb_e9"), textOf("lmdb_e10"), textOf("lmdb_e11"), textOf("lmdb_e12"),
-            textOf("lmdb_e13") });
-    fitColumns(grid, columns, 12);
+            textOf("lmdb_e13") },
+        12);
 }
 
 void CarregaUsuarios(DataGrid *grid, MemDataset *dataset)

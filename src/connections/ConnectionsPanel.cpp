@@ -180,6 +180,16 @@ void labelInfoGrid(QTableWidget *grid, const char *key0, const char *key1, const
 
 const QString valuePrefix = QStringLiteral("  :  ");
 
+// A plain container whose children stack edge to edge.
+QVBoxLayout *stackedPanel(QWidget *&panel, QWidget *parent, const char *name)
+{
+    panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
 } // namespace
 
 ConnectionsPanel::ConnectionsPanel(TfrmInicial *frame)
@@ -221,23 +231,14 @@ template<typename T> T *ConnectionsPanel::frameChild(const char *name) const
 
 void ConnectionsPanel::buildServerTab()
 {
-    TabSheet3 = new QWidget(this);
-    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    auto *layout = new QVBoxLayout(TabSheet3);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = stackedPanel(TabSheet3, this, "TabSheet3");
 
-    PainelBancosEsquemas = new QWidget(TabSheet3);
-    PainelBancosEsquemas->setObjectName(QStringLiteral("PainelBancosEsquemas"));
-    auto *inner = new QVBoxLayout(PainelBancosEsquemas);
-    inner->setContentsMargins(0, 0, 0, 0);
+    auto *inner = stackedPanel(PainelBancosEsquemas, TabSheet3, "PainelBancosEsquemas");
     Splitter1 = new QSplitter(Qt::Vertical, PainelBancosEsquemas);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     inner->addWidget(Splitter1);
 
-    PainelBancos = new QWidget(Splitter1);
-    PainelBancos->setObjectName(QStringLiteral("PainelBancos"));
-    auto *banks = new QVBoxLayout(PainelBancos);
-    banks->setContentsMargins(0, 0, 0, 0);
+    auto *banks = stackedPanel(PainelBancos, Splitter1, "PainelBancos");
     ToolBar20 = new QToolBar(PainelBancos);
     ToolBar20->setObjectName(QStringLiteral("ToolBar20"));
     ToolBar20->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -269,10 +270,7 @@ void ConnectionsPanel::buildServerTab()
             GridBancosDblClick();
     });
 
-    PainelEsquemas = new QWidget(Splitter1);
-    PainelEsquemas->setObjectName(QStringLiteral("PainelEsquemas"));
-    auto *schemas = new QVBoxLayout(PainelEsquemas);
-    schemas->setContentsMargins(0, 0, 0, 0);
+    auto *schemas = stackedPanel(PainelEsquemas, Splitter1, "PainelEsquemas");
     GridEsquemas = new DataGrid(PainelEsquemas);
     GridEsquemas->setObjectName(QStringLiteral("GridEsquemas"));
     GridEsquemas->setDataset(mEsquemas.get());
@@ -300,10 +298,7 @@ void ConnectionsPanel::buildServerTab()
 
 void ConnectionsPanel::buildConnectionsTab()
 {
-    TabSheet7 = new QWidget(this);
-    TabSheet7->setObjectName(QStringLiteral("TabSheet7"));
-    auto *layout = new QVBoxLayout(TabSheet7);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = stackedPanel(TabSheet7, this, "TabSheet7");
 
     GridConexoes = new DataGrid(TabSheet7);
     GridConexoes->setObjectName(QStringLiteral("GridConexoes"));
