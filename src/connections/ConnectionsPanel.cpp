@@ -540,6 +540,23 @@ void ConnectionsPanel::resetDataTabBeforeLoad()
     tab->tbDados->setFilter(QString());
 }
 
+// The lists a connect and a change of database load after the tables and views, each with
+// its step on the progress display.
+void ConnectionsPanel::loadRoutinesToUsers(ObjectListPages &pages)
+{
+    setProgress(50, 170, "lrotinas");
+    pages.AtualizaRotinas();
+    pump();
+    setProgress(60, 170, "lgatilhos");
+    pages.AtualizaGatilhos();
+    pump();
+    setProgress(70, 170, "leventos");
+    pages.AtualizaEventos();
+    pump();
+    setProgress(80, 170, "lusuarios");
+    pages.AtualizaUsuarios();
+}
+
 void ConnectionsPanel::GridConexoesDblClick()
 {
     Query *saved = m_frame->mConexoes.get();
@@ -778,17 +795,7 @@ void ConnectionsPanel::CarregaDadosServidor()
         pages->AtualizaTabelas();
         pages->AtualizaVisoes();
         pump();
-        setProgress(50, 170, "lrotinas");
-        pages->AtualizaRotinas();
-        pump();
-        setProgress(60, 170, "lgatilhos");
-        pages->AtualizaGatilhos();
-        pump();
-        setProgress(70, 170, "leventos");
-        pages->AtualizaEventos();
-        pump();
-        setProgress(80, 170, "lusuarios");
-        pages->AtualizaUsuarios();
+        loadRoutinesToUsers(*pages);
     }
     if (tab) {
         fillDataTabTables();
@@ -1192,17 +1199,7 @@ void ConnectionsPanel::GridBancosDblClick()
     pump();
 
     if (pages) {
-        setProgress(50, 170, "lrotinas");
-        pages->AtualizaRotinas();
-        pump();
-        setProgress(60, 170, "lgatilhos");
-        pages->AtualizaGatilhos();
-        pump();
-        setProgress(70, 170, "leventos");
-        pages->AtualizaEventos();
-        pump();
-        setProgress(80, 170, "lusuarios");
-        pages->AtualizaUsuarios();
+        loadRoutinesToUsers(*pages);
         pump();
     }
     setProgress(100, 170, "lconfigs");

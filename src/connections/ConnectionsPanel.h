@@ -143,6 +143,7 @@ private:
     ObjectListPages *objectPages() const;
     TAbaDados *dataTab() const;
     bool dataTabMayClose() const;
+    void loadRoutinesToUsers(ObjectListPages &pages);
     void setProgress(int position, int width, const char *textKey = nullptr);
     void setConnectionControlsEnabled(bool enabled);
     void setStatusBarConnected(bool connected);
