@@ -1,24 +1,29 @@
 # Files the program finds beside itself at run time.
 
+# Copies every file of resources/<folder> to <folder> beside the program, through a target that
+# `vexa` depends on: every program and test target links `vexa`, so the folder stays current
+# for whichever target is built.
+function(vexa_copy_resource_folder folder target what)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/${folder}/*)
+    set(outputs)
+    foreach(source ${sources})
+        get_filename_component(name ${source} NAME)
+        set(target_file ${VEXA_RUNTIME_DIR}/${folder}/${name})
+        add_custom_command(OUTPUT ${target_file}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${VEXA_RUNTIME_DIR}/${folder}
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${target_file}
+            DEPENDS ${source}
+            COMMENT "Copying ${what} ${name}"
+            VERBATIM)
+        list(APPEND outputs ${target_file})
+    endforeach()
+    add_custom_target(${target} ALL DEPENDS ${outputs})
+    add_dependencies(vexa ${target})
+endfunction()
+
 # --- Language files -------------------------------------------------------------------------
-# The folder "linguagens" beside the program holds one text file per interface language. Every
-# program and test target links `vexa`, so making it depend on the copy keeps the folder
-# current for whichever target is built.
-file(GLOB VEXA_LANGUAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/linguagens/*)
-set(VEXA_LANGUAGE_OUTPUTS)
-foreach(source ${VEXA_LANGUAGE_FILES})
-    get_filename_component(name ${source} NAME)
-    set(target_file ${VEXA_RUNTIME_DIR}/linguagens/${name})
-    add_custom_command(OUTPUT ${target_file}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${VEXA_RUNTIME_DIR}/linguagens
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${target_file}
-        DEPENDS ${source}
-        COMMENT "Copying language file ${name}"
-        VERBATIM)
-    list(APPEND VEXA_LANGUAGE_OUTPUTS ${target_file})
-endforeach()
-add_custom_target(vexa_languages ALL DEPENDS ${VEXA_LANGUAGE_OUTPUTS})
-add_dependencies(vexa vexa_languages)
+# The folder "linguagens" beside the program holds one text file per interface language.
+vexa_copy_resource_folder(linguagens vexa_languages "language file")
 # --- end of language files ------------------------------------------------------------------
 
 # --- Generated databases --------------------------------------------------------------------
@@ -50,19 +55,5 @@ add_dependencies(vexa vexa_databases)
 # --- Report templates -----------------------------------------------------------------------
 # The folder "relatorios" beside the program holds the print templates (small text files the
 # user may edit); the report layer reads them at each print.
-file(GLOB VEXA_REPORT_TEMPLATES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/relatorios/*)
-set(VEXA_REPORT_OUTPUTS)
-foreach(source ${VEXA_REPORT_TEMPLATES})
-    get_filename_component(name ${source} NAME)
-    set(target_file ${VEXA_RUNTIME_DIR}/relatorios/${name})
-    add_custom_command(OUTPUT ${target_file}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${VEXA_RUNTIME_DIR}/relatorios
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${target_file}
-        DEPENDS ${source}
-        COMMENT "Copying report template ${name}"
-        VERBATIM)
-    list(APPEND VEXA_REPORT_OUTPUTS ${target_file})
-endforeach()
-add_custom_target(vexa_reports ALL DEPENDS ${VEXA_REPORT_OUTPUTS})
-add_dependencies(vexa vexa_reports)
+vexa_copy_resource_folder(relatorios vexa_reports "report template")
 # --- end of report templates ----------------------------------------------------------------
