@@ -5,6 +5,7 @@
 #include "connections/ConnectionsPanel.h"
 #include "connections/EditorWindows.h"
 #include "support/ProgramFixture.h"
+#include "support/UnsavedWorkWindow.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/ui/Dialogs.h"
@@ -47,34 +48,6 @@ private:
     std::unique_ptr<TfrmInicial> m_window;
 };
 
-namespace {
-
-// An editor window that keeps its unsaved work when asked to close, or gives it up.
-class EditorWindow : public QWidget, public CancellableClose
-{
-public:
-    explicit EditorWindow(bool keepsWork)
-        : m_keepsWork(keepsWork)
-    {
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
-
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        FechamentoCancelado = m_keepsWork;
-        if (m_keepsWork)
-            event->ignore();
-        else
-            event->accept();
-    }
-
-private:
-    bool m_keepsWork;
-};
-
-} // namespace
-
 void TestMainWindowFrame::init()
 {
     m_program.setUp();
@@ -86,7 +59,7 @@ void TestMainWindowFrame::cleanup()
 {
     for (QPointer<QWidget> *window : { &fScriptSQL, &fCriarMultiTabelas, &fMonitorMariaDB }) {
         if (*window) {
-            if (auto *editor = dynamic_cast<EditorWindow *>(window->data()))
+            if (auto *editor = dynamic_cast<UnsavedWorkWindow *>(window->data()))
                 delete editor;
             else
                 delete window->data();
@@ -290,9 +263,9 @@ void TestMainWindowFrame::closeProtocol()
         fMonitorMariaDB->show();
     }
     if (multiTable)
-        fCriarMultiTabelas = new EditorWindow(multiTable == 2);
+        fCriarMultiTabelas = new UnsavedWorkWindow(multiTable == 2);
     if (script)
-        fScriptSQL = new EditorWindow(script == 2);
+        fScriptSQL = new UnsavedWorkWindow(script == 2);
 
     m_window->MenuItem27->trigger();
     QCoreApplication::processEvents();

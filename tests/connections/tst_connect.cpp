@@ -7,6 +7,7 @@
 #include "data/TAbaDados.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
+#include "support/UnsavedWorkWindow.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
@@ -31,32 +32,6 @@ namespace {
 const QString fixtureDatabase = QStringLiteral("vexa_connect_fixture");
 const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
 
-// Stands in for an editor window with unsaved text: it asks on close and the user either
-// keeps the work (the close is refused) or lets it go (the window frees itself).
-class UnsavedWorkWindow : public QWidget, public CancellableClose
-{
-public:
-    explicit UnsavedWorkWindow(bool userKeepsWork)
-        : m_userKeepsWork(userKeepsWork)
-    {
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
-    int closeRequests = 0;
-
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        ++closeRequests;
-        FechamentoCancelado = m_userKeepsWork;
-        if (m_userKeepsWork)
-            event->ignore();
-        else
-            event->accept();
-    }
-
-private:
-    bool m_userKeepsWork;
-};
 
 bool listHolds(const Dataset *list, const QString &name)
 {

@@ -7,6 +7,7 @@
 #include "connections/EditorWindows.h"
 #include "data/TAbaDados.h"
 #include "support/TestServer.h"
+#include "support/UnsavedWorkWindow.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
@@ -84,31 +85,6 @@ int rowOf(const Dataset *list, const QString &name)
     return -1;
 }
 
-// An editor window with unsaved text: it asks on close; the user keeps the work or not.
-class UnsavedWorkWindow : public QWidget, public CancellableClose
-{
-public:
-    explicit UnsavedWorkWindow(bool userKeepsWork)
-        : m_userKeepsWork(userKeepsWork)
-    {
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
-    int closeRequests = 0;
-
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        ++closeRequests;
-        FechamentoCancelado = m_userKeepsWork;
-        if (m_userKeepsWork)
-            event->ignore();
-        else
-            event->accept();
-    }
-
-private:
-    bool m_userKeepsWork;
-};
 
 // Stands in for an editor window that brings itself up to date for the current database
 // when its show handler runs; it can be told to fail doing so.
