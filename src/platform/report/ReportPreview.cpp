@@ -1,0 +1,366 @@
+#include "ReportPreview.h"
+
+#include "PagedReport.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TextLookup.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int paperMargin = 12; // grey around the paper, in screen pixels
+constexpr qreal zoomStep = 1.25;
+constexpr qreal smallestZoom = 0.1;
+constexpr qreal largestZoom = 8;
+
+} // namespace
+
+// The paper of the page shown, centred on a grey desk.
+class ReportPageView : public QWidget
+{
+public:
+    explicit ReportPageView(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("previewPageView"));
+        setBackgroundRole(QPalette::Dark);
+        setAutoFillBackground(true);
+    }
+
+    std::function<void(bool zoomIn)> zoomRequested;
+
+    void setPicture(QImage picture)
+    {
+        m_picture = std::move(picture);
+        const QSize paper = (QSizeF(m_picture.size()) / m_picture.devicePixelRatio()).toSize();
+        setMinimumSize(paper + QSize(2 * paperMargin, 2 * paperMargin));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_picture.isNull())
+            return;
+        QPainter painter(this);
+        const QSizeF paper = QSizeF(m_picture.size()) / m_picture.devicePixelRatio();
+        const QPointF topLeft(std::max<qreal>(paperMargin, (width() - paper.width()) / 2),
+            std::max<qreal>(paperMargin, (height() - paper.height()) / 2));
+        const QRectF sheet(topLeft, paper);
+        painter.fillRect(sheet.translated(3, 3), QColor(0, 0, 0, 90));
+        painter.drawImage(sheet, m_picture);
+        painter.setPen(QColor(90, 90, 90));
+        painter.drawRect(sheet.adjusted(-0.5, -0.5, 0.5, 0.5));
+    }
+
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (event->modifiers() == Qt::ControlModifier && zoomRequested
+            && event->angleDelta().y() != 0) {
+            zoomRequested(event->angleDelta().y() > 0);
+            event->accept();
+            return;
+        }
+        event->ignore(); // the scroll area scrolls
+    }
+
+private:
+    QImage m_picture;
+};
+
+ReportPreview::ReportPreview(PagedReport &report, QPrinter &printer, QWidget *parent)
+    : QDialog(parent)
+    , m_report(report)
+    , m_printer(printer)
+{
+    setObjectName(QStringLiteral("reportPreview"));
+    setWindowTitle(lookupText(u"btools_verimp"));
+    setSizeGripEnabled(true);
+
+    auto *tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("previewToolBar"));
+    tools->setIconSize(QSize(20, 20));
+
+    const auto themed = [](const char *name) { return QIcon::fromTheme(QLatin1String(name)); };
+    m_print = addTool(
+        QStringLiteral("previewPrint"), lookupText(u"imprimir"), themed("document-print"));
+    m_print->setShortcut(QKeySequence::Print);
+    tools->addAction(m_print);
+    // The one command a preview is for reads as a word, not only a picture.
+    if (auto *button = qobject_cast<QToolButton *>(tools->widgetForAction(m_print)))
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tools->addSeparator();
+
+    m_first = addTool(QStringLiteral("previewFirstPage"), lookupText(u"pagina_primeira"),
+        style()->standardIcon(QStyle::SP_MediaSkipBackward));
+    m_prior = addTool(QStringLiteral("previewPriorPage"), lookupText(u"pagina_anterior"),
+        style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    m_next = addTool(QStringLiteral("previewNextPage"), lookupText(u"pagina_proxima"),
+        style()->standardIcon(QStyle::SP_MediaSeekForward));
+    m_last = addTool(QStringLiteral("previewLastPage"), lookupText(u"pagina_ultima"),
+        style()->standardIcon(QStyle::SP_MediaSkipForward));
+    m_first->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+    m_prior->setShortcut(QKeySequence(Qt::Key_PageUp));
+    m_next->setShortcut(QKeySequence(Qt::Key_PageDown));
+    m_last->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+
+    m_pageBox = new QSpinBox(this);
+    m_pageBox->setObjectName(QStringLiteral("previewPage"));
+    m_pageBox->setKeyboardTracking(false);
+    m_pageBox->setAlignment(Qt::AlignRight);
+    m_pageCountLabel = new QLabel(this);
+    m_pageCountLabel->setObjectName(QStringLiteral("previewPageCount"));
+
+    tools->addAction(m_first);
+    tools->addAction(m_prior);
+    tools->addWidget(m_pageBox);
+    tools->addWidget(m_pageCountLabel);
+    tools->addAction(m_next);
+    tools->addAction(m_last);
+    tools->addSeparator();
+
+    m_zoomOut = addTool(
+        QStringLiteral("previewZoomOut"), lookupText(u"relat_reduzir"), themed("zoom-out"));
+    m_zoomIn
+        = addTool(QStringLiteral("previewZoomIn"), lookupText(u"relat_ampliar"), themed("zoom-in"));
+    m_zoomOut->setShortcut(QKeySequence::ZoomOut);
+    m_zoomIn->setShortcut(QKeySequence::ZoomIn);
+    m_zoomLabel = new QLabel(this);
+    m_zoomLabel->setObjectName(QStringLiteral("previewZoom"));
+    m_zoomLabel->setAlignment(Qt::AlignCenter);
+    m_zoomLabel->setMinimumWidth(m_zoomLabel->fontMetrics().horizontalAdvance(u"0000%"_qs));
+    m_fitWidth = addTool(QStringLiteral("previewFitWidth"), lookupText(u"relat_largura"), {});
+    m_fitWholePage
+        = addTool(QStringLiteral("previewWholePage"), lookupText(u"relat_pagina_inteira"), {});
+    m_fitWidth->setCheckable(true);
+    m_fitWholePage->setCheckable(true);
+
+    tools->addAction(m_zoomOut);
+    tools->addWidget(m_zoomLabel);
+    tools->addAction(m_zoomIn);
+    tools->addAction(m_fitWidth);
+    tools->addAction(m_fitWholePage);
+
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("previewScrollArea"));
+    m_scrollArea->setBackgroundRole(QPalette::Dark);
+    m_scrollArea->setWidgetResizable(true);
+    m_view = new ReportPageView(m_scrollArea);
+    m_view->zoomRequested
+        = [this](bool in) { setZoom(in ? m_zoom * zoomStep : m_zoom / zoomStep); };
+    m_scrollArea->setWidget(m_view);
+    m_scrollArea->viewport()->installEventFilter(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tools);
+    layout->addWidget(m_scrollArea, 1);
+
+    connect(m_print, &QAction::triggered, this, &ReportPreview::print);
+    connect(m_first, &QAction::triggered, this, [this] { showPage(1); });
+    connect(m_prior, &QAction::triggered, this, [this] { showPage(m_page - 1); });
+    connect(m_next, &QAction::triggered, this, [this] { showPage(m_page + 1); });
+    connect(m_last, &QAction::triggered, this, [this] { showPage(pageCount()); });
+    connect(m_pageBox, &QSpinBox::valueChanged, this, &ReportPreview::showPage);
+    connect(m_zoomIn, &QAction::triggered, this, [this] { setZoom(m_zoom * zoomStep); });
+    connect(m_zoomOut, &QAction::triggered, this, [this] { setZoom(m_zoom / zoomStep); });
+    connect(m_fitWidth, &QAction::triggered, this, &ReportPreview::fitWidth);
+    connect(m_fitWholePage, &QAction::triggered, this, &ReportPreview::fitWholePage);
+
+    const QRect desk = (parent ? parent->screen() : screen())->availableGeometry();
+    resize(std::min(1100, desk.width() * 9 / 10), std::min(850, desk.height() * 9 / 10));
+    applyFit();
+    refresh();
+}
+
+ReportPreview::~ReportPreview() = default;
+
+QAction *ReportPreview::addTool(const QString &objectName, const QString &text, const QIcon &icon)
+{
+    auto *action = new QAction(icon, text, this);
+    action->setObjectName(objectName);
+    action->setToolTip(text);
+    return action;
+}
+
+int ReportPreview::pageCount() const
+{
+    return m_report.pageCount();
+}
+
+void ReportPreview::showPage(int page)
+{
+    page = std::clamp(page, 1, std::max(pageCount(), 1));
+    if (page == m_page)
+        return;
+    m_page = page;
+    refresh();
+    m_scrollArea->verticalScrollBar()->setValue(0);
+}
+
+void ReportPreview::setZoom(qreal zoom)
+{
+    m_fit = Fit::None;
+    zoom = std::clamp(zoom, smallestZoom, largestZoom);
+    if (zoom == m_zoom) {
+        refresh(); // the fit buttons are released
+        return;
+    }
+    m_zoom = zoom;
+    refresh();
+}
+
+void ReportPreview::fitWidth()
+{
+    m_fit = Fit::Width;
+    applyFit();
+    refresh();
+}
+
+void ReportPreview::fitWholePage()
+{
+    m_fit = Fit::WholePage;
+    applyFit();
+    refresh();
+}
+
+QSizeF ReportPreview::paperOnScreen() const
+{
+    const int dpi = m_printer.resolution();
+    const QSizeF paper = m_printer.pageLayout().fullRectPixels(dpi).size();
+    return paper * (qreal(m_view->logicalDpiX()) / dpi);
+}
+
+void ReportPreview::applyFit()
+{
+    if (m_fit == Fit::None)
+        return;
+    const QSizeF paper = paperOnScreen();
+    if (paper.isEmpty())
+        return;
+    const QSize room
+        = m_scrollArea->maximumViewportSize() - QSize(2 * paperMargin, 2 * paperMargin);
+    qreal zoom = room.width() / paper.width();
+    if (m_fit == Fit::WholePage) {
+        zoom = std::min(zoom, room.height() / paper.height());
+    } else if (paper.height() * zoom > room.height()) {
+        // The page will scroll: leave room for the scroll bar.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollArea);
+        zoom = (room.width() - bar) / paper.width();
+    }
+    m_zoom = std::clamp(zoom, smallestZoom, largestZoom);
+}
+
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scrollArea->viewport() && event->type() == QEvent::Resize
+        && m_fit != Fit::None) {
+        const qreal before = m_zoom;
+        applyFit();
+        if (std::abs(m_zoom - before) > 1e-6)
+            refresh();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ReportPreview::refresh()
+{
+    const int pages = std::max(pageCount(), 1);
+    m_page = std::clamp(m_page, 1, pages);
+    {
+        const QSignalBlocker blocker(m_pageBox);
+        m_pageBox->setRange(1, pages);
+        m_pageBox->setValue(m_page);
+    }
+    m_pageCountLabel->setText(QStringLiteral(" / %1 ").arg(pages));
+    m_first->setEnabled(m_page > 1);
+    m_prior->setEnabled(m_page > 1);
+    m_next->setEnabled(m_page < pages);
+    m_last->setEnabled(m_page < pages);
+    m_zoomLabel->setText(QStringLiteral("%1%").arg(qRound(m_zoom * 100)));
+    m_zoomIn->setEnabled(m_zoom < largestZoom);
+    m_zoomOut->setEnabled(m_zoom > smallestZoom);
+    m_fitWidth->setChecked(m_fit == Fit::Width);
+    m_fitWholePage->setChecked(m_fit == Fit::WholePage);
+
+    // The page is painted as the printer will have it: laid out at the printer's resolution
+    // and scaled to the screen. The picture takes the printer's resolution too, so fonts
+    // resolve to the sizes they were measured at.
+    const int dpi = m_printer.resolution();
+    const QPageLayout layout = m_printer.pageLayout();
+    const QRect paper = layout.fullRectPixels(dpi);
+    const QRect printable = layout.paintRectPixels(dpi);
+    if (paper.isEmpty())
+        return;
+    const qreal ratio = m_view->devicePixelRatioF();
+    const QSizeF shown = paperOnScreen() * m_zoom;
+    QImage picture((shown * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    const int dotsPerMetre = qRound(dpi / 0.0254);
+    picture.setDotsPerMeterX(dotsPerMetre);
+    picture.setDotsPerMeterY(dotsPerMetre);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(shown.width() / paper.width(), shown.height() / paper.height());
+        painter.translate(printable.topLeft() - paper.topLeft());
+        m_report.paintPage(painter, m_printer, m_page);
+    }
+    m_view->setPicture(std::move(picture));
+}
+
+void ReportPreview::print()
+{
+    const int pages = pageCount();
+    QPrintDialog dialog(&m_printer, this);
+    dialog.setObjectName(QStringLiteral("printDialog"));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, pages);
+    dialog.setFromTo(1, pages);
+    if (Dialogs::execDialog(dialog) != QDialog::Accepted)
+        return;
+
+    QProgressDialog progress(this);
+    progress.setObjectName(QStringLiteral("printProgress"));
+    progress.setWindowTitle(lookupText(u"imprimir"));
+    progress.setCancelButtonText(lookupText(u"cancelar"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    const bool printed = m_report.print(m_printer, [&progress](int done, int total) {
+        progress.setMaximum(total);
+        progress.setLabelText(QStringLiteral("%1 / %2").arg(done).arg(total));
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    if (printed) {
+        accept();
+        return;
+    }
+    // The pages were laid out again for the chosen printer.
+    refresh();
+}
