@@ -3,8 +3,8 @@
 #include "app/Icons.h"
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
-#include "data/DataTabCells.h"
 #include "data/DataTabSql.h"
+#include "data/GridEditing.h"
 #include "data/GridQueryRewriters.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
@@ -362,37 +362,8 @@ void TAbaDados::DepoisDeAbrirTabelaDados()
     GridDados->setShowGrid(true);
     GridDados->horizontalHeader()->setStretchLastSection(false);
 
-    // Column delegates left from the previous statement would land on other fields.
-    for (const int column : std::exchange(m_cellDelegateColumns, {})) {
-        if (QAbstractItemDelegate *old = GridDados->itemDelegateForColumn(column)) {
-            GridDados->setItemDelegateForColumn(column, nullptr);
-            old->deleteLater();
-        }
-    }
-    const QString protocol = Conexao ? Conexao->protocol() : QString();
-    const bool correctFloats = protocol.contains(u"firebird") || protocol.contains(u"postgresql");
-    for (int column = 0; column < tbDados->fieldCount(); ++column) {
-        const FieldType type = tbDados->field(column).type;
-        // Blobs are cut like long texts: their cells show a prefix, never the megabytes.
-        std::optional<DataTabCellDelegate::Kind> kind;
-        if (type == FieldType::Memo || type == FieldType::Blob || type == FieldType::Bytes)
-            kind = DataTabCellDelegate::Kind::Memo;
-        else if (type == FieldType::Float && correctFloats)
-            kind = DataTabCellDelegate::Kind::Float;
-        if (kind) {
-            GridDados->setItemDelegateForColumn(column, new DataTabCellDelegate(GridDados, *kind));
-            m_cellDelegateColumns << column;
-        }
-    }
-
-    if (!LargurasIguais)
-        GridDados->resizeColumnsToContents();
-    for (int column = 0; column < tbDados->fieldCount(); ++column) {
-        if (LargurasIguais)
-            GridDados->setColumnWidth(column, 100);
-        else if (GridDados->columnWidth(column) > 400)
-            GridDados->setColumnWidth(column, 400);
-    }
+    setCellDelegates(*GridDados, *tbDados, m_cellDelegateColumns);
+    arrangeColumnWidths(*GridDados, LargurasIguais);
     watchGridSelection();
     placeEditButton();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+struct CellPanels;
 class DataGrid;
 class Dataset;
 class Query;
@@ -236,8 +237,7 @@ private:
     void setCommitControls(bool enabled);
     void setPopupItems(bool enabled);
     void applyEditingTexts();
-    // The session's reconnect that keeps the database the main window chose.
-    static void reconnectKeepingDatabase(Connection &connection);
+    CellPanels cellPanels() const;
     void placeEditButton();
     // Follows the grid's current cell; binding a dataset gives the grid a new selection
     // model, so this runs again after every opening.

@@ -6,28 +6,22 @@
 
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
+#include "data/GridEditing.h"
 #include "data/GridQueryRewriters.h"
-#include "data/uMemoEditorDBGrid.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
-#include "platform/db/UpdateResolver.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
 #include "schema/TableStatements.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
@@ -35,31 +29,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
-namespace {
-
-bool isMemoType(FieldType type)
+CellPanels TAbaDados::cellPanels() const
 {
-    return type == FieldType::Memo;
+    return { Panel11, mmCampoMemo, PainelImagem, imgCampoImagem };
 }
-
-bool isBlobType(FieldType type)
-{
-    return type == FieldType::Blob || type == FieldType::Bytes;
-}
-
-// The open dialog's filter for every picture format this build of Qt reads.
-QString pictureFilter()
-{
-    QStringList patterns;
-    for (const QByteArray &format : QImageReader::supportedImageFormats())
-        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-    return patterns.join(QLatin1Char(';')) + QLatin1Char('|') + patterns.join(QLatin1Char(';'))
-        + QStringLiteral("|*.*|*.*");
-}
-
-} // namespace
 
 void TAbaDados::buildEditing()
 {
@@ -90,36 +63,15 @@ void TAbaDados::buildEditing()
     ToolBar12->insertWidget(ToolBar12->actions().value(0), navegaGridDados);
     ToolBar12->insertSeparator(ToolBar12->actions().value(1));
 
-    Panel11 = new QWidget(this);
-    Panel11->setObjectName(QStringLiteral("Panel11"));
-    Panel11->setMinimumHeight(160);
-    auto *panels = new QHBoxLayout(Panel11);
-    panels->setContentsMargins(0, 0, 0, 0);
-    mmCampoMemo = new QPlainTextEdit(Panel11);
-    mmCampoMemo->setObjectName(QStringLiteral("mmCampoMemo"));
-    mmCampoMemo->setReadOnly(true);
-    mmCampoMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    mmCampoMemo->setVisible(false);
-    panels->addWidget(mmCampoMemo, 1);
-    PainelImagem = new QWidget(Panel11);
-    PainelImagem->setObjectName(QStringLiteral("PainelImagem"));
-    PainelImagem->setVisible(false);
-    auto *picture = new QVBoxLayout(PainelImagem);
-    picture->setContentsMargins(0, 0, 0, 0);
-    imgCampoImagem = new QLabel(PainelImagem);
-    imgCampoImagem->setObjectName(QStringLiteral("imgCampoImagem"));
-    imgCampoImagem->setAlignment(Qt::AlignCenter);
-    imgCampoImagem->setMinimumSize(1, 1);
-    picture->addWidget(imgCampoImagem);
-    panels->addWidget(PainelImagem);
-    Panel11->setVisible(false);
+    const CellPanels panels = createCellPanels(this);
+    Panel11 = panels.Panel11;
+    mmCampoMemo = panels.mmCampoMemo;
+    PainelImagem = panels.PainelImagem;
+    imgCampoImagem = panels.imgCampoImagem;
     if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
         box->insertWidget(box->indexOf(GridDados) + 1, Panel11);
 
-    GridDadosEditButton = new QToolButton(GridDados->viewport());
-    GridDadosEditButton->setObjectName(QStringLiteral("GridDadosEditButton"));
-    GridDadosEditButton->setText(QStringLiteral("..."));
-    GridDadosEditButton->setVisible(false);
+    GridDadosEditButton = createCellEditButton(GridDados);
     connect(GridDadosEditButton, &QToolButton::clicked, this,
         [this] { GridDadosEditButtonClick(GridDadosEditButton->property("column").toInt()); });
     connect(GridDados->horizontalScrollBar(), &QScrollBar::valueChanged, this,
@@ -250,19 +202,9 @@ void TAbaDados::setCommitControls(bool enabled)
     popupRollback->setEnabled(enabled);
 }
 
-void TAbaDados::reconnectKeepingDatabase(Connection &connection)
-{
-    const QString database = connection.currentDatabase();
-    connection.reconnect();
-    // The database chosen in the main window, not the one the connection began in.
-    if (TipoBanco == u"mysql" && !database.isEmpty() && connection.currentDatabase() != database)
-        connection.executeDirect(QStringLiteral("USE ") + quoteIdentifier(database));
-}
-
 int TAbaDados::selectedColumn() const
 {
-    const int column = GridDados->currentIndex().column();
-    return column >= 0 ? column : 0;
+    return selectedGridColumn(*GridDados);
 }
 
 void TAbaDados::btNovoGridDadosClick()
@@ -322,11 +264,9 @@ bool TAbaDados::commitPendingEdits()
     Connection &connection = *Conexao;
     WaitCursor wait;
     try {
-        // A row still open in the grid belongs to what the user commits.
-        tbDados->post();
         // One transaction: every cached change or none; the cache is emptied only after
         // the server took the COMMIT.
-        applyUpdates(*tbDados, connection);
+        commitCachedEdits(*tbDados, connection);
     } catch (const std::exception &error) {
         wait.restore();
         Dialogs::errorBox(u"erro_acesso_dados", QString::fromUtf8(error.what()));
@@ -365,51 +305,24 @@ bool TAbaDados::commitPendingEdits()
 
 void TAbaDados::dsDadosStateChange()
 {
-    const bool editing = tbDados->isEditing();
-    btSalvarGridDados->setEnabled(editing);
-    btCancelarGridDados->setEnabled(editing);
-    popupSave->setEnabled(editing);
-    popupCancel->setEnabled(editing);
-    for (QWidget *control : std::initializer_list<QWidget *> { navegaGridDados, btAtualizaGridDados,
-             btNovoGridDados, btEditarGridDados, btExcluirGridDados, btOrdemAsc, btOrdemDesc,
-             btExportarDados, btImprimirDados, btAplicaFiltro, btRemoveFiltro, ToolBar13, Panel20 })
-        control->setEnabled(!editing);
-    for (QAction *action : { popupRefresh, popupInsert, popupEdit, popupDelete, popupSortAsc,
-             popupSortDesc, popupExport, popupPrint })
-        action->setEnabled(!editing);
-    if (editing) {
-        setCommitControls(false);
-        return;
-    }
-    if (tbDados->isActive() && tbDados->updatesPending())
-        setCommitControls(true);
-    if (!tbDados->isActive() || tbDados->isEmpty()) {
-        btEditarGridDados->setEnabled(false);
-        btExcluirGridDados->setEnabled(false);
-        popupEdit->setEnabled(false);
-        popupDelete->setEnabled(false);
-    }
+    EditStateControls controls;
+    controls.editWidgets = { btSalvarGridDados, btCancelarGridDados };
+    controls.editActions = { popupSave, popupCancel };
+    controls.browseWidgets = { navegaGridDados, btAtualizaGridDados, btNovoGridDados,
+        btEditarGridDados, btExcluirGridDados, btOrdemAsc, btOrdemDesc, btExportarDados,
+        btImprimirDados, btAplicaFiltro, btRemoveFiltro, ToolBar13, Panel20 };
+    controls.browseActions = { popupRefresh, popupInsert, popupEdit, popupDelete, popupSortAsc,
+        popupSortDesc, popupExport, popupPrint };
+    controls.commitWidgets = { btCommitGridDados, btRollbackGridDados };
+    controls.commitActions = { popupCommit, popupRollback };
+    controls.rowWidgets = { btEditarGridDados, btExcluirGridDados };
+    controls.rowActions = { popupEdit, popupDelete };
+    applyEditState(controls, *tbDados);
 }
 
 void TAbaDados::GridDadosColEnter()
 {
-    if (!tbDados->isActive() || tbDados->isEditing())
-        return;
-    imgCampoImagem->clear();
-    mmCampoMemo->clear();
-    const int column = GridDados->currentIndex().column();
-    if (column < 0 || column >= tbDados->fieldCount() || tbDados->isEmpty())
-        return;
-    const FieldType type = tbDados->field(column).type;
-    if (isMemoType(type)) {
-        mmCampoMemo->setPlainText(tbDados->asString(column));
-    } else if (isBlobType(type)) {
-        QPixmap pixmap;
-        // A blob that is no picture leaves the panel empty, without a word.
-        if (pixmap.loadFromData(tbDados->value(column).toByteArray()))
-            imgCampoImagem->setPixmap(pixmap.scaled(
-                imgCampoImagem->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
+    refreshCellPanels(cellPanels(), *tbDados, GridDados->currentIndex().column());
 }
 
 void TAbaDados::dsDadosDataChange()
@@ -420,177 +333,63 @@ void TAbaDados::dsDadosDataChange()
 
 void TAbaDados::btCampoMemoClick()
 {
-    const bool show = btCampoMemo->isChecked();
-    mmCampoMemo->setVisible(show);
-    popupMemoPanel->setChecked(show);
-    if (auto *panels = qobject_cast<QHBoxLayout *>(Panel11->layout()))
-        panels->setStretchFactor(PainelImagem, show ? 0 : 1);
-    PainelImagem->setMaximumWidth(show ? 320 : QWIDGETSIZE_MAX);
-    Panel11->setVisible(mmCampoMemo->isVisibleTo(Panel11) || PainelImagem->isVisibleTo(Panel11));
+    popupMemoPanel->setChecked(btCampoMemo->isChecked());
+    showCellPanels(cellPanels(), btCampoMemo->isChecked(), btCampoImagem->isChecked());
     GridDadosColEnter();
 }
 
 void TAbaDados::btCampoImagemClick()
 {
-    const bool show = btCampoImagem->isChecked();
-    PainelImagem->setVisible(show);
-    popupBlobPanel->setChecked(show);
-    Panel11->setVisible(mmCampoMemo->isVisibleTo(Panel11) || PainelImagem->isVisibleTo(Panel11));
+    popupBlobPanel->setChecked(btCampoImagem->isChecked());
+    showCellPanels(cellPanels(), btCampoMemo->isChecked(), btCampoImagem->isChecked());
     GridDadosColEnter();
 }
 
 void TAbaDados::placeEditButton()
 {
-    if (!GridDadosEditButton)
-        return;
-    GridDadosEditButton->setVisible(false);
-    if (!tbDados->isActive() || GridDados->dataset() != tbDados.get())
-        return;
-    int column = GridDados->currentIndex().column();
-    int row = GridDados->currentIndex().row();
-    if (tbDados->isEmpty()) {
-        // An empty table has no cell to sit on: the button takes the place of the first
-        // row in the first long-text or binary column, where the new row will appear.
-        column = -1;
-        for (int field = 0; field < tbDados->fieldCount() && column < 0; ++field) {
-            const FieldType type = tbDados->field(field).type;
-            if (isMemoType(type) || isBlobType(type))
-                column = field;
-        }
-        row = 0;
-    }
-    if (column < 0 || column >= tbDados->fieldCount() || row < 0)
-        return;
-    const FieldType type = tbDados->field(column).type;
-    if (!isMemoType(type) && !isBlobType(type))
-        return;
-    const int x = GridDados->columnViewportPosition(column);
-    const int y = tbDados->isEmpty() ? 0 : GridDados->rowViewportPosition(row);
-    const int height = GridDados->verticalHeader()->defaultSectionSize();
-    const int width = GridDados->columnWidth(column);
-    GridDadosEditButton->setProperty("column", column);
-    GridDadosEditButton->setGeometry(x + std::max(width - height, 0), y, height, height);
-    GridDadosEditButton->setVisible(true);
-    GridDadosEditButton->raise();
+    placeCellEditButton(GridDadosEditButton, *GridDados, *tbDados);
 }
 
 void TAbaDados::GridDadosEditButtonClick(int column)
 {
-    if (!tbDados->isActive() || column < 0 || column >= tbDados->fieldCount())
-        return;
-    if (tbDados->isEmpty())
-        tbDados->insert();
-    else
-        tbDados->edit();
-    const FieldType type = tbDados->field(column).type;
-    if (isMemoType(type)) {
-        TfMemoEditorDBGrid editor;
-        editor.Texto = tbDados->asString(column);
-        Dialogs::execDialog(editor);
-        // After Cancel Texto still holds the cell's own text.
-        tbDados->setValue(column, editor.Texto);
-    } else if (isBlobType(type)) {
-        const QString path = Dialogs::openFileName(QString(), QString(), pictureFilter());
-        if (path.isEmpty())
-            return;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
-        tbDados->setValue(column, file.readAll());
-    }
+    editCellWithEditor(*tbDados, column);
 }
 
 void TAbaDados::MenuItem29Click()
 {
-    if (!tbDados->isActive() || tbDados->fieldCount() == 0)
-        return;
-    QApplication::clipboard()->setText(tbDados->asString(selectedColumn()));
+    copyCellText(*tbDados, selectedColumn());
 }
 
 void TAbaDados::MenuItem210Click()
 {
-    if (!tbDados->isActive() || tbDados->fieldCount() == 0)
-        return;
-    const QString text = QApplication::clipboard()->text();
-    tbDados->edit();
-    tbDados->setValue(selectedColumn(), text);
+    pasteCellText(*tbDados, selectedColumn());
 }
 
 void TAbaDados::MenuItem211Click()
 {
-    if (!tbDados->isActive() || tbDados->fieldCount() == 0)
-        return;
-    tbDados->edit();
-    tbDados->setValue(selectedColumn(), QVariant());
+    setCellNull(*tbDados, selectedColumn());
 }
 
 void TAbaDados::showPopup(const QPoint &position)
 {
-    if (tbDados->isActive() && !GridDados->isMultiSelect()) {
-        // The grid already made the clicked row current; the pop-up acts on the clicked
-        // column too.
-        const QModelIndex cell = GridDados->indexAt(position);
-        if (cell.isValid() && !tbDados->isEditing())
-            GridDados->setCurrentIndex(cell);
-        if (!tbDados->isEditing())
-            GridDados->setFocus();
-    }
-    PopupDados->popup(GridDados->viewport()->mapToGlobal(position));
+    showGridPopup(*GridDados, *tbDados, *PopupDados, position);
 }
 
 void TAbaDados::btExcluirGridDadosClick()
 {
-    if (!tbDados->isActive() || tbDados->isEmpty())
-        return;
-    const QList<int> rows = GridDados->isMultiSelect() ? GridDados->selectedRows() : QList<int>();
-    bool yes = false;
-    if (!rows.isEmpty()) {
-        const QString question = textOf(u"excluir") + QLatin1Char(' ')
-            + QString::number(rows.size()) + QLatin1Char(' ') + textOf(u"regs_select")
-            + QLatin1Char('?');
-        yes = Dialogs::messageBoxText(question, textOf(u"confirmacao"), QMessageBox::Question,
-                  QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
-    } else {
-        yes = Dialogs::confirm(u"excluir_reg_select");
-    }
-    if (!yes)
-        return;
-    tbDados->cancel();
-    {
-        ControlsDisabled quiet(*tbDados);
-        if (rows.isEmpty()) {
-            tbDados->remove();
-        } else {
-            // From the bottom up, so that each deletion leaves the rows still to go where
-            // they were.
-            QList<int> descending = rows;
-            std::sort(descending.begin(), descending.end(), std::greater<int>());
-            for (const int row : std::as_const(descending)) {
-                if (row >= tbDados->recordCount())
-                    continue;
-                tbDados->moveTo(row);
-                tbDados->remove();
-            }
-        }
-    }
-    GridDados->setMultiSelect(false);
+    deleteRowsAsked(*tbDados, *GridDados);
 }
 
 void TAbaDados::MenuItem37Click()
 {
-    GridDados->resizeColumnsToContents();
+    GridDados->fitColumnsToContents();
     LargurasIguais = false;
     placeEditButton();
 }
 
 void TAbaDados::MenuItem38Click()
 {
-    if (GridDados->model()) {
-        for (int column = 0; column < GridDados->model()->columnCount(); ++column)
-            GridDados->setColumnWidth(column, 100);
-    }
+    GridDados->setAllColumnWidths(equalColumnWidth);
     LargurasIguais = true;
     placeEditButton();
 }

@@ -245,6 +245,138 @@ private slots:
             QList<Row>({ { qlonglong(3) } }));
     }
 
+    // Sorting in memory reorders rows the cache keeps by record: a rollback brings back
+    // every row in the sorted order, and a commit after a sort writes the rows changed.
+    void sortedRowsKeepTheirCachedEdits()
+    {
+        const auto names = [](const Query &query) {
+            QStringList result;
+            for (int row = 0; row < query.recordCount(); ++row)
+                result << valueText(query.valueAt(row, 1));
+            return result;
+        };
+        auto query = openQuery(QStringLiteral("people"), QStringLiteral("id"));
+        query->setSort(QStringLiteral("name"), Qt::DescendingOrder);
+        QCOMPARE(names(*query), (QStringList { "cy", "bob", "ann" }));
+        editRow(*query, 0, u"name", QStringLiteral("al")); // cy, which stays where it is
+        query->moveTo(1);
+        query->remove(); // bob
+        query->append();
+        query->setValue(u"name", QStringLiteral("dee"));
+        query->post();
+        query->setSort(QStringLiteral("name"), Qt::AscendingOrder);
+        QCOMPARE(names(*query), (QStringList { "al", "ann", "dee" }));
+
+        query->cancelUpdates();
+        QCOMPARE(names(*query), (QStringList { "ann", "bob", "cy" }));
+        QVERIFY(!query->updatesPending());
+
+        editRow(*query, 2, u"note", QStringLiteral("cee")); // cy
+        query->moveTo(0);
+        query->remove(); // ann
+        query->setSort(QStringLiteral("note"), Qt::DescendingOrder);
+        applyUpdates(*query, *m_connection);
+        QCOMPARE(serverRows(QStringLiteral("SELECT name, note FROM people ORDER BY id")),
+            QList<Row>({ { QStringLiteral("bob"), QVariant() },
+                { QStringLiteral("cy"), QStringLiteral("cee") } }));
+    }
+
+    // The rows of a result read from another database go back there, not to the table of
+    // the same name in the session's database; the source table is the result's one.
+    void resultOfAnotherDatabaseIsWrittenThere()
+    {
+        const QString other = TestServer::database() + QStringLiteral("_other");
+        run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(other));
+        run(QStringLiteral("CREATE DATABASE `%1`").arg(other));
+        run(QStringLiteral("CREATE TABLE `%1`.people (id INT PRIMARY KEY, name VARCHAR(40),"
+                           " note TEXT)")
+                .arg(other));
+        run(QStringLiteral("INSERT INTO `%1`.people VALUES (1, 'far ann', NULL),"
+                           " (7, 'far gil', NULL)")
+                .arg(other));
+
+        Query query(m_connection.get());
+        query.setSql(QStringLiteral("SELECT * FROM `%1`.people ORDER BY id").arg(other));
+        query.open();
+        const std::optional<SourceTable> source = singleSourceTable(query.columns());
+        QVERIFY(source);
+        QCOMPARE(source->database, other);
+        QCOMPARE(source->table, QStringLiteral("people"));
+        query.setUpdateTable(source->table, source->database);
+        editRow(query, 0, u"note", QStringLiteral("written far"));
+        query.moveTo(1);
+        query.remove();
+        query.append();
+        query.setValue(u"id", 8);
+        query.setValue(u"name", QStringLiteral("far hal"));
+        query.post();
+        applyUpdates(query, *m_connection);
+
+        QCOMPARE(
+            serverRows(
+                QStringLiteral("SELECT id, name, note FROM `%1`.people ORDER BY id").arg(other)),
+            QList<Row>({ { qlonglong(1), QStringLiteral("far ann"), QStringLiteral("written far") },
+                { qlonglong(8), QStringLiteral("far hal"), QVariant() } }));
+        // The session's own people are untouched.
+        QCOMPARE(serverRows(QStringLiteral("SELECT id, name, note FROM people ORDER BY id")),
+            QList<Row>({ { qlonglong(1), QStringLiteral("ann"), QStringLiteral("a") },
+                { qlonglong(2), QStringLiteral("bob"), QVariant() },
+                { qlonglong(3), QStringLiteral("cy"), QStringLiteral("c") } }));
+        run(QStringLiteral("DROP DATABASE `%1`").arg(other));
+    }
+
+    void sourceTableOfAResult_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("table"); // empty: none
+
+        QTest::newRow("one table") << "SELECT * FROM people"
+                                   << "people";
+        QTest::newRow("one table and expressions")
+            << "SELECT id, UPPER(name) AS name, 1 + 1 AS two FROM people"
+            << "people";
+        QTest::newRow("an alias") << "SELECT p.name FROM people p"
+                                  << "people";
+        QTest::newRow("a join of two tables")
+            << "SELECT p.id, o.n FROM people p JOIN other_rows o ON o.id = p.id"
+            << "";
+        QTest::newRow("a table joined with itself")
+            << "SELECT a.name, b.name FROM people a JOIN people b ON b.id = a.id + 1"
+            << "";
+        QTest::newRow("expressions only") << "SELECT 1 AS a, NOW() AS b"
+                                          << "";
+    }
+
+    void sourceTableOfAResult()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, table);
+        run(QStringLiteral("CREATE TABLE IF NOT EXISTS other_rows (id INT PRIMARY KEY, n INT)"));
+        const ResultSet result = m_connection->query(sql);
+        run(QStringLiteral("DROP TABLE other_rows"));
+        const std::optional<SourceTable> source = singleSourceTable(result.columns);
+        QCOMPARE(source ? source->table : QString(), table);
+        if (source)
+            QCOMPARE(source->database, TestServer::database());
+    }
+
+    // An expression whose alias is the name of a column of the table is not that column:
+    // it is neither written nor used to find the row.
+    void expressionNamedLikeAColumnIsNotWritten()
+    {
+        Query query(m_connection.get());
+        query.setSql(
+            QStringLiteral("SELECT id, UPPER(name) AS name, note FROM people ORDER BY id"));
+        query.setUpdateTable(QStringLiteral("people"));
+        query.open();
+        const UpdateTarget target = describeUpdateTarget(query, *m_connection);
+        QCOMPARE(target.writable, (std::vector<int> { 0, 2 }));
+        editRow(query, 0, u"note", QStringLiteral("changed"));
+        applyUpdates(query, *m_connection);
+        QCOMPARE(serverRows(QStringLiteral("SELECT name, note FROM people WHERE id = 1")),
+            QList<Row>({ { QStringLiteral("ann"), QStringLiteral("changed") } }));
+    }
+
     void valuesSurviveRoundTrip_data()
     {
         QTest::addColumn<QString>("text");

@@ -51,7 +51,124 @@ private:
         return names;
     }
 
+    // id (the row's place as added) and v of the given type, one row per value.
+    static std::unique_ptr<MemDataset> valueList(FieldType type, const QVariantList &values)
+    {
+        auto ds = std::make_unique<MemDataset>();
+        ds->addField(QStringLiteral("id"), FieldType::Integer);
+        ds->addField(QStringLiteral("v"), type, 40);
+        ds->createDataset();
+        for (int i = 0; i < values.size(); ++i) {
+            ds->append();
+            ds->setValue(0, i);
+            ds->setValue(1, values.at(i));
+            ds->post();
+        }
+        ds->first();
+        return ds;
+    }
+
+    static QList<int> visibleIds(const Dataset &ds)
+    {
+        QList<int> ids;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            ids.append(ds.valueAt(row, 0).toInt());
+        return ids;
+    }
+
 private slots:
+    void sortOrdersRowsByTheFieldsValues_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QList<int>>("ids");
+        const QVariant null;
+        const auto row = [](const char *name, FieldType type, const QVariantList &values,
+                             bool descending, const QList<int> &ids) {
+            QTest::newRow(name) << int(type) << values << descending << ids;
+        };
+        // NULL first, equal values in the order they were: the sort is stable.
+        row("integers, NULLs first", FieldType::Integer, { 10, null, -3, 2, null, 2 }, false,
+            { 1, 4, 2, 3, 5, 0 });
+        row("integers descending, NULLs last", FieldType::Integer, { 10, null, -3, 2, null, 2 },
+            true, { 0, 3, 5, 2, 1, 4 });
+        row("numbers not texts", FieldType::LargeInt, { 9, 10, 100 }, false, { 0, 1, 2 });
+        row("unsigned values above the signed range", FieldType::LargeInt,
+            { QVariant(qulonglong(18446744073709551615ULL)), -1, 5 }, false, { 1, 2, 0 });
+        row("floats", FieldType::Float, { 1.5, -0.25, 1e10, 0.0 }, false, { 1, 3, 0, 2 });
+        row("decimals by value", FieldType::Decimal,
+            { "10.50", "9.75", "-2", "100", "-10.01", "0.000" }, false, { 4, 2, 5, 1, 0, 3 });
+        row("decimals beyond a double's digits", FieldType::Decimal,
+            { "12345678901234567890.12", "12345678901234567890.11", "-0.0", "0.001" }, false,
+            { 2, 3, 1, 0 });
+        row("times by their length", FieldType::Time,
+            { "100:00:00", "-838:59:59", "09:30:00", "12:00:00.5", "12:00:00" }, false,
+            { 1, 2, 4, 3, 0 });
+        row("dates and times", FieldType::DateTime,
+            { "2024-02-29 13:45:00", "2023-12-31 23:59:59", "2024-02-29 13:45:00.5" }, false,
+            { 1, 0, 2 });
+        row("texts without regard to case, then upper before lower", FieldType::String,
+            { "b", "A", "a", "B", null }, false, { 4, 1, 2, 3, 0 });
+        row("texts descending", FieldType::String, { "b", "A", "c" }, true, { 2, 0, 1 });
+        row("Booleans", FieldType::Boolean, { true, false, true }, false, { 1, 0, 2 });
+        row("binary values byte by byte", FieldType::Blob,
+            { QByteArray("\x02", 1), QByteArray("\x01\xff", 2), QByteArray() }, false, { 2, 1, 0 });
+    }
+
+    void sortOrdersRowsByTheFieldsValues()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, descending);
+        QFETCH(QList<int>, ids);
+        auto ds = valueList(FieldType(type), values);
+        const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+        ds->setSort(QStringLiteral("V"), order);
+        QCOMPARE(visibleIds(*ds), ids);
+        QCOMPARE(ds->sortField(), QStringLiteral("v"));
+        QCOMPARE(ds->sortOrder(), order);
+    }
+
+    // One reset for the views, the current row kept on its record, the filter applied to
+    // the sorted rows, and the sort gone with a reopen.
+    void sortKeepsTheCurrentRecordAndWorksWithTheFilter()
+    {
+        auto ds = sample();
+        ds->moveTo(2); // xabc
+        QSignalSpy resets(ds.get(), &QAbstractItemModel::modelReset);
+        QSignalSpy moves(ds.get(), &QAbstractItemModel::rowsMoved);
+        ds->setSort(QStringLiteral("n"), Qt::DescendingOrder);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(moves.size(), 0);
+        QCOMPARE(visibleNames(*ds),
+            (QStringList { "mylog", "log_table", "O'Brien", "xabc", "Abd", "abc", "", "<NULL>" }));
+        QCOMPARE(ds->value(u"nome"), QVariant(QStringLiteral("xabc")));
+
+        ds->setFiltered(true);
+        ds->setFilter(QStringLiteral("n < 10"));
+        QCOMPARE(visibleNames(*ds), (QStringList { "O'Brien", "xabc", "Abd", "abc", "" }));
+        ds->setSort(QStringLiteral("nome"));
+        QCOMPARE(visibleNames(*ds), (QStringList { "", "abc", "Abd", "O'Brien", "xabc" }));
+        ds->setFilter(QString());
+        QCOMPARE(visibleNames(*ds),
+            (QStringList { "<NULL>", "", "abc", "Abd", "log_table", "mylog", "O'Brien", "xabc" }));
+
+        // A row being edited is posted first, and sorts with its new value.
+        ds->first();
+        ds->edit();
+        ds->setValue(u"nome", QStringLiteral("zz"));
+        ds->setSort(QStringLiteral("nome"));
+        QVERIFY(!ds->isEditing());
+        QCOMPARE(visibleNames(*ds).last(), QStringLiteral("zz"));
+
+        QVERIFY_THROWS_EXCEPTION(DatasetError, ds->setSort(QStringLiteral("nada")));
+        ds->close();
+        ds->open();
+        QVERIFY(ds->sortField().isEmpty());
+        QCOMPARE(ds->sortColumn(), -1);
+    }
+
     void filterSelectsRows_data()
     {
         QTest::addColumn<QString>("filter");
@@ -90,6 +207,10 @@ private slots:
         QTest::newRow("empty text is not NULL") << "nome = ''" << list({ "" });
         QTest::newRow("field names without regard to case") << "NOME = 'abc'" << list({ "abc" });
         QTest::newRow("bracketed field name") << "[nome] = 'abc'" << list({ "abc" });
+        QTest::newRow("backticked field name") << "`nome` = 'abc'" << list({ "abc" });
+        QTest::newRow("compound with not and parentheses, keywords in any case")
+            << "NOME Like '*ab*' AND (n > 2 Or NOT tipo = 'MySQL 4.1')"
+            << list({ "abc", "xabc", "log_table" });
         QTest::newRow("blank filter shows all")
             << "  "
             << list({ "abc", "Abd", "xabc", "O'Brien", "log_table", "mylog", "<NULL>", "" });

@@ -11,6 +11,192 @@ const QVariant &nullValue()
     return null;
 }
 
+template<typename T> int threeWay(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// A decimal written as the server writes it ("-12.3400"): sign, digits, an optional point
+// and more digits. False for anything else.
+struct DecimalText
+{
+    bool negative = false;
+    QStringView whole; // without leading zeros
+    QStringView fraction; // without trailing zeros
+};
+
+bool readDecimal(QStringView text, DecimalText &number)
+{
+    text = text.trimmed();
+    if (text.startsWith(u'-') || text.startsWith(u'+')) {
+        number.negative = text.front() == u'-';
+        text = text.mid(1);
+    }
+    const qsizetype point = text.indexOf(u'.');
+    QStringView whole = point < 0 ? text : text.left(point);
+    QStringView fraction = point < 0 ? QStringView() : text.mid(point + 1);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return false;
+    for (const QStringView part : { whole, fraction }) {
+        for (const QChar c : part) {
+            if (c < u'0' || c > u'9')
+                return false;
+        }
+    }
+    while (!whole.isEmpty() && whole.front() == u'0')
+        whole = whole.mid(1);
+    while (!fraction.isEmpty() && fraction.back() == u'0')
+        fraction.chop(1);
+    number.whole = whole;
+    number.fraction = fraction;
+    if (whole.isEmpty() && fraction.isEmpty())
+        number.negative = false; // -0.00 is zero
+    return true;
+}
+
+// Compares two decimals digit by digit, so values beyond a double's precision still sort
+// right. False when either text is not a decimal.
+bool compareDecimals(QStringView a, QStringView b, int &result)
+{
+    DecimalText x;
+    DecimalText y;
+    if (!readDecimal(a, x) || !readDecimal(b, y))
+        return false;
+    if (x.negative != y.negative) {
+        result = x.negative ? -1 : 1;
+        return true;
+    }
+    int magnitude = threeWay(x.whole.size(), y.whole.size());
+    if (magnitude == 0)
+        magnitude = x.whole.compare(y.whole);
+    if (magnitude == 0)
+        magnitude = x.fraction.compare(y.fraction); // no trailing zeros: plain text order
+    magnitude = magnitude < 0 ? -1 : (magnitude > 0 ? 1 : 0);
+    result = x.negative ? -magnitude : magnitude;
+    return true;
+}
+
+// A time of day or a duration as the server writes it ("-838:59:59", "12:00:00.5") in
+// microseconds.
+bool readTime(QStringView text, qint64 &micro)
+{
+    text = text.trimmed();
+    const bool negative = text.startsWith(u'-');
+    if (negative)
+        text = text.mid(1);
+    qint64 seconds = 0;
+    int parts = 0;
+    qsizetype position = 0;
+    while (parts < 3) {
+        qsizetype end = position;
+        while (end < text.size() && text[end].isDigit())
+            ++end;
+        if (end == position)
+            return false;
+        seconds = seconds * 60 + text.mid(position, end - position).toLongLong();
+        ++parts;
+        position = end;
+        if (position < text.size() && text[position] == u':')
+            ++position;
+        else
+            break;
+    }
+    qint64 fraction = 0;
+    if (position < text.size() && text[position] == u'.') {
+        QString digits = text.mid(position + 1, 6).toString();
+        for (const QChar c : std::as_const(digits)) {
+            if (!c.isDigit())
+                return false;
+        }
+        fraction = digits.leftJustified(6, u'0').toLongLong();
+        position = text.size();
+    }
+    if (position != text.size())
+        return false;
+    micro = (seconds * 1000000 + fraction) * (negative ? -1 : 1);
+    return true;
+}
+
+bool readNumber(const QVariant &value, double &number)
+{
+    bool ok = false;
+    number = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                                  : value.toDouble(&ok);
+    return ok;
+}
+
+int compareNumbers(const QVariant &a, const QVariant &b)
+{
+    const int ta = a.typeId();
+    const int tb = b.typeId();
+    if (ta == QMetaType::LongLong && tb == QMetaType::LongLong)
+        return threeWay(a.toLongLong(), b.toLongLong());
+    if (ta == QMetaType::ULongLong && tb == QMetaType::ULongLong)
+        return threeWay(a.toULongLong(), b.toULongLong());
+    if (ta == QMetaType::LongLong && tb == QMetaType::ULongLong)
+        return a.toLongLong() < 0 ? -1 : threeWay(a.toULongLong(), b.toULongLong());
+    if (ta == QMetaType::ULongLong && tb == QMetaType::LongLong)
+        return b.toLongLong() < 0 ? 1 : threeWay(a.toULongLong(), b.toULongLong());
+    double x = 0;
+    double y = 0;
+    const bool okA = readNumber(a, x);
+    const bool okB = readNumber(b, y);
+    if (okA && okB)
+        return threeWay(x, y);
+    if (okA != okB)
+        return okA ? 1 : -1; // a text that is no number after every number
+    return valueText(a).compare(valueText(b));
+}
+
+int compareTexts(const QString &a, const QString &b)
+{
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded : a.compare(b, Qt::CaseSensitive);
+}
+
+// The order of two non-NULL values of one field.
+int compareFieldValues(const QVariant &a, const QVariant &b, FieldType type)
+{
+    switch (type) {
+    case FieldType::Boolean:
+        return threeWay(a.toBool(), b.toBool());
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+        return compareNumbers(a, b);
+    case FieldType::Decimal: {
+        int result = 0;
+        if (compareDecimals(valueText(a), valueText(b), result))
+            return result;
+        return compareNumbers(a, b);
+    }
+    case FieldType::Time: {
+        qint64 x = 0;
+        qint64 y = 0;
+        if (readTime(valueText(a), x) && readTime(valueText(b), y))
+            return threeWay(x, y);
+        return valueText(a).compare(valueText(b));
+    }
+    case FieldType::Blob:
+    case FieldType::Bytes:
+        if (a.typeId() == QMetaType::QByteArray && b.typeId() == QMetaType::QByteArray)
+            return threeWay(a.toByteArray(), b.toByteArray());
+        return valueText(a).compare(valueText(b));
+    case FieldType::Date:
+    case FieldType::DateTime:
+    case FieldType::TimeStamp:
+        // The server's "YYYY-MM-DD hh:mm:ss.ffffff" sorts by its text.
+        return valueText(a).compare(valueText(b));
+    default:
+        break;
+    }
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return compareTexts(*static_cast<const QString *>(a.constData()),
+            *static_cast<const QString *>(b.constData()));
+    return compareTexts(valueText(a), valueText(b));
+}
+
 } // namespace
 
 Dataset::Dataset(QObject *parent)
@@ -179,6 +365,8 @@ void Dataset::replaceOrder(std::vector<int> order)
 {
     beginReset();
     m_order = std::move(order);
+    if (m_sortColumn >= 0)
+        sortRecords(m_order);
     rebuildView();
     if (m_current >= recordCount())
         m_current = recordCount() - 1;
@@ -234,6 +422,7 @@ void Dataset::open()
     if (beforeOpen)
         beforeOpen(*this);
     beginReset();
+    m_sortColumn = -1;
     try {
         doOpen();
         if (m_filtered)
@@ -273,6 +462,7 @@ void Dataset::close()
         beforeClose(*this);
     beginReset();
     clearStorage();
+    m_sortColumn = -1;
     m_state = State::Inactive;
     try {
         doClose();
@@ -744,6 +934,67 @@ void Dataset::setFiltered(bool filtered)
     if (!isActive())
         return;
     refilter();
+}
+
+// ---------------------------------------------------------------- sort
+
+void Dataset::sortRecords(std::vector<int> &records) const
+{
+    const int column = m_sortColumn;
+    const FieldType type = m_fields.at(column).type;
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    const auto valueOf = [this, column](int record) -> const QVariant & {
+        const Row &values = m_records.at(record);
+        return column < values.size() ? values.at(column) : nullValue();
+    };
+    std::stable_sort(records.begin(), records.end(), [&](int left, int right) {
+        const QVariant &a = valueOf(left);
+        const QVariant &b = valueOf(right);
+        int c = 0;
+        if (!a.isValid() || !b.isValid())
+            c = a.isValid() ? 1 : (b.isValid() ? -1 : 0); // NULL before any value
+        else
+            c = compareFieldValues(a, b, type);
+        return descending ? c > 0 : c < 0;
+    });
+}
+
+void Dataset::setSort(const QString &fieldName, Qt::SortOrder order)
+{
+    setSort(fieldName.isEmpty() ? -1 : requireField(fieldName), order);
+}
+
+void Dataset::setSort(int column, Qt::SortOrder order)
+{
+    if (column < 0) {
+        m_sortColumn = -1;
+        m_sortOrder = Qt::AscendingOrder;
+        return;
+    }
+    field(column);
+    if (isActive())
+        checkBrowseMode();
+    m_sortColumn = column;
+    m_sortOrder = order;
+    if (!isActive())
+        return;
+    const int record = m_current >= 0 ? rows().at(size_t(m_current)) : -1;
+    beginReset();
+    sortRecords(m_order);
+    rebuildView();
+    if (record >= 0) {
+        const auto &r = rows();
+        m_current = int(std::find(r.begin(), r.end(), record) - r.begin());
+    }
+    endReset();
+    if (notifying())
+        emit currentRowChanged(m_current);
+}
+
+QString Dataset::sortField() const
+{
+    return m_sortColumn >= 0 && m_sortColumn < m_fields.size() ? m_fields.at(m_sortColumn).name
+                                                               : QString();
 }
 
 // ---------------------------------------------------------------- bound controls

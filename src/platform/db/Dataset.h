@@ -153,6 +153,21 @@ public:
     void setFiltered(bool filtered);
     bool isFiltered() const { return m_filtered; }
 
+    // --- in-memory sort by one field; close() and open() end it
+    // Puts every row in the order of the field's values (the filter then picks from that
+    // order) with one model reset; the current row stays on the same record. Numbers
+    // compare as numbers, decimal texts by their exact value, times by their length,
+    // dates and texts as texts (texts without regard to case first); NULL comes first
+    // in ascending order; rows with equal values keep their order. Rows added later stay
+    // where they were put until the next sort. An empty name ends the sort without moving
+    // any row. Throws DatasetError for an unknown field.
+    void setSort(const QString &fieldName, Qt::SortOrder order = Qt::AscendingOrder);
+    // The same by position, for results whose columns share a name; -1 ends the sort.
+    void setSort(int column, Qt::SortOrder order = Qt::AscendingOrder);
+    QString sortField() const; // empty when not sorted
+    int sortColumn() const { return m_sortColumn; } // -1 when not sorted
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
     // --- suspending bound views; counted, so calls nest
     void disableControls();
     void enableControls();
@@ -198,8 +213,8 @@ protected:
     void setRecord(int index, const Row &values);
     qsizetype storedRecordCount() const { return m_records.size(); }
     int recordOfRow(int row) const { return rows().at(row); }
-    // Replaces the order of the live records (e.g. after undoing deletes); the view is
-    // rebuilt and bound views are reset.
+    // Replaces the order of the live records (e.g. after undoing deletes); a sort in force
+    // is applied to it again, the view is rebuilt and bound views are reset.
     void replaceOrder(std::vector<int> order);
     const std::vector<int> &order() const { return m_order; }
 
@@ -223,6 +238,7 @@ private:
     void fieldChanged(int column, bool header);
     void beginReset();
     void endReset();
+    void sortRecords(std::vector<int> &records) const;
 
     QList<Field> m_fields;
     QHash<QString, int> m_fieldIndex; // lower-case name -> position
@@ -244,6 +260,9 @@ private:
     QString m_filterText;
     FilterExpression m_filter;
     bool m_filtered = false;
+
+    int m_sortColumn = -1; // -1: rows in the order they were read or put
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     int m_disableCount = 0;
     int m_publishedRows = 0; // what views were last told, kept while controls are disabled

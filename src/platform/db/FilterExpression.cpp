@@ -154,6 +154,25 @@ public:
                 fail(QStringLiteral("unterminated field name"), token.position);
             token.text = m_text.mid(m_pos + 1, end - m_pos - 1);
             m_pos = end + 1;
+        } else if (c == u'`') {
+            // A field name as MariaDB writes one, a doubled backtick standing for itself.
+            token.kind = TokenKind::Word;
+            token.bracketed = true;
+            ++m_pos;
+            for (;;) {
+                if (m_pos >= m_text.size())
+                    fail(QStringLiteral("unterminated field name"), token.position);
+                if (m_text[m_pos] == u'`') {
+                    if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == u'`') {
+                        token.text.append(u'`');
+                        m_pos += 2;
+                        continue;
+                    }
+                    ++m_pos;
+                    break;
+                }
+                token.text.append(m_text[m_pos++]);
+            }
         } else if (c.isDigit() || c == u'-' || c == u'+' || c == u'.') {
             token.kind = TokenKind::Number;
             const qsizetype start = m_pos++;

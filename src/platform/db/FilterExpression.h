@@ -26,7 +26,8 @@ public:
 //   tipo like 'MySQL*'            LIKE: '*' and '%' match any run; case-insensitive
 //   (a = 1) or not (b <> 'x')     and / or / not, parentheses
 //   n >= 10, name < 'm'           = <> != < > <= >= against numbers and texts
-// Fields are plain names or [names in brackets]; keywords are case-insensitive.
+// Fields are plain names, [names in brackets] or `names in backticks`, found without regard
+// to case; keywords are case-insensitive.
 // A comparison with NULL on either side is false.
 class FilterExpression
 {

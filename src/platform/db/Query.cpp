@@ -35,10 +35,16 @@ qint64 Query::execSql()
     return requireConnection().executeDirect(m_sql);
 }
 
-void Query::setUpdateTable(const QString &table)
+void Query::setUpdateTable(const QString &table, const QString &database)
 {
     m_updateTable = table;
+    m_updateDatabase = database;
     m_tableInfo = {};
+}
+
+QString Query::quotedUpdateTable() const
+{
+    return quoteQualifiedName(m_updateDatabase, m_updateTable, family());
 }
 
 void Query::setKeyFields(const QStringList &fields)
@@ -206,8 +212,12 @@ const Query::TableInfo &Query::tableInfo()
     QStringList primaryKey;
     bool knowsColumns = true;
     if (engine == u"sqlite") {
-        const ResultSet info = connection.query(
-            QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(m_updateTable, engine)));
+        const QString schema = m_updateDatabase.isEmpty()
+            ? QString()
+            : quoteIdentifier(m_updateDatabase, engine) + u'.';
+        const ResultSet info
+            = connection.query(QStringLiteral("PRAGMA %1table_info(%2)")
+                                   .arg(schema, quoteIdentifier(m_updateTable, engine)));
         const int name = info.columnIndex(u"name");
         const int pk = info.columnIndex(u"pk");
         QList<std::pair<qlonglong, QString>> keyed;
@@ -223,8 +233,8 @@ const Query::TableInfo &Query::tableInfo()
         if (tableColumns.isEmpty())
             throw SqlError(QStringLiteral("no such table: %1").arg(m_updateTable));
     } else if (engine == u"mysql") {
-        const ResultSet info = connection.query(
-            QStringLiteral("SHOW COLUMNS FROM %1").arg(quoteIdentifier(m_updateTable, engine)));
+        const ResultSet info
+            = connection.query(QStringLiteral("SHOW COLUMNS FROM %1").arg(quotedUpdateTable()));
         const int name = info.columnIndex(u"Field");
         const int key = info.columnIndex(u"Key");
         for (const Row &row : info.rows) {
@@ -242,6 +252,9 @@ const Query::TableInfo &Query::tableInfo()
         // A column of another table in a join, or an expression, is not written.
         if (!column.originalTable.isEmpty()
             && column.originalTable.compare(m_updateTable, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!m_updateDatabase.isEmpty() && !column.database.isEmpty()
+            && column.database.compare(m_updateDatabase, Qt::CaseInsensitive) != 0)
             continue;
         if (knowsColumns && !tableColumns.contains(columnOf(i), Qt::CaseInsensitive))
             continue;
@@ -365,7 +378,7 @@ void Query::writeInsert(Row &values, const std::vector<bool> &assigned)
         columns.append(quoteIdentifier(columnOf(i), engine));
         literals.append(literal(values.at(i)));
     }
-    const QString table = quoteIdentifier(m_updateTable, engine);
+    const QString table = quotedUpdateTable();
     QString sql;
     if (!columns.isEmpty())
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -404,8 +417,8 @@ void Query::writeUpdate(const Row &original, const Row &values)
     if (assignments.isEmpty())
         return;
     QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                      .arg(quoteIdentifier(m_updateTable, engine),
-                          assignments.join(QStringLiteral(", ")), whereClause(original));
+                      .arg(quotedUpdateTable(), assignments.join(QStringLiteral(", ")),
+                          whereClause(original));
     if (info.keys.empty() && engine == u"mysql")
         sql += QStringLiteral(" LIMIT 1");
     runSingleRowStatement(sql);
@@ -415,8 +428,8 @@ void Query::writeDelete(const Row &original)
 {
     const TableInfo &info = tableInfo();
     const QString engine = family();
-    QString sql = QStringLiteral("DELETE FROM %1 WHERE %2")
-                      .arg(quoteIdentifier(m_updateTable, engine), whereClause(original));
+    QString sql
+        = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedUpdateTable(), whereClause(original));
     if (info.keys.empty() && engine == u"mysql")
         sql += QStringLiteral(" LIMIT 1");
     runSingleRowStatement(sql);

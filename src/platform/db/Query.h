@@ -53,9 +53,11 @@ public:
 
     void setUpdateMode(UpdateMode mode) { m_updateMode = mode; }
     UpdateMode updateMode() const { return m_updateMode; }
-    // The table that edits are written to.
-    void setUpdateTable(const QString &table);
+    // The table that edits are written to, in the given database (empty: the session's
+    // current database, the name written unqualified).
+    void setUpdateTable(const QString &table, const QString &database = {});
     QString updateTable() const { return m_updateTable; }
+    QString updateDatabase() const { return m_updateDatabase; }
     // Key columns chosen by the caller; when empty, the table's primary key is used.
     void setKeyFields(const QStringList &fields);
     QStringList keyFields() const { return m_keyFields; }
@@ -100,6 +102,7 @@ private:
     const TableInfo &tableInfo();
     QString literal(const QVariant &value) const;
     QString columnOf(int field) const;
+    QString quotedUpdateTable() const;
     QString whereClause(const Row &original);
     void writeInsert(Row &values, const std::vector<bool> &assigned);
     void writeUpdate(const Row &original, const Row &values);
@@ -112,6 +115,7 @@ private:
     QList<ColumnInfo> m_columns;
     UpdateMode m_updateMode = UpdateMode::Cached;
     QString m_updateTable;
+    QString m_updateDatabase;
     QStringList m_keyFields;
     TableInfo m_tableInfo;
 

@@ -23,6 +23,13 @@ QString quoteIdentifier(const QString &name, const QString &engineFamily)
     return quoted(name, engineFamily == u"mysql" ? QChar(u'`') : QChar(u'"'));
 }
 
+QString quoteQualifiedName(const QString &schema, const QString &name, const QString &engineFamily)
+{
+    const QString quotedName = quoteIdentifier(name, engineFamily);
+    return schema.isEmpty() ? quotedName
+                            : quoteIdentifier(schema, engineFamily) + u'.' + quotedName;
+}
+
 QString quoteLiteral(const QString &text, const QString &engineFamily)
 {
     QString result;

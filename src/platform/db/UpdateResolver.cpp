@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -31,7 +32,7 @@ QString quotedName(const UpdateTarget &target, int column)
 
 QString quotedTable(const UpdateTarget &target)
 {
-    return quoteIdentifier(target.table, target.engineFamily);
+    return quoteQualifiedName(target.database, target.table, target.engineFamily);
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)
@@ -262,11 +263,31 @@ std::vector<ResolvedStatement> resolveUpdates(const Query &query, const UpdateTa
     return resolveUpdates(query.pendingUpdates(), target);
 }
 
+std::optional<SourceTable> singleSourceTable(const QList<ColumnInfo> &columns)
+{
+    std::optional<SourceTable> found;
+    QString alias;
+    for (const ColumnInfo &column : columns) {
+        if (column.originalTable.isEmpty())
+            continue;
+        if (!found) {
+            found = SourceTable { column.database, column.originalTable };
+            alias = column.table;
+            continue;
+        }
+        if (column.originalTable != found->table || column.database != found->database
+            || column.table != alias)
+            return std::nullopt;
+    }
+    return found;
+}
+
 UpdateTarget describeUpdateTarget(const Query &query, Connection &connection)
 {
     UpdateTarget target;
     target.engineFamily = connection.engineFamily();
     target.table = query.updateTable();
+    target.database = query.updateDatabase();
     target.columns = query.columns();
     target.escape = [&connection](const QString &text) { return connection.escapeString(text); };
     if (target.table.isEmpty())
@@ -275,7 +296,7 @@ UpdateTarget describeUpdateTarget(const Query &query, Connection &connection)
     QStringList tableColumns;
     QStringList notNull;
     QList<TableKey> keys;
-    const QString table = quoteIdentifier(target.table, target.engineFamily);
+    const QString table = quotedTable(target);
     if (target.engineFamily == u"mysql") {
         const ResultSet columns = connection.query(QStringLiteral("SHOW COLUMNS FROM ") + table);
         const int field = columns.columnIndex(u"Field");
@@ -301,7 +322,12 @@ UpdateTarget describeUpdateTarget(const Query &query, Connection &connection)
             keys.last().columns.append(valueText(row.at(column)));
         }
     } else if (target.engineFamily == u"sqlite") {
-        const ResultSet info = connection.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        const QString schema = target.database.isEmpty()
+            ? QString()
+            : quoteIdentifier(target.database, target.engineFamily) + u'.';
+        const ResultSet info = connection.query(
+            QStringLiteral("PRAGMA %1table_info(%2)")
+                .arg(schema, quoteIdentifier(target.table, target.engineFamily)));
         const int name = info.columnIndex(u"name");
         const int pk = info.columnIndex(u"pk");
         const int notnull = info.columnIndex(u"notnull");
@@ -326,11 +352,20 @@ UpdateTarget describeUpdateTarget(const Query &query, Connection &connection)
     }
 
     const bool knowsColumns = !tableColumns.isEmpty();
+    // Where the driver names the table of each column, a column without one is an
+    // expression, even when its alias is the name of a column of the table.
+    const bool namesTables = std::any_of(target.columns.cbegin(), target.columns.cend(),
+        [](const ColumnInfo &column) { return !column.originalTable.isEmpty(); });
     for (int i = 0; i < target.columns.size(); ++i) {
         const ColumnInfo &column = target.columns.at(i);
         // A column of another table in a join, or an expression, is not written.
+        if (namesTables && column.originalTable.isEmpty())
+            continue;
         if (!column.originalTable.isEmpty()
             && column.originalTable.compare(target.table, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!target.database.isEmpty() && !column.database.isEmpty()
+            && column.database.compare(target.database, Qt::CaseInsensitive) != 0)
             continue;
         if (knowsColumns && !tableColumns.contains(columnName(column), Qt::CaseInsensitive))
             continue;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class Connection;
@@ -22,6 +23,9 @@ struct UpdateTarget
 {
     QString engineFamily = QStringLiteral("mysql"); // "mysql", "sqlite", "postgresql", ...
     QString table;
+    // The database holding the table; empty: the session's current one. Given, the table
+    // is written database.table, so a result read from another database goes back there.
+    QString database;
     QList<ColumnInfo> columns; // the query's result columns
     std::vector<int> writable; // result columns that are columns of the table
     std::vector<int> keys; // result columns of the key; empty: match all original values
@@ -43,6 +47,17 @@ struct ResolvedStatement
     // or -1.
     int generatedColumn = -1;
 };
+
+// The one table a result's rows come from: every result column that names a table names
+// the same one (same database, table and alias in the statement); expression columns do
+// not count. nullopt when the columns name two tables (a join, also of a table with
+// itself) or none at all (expressions only): such rows cannot be written back.
+struct SourceTable
+{
+    QString database;
+    QString table;
+};
+std::optional<SourceTable> singleSourceTable(const QList<ColumnInfo> &columns);
 
 // Reads the table's columns and keys from the server once (SHOW COLUMNS / SHOW KEYS on
 // MariaDB/MySQL, PRAGMA on SQLite) and matches them to the query's result columns.

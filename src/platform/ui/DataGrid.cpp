@@ -144,6 +144,28 @@ bool DataGrid::isRowSelected(int row) const
     return selectionModel() && selectionModel()->isRowSelected(row, {});
 }
 
+void DataGrid::fitColumnsToContents(int maxWidth)
+{
+    if (!model())
+        return;
+    horizontalHeader()->setResizeContentsPrecision(sizingSampleRows);
+    resizeColumnsToContents();
+    if (maxWidth <= 0)
+        return;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        if (columnWidth(column) > maxWidth)
+            setColumnWidth(column, maxWidth);
+    }
+}
+
+void DataGrid::setAllColumnWidths(int width)
+{
+    if (!model())
+        return;
+    for (int column = 0; column < model()->columnCount(); ++column)
+        setColumnWidth(column, width);
+}
+
 void DataGrid::setCheckBoxField(
     const QString &fieldName, const QVariant &checkedValue, const QVariant &uncheckedValue)
 {

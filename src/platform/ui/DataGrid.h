@@ -59,6 +59,15 @@ public:
         const QString &fieldName, const QVariant &checkedValue, const QVariant &uncheckedValue);
     void clearCheckBoxField(const QString &fieldName);
 
+    // How many rows column fitting measures (besides those on screen): the rows a maximised
+    // grid shows fit well within it, and a result of millions of rows is never walked.
+    static constexpr int sizingSampleRows = 100;
+    // Fits every column to its title and the sampled rows' contents; a width above maxWidth
+    // (when above 0) is cut to it.
+    void fitColumnsToContents(int maxWidth = 0);
+    // Gives every column the same width.
+    void setAllColumnWidths(int width);
+
     struct CheckBoxValues
     {
         QVariant checked;

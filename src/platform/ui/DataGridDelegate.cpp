@@ -8,6 +8,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QAbstractItemView>
 
 namespace {
 
@@ -111,6 +115,27 @@ void DataGridDelegate::paint(
         break;
     }
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+}
+
+bool DataGridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+    const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (!event || event->type() != QEvent::ToolTip || !index.isValid() || isNullCell(index)
+        || m_grid->checkBoxColumn(index.column()))
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    const QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+    if (cell.text.isEmpty()
+        || cell.fontMetrics.horizontalAdvance(cell.text) <= option.rect.width() - 2 * margin) {
+        QToolTip::hideText();
+        return true;
+    }
+    // Rich text, so that a long value wraps instead of running off the screen.
+    QToolTip::showText(event->globalPos(),
+        Qt::convertFromPlainText(cell.text.left(2000), Qt::WhiteSpaceNormal), view, option.rect);
+    return true;
 }
 
 bool DataGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

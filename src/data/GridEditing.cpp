@@ -1,0 +1,394 @@
+#include "GridEditing.h"
+
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+#include "data/DataTabCells.h"
+#include "data/uMemoEditorDBGrid.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/UpdateResolver.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+bool isMemoField(FieldType type)
+{
+    return type == FieldType::Memo;
+}
+
+bool isBlobField(FieldType type)
+{
+    return type == FieldType::Blob || type == FieldType::Bytes;
+}
+
+QString pictureFileFilter()
+{
+    QStringList patterns;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    return patterns.join(QLatin1Char(';')) + QLatin1Char('|') + patterns.join(QLatin1Char(';'))
+        + QStringLiteral("|*.*|*.*");
+}
+
+// ---------------------------------------------------------------- picture label
+
+CellPictureLabel::CellPictureLabel(QWidget *parent)
+    : QLabel(parent)
+{
+    setAlignment(Qt::AlignCenter);
+    setMinimumSize(1, 1);
+}
+
+bool CellPictureLabel::setPictureData(const QByteArray &bytes)
+{
+    QPixmap pixmap;
+    if (bytes.isEmpty() || !pixmap.loadFromData(bytes)) {
+        clearPicture();
+        return false;
+    }
+    m_picture = pixmap;
+    showScaled();
+    return true;
+}
+
+void CellPictureLabel::clearPicture()
+{
+    m_picture = QPixmap();
+    clear();
+}
+
+void CellPictureLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (!m_picture.isNull())
+        showScaled();
+}
+
+void CellPictureLabel::showScaled()
+{
+    const QSize room = contentsRect().size();
+    if (room.width() < 1 || room.height() < 1) {
+        setPixmap(m_picture);
+        return;
+    }
+    setPixmap(m_picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// ---------------------------------------------------------------- side panels
+
+CellPanels createCellPanels(QWidget *parent)
+{
+    CellPanels panels;
+    panels.Panel11 = new QWidget(parent);
+    panels.Panel11->setObjectName(QStringLiteral("Panel11"));
+    panels.Panel11->setMinimumHeight(160);
+    auto *layout = new QHBoxLayout(panels.Panel11);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The picture stands left of the memo when both show.
+    panels.PainelImagem = new QWidget(panels.Panel11);
+    panels.PainelImagem->setObjectName(QStringLiteral("PainelImagem"));
+    panels.PainelImagem->setVisible(false);
+    auto *picture = new QVBoxLayout(panels.PainelImagem);
+    picture->setContentsMargins(0, 0, 0, 0);
+    panels.imgCampoImagem = new CellPictureLabel(panels.PainelImagem);
+    panels.imgCampoImagem->setObjectName(QStringLiteral("imgCampoImagem"));
+    picture->addWidget(panels.imgCampoImagem);
+    layout->addWidget(panels.PainelImagem);
+    panels.mmCampoMemo = new QPlainTextEdit(panels.Panel11);
+    panels.mmCampoMemo->setObjectName(QStringLiteral("mmCampoMemo"));
+    panels.mmCampoMemo->setReadOnly(true);
+    panels.mmCampoMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    panels.mmCampoMemo->setVisible(false);
+    layout->addWidget(panels.mmCampoMemo, 1);
+    panels.Panel11->setVisible(false);
+    return panels;
+}
+
+void showCellPanels(const CellPanels &panels, bool memo, bool picture)
+{
+    panels.mmCampoMemo->setVisible(memo);
+    panels.PainelImagem->setVisible(picture);
+    // Beside the memo the picture keeps to the left; alone it takes the whole panel.
+    if (auto *layout = qobject_cast<QHBoxLayout *>(panels.Panel11->layout()))
+        layout->setStretchFactor(panels.PainelImagem, memo ? 0 : 1);
+    panels.PainelImagem->setMaximumWidth(memo ? 320 : QWIDGETSIZE_MAX);
+    panels.Panel11->setVisible(memo || picture);
+}
+
+void refreshCellPanels(const CellPanels &panels, const Dataset &dataset, int column)
+{
+    if (!dataset.isActive() || dataset.isEditing())
+        return;
+    if (auto *label = dynamic_cast<CellPictureLabel *>(panels.imgCampoImagem))
+        label->clearPicture();
+    else
+        panels.imgCampoImagem->clear();
+    panels.mmCampoMemo->clear();
+    if (column < 0 || column >= dataset.fieldCount() || dataset.isEmpty())
+        return;
+    const FieldType type = dataset.field(column).type;
+    if (isMemoField(type)) {
+        panels.mmCampoMemo->setPlainText(dataset.asString(column));
+    } else if (isBlobField(type)) {
+        const QByteArray bytes = dataset.value(column).toByteArray();
+        if (auto *label = dynamic_cast<CellPictureLabel *>(panels.imgCampoImagem)) {
+            label->setPictureData(bytes);
+        } else {
+            QPixmap pixmap;
+            if (pixmap.loadFromData(bytes))
+                panels.imgCampoImagem->setPixmap(pixmap);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- cell editor
+
+QToolButton *createCellEditButton(DataGrid *grid)
+{
+    auto *button = new QToolButton(grid->viewport());
+    button->setObjectName(QStringLiteral("GridDadosEditButton"));
+    button->setText(QStringLiteral("..."));
+    button->setVisible(false);
+    return button;
+}
+
+void placeCellEditButton(QToolButton *button, DataGrid &grid, const Dataset &dataset)
+{
+    if (!button)
+        return;
+    button->setVisible(false);
+    if (!dataset.isActive() || grid.dataset() != &dataset)
+        return;
+    int column = grid.currentIndex().column();
+    int row = grid.currentIndex().row();
+    if (dataset.isEmpty()) {
+        // No cell to sit on: the first row of the first long-text or binary column, where
+        // the new row will appear.
+        column = -1;
+        for (int field = 0; field < dataset.fieldCount() && column < 0; ++field) {
+            const FieldType type = dataset.field(field).type;
+            if (isMemoField(type) || isBlobField(type))
+                column = field;
+        }
+        row = 0;
+    }
+    if (column < 0 || column >= dataset.fieldCount() || row < 0)
+        return;
+    const FieldType type = dataset.field(column).type;
+    if (!isMemoField(type) && !isBlobField(type))
+        return;
+    const int x = grid.columnViewportPosition(column);
+    const int y = dataset.isEmpty() ? 0 : grid.rowViewportPosition(row);
+    const int height = grid.verticalHeader()->defaultSectionSize();
+    const int width = grid.columnWidth(column);
+    button->setProperty("column", column);
+    button->setGeometry(x + std::max(width - height, 0), y, height, height);
+    button->setVisible(true);
+    button->raise();
+}
+
+void editCellWithEditor(Dataset &dataset, int column)
+{
+    if (!dataset.isActive() || column < 0 || column >= dataset.fieldCount())
+        return;
+    if (dataset.isEmpty())
+        dataset.insert();
+    else
+        dataset.edit();
+    const FieldType type = dataset.field(column).type;
+    if (isMemoField(type)) {
+        TfMemoEditorDBGrid editor;
+        editor.Texto = dataset.asString(column);
+        Dialogs::execDialog(editor);
+        // After Cancel Texto still holds the cell's own text.
+        dataset.setValue(column, editor.Texto);
+    } else if (isBlobField(type)) {
+        const QString path = Dialogs::openFileName(QString(), QString(), pictureFileFilter());
+        if (path.isEmpty())
+            return;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(
+                QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
+        dataset.setValue(column, file.readAll());
+    }
+}
+
+// ---------------------------------------------------------------- clipboard
+
+int selectedGridColumn(const DataGrid &grid)
+{
+    const int column = grid.currentIndex().column();
+    return column >= 0 ? column : 0;
+}
+
+void copyCellText(const Dataset &dataset, int column)
+{
+    if (!dataset.isActive() || dataset.fieldCount() == 0)
+        return;
+    QApplication::clipboard()->setText(dataset.asString(column));
+}
+
+void pasteCellText(Dataset &dataset, int column)
+{
+    if (!dataset.isActive() || dataset.fieldCount() == 0)
+        return;
+    const QString text = QApplication::clipboard()->text();
+    dataset.edit();
+    dataset.setValue(column, text);
+}
+
+void setCellNull(Dataset &dataset, int column)
+{
+    if (!dataset.isActive() || dataset.fieldCount() == 0)
+        return;
+    dataset.edit();
+    dataset.setValue(column, QVariant());
+}
+
+void showGridPopup(DataGrid &grid, const Dataset &dataset, QMenu &menu, const QPoint &position)
+{
+    if (dataset.isActive() && !grid.isMultiSelect() && !dataset.isEditing()) {
+        const QModelIndex cell = grid.indexAt(position);
+        if (cell.isValid())
+            grid.setCurrentIndex(cell);
+        grid.setFocus();
+    }
+    menu.popup(grid.viewport()->mapToGlobal(position));
+}
+
+// ---------------------------------------------------------------- delete
+
+bool deleteRowsAsked(Dataset &dataset, DataGrid &grid)
+{
+    if (!dataset.isActive() || dataset.isEmpty())
+        return false;
+    const QList<int> rows = grid.isMultiSelect() ? grid.selectedRows() : QList<int>();
+    bool yes = false;
+    if (!rows.isEmpty()) {
+        const QString question = textOf(u"excluir") + QLatin1Char(' ')
+            + QString::number(rows.size()) + QLatin1Char(' ') + textOf(u"regs_select")
+            + QLatin1Char('?');
+        yes = Dialogs::messageBoxText(question, textOf(u"confirmacao"), QMessageBox::Question,
+                  QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    } else {
+        yes = Dialogs::confirm(u"excluir_reg_select");
+    }
+    if (!yes)
+        return false;
+    dataset.cancel();
+    {
+        ControlsDisabled quiet(dataset);
+        if (rows.isEmpty()) {
+            dataset.remove();
+        } else {
+            // From the bottom up, so that each deletion leaves the rows still to go where
+            // they were.
+            QList<int> descending = rows;
+            std::sort(descending.begin(), descending.end(), std::greater<int>());
+            for (const int row : std::as_const(descending)) {
+                if (row >= dataset.recordCount())
+                    continue;
+                dataset.moveTo(row);
+                dataset.remove();
+            }
+        }
+    }
+    grid.setMultiSelect(false);
+    return true;
+}
+
+// ---------------------------------------------------------------- columns
+
+void arrangeColumnWidths(DataGrid &grid, bool equalWidths)
+{
+    if (equalWidths)
+        grid.setAllColumnWidths(equalColumnWidth);
+    else
+        grid.fitColumnsToContents(maxFittedColumnWidth);
+}
+
+void setCellDelegates(DataGrid &grid, const Dataset &dataset, QList<int> &columns)
+{
+    // Delegates left from the previous statement would land on other fields.
+    for (const int column : std::exchange(columns, {})) {
+        if (QAbstractItemDelegate *old = grid.itemDelegateForColumn(column)) {
+            grid.setItemDelegateForColumn(column, nullptr);
+            old->deleteLater();
+        }
+    }
+    const QString protocol = Conexao ? Conexao->protocol() : QString();
+    const bool correctFloats = protocol.contains(u"firebird") || protocol.contains(u"postgresql");
+    for (int column = 0; column < dataset.fieldCount(); ++column) {
+        const FieldType type = dataset.field(column).type;
+        // Blobs are cut like long texts: their cells show a prefix, never the megabytes.
+        std::optional<DataTabCellDelegate::Kind> kind;
+        if (isMemoField(type) || isBlobField(type))
+            kind = DataTabCellDelegate::Kind::Memo;
+        else if (type == FieldType::Float && correctFloats)
+            kind = DataTabCellDelegate::Kind::Float;
+        if (kind) {
+            grid.setItemDelegateForColumn(column, new DataTabCellDelegate(&grid, *kind));
+            columns << column;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- control state
+
+void setControlsEnabled(const QList<QWidget *> &widgets, const QList<QAction *> &actions, bool on)
+{
+    for (QWidget *widget : widgets)
+        widget->setEnabled(on);
+    for (QAction *action : actions)
+        action->setEnabled(on);
+}
+
+void applyEditState(const EditStateControls &controls, const Query &query)
+{
+    const bool editing = query.isEditing();
+    setControlsEnabled(controls.editWidgets, controls.editActions, editing);
+    setControlsEnabled(controls.browseWidgets, controls.browseActions, !editing);
+    if (editing) {
+        setControlsEnabled(controls.commitWidgets, controls.commitActions, false);
+        return;
+    }
+    if (query.isActive() && query.updatesPending())
+        setControlsEnabled(controls.commitWidgets, controls.commitActions, true);
+    if (!query.isActive() || query.isEmpty())
+        setControlsEnabled(controls.rowWidgets, controls.rowActions, false);
+}
+
+// ---------------------------------------------------------------- commit
+
+void commitCachedEdits(Query &query, Connection &connection)
+{
+    query.post();
+    applyUpdates(query, connection);
+}
+
+void reconnectKeepingDatabase(Connection &connection)
+{
+    const QString database = connection.currentDatabase();
+    connection.reconnect();
+    if (TipoBanco == u"mysql" && !database.isEmpty() && connection.currentDatabase() != database)
+        connection.executeDirect(QStringLiteral("USE ") + quoteIdentifier(database));
+}
