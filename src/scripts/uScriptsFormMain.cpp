@@ -13,6 +13,10 @@
 #include "scripts/EditorTextCommands.h"
 #include "scripts/ScriptWindowCommands.h"
 #include "scripts/uScriptsSQL.h"
+#include "scripts/uThreadExecScript.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ScriptProcessor.h"
+#include "platform/db/SqlError.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -352,8 +356,10 @@ void TfScriptSQL::FormShow()
 
 void TfScriptSQL::FormActivate()
 {
-    if (TfScriptSQLPanel *panel = currentPanel())
+    if (TfScriptSQLPanel *panel = currentPanel()) {
         panel->MontaListaCompletar();
+        panel->refreshPendingResult();
+    }
 }
 
 void TfScriptSQL::btedNovoClick()
@@ -384,6 +390,7 @@ void TfScriptSQL::PageControl1Change()
     btedPainelInferior->setChecked(panel->resultAreaVisible());
     panel->SynMemo1->setFocus();
     panel->MontaListaCompletar();
+    panel->refreshPendingResult();
 }
 
 void TfScriptSQL::btedAbrirClick()
@@ -497,6 +504,9 @@ void TfScriptSQL::MenuItem8Click()
 
 bool TfScriptSQL::confirmPageClose(int tabIndex)
 {
+    // Edits cached in the page's result are asked about as well as its text.
+    if (TfScriptSQLPanel *panel = panelAt(tabIndex); panel && !panel->confirmPendingEdits())
+        return false;
     if (tabPicture(tabIndex) != 1)
         return true;
     const QString text = textOf("dedit_20") + QStringLiteral(" \"")
@@ -575,8 +585,47 @@ void TfScriptSQL::btedPainelInferiorClick()
     if (!panel)
         return;
     const bool show = !panel->resultAreaVisible();
+    // Hiding the area closes its result, which may first ask about pending edits.
+    if (!show && !panel->btFechaConsultaClick()) {
+        btedPainelInferior->setChecked(true);
+        return;
+    }
     panel->setResultAreaVisible(show);
     btedPainelInferior->setChecked(show);
+}
+
+void TfScriptSQL::btedExecutarConsultaClick()
+{
+    if (TfScriptSQLPanel *panel = currentPanel())
+        panel->runAsQuery();
+}
+
+void TfScriptSQL::btedExecutarScriptClick()
+{
+    TfScriptSQLPanel *panel = currentPanel();
+    if (!panel)
+        return;
+    try {
+        if (!Conexao || !ProcessadorScript)
+            throw SqlError(QStringLiteral("Not connected"));
+        Conexao->setAutoCommit(false);
+        panel->mMensagens->clear();
+        ProcessadorScript->setParamCheck(false);
+        ProcessadorScript->clear();
+        ProcessadorScript->setScript(panel->SynMemo1->text());
+        TfThreadExecScripts::executeModal(this);
+    } catch (const SqlError &error) {
+        try {
+            if (Conexao)
+                Conexao->setAutoCommit(true);
+        } catch (const SqlError &) {
+            // The connection that just failed may refuse this too; its error is shown below.
+        }
+        panel->showMessages(error.message(), true);
+        if (!panel->resultAreaVisible())
+            btedPainelInferiorClick();
+        panel->PageControl1->setCurrentWidget(panel->TabSheet2);
+    }
 }
 
 void TfScriptSQL::btedVisualizarImprimirClick()

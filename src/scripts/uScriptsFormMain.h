@@ -70,6 +70,11 @@ public:
     void btedImprimirClick();
     void btedSairClick();
     void btedPainelInferiorClick();
+    // Runs the current page's text as one query into its result grid.
+    void btedExecutarConsultaClick();
+    // Runs the current page's text as a script on a worker thread behind the modal progress
+    // dialog; only a failure to prepare the run lands in the page's messages.
+    void btedExecutarScriptClick();
     void PageControl1Change();
     void undoCommand();
     void redoCommand();

@@ -3,9 +3,12 @@
 #include "app/DataUtils.h"
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
+#include "data/GridEditing.h"
+#include "platform/db/Query.h"
 #include "platform/editor/SqlCompletionPopup.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/editor/SqlHighlighter.h"
+#include "platform/ui/DataGrid.h"
 #include "scripts/uScriptsFormMain.h"
 
 #include <QApplication>
@@ -20,9 +23,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 // Kept here rather than beside the other data-module globals so that app/ needs no page
 // class; uDados.h declares it for everybody.
 QList<QPointer<TSqlScriptPainel>> PaineisScript;
+
+namespace {
+
+// The result area's designed height.
+constexpr int resultAreaHeight = 325;
+
+} // namespace
 
 int NovoPainelScript()
 {
@@ -92,7 +104,7 @@ TfScriptSQLPanel::TfScriptSQLPanel(QWidget *parent)
     mMensagens->setFont(messageFont);
     messagesLayout->addWidget(mMensagens);
     DividePainelResultados->addWidget(Panel1);
-    DividePainelResultados->setSizes({ 400, 325 });
+    DividePainelResultados->setSizes({ 400, resultAreaHeight });
     Panel1->hide();
 
     SynCompletion1 = new SqlCompletionPopup(SynMemo1);
@@ -125,14 +137,23 @@ TfScriptSQLPanel::TfScriptSQLPanel(QWidget *parent)
     });
     SynMemo1->installEventFilter(this);
     SynMemo1->viewport()->installEventFilter(this);
+
+    buildResultArea();
 }
 
-TfScriptSQLPanel::~TfScriptSQLPanel() = default;
+TfScriptSQLPanel::~TfScriptSQLPanel()
+{
+    // The grid goes with the widgets, after the query: unbound first, it never reads a
+    // query that is being destroyed.
+    GridDados->setDataset(nullptr);
+    tbDados->afterClose = {};
+}
 
 void TfScriptSQLPanel::FormCreate()
 {
-    PageControl1->setTabText(1, textOf("mensagens"));
-    PageControl1->setTabText(0, textOf("resultado"));
+    applyResultTexts();
+    PageControl1->setTabText(PageControl1->indexOf(TabSheet2), textOf("mensagens"));
+    PageControl1->setTabText(PageControl1->indexOf(TabSheet1), textOf("resultado"));
     MontaListaCompletar();
 }
 
@@ -143,8 +164,13 @@ void TfScriptSQLPanel::FormShow()
 
 void TfScriptSQLPanel::FormClose()
 {
-    // The result query of a run comes with the run itself; until then a page holds nothing
-    // that needs closing beyond itself.
+    // The window asked about the result's pending edits before it closed the page.
+    if (tbDados->isActive()) {
+        GridDadosOnColEnter = {};
+        GridDados->setDataset(nullptr);
+        tbDados->cancelUpdates();
+        tbDados->close();
+    }
     hide();
     deleteLater();
 }
@@ -157,6 +183,18 @@ bool TfScriptSQLPanel::resultAreaVisible() const
 void TfScriptSQLPanel::setResultAreaVisible(bool visible)
 {
     Panel1->setVisible(visible);
+    if (!visible)
+        return;
+    // A splitter shows a widget that was hidden at its smallest: the area takes its designed
+    // height (or what the editor can spare) the first time, and keeps what the user chose
+    // afterwards.
+    const QList<int> sizes = DividePainelResultados->sizes();
+    if (sizes.value(1) > Panel1->minimumHeight())
+        return;
+    const int total = sizes.value(0) + sizes.value(1);
+    const int area = total > 0 ? std::clamp(total / 2, Panel1->minimumHeight(), resultAreaHeight)
+                               : resultAreaHeight;
+    DividePainelResultados->setSizes({ std::max(total - area, 1), area });
 }
 
 void TfScriptSQLPanel::MontaListaCompletar()

@@ -2,14 +2,29 @@
 
 #include "scripts/ScriptFiles.h"
 
+#include <QItemSelectionModel>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
+struct CellPanels;
+class DataGrid;
+class Query;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QTabWidget;
 class QTimer;
+class QToolBar;
+class QToolButton;
 class SqlCompletionPopup;
 class SqlEditor;
 class TfScriptSQL;
@@ -17,6 +32,10 @@ class TfScriptSQL;
 // One page of the SQL script window: an SQL editor above a result area that stays hidden
 // until a result is shown. The page keeps its own file and tells its window about its
 // caret, its undo state, the clipboard commands and its unsaved change.
+//
+// The result area holds the page's own query tbDados on the shared connection: run as a
+// query, the editor's text fills the grid GridDados, whose rows are filtered and sorted in
+// memory, edited into the query's cache and committed to the one table they come from.
 class TfScriptSQLPanel : public QWidget
 {
     Q_OBJECT
@@ -46,6 +65,61 @@ public:
     bool resultAreaVisible() const;
     void setResultAreaVisible(bool visible);
 
+    // --- the result area
+    // Run as query: the editor's whole text, as typed, opened into the result grid, with
+    // the outcome in mMensagens (blue: the row count, the time taken and the statement;
+    // red: the server's message and the statement). An empty text only shows the
+    // "dedit_13" box. Edits still cached in the previous result are asked about first.
+    void runAsQuery();
+    // Puts a report into mMensagens: the text replaces what was there, in red for an
+    // error, in blue otherwise.
+    void showMessages(const QString &text, bool isError);
+    // The refresh a page owes after a run (tbDadosTag 1): the query is read again from the
+    // server, a failure ignored; a result with edits the user has not committed is left
+    // alone. The tag is 0 afterwards in every case.
+    void refreshPendingResult();
+    // With edits cached in the result (or a changed row still open), asks whether to commit
+    // them (Yes), drop them (No) or stay (Cancel). True when the caller may go on.
+    bool confirmPendingEdits();
+
+    void tbDadosAfterOpen();
+    void tbDadosAfterClose();
+    // Closes the result; false when the user chose to keep pending edits and the result.
+    bool btFechaConsultaClick();
+    // The filter box's text as the query's filter, '%' wildcards written as '*'. An
+    // expression the dataset cannot read throws FilterError (on to the error handler).
+    void btAplicaFiltroClick();
+    void btRemoveFiltroClick();
+    void btOrdemAscClick();
+    void btOrdemDescClick();
+    // Sorts by the clicked column: descending when already sorted by it ascending, else
+    // ascending.
+    void GridDadosTitleClick(int column);
+    void btAtualizaGridDadosClick();
+    void btNovoGridDadosClick();
+    void btEditarGridDadosClick();
+    void btSalvarGridDadosClick();
+    void btCancelarGridDadosClick();
+    void tbDadosAfterPost();
+    void tbDadosAfterDelete();
+    void btRollbackGridDadosClick();
+    // Writes the cached edits to the one table the result comes from, in one transaction,
+    // then reconnects; a result of several tables or of expressions only is refused.
+    void btCommitGridDadosClick();
+    void btExcluirGridDadosClick();
+    void dsDadosStateChange();
+    void dsDadosDataChange();
+    void GridDadosColEnter();
+    void btCampoMemoClick();
+    void btCampoImagemClick();
+    void GridDadosEditButtonClick(int column);
+    void MenuItem29Click(); // copy the selected cell's text
+    void MenuItem210Click(); // paste into the selected cell
+    void MenuItem211Click(); // set the selected cell to NULL
+    void MenuItem1Click(); // fit the column widths to their contents
+    void MenuItem2Click(); // every column 100 wide, also in later runs
+    void btImprimirDadosClick();
+
     // The window the page belongs to; the page reports its editor's state to it.
     void setScriptWindow(TfScriptSQL *window) { m_window = window; }
 
@@ -64,12 +138,87 @@ public:
     QTimer *Timer3 = nullptr;
     PageFile SaveDialog1;
 
+    // The result of a run as query, with cached updates and filtering on.
+    std::unique_ptr<Query> tbDados;
+    // 1 from each open of tbDados until the next page change or window activation, which
+    // read the result again.
+    int tbDadosTag = 0;
+    // Runs when the grid's current column changes; empty while a run or a reload detaches
+    // it.
+    std::function<void()> GridDadosOnColEnter;
+
+    QToolBar *Panel16 = nullptr;
+    QToolButton *btNovoGridDados = nullptr;
+    QToolButton *btCommitGridDados = nullptr;
+    QToolButton *btCancelarGridDados = nullptr;
+    QToolButton *btRollbackGridDados = nullptr;
+    QToolButton *btExcluirGridDados = nullptr;
+    QToolButton *btSalvarGridDados = nullptr;
+    QToolButton *btEditarGridDados = nullptr;
+    QToolButton *btAtualizaGridDados = nullptr;
+    QToolButton *btCampoImagem = nullptr; // toggles the picture panel
+    QToolButton *btCampoMemo = nullptr; // toggles the memo panel
+    QWidget *navegaGridDados = nullptr; // first, prior, next, last
+    QToolButton *btOrdemAsc = nullptr;
+    QToolButton *btOrdemDesc = nullptr;
+    QToolButton *btRemoveFiltro = nullptr;
+    QToolButton *btAplicaFiltro = nullptr;
+    QLabel *Label3 = nullptr;
+    QComboBox *edFiltrar = nullptr; // the filter; its list holds the result's column names
+    QToolButton *btImprimirDados = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *Edit1 = nullptr; // the title of the printed rows
+    QToolButton *btFechaConsulta = nullptr;
+    DataGrid *GridDados = nullptr;
+    QToolButton *GridDadosEditButton = nullptr; // the ellipsis over a long-text or blob cell
+    QWidget *Panel11 = nullptr;
+    QPlainTextEdit *mmCampoMemo = nullptr;
+    QWidget *PainelImagem = nullptr;
+    QLabel *imgCampoImagem = nullptr;
+
+    QMenu *PopupDados = nullptr;
+    QAction *MenuItem29 = nullptr; // copy
+    QAction *MenuItem210 = nullptr; // paste
+    QAction *MenuItem211 = nullptr; // NULL
+    QAction *MenuItem209 = nullptr; // refresh
+    QAction *MenuItem30 = nullptr; // insert
+    QAction *MenuItem85 = nullptr; // edit
+    QAction *MenuItem84 = nullptr; // post
+    QAction *MenuItem88 = nullptr; // cancel
+    QAction *MenuItem108 = nullptr; // delete
+    QAction *MenuItem87 = nullptr; // commit
+    QAction *MenuItem113 = nullptr; // roll back
+    QAction *MenuItem111 = nullptr; // picture panel
+    QAction *MenuItem112 = nullptr; // memo panel
+    QAction *MenuItem115 = nullptr; // ascending
+    QAction *MenuItem116 = nullptr; // descending
+    QAction *MenuItem207 = nullptr; // export: hidden
+    QAction *MenuItem208 = nullptr; // print
+    QAction *MenuItem1 = nullptr; // fit column widths
+    QAction *MenuItem2 = nullptr; // equal column widths
+    QAction *MenuItem5 = nullptr; // close the result
+
 protected:
     explicit TfScriptSQLPanel(QWidget *parent = nullptr);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildResultArea();
+    void applyResultTexts();
+    CellPanels cellPanels() const;
+    void setCommitControls(bool enabled);
+    bool commitPendingEdits();
+    // Closes tbDados and opens it again on the same statement, the grid's column handler
+    // detached meanwhile; SqlError passes on.
+    void reopenResult();
+    void showResultArea();
+    void sortBy(int column, Qt::SortOrder order);
+    void placeEditButton();
+    void watchGridSelection();
+    // Shows or hides the memo and picture panels as their buttons are, giving them room.
+    void arrangeCellPanels();
+
     void SynMemo1Change();
     void SynMemo1Paint();
     void SynMemo1Enter();
@@ -78,6 +227,9 @@ private:
     void showCaretPosition();
 
     QPointer<TfScriptSQL> m_window;
+    bool m_equalWidths = false; // columns 100 wide instead of fitted, also in later runs
+    QList<int> m_cellDelegateColumns;
+    QPointer<QItemSelectionModel> m_watchedSelection;
     QStringList m_keywords;
     QStringList m_dataTypes;
     QStringList m_functions;

@@ -387,9 +387,9 @@ void TestScriptWindow::windowKeysReachTheWindowNotTheEditor_data()
     QTest::addColumn<QString>("textAfter");
 
     QTest::newRow("F5 runs the query")
-        << int(Qt::Key_F5) << int(Qt::NoModifier) << "MenuItem63" << false << "SELECT 1;";
+        << int(Qt::Key_F5) << int(Qt::NoModifier) << "MenuItem63" << true << "SELECT 1;";
     QTest::newRow("F9 runs the script")
-        << int(Qt::Key_F9) << int(Qt::NoModifier) << "MenuItem64" << false << "SELECT 1;";
+        << int(Qt::Key_F9) << int(Qt::NoModifier) << "MenuItem64" << true << "SELECT 1;";
     QTest::newRow("Ctrl+F finds") << int(Qt::Key_F) << int(Qt::ControlModifier) << "MenuItem22"
                                   << true << "SELECT 1;";
     QTest::newRow("Ctrl+R replaces")

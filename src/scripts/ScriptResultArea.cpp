@@ -1,0 +1,805 @@
+// The result area of a script page: a run as query into the page's grid, the in-memory
+// filter and sort, editing into the query's cache with commit and rollback, the memo and
+// picture panels, the cell commands and the printing of the rows.
+
+#include "scripts/uScriptsSQL.h"
+
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+#include "data/GridEditing.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlError.h"
+#include "platform/editor/SqlEditor.h"
+#include "platform/db/UpdateResolver.h"
+#include "platform/report/GridReport.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guards.h"
+#include "scripts/uScriptsFormMain.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTime>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QColor messageColour(0, 0, 255);
+const QColor errorColour(255, 0, 0);
+
+// The form a '%' wildcard takes in the in-memory filter.
+QString filterExpression(QString text)
+{
+    text.replace(QStringLiteral("%'"), QStringLiteral("*'"));
+    text.replace(QStringLiteral("'%"), QStringLiteral("'*"));
+    text.replace(QStringLiteral("'%'"), QStringLiteral("'*'"));
+    return text;
+}
+
+} // namespace
+
+void TfScriptSQLPanel::buildResultArea()
+{
+    tbDados = std::make_unique<Query>(Conexao.get());
+    tbDados->setObjectName(QStringLiteral("tbDados"));
+    tbDados->setFiltered(true);
+
+    auto *layout = new QVBoxLayout(TabSheet1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel16 = new QToolBar(TabSheet1);
+    Panel16->setObjectName(QStringLiteral("Panel16"));
+    Panel16->setIconSize(QSize(16, 16));
+    layout->addWidget(Panel16);
+    const auto button = [this](QToolButton *&member, const char *name,
+                            QStyle::StandardPixmap picture, bool checkable = false) {
+        member = new QToolButton(Panel16);
+        member->setObjectName(QString::fromLatin1(name));
+        member->setAutoRaise(true);
+        member->setCheckable(checkable);
+        member->setIcon(style()->standardIcon(picture));
+        Panel16->addWidget(member);
+    };
+
+    navegaGridDados = new QWidget(Panel16);
+    navegaGridDados->setObjectName(QStringLiteral("navegaGridDados"));
+    auto *navigator = new QHBoxLayout(navegaGridDados);
+    navigator->setContentsMargins(0, 0, 0, 0);
+    navigator->setSpacing(0);
+    const auto move
+        = [&](const char *name, QStyle::StandardPixmap picture, void (Dataset::*step)()) {
+              auto *control = new QToolButton(navegaGridDados);
+              control->setObjectName(QString::fromLatin1(name));
+              control->setAutoRaise(true);
+              control->setIcon(style()->standardIcon(picture));
+              navigator->addWidget(control);
+              connect(control, &QToolButton::clicked, this, [this, step] {
+                  if (tbDados->isActive())
+                      (tbDados.get()->*step)();
+              });
+          };
+    move("navegaGridDadosFirst", QStyle::SP_MediaSkipBackward, &Dataset::first);
+    move("navegaGridDadosPrior", QStyle::SP_MediaSeekBackward, &Dataset::prior);
+    move("navegaGridDadosNext", QStyle::SP_MediaSeekForward, &Dataset::next);
+    move("navegaGridDadosLast", QStyle::SP_MediaSkipForward, &Dataset::last);
+    Panel16->addWidget(navegaGridDados);
+    Panel16->addSeparator();
+    button(btAtualizaGridDados, "btAtualizaGridDados", QStyle::SP_BrowserReload);
+    button(btNovoGridDados, "btNovoGridDados", QStyle::SP_FileIcon);
+    button(btEditarGridDados, "btEditarGridDados", QStyle::SP_FileDialogContentsView);
+    button(btSalvarGridDados, "btSalvarGridDados", QStyle::SP_DialogSaveButton);
+    button(btCancelarGridDados, "btCancelarGridDados", QStyle::SP_DialogCancelButton);
+    button(btExcluirGridDados, "btExcluirGridDados", QStyle::SP_TrashIcon);
+    Panel16->addSeparator();
+    button(btCommitGridDados, "btCommitGridDados", QStyle::SP_DialogYesButton);
+    button(btRollbackGridDados, "btRollbackGridDados", QStyle::SP_DialogNoButton);
+    Panel16->addSeparator();
+    button(btCampoImagem, "btCampoImagem", QStyle::SP_DesktopIcon, true);
+    button(btCampoMemo, "btCampoMemo", QStyle::SP_FileDialogInfoView, true);
+    Panel16->addSeparator();
+    button(btOrdemAsc, "btOrdemAsc", QStyle::SP_ArrowUp);
+    button(btOrdemDesc, "btOrdemDesc", QStyle::SP_ArrowDown);
+    Panel16->addSeparator();
+    Label3 = new QLabel(Panel16);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setContentsMargins(4, 0, 4, 0);
+    Panel16->addWidget(Label3);
+    edFiltrar = new QComboBox(Panel16);
+    edFiltrar->setObjectName(QStringLiteral("edFiltrar"));
+    edFiltrar->setEditable(true);
+    edFiltrar->setInsertPolicy(QComboBox::NoInsert);
+    edFiltrar->setMaxVisibleItems(20);
+    edFiltrar->setMinimumWidth(200);
+    edFiltrar->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    edFiltrar->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    Panel16->addWidget(edFiltrar);
+    button(btAplicaFiltro, "btAplicaFiltro", QStyle::SP_DialogApplyButton);
+    button(btRemoveFiltro, "btRemoveFiltro", QStyle::SP_DialogResetButton);
+    Panel16->addSeparator();
+    button(btImprimirDados, "btImprimirDados", QStyle::SP_FileDialogDetailedView);
+    Label4 = new QLabel(Panel16);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setContentsMargins(4, 0, 4, 0);
+    Panel16->addWidget(Label4);
+    Edit1 = new QLineEdit(Panel16);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaximumWidth(160);
+    Panel16->addWidget(Edit1);
+    Panel16->addSeparator();
+    button(btFechaConsulta, "btFechaConsulta", QStyle::SP_DialogCloseButton);
+
+    // The grid over the memo and picture panels, the line between them movable.
+    auto *cellSplitter = new QSplitter(Qt::Vertical, TabSheet1);
+    cellSplitter->setObjectName(QStringLiteral("cellPanelsSplitter"));
+    cellSplitter->setChildrenCollapsible(false);
+    layout->addWidget(cellSplitter, 1);
+
+    GridDados = new DataGrid(cellSplitter);
+    GridDados->setObjectName(QStringLiteral("GridDados"));
+    GridDados->setReadOnly(false);
+    GridDados->setCtrlShiftMultiSelect(true);
+    GridDados->verticalHeader()->setDefaultSectionSize(22);
+    GridDados->setAlternatingRowColors(true);
+    QPalette colours = GridDados->palette();
+    colours.setColor(QPalette::AlternateBase, QColor(241, 249, 243));
+    GridDados->setPalette(colours);
+    GridDados->setDataset(tbDados.get());
+    cellSplitter->addWidget(GridDados);
+    GridDadosOnColEnter = [this] { GridDadosColEnter(); };
+
+    const CellPanels panels = createCellPanels(cellSplitter);
+    Panel11 = panels.Panel11;
+    Panel11->setMinimumHeight(80);
+    mmCampoMemo = panels.mmCampoMemo;
+    mmCampoMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmCampoMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmCampoMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    PainelImagem = panels.PainelImagem;
+    imgCampoImagem = panels.imgCampoImagem;
+    cellSplitter->addWidget(Panel11);
+    cellSplitter->setStretchFactor(0, 1);
+    cellSplitter->setSizes({ 200, 130 });
+
+    GridDadosEditButton = createCellEditButton(GridDados);
+    connect(GridDadosEditButton, &QToolButton::clicked, this,
+        [this] { GridDadosEditButtonClick(GridDadosEditButton->property("column").toInt()); });
+    connect(GridDados->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+        [this] { placeEditButton(); });
+    connect(GridDados->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        [this] { placeEditButton(); });
+    connect(GridDados->horizontalHeader(), &QHeaderView::sectionResized, this,
+        [this] { placeEditButton(); });
+    connect(GridDados->horizontalHeader(), &QHeaderView::sectionClicked, this,
+        [this](int column) { GridDadosTitleClick(column); });
+
+    PopupDados = new QMenu(this);
+    PopupDados->setObjectName(QStringLiteral("PopupDados"));
+    const auto item = [this](QAction *&member, const char *name, const char *caption,
+                          const std::function<void()> &handler) {
+        member = PopupDados->addAction(QString::fromUtf8(caption));
+        member->setObjectName(QString::fromLatin1(name));
+        connect(member, &QAction::triggered, this, handler);
+    };
+    item(MenuItem29, "MenuItem29", "Copiar", [this] { MenuItem29Click(); });
+    item(MenuItem210, "MenuItem210", "Colar", [this] { MenuItem210Click(); });
+    item(MenuItem211, "MenuItem211", "Definir Valor como NULL", [this] { MenuItem211Click(); });
+    PopupDados->addSeparator();
+    item(MenuItem209, "MenuItem209", "Atualizar", [this] { btAtualizaGridDadosClick(); });
+    item(MenuItem30, "MenuItem30", "Inserir", [this] { btNovoGridDadosClick(); });
+    item(MenuItem85, "MenuItem85", "Editar", [this] { btEditarGridDadosClick(); });
+    item(MenuItem84, "MenuItem84", "Salvar", [this] { btSalvarGridDadosClick(); });
+    item(MenuItem88, "MenuItem88", "Cancelar", [this] { btCancelarGridDadosClick(); });
+    item(MenuItem108, "MenuItem108", "Excluir", [this] { btExcluirGridDadosClick(); });
+    PopupDados->addSeparator();
+    item(MenuItem87, "MenuItem87", "Gravar Transação (Commit)",
+        [this] { btCommitGridDadosClick(); });
+    item(MenuItem113, "MenuItem113", "Anular Transação (Rollback)",
+        [this] { btRollbackGridDadosClick(); });
+    PopupDados->addSeparator();
+    item(MenuItem111, "MenuItem111", "Ver/Ocultar Campos Blob (Imagem)",
+        [this] { btCampoImagem->toggle(); });
+    MenuItem111->setCheckable(true);
+    item(MenuItem112, "MenuItem112", "Ver/Ocultar Campos Memorando",
+        [this] { btCampoMemo->toggle(); });
+    MenuItem112->setCheckable(true);
+    PopupDados->addSeparator();
+    item(MenuItem115, "MenuItem115", "Ordem Assendente", [this] { btOrdemAscClick(); });
+    item(MenuItem116, "MenuItem116", "Ordem Descendente", [this] { btOrdemDescClick(); });
+    PopupDados->addSeparator();
+    item(MenuItem207, "MenuItem207", "Exportar", [] {});
+    MenuItem207->setVisible(false);
+    item(MenuItem208, "MenuItem208", "Imprimir", [this] { btImprimirDadosClick(); });
+    PopupDados->addSeparator();
+    item(MenuItem1, "MenuItem1", "Fit Columns Width", [this] { MenuItem1Click(); });
+    item(MenuItem2, "MenuItem2", "Equal Width Columns", [this] { MenuItem2Click(); });
+    PopupDados->addSeparator();
+    item(MenuItem5, "MenuItem5", "Close Query", [this] { btFechaConsultaClick(); });
+    GridDados->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GridDados, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        showGridPopup(*GridDados, *tbDados, *PopupDados, position);
+    });
+
+    connect(
+        btAtualizaGridDados, &QToolButton::clicked, this, [this] { btAtualizaGridDadosClick(); });
+    connect(btNovoGridDados, &QToolButton::clicked, this, [this] { btNovoGridDadosClick(); });
+    connect(btEditarGridDados, &QToolButton::clicked, this, [this] { btEditarGridDadosClick(); });
+    connect(btSalvarGridDados, &QToolButton::clicked, this, [this] { btSalvarGridDadosClick(); });
+    connect(
+        btCancelarGridDados, &QToolButton::clicked, this, [this] { btCancelarGridDadosClick(); });
+    connect(btExcluirGridDados, &QToolButton::clicked, this, [this] { btExcluirGridDadosClick(); });
+    connect(btCommitGridDados, &QToolButton::clicked, this, [this] { btCommitGridDadosClick(); });
+    connect(
+        btRollbackGridDados, &QToolButton::clicked, this, [this] { btRollbackGridDadosClick(); });
+    // The panels follow the buttons' checked state, which closing the result also releases.
+    connect(btCampoMemo, &QToolButton::toggled, this, [this] { btCampoMemoClick(); });
+    connect(btCampoImagem, &QToolButton::toggled, this, [this] { btCampoImagemClick(); });
+    connect(btOrdemAsc, &QToolButton::clicked, this, [this] { btOrdemAscClick(); });
+    connect(btOrdemDesc, &QToolButton::clicked, this, [this] { btOrdemDescClick(); });
+    connect(btAplicaFiltro, &QToolButton::clicked, this, [this] { btAplicaFiltroClick(); });
+    connect(btRemoveFiltro, &QToolButton::clicked, this, [this] { btRemoveFiltroClick(); });
+    connect(btImprimirDados, &QToolButton::clicked, this, [this] { btImprimirDadosClick(); });
+    connect(btFechaConsulta, &QToolButton::clicked, this, [this] { btFechaConsultaClick(); });
+
+    tbDados->afterOpen = [this](Dataset &) { tbDadosAfterOpen(); };
+    tbDados->afterClose = [this](Dataset &) { tbDadosAfterClose(); };
+    tbDados->afterPost = [this](Dataset &) { tbDadosAfterPost(); };
+    tbDados->afterDelete = [this](Dataset &) { tbDadosAfterDelete(); };
+    connect(tbDados.get(), &Dataset::stateChanged, this, [this] { dsDadosStateChange(); });
+    connect(tbDados.get(), &Dataset::currentRowChanged, this, [this] {
+        dsDadosDataChange();
+        placeEditButton();
+    });
+    watchGridSelection();
+
+    // Nothing is open yet.
+    tbDadosAfterClose();
+}
+
+void TfScriptSQLPanel::applyResultTexts()
+{
+    struct Text
+    {
+        const char *key;
+        QToolButton *button;
+        QAction *item;
+    };
+    const Text texts[] = {
+        { "imprimir", btImprimirDados, MenuItem208 },
+        { "aplicar_filtro", btAplicaFiltro, nullptr },
+        { "remover_filtro", btRemoveFiltro, nullptr },
+        { "refrescar", btAtualizaGridDados, MenuItem209 },
+        { "inserir", btNovoGridDados, MenuItem30 },
+        { "editar", btEditarGridDados, MenuItem85 },
+        { "salvar", btSalvarGridDados, MenuItem84 },
+        { "cancelar", btCancelarGridDados, MenuItem88 },
+        { "excluir", btExcluirGridDados, MenuItem108 },
+        { "gravar_trans", btCommitGridDados, MenuItem87 },
+        { "anular_trans", btRollbackGridDados, MenuItem113 },
+        { "vo_campo_blob", btCampoImagem, MenuItem111 },
+        { "vo_campo_memo", btCampoMemo, MenuItem112 },
+        { "ordem_asc", btOrdemAsc, MenuItem115 },
+        { "ordem_desc", btOrdemDesc, MenuItem116 },
+        { "fechar_consulta", btFechaConsulta, MenuItem5 },
+        { "copiar", nullptr, MenuItem29 },
+        { "colar", nullptr, MenuItem210 },
+        { "valor_null", nullptr, MenuItem211 },
+        { "exportar", nullptr, MenuItem207 },
+        { "ajustar_colunas_dados", nullptr, MenuItem1 },
+        { "igualar_colunas_dados", nullptr, MenuItem2 },
+    };
+    for (const Text &text : texts) {
+        const QString value = textOf(QLatin1StringView(text.key));
+        if (text.button)
+            text.button->setToolTip(value);
+        if (text.item)
+            text.item->setText(value);
+    }
+    const QStringList hints = commaTextList(textOf("bd_navegador"));
+    const char *const moves[] = { "navegaGridDadosFirst", "navegaGridDadosPrior",
+        "navegaGridDadosNext", "navegaGridDadosLast" };
+    for (int i = 0; i < 4; ++i) {
+        if (auto *control = navegaGridDados->findChild<QToolButton *>(QLatin1StringView(moves[i])))
+            control->setToolTip(hints.value(i));
+    }
+    Label3->setText(textOf("filtro"));
+    Label4->setText(textOf("titulo"));
+    edFiltrar->setToolTip(textOf("dica_filtro"));
+}
+
+CellPanels TfScriptSQLPanel::cellPanels() const
+{
+    return { Panel11, mmCampoMemo, PainelImagem, imgCampoImagem };
+}
+
+void TfScriptSQLPanel::watchGridSelection()
+{
+    QItemSelectionModel *selection = GridDados->selectionModel();
+    if (!selection || selection == m_watchedSelection)
+        return;
+    m_watchedSelection = selection;
+    connect(selection, &QItemSelectionModel::currentColumnChanged, this, [this] {
+        if (GridDadosOnColEnter)
+            GridDadosOnColEnter();
+    });
+    connect(selection, &QItemSelectionModel::currentChanged, this, [this] { placeEditButton(); });
+}
+
+void TfScriptSQLPanel::showMessages(const QString &text, bool isError)
+{
+    QPalette colours = mMensagens->palette();
+    colours.setColor(QPalette::Text, isError ? errorColour : messageColour);
+    mMensagens->setPalette(colours);
+    mMensagens->setPlainText(text);
+}
+
+void TfScriptSQLPanel::showResultArea()
+{
+    if (resultAreaVisible())
+        return;
+    // Through the window's toggle, so that its button shows the area as shown.
+    if (m_window && m_window->currentPanel() == this)
+        m_window->btedPainelInferiorClick();
+    else
+        setResultAreaVisible(true);
+}
+
+// ---------------------------------------------------------------- run as query
+
+void TfScriptSQLPanel::runAsQuery()
+{
+    const QString text = SynMemo1->text();
+    if (text.trimmed().isEmpty()) {
+        Dialogs::messageBox(u"dedit_13", u"mensagem", QMessageBox::Information);
+        return;
+    }
+    if (!confirmPendingEdits())
+        return;
+    HandlerDetach detach(GridDadosOnColEnter);
+    tbDados->cancelUpdates();
+    tbDados->close();
+    tbDadosTag = 0;
+    tbDados->setConnection(Conexao.get());
+    tbDados->setSql(text);
+    // A filter names the previous result's columns; the new rows come unfiltered.
+    tbDados->setFilter(QString());
+    edFiltrar->setEditText(QString());
+    const QString statementLine = textOf("dedit_16") + u' ' + text;
+    try {
+        if (!Conexao)
+            throw SqlError(QStringLiteral("Not connected"));
+        QElapsedTimer timer;
+        timer.start();
+        tbDados->open();
+        showResultArea();
+        PageControl1->setCurrentWidget(TabSheet1);
+        const qint64 elapsed = timer.elapsed();
+        detach.reattach();
+        showMessages(
+            QStringList { textOf("dedit_14") + u' ' + QString::number(tbDados->recordCount()),
+                textOf("dedit_15") + u' '
+                    + QTime::fromMSecsSinceStartOfDay(int(elapsed % 86400000))
+                          .toString(QStringLiteral("hh:mm:ss:zzz")),
+                QString(), statementLine }
+                .join(u'\n'),
+            false);
+    } catch (const SqlError &error) {
+        detach.reattach();
+        showMessages(error.message() + QStringLiteral("\n\n") + statementLine, true);
+        showResultArea();
+        PageControl1->setCurrentWidget(TabSheet2);
+    }
+    GridDadosColEnter();
+}
+
+void TfScriptSQLPanel::tbDadosAfterOpen()
+{
+    setControlsEnabled(
+        { btImprimirDados, Label3, edFiltrar, btAplicaFiltro, btRemoveFiltro, btAtualizaGridDados,
+            btNovoGridDados, btEditarGridDados, btSalvarGridDados, btCancelarGridDados,
+            btExcluirGridDados, btCampoImagem, btCampoMemo, btOrdemAsc, btOrdemDesc,
+            btFechaConsulta, Label4, Edit1 },
+        { MenuItem29, MenuItem210, MenuItem211, MenuItem209, MenuItem30, MenuItem85, MenuItem108,
+            MenuItem111, MenuItem112, MenuItem115, MenuItem116, MenuItem207, MenuItem208,
+            MenuItem5 },
+        true);
+    dsDadosStateChange();
+
+    GridDados->verticalHeader()->setVisible(true);
+    GridDados->setShowGrid(true);
+    GridDados->horizontalHeader()->setStretchLastSection(false);
+
+    const QString filterText = edFiltrar->currentText();
+    {
+        const QSignalBlocker quiet(edFiltrar);
+        edFiltrar->clear();
+        edFiltrar->addItems(tbDados->fieldNames());
+        edFiltrar->setCurrentIndex(-1);
+        edFiltrar->setEditText(filterText);
+    }
+    setCellDelegates(*GridDados, *tbDados, m_cellDelegateColumns);
+    arrangeColumnWidths(*GridDados, m_equalWidths);
+    watchGridSelection();
+    placeEditButton();
+    tbDadosTag = 1;
+}
+
+void TfScriptSQLPanel::tbDadosAfterClose()
+{
+    setControlsEnabled(
+        { navegaGridDados, btImprimirDados, Label3, edFiltrar, btAplicaFiltro, btRemoveFiltro,
+            btAtualizaGridDados, btNovoGridDados, btEditarGridDados, btSalvarGridDados,
+            btCancelarGridDados, btExcluirGridDados, btCampoImagem, btCampoMemo, btOrdemAsc,
+            btOrdemDesc, btFechaConsulta, Label4, Edit1 },
+        { MenuItem29, MenuItem210, MenuItem211, MenuItem209, MenuItem30, MenuItem85, MenuItem108,
+            MenuItem111, MenuItem112, MenuItem115, MenuItem116, MenuItem207, MenuItem208, MenuItem5,
+            MenuItem84, MenuItem88 },
+        false);
+    setCommitControls(false);
+    // A disabled button ignores click(): the panels are released through their toggles.
+    for (QToolButton *panel : { btCampoImagem, btCampoMemo }) {
+        if (panel->isChecked())
+            panel->toggle();
+    }
+    GridDados->verticalHeader()->setVisible(false);
+    GridDados->setShowGrid(false);
+    GridDados->setMultiSelect(false);
+    GridDados->horizontalHeader()->setStretchLastSection(true);
+    placeEditButton();
+}
+
+bool TfScriptSQLPanel::btFechaConsultaClick()
+{
+    if (!confirmPendingEdits())
+        return false;
+    HandlerDetach detach(GridDadosOnColEnter);
+    tbDados->cancelUpdates();
+    tbDados->close();
+    tbDadosTag = 0;
+    edFiltrar->setEditText(QString());
+    tbDados->setFilter(QString());
+    return true;
+}
+
+// ---------------------------------------------------------------- filter and sort
+
+void TfScriptSQLPanel::btAplicaFiltroClick()
+{
+    tbDados->setFilter(filterExpression(edFiltrar->currentText()));
+}
+
+void TfScriptSQLPanel::btRemoveFiltroClick()
+{
+    tbDados->setFilter(QString());
+}
+
+void TfScriptSQLPanel::sortBy(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= tbDados->fieldCount())
+        return;
+    tbDados->setSort(column, order);
+    tbDados->first();
+}
+
+void TfScriptSQLPanel::btOrdemAscClick()
+{
+    if (tbDados->isActive() && !tbDados->isEmpty())
+        sortBy(selectedGridColumn(*GridDados), Qt::AscendingOrder);
+}
+
+void TfScriptSQLPanel::btOrdemDescClick()
+{
+    if (tbDados->isActive() && !tbDados->isEmpty())
+        sortBy(selectedGridColumn(*GridDados), Qt::DescendingOrder);
+}
+
+void TfScriptSQLPanel::GridDadosTitleClick(int column)
+{
+    if (!tbDados->isActive())
+        return;
+    const bool ascendingNow
+        = tbDados->sortColumn() == column && tbDados->sortOrder() == Qt::AscendingOrder;
+    sortBy(column, ascendingNow ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+// ---------------------------------------------------------------- reading again
+
+void TfScriptSQLPanel::reopenResult()
+{
+    HandlerDetach detach(GridDadosOnColEnter);
+    tbDados->cancelUpdates();
+    tbDados->close();
+    setCommitControls(false);
+    if (!Conexao)
+        throw SqlError(QStringLiteral("Not connected"));
+    // The connection of the run may have been replaced since (a disconnect makes a new one).
+    tbDados->setConnection(Conexao.get());
+    tbDados->open();
+}
+
+void TfScriptSQLPanel::btAtualizaGridDadosClick()
+{
+    if (!tbDados->isActive() || !confirmPendingEdits())
+        return;
+    WaitCursor wait;
+    try {
+        reopenResult();
+    } catch (const SqlError &error) {
+        wait.restore();
+        Dialogs::errorBox(u"erro_acesso_dados", error.message());
+    }
+    GridDadosColEnter();
+}
+
+void TfScriptSQLPanel::refreshPendingResult()
+{
+    if (tbDadosTag != 1)
+        return;
+    tbDadosTag = 0;
+    // Reading again would drop edits the user has not committed.
+    if (tbDados->sql().isEmpty() || tbDados->updatesPending() || tbDados->isEditing())
+        return;
+    // This refresh never reports: a result that cannot be read again stays closed.
+    try {
+        reopenResult();
+    } catch (const std::exception &) {
+    }
+    // The reopen owes no refresh of its own.
+    tbDadosTag = 0;
+}
+
+bool TfScriptSQLPanel::confirmPendingEdits()
+{
+    if (!tbDados->isActive())
+        return true;
+    const bool changedRow = tbDados->isEditing() && tbDados->isModified();
+    if (!tbDados->updatesPending() && !changedRow)
+        return true;
+    switch (Dialogs::messageBox(u"dados_pendentes", u"confirmacao", QMessageBox::Question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return commitPendingEdits();
+    case QMessageBox::No:
+        tbDados->cancelUpdates();
+        setCommitControls(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- editing
+
+void TfScriptSQLPanel::btNovoGridDadosClick()
+{
+    if (tbDados->isActive())
+        tbDados->insert();
+}
+
+void TfScriptSQLPanel::btEditarGridDadosClick()
+{
+    if (tbDados->isActive())
+        tbDados->edit();
+}
+
+void TfScriptSQLPanel::btSalvarGridDadosClick()
+{
+    if (tbDados->isActive())
+        tbDados->post();
+}
+
+void TfScriptSQLPanel::btCancelarGridDadosClick()
+{
+    if (tbDados->isActive())
+        tbDados->cancel();
+}
+
+void TfScriptSQLPanel::setCommitControls(bool enabled)
+{
+    setControlsEnabled(
+        { btCommitGridDados, btRollbackGridDados }, { MenuItem87, MenuItem113 }, enabled);
+}
+
+void TfScriptSQLPanel::tbDadosAfterPost()
+{
+    setCommitControls(true);
+}
+
+void TfScriptSQLPanel::tbDadosAfterDelete()
+{
+    setCommitControls(true);
+}
+
+void TfScriptSQLPanel::btRollbackGridDadosClick()
+{
+    if (!tbDados->isActive() || !Conexao || !Conexao->isConnected())
+        return;
+    tbDados->cancel();
+    tbDados->cancelUpdates();
+    setCommitControls(false);
+}
+
+void TfScriptSQLPanel::btCommitGridDadosClick()
+{
+    if (!tbDados->isActive() || !Conexao || !Conexao->isConnected())
+        return;
+    commitPendingEdits();
+}
+
+bool TfScriptSQLPanel::commitPendingEdits()
+{
+    if (!Conexao || !Conexao->isConnected())
+        return false;
+    Connection &connection = *Conexao;
+    WaitCursor wait;
+    // A statement's rows go back only to the one table they were read from: part of a
+    // join written to one of its tables would not be the edit the user made.
+    const std::optional<SourceTable> source = singleSourceTable(tbDados->columns());
+    if (!source) {
+        wait.restore();
+        Dialogs::messageBox(u"resultado_nao_gravavel", u"erro", QMessageBox::Critical);
+        return false;
+    }
+    tbDados->setUpdateTable(source->table, source->database);
+    try {
+        commitCachedEdits(*tbDados, connection);
+    } catch (const std::exception &error) {
+        wait.restore();
+        Dialogs::errorBox(u"erro_acesso_dados", QString::fromUtf8(error.what()));
+        return false;
+    }
+    setCommitControls(false);
+
+    // The rows are on the server now: whatever fails from here on is no failed commit.
+    try {
+        if (TipoBanco == u"mysql" || TipoBanco == u"postgresql") {
+            reconnectKeepingDatabase(connection);
+        } else if (TipoBanco == u"sqlite" || TipoBanco == u"firebird") {
+            reopenResult();
+        }
+    } catch (const std::exception &error) {
+        wait.restore();
+        Dialogs::errorBox(u"commit_ok_falha_reconexao", QString::fromUtf8(error.what()));
+    }
+    return true;
+}
+
+void TfScriptSQLPanel::btExcluirGridDadosClick()
+{
+    deleteRowsAsked(*tbDados, *GridDados);
+}
+
+void TfScriptSQLPanel::dsDadosStateChange()
+{
+    if (!tbDados->isActive())
+        return; // the after-close handler sets the closed state
+    EditStateControls controls;
+    controls.editWidgets = { btSalvarGridDados, btCancelarGridDados };
+    controls.editActions = { MenuItem84, MenuItem88 };
+    controls.browseWidgets = { navegaGridDados, btAtualizaGridDados, btNovoGridDados,
+        btEditarGridDados, btExcluirGridDados, btOrdemAsc, btOrdemDesc, btImprimirDados,
+        btAplicaFiltro, btRemoveFiltro };
+    controls.browseActions = { MenuItem209, MenuItem30, MenuItem85, MenuItem108, MenuItem115,
+        MenuItem116, MenuItem207, MenuItem208 };
+    controls.commitWidgets = { btCommitGridDados, btRollbackGridDados };
+    controls.commitActions = { MenuItem87, MenuItem113 };
+    controls.rowWidgets = { btEditarGridDados, btExcluirGridDados };
+    controls.rowActions = { MenuItem85, MenuItem108 };
+    applyEditState(controls, *tbDados);
+}
+
+// ---------------------------------------------------------------- panels and cells
+
+void TfScriptSQLPanel::GridDadosColEnter()
+{
+    refreshCellPanels(cellPanels(), *tbDados, GridDados->currentIndex().column());
+}
+
+void TfScriptSQLPanel::dsDadosDataChange()
+{
+    if (GridDadosOnColEnter)
+        GridDadosColEnter();
+}
+
+void TfScriptSQLPanel::arrangeCellPanels()
+{
+    showCellPanels(cellPanels(), btCampoMemo->isChecked(), btCampoImagem->isChecked());
+    auto *splitter = qobject_cast<QSplitter *>(Panel11->parentWidget());
+    if (!splitter || Panel11->isHidden())
+        return;
+    // A splitter shows a widget that was hidden at its smallest: the panels take a share of
+    // the room the first time, and keep what the user chose afterwards.
+    const QList<int> sizes = splitter->sizes();
+    if (sizes.value(1) > Panel11->minimumHeight())
+        return;
+    const int total = sizes.value(0) + sizes.value(1);
+    const int panels = std::clamp(total * 2 / 5, Panel11->minimumHeight(), 220);
+    splitter->setSizes({ std::max(total - panels, 1), panels });
+}
+
+void TfScriptSQLPanel::btCampoMemoClick()
+{
+    MenuItem112->setChecked(btCampoMemo->isChecked());
+    arrangeCellPanels();
+    GridDadosColEnter();
+}
+
+void TfScriptSQLPanel::btCampoImagemClick()
+{
+    MenuItem111->setChecked(btCampoImagem->isChecked());
+    arrangeCellPanels();
+    GridDadosColEnter();
+}
+
+void TfScriptSQLPanel::placeEditButton()
+{
+    placeCellEditButton(GridDadosEditButton, *GridDados, *tbDados);
+}
+
+void TfScriptSQLPanel::GridDadosEditButtonClick(int column)
+{
+    editCellWithEditor(*tbDados, column);
+}
+
+void TfScriptSQLPanel::MenuItem29Click()
+{
+    copyCellText(*tbDados, selectedGridColumn(*GridDados));
+}
+
+void TfScriptSQLPanel::MenuItem210Click()
+{
+    pasteCellText(*tbDados, selectedGridColumn(*GridDados));
+}
+
+void TfScriptSQLPanel::MenuItem211Click()
+{
+    setCellNull(*tbDados, selectedGridColumn(*GridDados));
+}
+
+void TfScriptSQLPanel::MenuItem1Click()
+{
+    GridDados->fitColumnsToContents();
+    m_equalWidths = false;
+    placeEditButton();
+}
+
+void TfScriptSQLPanel::MenuItem2Click()
+{
+    GridDados->setAllColumnWidths(equalColumnWidth);
+    m_equalWidths = true;
+    placeEditButton();
+}
+
+void TfScriptSQLPanel::btImprimirDadosClick()
+{
+    if (!tbDados->isActive() || tbDados->isEmpty())
+        return;
+    GridReport report(
+        ReportTemplate::fromFile(programFolder() + QStringLiteral("relatorios/templategrid.lrf")));
+    QFont body(QStringLiteral("arial"));
+    body.setPointSize(8);
+    QFont title(body);
+    title.setBold(true);
+    report.setBodyFont(body);
+    report.setTitleFont(title);
+    report.setTextColor(Qt::black);
+    report.setCaption(Edit1->text());
+    report.setGrid(*GridDados);
+    report.preview(this);
+}

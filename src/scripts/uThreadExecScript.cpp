@@ -1,0 +1,527 @@
+#include "uThreadExecScript.h"
+
+#include "app/ErrorHandler.h"
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ScriptProcessor.h"
+#include "platform/db/SqlError.h"
+#include "platform/editor/SqlEditor.h"
+#include "platform/ui/Dialogs.h"
+#include "scripts/ScriptRunReport.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <limits>
+#include <memory>
+
+QPointer<TfThreadExecScripts> fThreadExecScripts;
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+// Engines whose session survives a script as it is; the others are reconnected after it.
+bool keepsSessionAfterScript()
+{
+    return TipoBanco == u"mysql" || TipoBanco == u"postgresql";
+}
+
+// The run switched auto-commit off before the worker started (and a failure may come before
+// the worker switches it on again); the shared connection must not be left in manual-commit
+// mode, where every later statement of the program would sit in a transaction nobody commits.
+class AutoCommitBackOn
+{
+public:
+    AutoCommitBackOn() = default;
+    ~AutoCommitBackOn()
+    {
+        if (!Conexao)
+            return;
+        try {
+            Conexao->setAutoCommit(true);
+        } catch (...) {
+            // A session that is gone keeps the setting for its next connect.
+        }
+    }
+    AutoCommitBackOn(const AutoCommitBackOn &) = delete;
+    AutoCommitBackOn &operator=(const AutoCommitBackOn &) = delete;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TMinhaThread
+
+TMinhaThread::TMinhaThread(TfThreadExecScripts *form, bool createSuspended)
+    : m_form(form)
+    , m_caption(QGuiApplication::applicationDisplayName())
+{
+    setStackSize(stackSize);
+    if (!createSuspended)
+        start();
+}
+
+TMinhaThread::~TMinhaThread() = default;
+
+void TMinhaThread::setFreeOnTerminate(bool on)
+{
+    if (on)
+        m_freeOnTerminate = connect(this, &QThread::finished, this, &QObject::deleteLater);
+    else
+        disconnect(m_freeOnTerminate);
+}
+
+void TMinhaThread::requestStop()
+{
+    m_stop = true;
+    requestInterruption();
+}
+
+void TMinhaThread::run()
+{
+    const ClientThreadScope clientThread;
+    Execute();
+}
+
+void TMinhaThread::Synchronize(void (TMinhaThread::*step)())
+{
+    TfThreadExecScripts *form = m_form.data();
+    if (!form)
+        return;
+    std::exception_ptr failure;
+    const auto call = [this, step, &failure] {
+        try {
+            (this->*step)();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    if (QThread::currentThread() == form->thread())
+        call();
+    else
+        QMetaObject::invokeMethod(form, call, Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TMinhaThread::Execute()
+{
+    const AutoCommitBackOn autoCommitBackOn;
+    try {
+        if (!Conexao || !ProcessadorScript)
+            throw SqlError(QStringLiteral("Not connected"));
+        Contador = 0;
+        Fase = 1;
+        Synchronize(&TMinhaThread::AtualizaProgresso);
+
+        ProcessadorScript->setConnection(Conexao.get());
+        ProcessadorScript->setParamCheck(false);
+        Fase = 2;
+        Synchronize(&TMinhaThread::AtualizaProgresso);
+
+        if (TipoBanco == u"postgresql") {
+            // Leaves the transaction the connection keeps open, so that statements that
+            // refuse to run inside one (CREATE DATABASE) can run. Only an in-memory script
+            // (the script window's) can be rewritten this way.
+            ProcessadorScript->setScript(
+                QStringLiteral("END TRANSACTION;") + crlf + ProcessadorScript->script());
+            ProcessadorScript->setDelimiterType(ScriptProcessor::DelimiterType::SetTerm);
+        }
+
+        if (TipoBanco == u"sqlite") {
+            runOnSqlite();
+        } else {
+            if (TipoBanco == u"firebird")
+                ProcessadorScript->setDelimiterType(ScriptProcessor::DelimiterType::SetTerm);
+            else if (TipoBanco == u"mysql")
+                ProcessadorScript->setDelimiterType(ScriptProcessor::DelimiterType::Delimiter);
+            m_statementCount = countStatements();
+            Fase = 3;
+            Conexao->setAutoCommit(true);
+            LogScript.clear();
+
+            runStatements();
+
+            const QString summary
+                = u' ' + textOf(LogScript.isEmpty() ? "dtred_9" : "dtred_8") + u' ';
+            LogScript = scriptSummary(summary);
+            Synchronize(&TMinhaThread::MostraLogScript);
+
+            if (!keepsSessionAfterScript())
+                Conexao->reconnect();
+        }
+
+        if (!stopRequested()) {
+            Fase = 4;
+            Synchronize(&TMinhaThread::AtualizaProgresso);
+        }
+    } catch (...) {
+        const QString message = exceptionMessage(std::current_exception());
+        try {
+            Synchronize(&TMinhaThread::FinalizaScript);
+        } catch (...) {
+            // The box below still tells what went wrong.
+        }
+        // Marshalled to the UI thread by the dialog seam; the worker waits for the answer.
+        Dialogs::messageBoxText(message, m_caption, QMessageBox::Critical);
+    }
+}
+
+void TMinhaThread::runOnSqlite()
+{
+    // The whole script goes to SQLite as one text inside its own transaction, so the
+    // connection must not hold one open already: with auto-commit off (as the caller left
+    // it) the driver keeps a transaction open and the script's BEGIN TRANSACTION would fail.
+    Conexao->setIsolation(Connection::Isolation::None);
+    Conexao->setAutoCommit(true);
+    Conexao->reconnect();
+    try {
+        Conexao->executeDirect(QStringLiteral("BEGIN TRANSACTION;") + crlf
+            + ProcessadorScript->script() + crlf + QStringLiteral("; COMMIT;") + crlf);
+    } catch (...) {
+        // Nothing of a failed script stays half done in a transaction left open.
+        try {
+            Conexao->rollback();
+        } catch (...) {
+        }
+        try {
+            Conexao->setIsolation(Connection::Isolation::ReadCommitted);
+        } catch (...) {
+        }
+        throw;
+    }
+    Conexao->reconnect();
+    Conexao->setIsolation(Connection::Isolation::ReadCommitted);
+    Conexao->reconnect();
+}
+
+qint64 TMinhaThread::countStatements()
+{
+    const std::unique_ptr<ScriptSplitter> source = ProcessadorScript->splitter();
+    ScriptStatement statement;
+    qint64 count = 0;
+    while (source->next(statement))
+        ++count;
+    return count;
+}
+
+void TMinhaThread::runStatements()
+{
+    const std::unique_ptr<ScriptSplitter> source = ProcessadorScript->splitter();
+    ScriptStatement statement;
+    while (Contador < m_statementCount && !stopRequested() && source->next(statement)) {
+        try {
+            runStatement(statement, Contador);
+        } catch (...) {
+            LogScript = scriptFailureReport(qint64(Contador) + 1, statement.text,
+                exceptionMessage(std::current_exception()), textOf("dtred_6"), textOf("dtred_7"));
+            Synchronize(&TMinhaThread::MostraLogScript);
+        }
+        Synchronize(&TMinhaThread::AtualizaProgresso);
+        ++Contador;
+    }
+}
+
+void TMinhaThread::runStatement(const ScriptStatement &statement, qsizetype index)
+{
+    if (TipoBanco == u"postgresql") {
+        const QString upper = statement.text.toUpper();
+        if (upper.contains(u"DROP DATABASE ") || upper.contains(u"CREATE DATABASE ")) {
+            // These refuse to run inside a transaction block.
+            Conexao->setAutoCommit(false);
+            Conexao->executeDirect(QStringLiteral("END TRANSACTION;"));
+            ProcessadorScript->executeStatement(statement, index);
+            Conexao->setAutoCommit(true);
+        } else {
+            ProcessadorScript->executeStatement(statement, index);
+        }
+    } else {
+        ProcessadorScript->executeStatement(statement, index);
+    }
+    if (TipoBanco == u"firebird" && statement.text.trimmed().toUpper().contains(u"COMMIT"))
+        Conexao->reconnect();
+}
+
+void TMinhaThread::AtualizaProgresso()
+{
+    TfThreadExecScripts *form = m_form.data();
+    if (!form)
+        return;
+    const bool stopped = stopRequested();
+    switch (Fase) {
+    case 1:
+    case 2:
+        if (stopped)
+            break;
+        form->setProgressMarquee();
+        form->Label1->setText(textOf(Fase == 1 ? "dtred_10" : "dtred_11"));
+        break;
+    case 3:
+        if (stopped)
+            break;
+        form->setProgressNormal();
+        form->ProgressBar1->setMaximum(
+            int(qMin<qint64>(m_statementCount, std::numeric_limits<int>::max())));
+        form->Label1->setText(textOf("dtred_12"));
+        form->ProgressBar1->setValue(Contador);
+        break;
+    case 4:
+        if (!stopped) {
+            form->setProgressNormal();
+            form->ProgressBar1->setValue(form->ProgressBar1->maximum());
+            form->Label1->setText(textOf("dtred_13"));
+        }
+        if (!keepsSessionAfterScript())
+            Conexao->reconnect();
+        form->BitBtn1->setText(textOf("dtred_3"));
+        form->BitBtn1->setIcon(form->style()->standardIcon(QStyle::SP_DialogCloseButton));
+        break;
+    default:
+        if (!stopped)
+            form->ProgressBar1->setValue(Contador);
+        break;
+    }
+}
+
+void TMinhaThread::MostraLogScript()
+{
+    TfThreadExecScripts *form = m_form.data();
+    if (!form)
+        return;
+    form->Memo1->append(LogScript);
+    form->Memo1->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+}
+
+void TMinhaThread::FinalizaScript()
+{
+    TfThreadExecScripts *form = m_form.data();
+    if (!form)
+        return;
+    form->BitBtn1->setText(textOf("dtred_3"));
+    form->BitBtn1->setIcon(form->style()->standardIcon(QStyle::SP_DialogCloseButton));
+    form->setProgressNormal();
+    form->ProgressBar1->setValue(form->ProgressBar1->maximum());
+    form->setProgressError(true);
+    form->Label1->setText(textOf("dtred_14"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TfThreadExecScripts
+
+TfThreadExecScripts::TfThreadExecScripts(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("fThreadExecScripts"));
+    resize(640, 420);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // Without a window frame the panel's own border marks the dialog off from what is
+    // behind it.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::Box);
+    Panel1->setFrameShadow(QFrame::Plain);
+    Panel1->setLineWidth(1);
+    outer->addWidget(Panel1);
+
+    auto *layout = new QVBoxLayout(Panel1);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+
+    Label1 = new QLabel(QStringLiteral("Aguarde ..."), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    QFont labelFont = Label1->font();
+    labelFont.setBold(true);
+    labelFont.setPointSizeF(labelFont.pointSizeF() * 1.15);
+    Label1->setFont(labelFont);
+    layout->addWidget(Label1);
+
+    ProgressBar1 = new QProgressBar(Panel1);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFixedHeight(18);
+    layout->addWidget(ProgressBar1);
+    m_barPalette = ProgressBar1->palette();
+    setProgressMarquee();
+
+    Memo1 = new SqlEditor(Panel1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    if (dm)
+        Memo1->setHighlighter(dm->SynSQLSyn1.get());
+    // The editor's default font is Courier New already; the report must keep it whatever
+    // the highlighter does.
+    Memo1->setWrapMode(QsciScintilla::WrapNone);
+    layout->addWidget(Memo1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    BitBtn1 = new QPushButton(QStringLiteral("Cancelar"), Panel1);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BitBtn1->setMinimumWidth(110);
+    BitBtn1->setAutoDefault(false);
+    buttons->addWidget(BitBtn1);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    // The button's modal result ends the modal loop after its handler.
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        BitBtn1Click();
+        reject();
+    });
+}
+
+TfThreadExecScripts::~TfThreadExecScripts()
+{
+    // Normally the worker has ended long ago (done() waits for it); a dialog destroyed
+    // without being closed must still not leave a worker behind that calls into it.
+    waitForWorker();
+}
+
+void TfThreadExecScripts::executeModal(QWidget *owner)
+{
+    const auto dialog = std::make_unique<TfThreadExecScripts>(owner);
+    fThreadExecScripts = dialog.get();
+    Dialogs::execDialog(*dialog);
+}
+
+void TfThreadExecScripts::FormShow()
+{
+    Label1->setText(textOf("dtred_1"));
+    BitBtn1->setText(textOf("dtred_2"));
+    setProgressError(false);
+    // Created suspended only so that freeing itself is arranged before it can end.
+    auto *worker = new TMinhaThread(this, true);
+    ThreadScript = worker;
+    worker->setFreeOnTerminate(true);
+    worker->start();
+}
+
+void TfThreadExecScripts::BitBtn1Click()
+{
+    if (BitBtn1->text() == textOf("dtred_3")) {
+        if (!keepsSessionAfterScript() && Conexao)
+            Conexao->reconnect();
+        return;
+    }
+    if (TMinhaThread *worker = ThreadScript.data()) {
+        if (!worker->isRunning() && !worker->isFinished())
+            worker->start();
+        worker->requestStop();
+    }
+    // Lets the worker's pending steps through; no click or key can come in meanwhile.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    setProgressNormal();
+    ProgressBar1->setValue(ProgressBar1->maximum());
+    setProgressError(true);
+    Label1->setText(textOf("dtred_4"));
+    Dialogs::messageBoxText(
+        textOf("dtred_5"), QGuiApplication::applicationDisplayName(), QMessageBox::Information);
+}
+
+void TfThreadExecScripts::FormClose()
+{
+    if (ProcessadorScript)
+        ProcessadorScript->clear();
+}
+
+void TfThreadExecScripts::done(int result)
+{
+    if (m_closing)
+        return;
+    if (!m_closed) {
+        m_closing = true;
+        waitForWorker();
+        m_closing = false;
+        m_closed = true;
+        FormClose();
+    }
+    QDialog::done(result);
+}
+
+void TfThreadExecScripts::waitForWorker()
+{
+    QPointer<TMinhaThread> worker = ThreadScript;
+    if (!worker)
+        return;
+    if (worker->isRunning()) {
+        // Closing while the worker runs means stopping it: it finishes the statement in
+        // progress, writes its summary and ends. Its steps on this thread keep running
+        // through the loop below; clicks and keys wait.
+        worker->requestStop();
+        BitBtn1->setEnabled(false);
+        Label1->setText(textOf("dtred_4") + QStringLiteral(" - ") + textOf("dtred_1"));
+        QEventLoop loop;
+        connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+        connect(worker, &QObject::destroyed, &loop, &QEventLoop::quit);
+        // The end may come between the test above and the loop's start.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&loop, worker] {
+            if (!worker || worker->isFinished())
+                loop.quit();
+        });
+        poll.start(20);
+        if (worker && worker->isRunning())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        BitBtn1->setEnabled(true);
+    }
+    if (worker)
+        worker->wait();
+}
+
+void TfThreadExecScripts::setProgressMarquee()
+{
+    ProgressBar1->setRange(0, 0);
+}
+
+void TfThreadExecScripts::setProgressNormal()
+{
+    // A bar without a maximum would keep its busy animation.
+    if (ProgressBar1->maximum() <= 0)
+        ProgressBar1->setRange(0, 1);
+}
+
+void TfThreadExecScripts::setProgressError(bool error)
+{
+    m_barError = error;
+    QPalette colours = m_barPalette;
+    if (error)
+        colours.setColor(QPalette::Highlight, QColor(210, 40, 40));
+    ProgressBar1->setPalette(colours);
+}
+
+void TfThreadExecScripts::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        FormShow();
+    }
+}
+
+void TfThreadExecScripts::keyPressEvent(QKeyEvent *event)
+{
+    // Escape acts as the button: cancel while running, close once ended.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (BitBtn1->isEnabled())
+            BitBtn1->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,721 @@
+#include "app/ErrorHandler.h"
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+#include "app/uErros.h"
+#include "data/GridEditing.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/editor/SqlEditor.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridDelegate.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TextLookup.h"
+#include "scripts/uScriptsFormMain.h"
+#include "scripts/uScriptsSQL.h"
+#include "support/TestServer.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString database = QStringLiteral("vexa_query_result");
+const QString farDatabase = QStringLiteral("vexa_query_result_far");
+const QString people = QStringLiteral("SELECT * FROM people ORDER BY id");
+
+using Rows = QList<QStringList>;
+
+QString sourceFile(const QString &relative)
+{
+    return QFileInfo(QStringLiteral(__FILE__))
+        .dir()
+        .absoluteFilePath(QStringLiteral("../../") + relative);
+}
+
+// Rows as the server has them, read on a connection of their own.
+Rows serverRows(const QString &sql)
+{
+    auto reader = TestServer::connect(database);
+    Rows rows;
+    for (const Row &row : reader->query(sql).rows) {
+        QStringList values;
+        for (const QVariant &value : row)
+            values << (value.isNull() ? QStringLiteral("NULL") : valueText(value));
+        rows << values;
+    }
+    return rows;
+}
+
+void runElsewhere(const QString &sql)
+{
+    TestServer::connect(database)->executeDirect(sql);
+}
+
+QByteArray redPicture()
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(220, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+// Stands in for the main window: the script launcher is all the window needs of it.
+class MainWindowStandIn : public QWidget
+{
+public:
+    MainWindowStandIn()
+    {
+        auto *launcher = new QToolButton(this);
+        launcher->setObjectName(QStringLiteral("btScript"));
+        QObject::connect(launcher, &QToolButton::clicked, this,
+            [this] { TfScriptSQL::showFromMainWindow(this); });
+    }
+};
+
+} // namespace
+
+// Run as query into a script page's result grid, against the real server: the messages, the
+// in-memory filter and sort, editing and committing the result, the cell panels and editors,
+// the column widths, the refresh a page owes after a run, and printing the rows.
+class TestQueryResult : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void runReportsInMessages_data();
+    void runReportsInMessages();
+    void emptyTextOnlyTellsSo();
+    void filterSelectsRowsInMemory_data();
+    void filterSelectsRowsInMemory();
+    void rejectedFilterReachesTheErrorHandlerReadably();
+    void titleClicksSortAscendingThenDescending();
+    void editAndInsertCommitAndReconnectKeepingTheDatabase();
+    void deletingThreeSelectedRowsAsksWithTheCount();
+    void failedCommitKeepsTheCache();
+    void resultOfAnotherDatabaseIsWrittenThere();
+    void joinResultIsNotWritten();
+    void cancelledMemoEditorLeavesTheTextInEdit();
+    void equalWidthsLastIntoTheNextRun();
+    void panelsShowTheCurrentCell();
+    void nullCellsAreDrawnAsNull();
+    void pageChangeRefreshesTheResultOnce();
+    void pendingEditsAreAskedAboutBeforeTheyGo();
+    void printedRowsGoThroughThePreview();
+
+private:
+    void run(const QString &sql);
+    void click(QToolButton *button);
+    void goTo(int row, const char *field);
+    void edit(int row, const char *field, const QVariant &value);
+    QStringList gridNames() const;
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<Connection> m_admin;
+    std::unique_ptr<DialogSeamTesting::Scope> m_seam;
+    std::unique_ptr<MainWindowStandIn> m_main;
+    QPointer<TfScriptSQL> m_window;
+    TfScriptSQLPanel *m_page = nullptr;
+};
+
+void TestQueryResult::initTestCase()
+{
+    REQUIRE_TEST_SERVER();
+    QVERIFY(m_folder.isValid());
+    m_admin = TestServer::connect();
+    Traducoes = std::make_unique<LanguageTexts>();
+    QVERIFY(Traducoes->loadFromFile(sourceFile(QStringLiteral("resources/linguagens/ingles.dat"))));
+    installLanguageLookup();
+    dm = std::make_unique<Tdm>();
+    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("program/relatorios")));
+    QVERIFY(QFile::copy(sourceFile(QStringLiteral("resources/relatorios/templategrid.lrf")),
+        m_folder.filePath(QStringLiteral("program/relatorios/templategrid.lrf"))));
+    setProgramFolder(m_folder.filePath(QStringLiteral("program")));
+}
+
+void TestQueryResult::init()
+{
+    for (const QString &name : { database, farDatabase }) {
+        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + name);
+    }
+    auto fixture = TestServer::connect(database);
+    for (const char *statement : {
+             "CREATE TABLE people (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(40),"
+             " n INT, city VARCHAR(20), notes TEXT, photo BLOB)",
+             "INSERT INTO people (id, name, n, city, notes) VALUES"
+             " (1, 'Abba', 5, 'X', NULL), (2, 'Cab', 2, 'Y', 'note two'),"
+             " (3, 'Zed', 7, 'X', REPEAT('w', 2000)), (4, 'drab', 1, 'Z', NULL),"
+             " (5, 'Nob', 9, NULL, NULL)",
+             "CREATE TABLE pets (id INT PRIMARY KEY, owner_id INT, name VARCHAR(20))",
+             "INSERT INTO pets VALUES (1, 1, 'Rex'), (2, 2, 'Tom')",
+             "CREATE TABLE vexa_query_result_far.people (id INT PRIMARY KEY, name VARCHAR(40))",
+             "INSERT INTO vexa_query_result_far.people VALUES (1, 'far Abba'), (2, 'far Cab')",
+         })
+        fixture->executeDirect(QString::fromUtf8(statement));
+    fixture->executeDirect(QStringLiteral("UPDATE people SET photo = X'%1' WHERE id = 1")
+                               .arg(QString::fromLatin1(redPicture().toHex())));
+    fixture->executeDirect(QStringLiteral("UPDATE people SET photo = 'no picture' WHERE id = 3"));
+
+    // The session begins in another database and changes to ours, as after a database
+    // change in the main window: a reconnect must come back to ours.
+    Conexao = TestServer::connect();
+    Conexao->executeDirect(QStringLiteral("USE ") + database);
+    TipoBanco = QStringLiteral("mysql");
+    m_seam = std::make_unique<DialogSeamTesting::Scope>();
+    m_main = std::make_unique<MainWindowStandIn>();
+    TfScriptSQL::showFromMainWindow(m_main.get());
+    m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    QVERIFY(m_window);
+    m_window->resize(1100, 760);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_page = m_window->currentPanel();
+    QVERIFY(m_page);
+}
+
+void TestQueryResult::cleanup()
+{
+    // Whatever a test left pending is dropped without a question.
+    for (int tab = 0; m_window && tab < m_window->PageControl1->count(); ++tab) {
+        if (TfScriptSQLPanel *page = m_window->panelAt(tab); page && page->tbDados->isActive()) {
+            page->tbDados->cancel();
+            page->tbDados->cancelUpdates();
+            m_window->setTabPicture(tab, 0);
+        }
+    }
+    delete fScriptSQL.data();
+    PaineisScript.clear();
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    m_main.reset();
+    m_seam.reset();
+    Conexao.reset();
+}
+
+void TestQueryResult::cleanupTestCase()
+{
+    if (m_admin) {
+        for (const QString &name : { database, farDatabase })
+            m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+    }
+    dm.reset();
+    setTextLookup({});
+    Traducoes.reset();
+}
+
+void TestQueryResult::run(const QString &sql)
+{
+    m_page->SynMemo1->setText(sql);
+    QVERIFY(m_window->btedExecutarConsulta->isEnabled());
+    m_window->btedExecutarConsulta->click();
+}
+
+void TestQueryResult::click(QToolButton *button)
+{
+    QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestQueryResult::goTo(int row, const char *field)
+{
+    const int column = m_page->tbDados->fieldIndex(QString::fromLatin1(field));
+    QVERIFY2(column >= 0, field);
+    m_page->GridDados->setCurrentIndex(m_page->tbDados->index(row, column));
+    QCOMPARE(m_page->tbDados->recNo(), row);
+}
+
+void TestQueryResult::edit(int row, const char *field, const QVariant &value)
+{
+    goTo(row, field);
+    click(m_page->btEditarGridDados);
+    m_page->tbDados->setValue(QString::fromLatin1(field), value);
+    click(m_page->btSalvarGridDados);
+}
+
+QStringList TestQueryResult::gridNames() const
+{
+    QStringList names;
+    const int column = m_page->tbDados->fieldIndex(u"name");
+    for (int row = 0; row < m_page->tbDados->rowCount(); ++row)
+        names << m_page->tbDados->index(row, column).data().toString();
+    return names;
+}
+
+void TestQueryResult::runReportsInMessages_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("failing");
+
+    QTest::newRow("a select") << people << false;
+    QTest::newRow("a syntax error") << "SELEC name FROM people" << true;
+}
+
+void TestQueryResult::runReportsInMessages()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, failing);
+
+    QVERIFY(!m_page->resultAreaVisible());
+    run(sql);
+    QVERIFY(m_page->resultAreaVisible());
+    QVERIFY(m_window->btedPainelInferior->isChecked());
+    const QStringList lines = m_page->mMensagens->toPlainText().split(u'\n');
+    const QColor colour = m_page->mMensagens->palette().color(QPalette::Text);
+    QCOMPARE(lines.last(), QStringLiteral("Statement: ") + sql);
+    QCOMPARE(lines.at(lines.size() - 2), QString());
+    if (failing) {
+        QCOMPARE(colour, QColor(255, 0, 0));
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.first().startsWith(u"SQL Error: ") && lines.first().contains(u"syntax"),
+            qPrintable(lines.first()));
+        QCOMPARE(m_page->PageControl1->currentWidget(), m_page->TabSheet2);
+        QVERIFY(!m_page->tbDados->isActive());
+        QVERIFY(!m_page->btFechaConsulta->isEnabled());
+        return;
+    }
+    QCOMPARE(colour, QColor(0, 0, 255));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(0), QStringLiteral("Records: 5"));
+    const QRegularExpression elapsed(
+        QStringLiteral("^Elapsed time: \\d\\d:\\d\\d:\\d\\d:\\d\\d\\d$"));
+    QVERIFY2(elapsed.match(lines.at(1)).hasMatch(), qPrintable(lines.at(1)));
+    QCOMPARE(m_page->PageControl1->currentWidget(), m_page->TabSheet1);
+    QCOMPARE(m_page->tbDadosTag, 1);
+    // Fitted to the contents, the 2000-character notes no wider than 400.
+    for (int column = 0; column < m_page->tbDados->fieldCount(); ++column)
+        QVERIFY(m_page->GridDados->columnWidth(column) <= maxFittedColumnWidth);
+    QCOMPARE(m_page->GridDados->columnWidth(m_page->tbDados->fieldIndex(u"notes")),
+        maxFittedColumnWidth);
+    QVERIFY(m_page->GridDados->columnWidth(m_page->tbDados->fieldIndex(u"id")) < 100);
+    // The filter box offers the result's columns.
+    QCOMPARE(m_page->edFiltrar->count(), 6);
+    QCOMPARE(m_page->edFiltrar->itemText(1), QStringLiteral("name"));
+    QVERIFY(m_page->btFechaConsulta->isEnabled());
+    QVERIFY(!m_page->btCommitGridDados->isEnabled());
+}
+
+void TestQueryResult::emptyTextOnlyTellsSo()
+{
+    m_page->mMensagens->setPlainText(QStringLiteral("earlier"));
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    run(QStringLiteral("  \n\t"));
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text, QStringLiteral("There is no statement to run."));
+    QCOMPARE(shown.first().caption, QStringLiteral("Message"));
+    QCOMPARE(shown.first().icon, QMessageBox::Information);
+    QCOMPARE(m_page->mMensagens->toPlainText(), QStringLiteral("earlier"));
+    QVERIFY(!m_page->resultAreaVisible());
+}
+
+void TestQueryResult::filterSelectsRowsInMemory_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("applied");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("percent wildcards")
+        << "NAME LIKE '%ab%'"
+        << "NAME LIKE '*ab*'" << QStringList { "Abba", "Cab", "drab" };
+    QTest::newRow("compound") << "NAME LIKE '*ab*' AND (N > 3 OR NOT CITY = 'Y')"
+                              << "NAME LIKE '*ab*' AND (N > 3 OR NOT CITY = 'Y')"
+                              << QStringList { "Abba", "drab" };
+    QTest::newRow("a compared text with a wildcard at the end")
+        << "city = 'X%'"
+        << "city = 'X*'" << QStringList { "Abba", "Zed" };
+}
+
+void TestQueryResult::filterSelectsRowsInMemory()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, applied);
+    QFETCH(QStringList, names);
+
+    run(people);
+    m_page->edFiltrar->setEditText(typed);
+    click(m_page->btAplicaFiltro);
+    QCOMPARE(m_page->tbDados->filter(), applied);
+    QCOMPARE(gridNames(), names);
+    click(m_page->btRemoveFiltro);
+    QCOMPARE(m_page->tbDados->recordCount(), 5);
+
+    // Closing the result drops the filter and its text.
+    click(m_page->btAplicaFiltro);
+    click(m_page->btFechaConsulta);
+    QVERIFY(m_page->tbDados->filter().isEmpty());
+    QVERIFY(m_page->edFiltrar->currentText().isEmpty());
+}
+
+// The dataset refuses the expression; the error handler shows it in its window with the
+// expression and the reason.
+void TestQueryResult::rejectedFilterReachesTheErrorHandlerReadably()
+{
+    run(people);
+    m_page->edFiltrar->setEditText(QStringLiteral("nada = 1"));
+    std::exception_ptr failure;
+    try {
+        m_page->btAplicaFiltroClick();
+    } catch (const FilterError &) {
+        failure = std::current_exception();
+    }
+    QVERIFY(failure);
+    QCOMPARE(m_page->tbDados->recordCount(), 5);
+    QString shownMessage;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        auto *window = qobject_cast<TfErros *>(&dialog);
+        shownMessage = window ? window->Label2->text() : QString();
+        dialog.reject();
+    });
+    TrataErros(nullptr, exceptionMessage(failure));
+    QVERIFY2(shownMessage.contains(u"Invalid filter \"nada = 1\": field 'nada' not found"),
+        qPrintable(shownMessage));
+}
+
+void TestQueryResult::titleClicksSortAscendingThenDescending()
+{
+    run(people);
+    QHeaderView *header = m_page->GridDados->horizontalHeader();
+    const int column = m_page->tbDados->fieldIndex(u"name");
+    const QPoint title(header->sectionViewportPosition(column) + 8, header->height() / 2);
+    const QStringList ascending { "Abba", "Cab", "drab", "Nob", "Zed" };
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    for (const QStringList &expected : { ascending, descending, ascending }) {
+        m_page->tbDados->last();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(gridNames(), expected);
+        QCOMPARE(m_page->tbDados->recNo(), 0);
+    }
+    // The buttons sort by the current column: numbers as numbers.
+    goTo(2, "n");
+    click(m_page->btOrdemDesc);
+    QCOMPARE(gridNames(), (QStringList { "Nob", "Zed", "Abba", "Cab", "drab" }));
+}
+
+void TestQueryResult::editAndInsertCommitAndReconnectKeepingTheDatabase()
+{
+    const Row before = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows.first();
+    run(people);
+    QVERIFY(!m_page->btCommitGridDados->isEnabled());
+    edit(1, "name", QStringLiteral("Cabral"));
+    goTo(4, "name");
+    click(m_page->btNovoGridDados);
+    m_page->tbDados->setValue(u"name", QStringLiteral("Ola"));
+    click(m_page->btSalvarGridDados);
+    QVERIFY(m_page->btCommitGridDados->isEnabled());
+    QVERIFY(m_page->MenuItem87->isEnabled());
+    // Nothing reaches the server before the commit.
+    QCOMPARE(
+        serverRows(QStringLiteral("SELECT name FROM people WHERE id = 2")), (Rows { { "Cab" } }));
+
+    click(m_page->btCommitGridDados);
+    QCOMPARE(DialogSeamTesting::shown().size(), 0);
+    QCOMPARE(serverRows(QStringLiteral("SELECT id, name FROM people WHERE id IN (2, 6)")),
+        (Rows { { "2", "Cabral" }, { "6", "Ola" } }));
+    QVERIFY(m_page->tbDados->locate(u"name", QStringLiteral("Ola")));
+    QCOMPARE(m_page->tbDados->value(u"id"), QVariant(qlonglong(6)));
+    QVERIFY(!m_page->tbDados->updatesPending());
+    QVERIFY(!m_page->btCommitGridDados->isEnabled());
+    QVERIFY(!m_page->btRollbackGridDados->isEnabled());
+
+    const Row after
+        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()")).rows.first();
+    QVERIFY(after.at(0) != before.at(0));
+    QCOMPARE(after.at(1).toString(), database);
+}
+
+// Shift selects the rows from the clicked one to the Shift-clicked one.
+void TestQueryResult::deletingThreeSelectedRowsAsksWithTheCount()
+{
+    run(people);
+    QWidget *cells = m_page->GridDados->viewport();
+    const auto rowPoint = [&](int row) {
+        return m_page->GridDados->visualRect(m_page->tbDados->index(row, 1)).center();
+    };
+    QTest::mouseClick(cells, Qt::LeftButton, {}, rowPoint(1));
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::ShiftModifier, rowPoint(3));
+    QCOMPARE(m_page->GridDados->selectedRows(), (QList<int> { 1, 2, 3 }));
+
+    DialogSeamTesting::queueButton(QMessageBox::Yes);
+    click(m_page->btExcluirGridDados);
+    QCOMPARE(DialogSeamTesting::shown().last().text, QStringLiteral("Delete 3 selected rows?"));
+    QCOMPARE(DialogSeamTesting::shown().last().caption, QStringLiteral("Confirmation"));
+    QCOMPARE(gridNames(), (QStringList { "Abba", "Nob" }));
+    QVERIFY(!m_page->GridDados->isMultiSelect());
+
+    click(m_page->btRollbackGridDados);
+    QCOMPARE(gridNames(), (QStringList { "Abba", "Cab", "Zed", "drab", "Nob" }));
+    QVERIFY(!m_page->tbDados->updatesPending());
+    QCOMPARE(serverRows(QStringLiteral("SELECT count(*) FROM people")), (Rows { { "5" } }));
+}
+
+// A row deleted behind the result's back: the whole commit is refused and rolled back, and
+// every edit stays in the cache.
+void TestQueryResult::failedCommitKeepsTheCache()
+{
+    run(people);
+    edit(0, "city", QStringLiteral("Oslo"));
+    edit(1, "name", QStringLiteral("Cabral"));
+    runElsewhere(QStringLiteral("DELETE FROM people WHERE id = 2"));
+
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    click(m_page->btCommitGridDados);
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().text.startsWith(u"Error while accessing the data.")
+            && shown.first().text.contains(u"not found"),
+        qPrintable(shown.first().text));
+    QCOMPARE(shown.first().icon, QMessageBox::Critical);
+    QCOMPARE(
+        serverRows(QStringLiteral("SELECT city FROM people WHERE id = 1")), (Rows { { "X" } }));
+    QCOMPARE(m_page->tbDados->pendingUpdates().size(), 2);
+    QVERIFY(m_page->btCommitGridDados->isEnabled());
+}
+
+void TestQueryResult::resultOfAnotherDatabaseIsWrittenThere()
+{
+    run(QStringLiteral("SELECT * FROM vexa_query_result_far.people ORDER BY id"));
+    edit(0, "name", QStringLiteral("far Abba 2"));
+    click(m_page->btCommitGridDados);
+    QCOMPARE(DialogSeamTesting::shown().size(), 0);
+    QCOMPARE(serverRows(QStringLiteral("SELECT name FROM vexa_query_result_far.people"
+                                       " ORDER BY id")),
+        (Rows { { "far Abba 2" }, { "far Cab" } }));
+    QCOMPARE(
+        serverRows(QStringLiteral("SELECT name FROM people WHERE id = 1")), (Rows { { "Abba" } }));
+}
+
+void TestQueryResult::joinResultIsNotWritten()
+{
+    run(QStringLiteral("SELECT p.id, p.name, t.name AS pet FROM people p"
+                       " JOIN pets t ON t.owner_id = p.id ORDER BY p.id"));
+    edit(0, "pet", QStringLiteral("Max"));
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    click(m_page->btCommitGridDados);
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text,
+        QStringLiteral("These rows cannot be written back: they do not come from a single table"
+                       " (a join, or expressions only). The changes were kept."));
+    QCOMPARE(shown.first().icon, QMessageBox::Critical);
+    QVERIFY(m_page->tbDados->updatesPending());
+    QCOMPARE(serverRows(QStringLiteral("SELECT name FROM pets ORDER BY id")),
+        (Rows { { "Rex" }, { "Tom" } }));
+}
+
+void TestQueryResult::cancelledMemoEditorLeavesTheTextInEdit()
+{
+    run(people);
+    goTo(1, "notes");
+    QVERIFY(m_page->GridDadosEditButton->isVisible());
+    QString handedIn;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        auto *memo = dialog.findChild<QPlainTextEdit *>(QStringLiteral("CampoMemo"));
+        handedIn = memo->toPlainText();
+        memo->setPlainText(QStringLiteral("typed, then cancelled"));
+        QTest::mouseClick(
+            dialog.findChild<QPushButton *>(QStringLiteral("btCancelar")), Qt::LeftButton);
+    });
+    QTest::mouseClick(m_page->GridDadosEditButton, Qt::LeftButton);
+    QCOMPARE(handedIn, QStringLiteral("note two"));
+    QCOMPARE(m_page->tbDados->state(), Dataset::State::Edit);
+    QCOMPARE(m_page->tbDados->asString(u"notes"), QStringLiteral("note two"));
+    QVERIFY(m_page->btSalvarGridDados->isEnabled());
+    QVERIFY(!m_page->btCommitGridDados->isEnabled());
+}
+
+void TestQueryResult::equalWidthsLastIntoTheNextRun()
+{
+    run(people);
+    QVERIFY(m_page->MenuItem2->isEnabled());
+    m_page->MenuItem2->trigger();
+    run(QStringLiteral("SELECT id, name, notes FROM people"));
+    for (int column = 0; column < m_page->tbDados->fieldCount(); ++column)
+        QCOMPARE(m_page->GridDados->columnWidth(column), equalColumnWidth);
+    m_page->MenuItem1->trigger();
+    QVERIFY(m_page->GridDados->columnWidth(0) < equalColumnWidth);
+    run(people);
+    QCOMPARE(m_page->GridDados->columnWidth(m_page->tbDados->fieldIndex(u"notes")),
+        maxFittedColumnWidth);
+}
+
+void TestQueryResult::panelsShowTheCurrentCell()
+{
+    run(people);
+    click(m_page->btCampoImagem);
+    QVERIFY(m_page->Panel11->isVisible());
+    QVERIFY(m_page->PainelImagem->isVisible());
+    QVERIFY(m_page->MenuItem111->isChecked());
+    goTo(0, "photo");
+    auto *picture = qobject_cast<CellPictureLabel *>(m_page->imgCampoImagem);
+    QVERIFY(picture);
+    QCOMPARE(picture->picture().size(), QSize(40, 30));
+    const QImage shown = picture->pixmap().toImage();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(220, 0, 0));
+    // Bytes that are no picture leave the panel empty, silently.
+    goTo(2, "photo");
+    QVERIFY(picture->picture().isNull());
+
+    click(m_page->btCampoMemo);
+    QVERIFY(m_page->mmCampoMemo->isVisible());
+    goTo(1, "notes");
+    QCOMPARE(m_page->mmCampoMemo->toPlainText(), QStringLiteral("note two"));
+    // Beside the memo the picture keeps to the left.
+    QVERIFY(m_page->PainelImagem->x() < m_page->mmCampoMemo->x());
+
+    click(m_page->btFechaConsulta);
+    QVERIFY(!m_page->Panel11->isVisible());
+    QVERIFY(!m_page->btCampoImagem->isChecked());
+    QVERIFY(!m_page->MenuItem112->isChecked());
+}
+
+void TestQueryResult::nullCellsAreDrawnAsNull()
+{
+    run(people);
+    const auto redPixels = [&](int row, const char *field) {
+        const QModelIndex cell
+            = m_page->tbDados->index(row, m_page->tbDados->fieldIndex(QString::fromLatin1(field)));
+        const QRect rect = m_page->GridDados->visualRect(cell);
+        const QImage image = m_page->GridDados->viewport()->grab(rect).toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                count += colour.red() > 180 && colour.green() < 90 && colour.blue() < 90;
+            }
+        }
+        return count;
+    };
+    goTo(1, "id");
+    QVERIFY2(redPixels(0, "notes") > 0, "a NULL cell is not drawn in red");
+    QCOMPARE(redPixels(0, "name"), 0);
+    QCOMPARE(DataGridDelegate::nullText(), QStringLiteral("<null>          "));
+
+    // Set to NULL from the pop-up.
+    goTo(1, "city");
+    m_page->MenuItem211->trigger();
+    click(m_page->btSalvarGridDados);
+    QVERIFY(redPixels(1, "city") > 0);
+}
+
+void TestQueryResult::pageChangeRefreshesTheResultOnce()
+{
+    run(people);
+    QCOMPARE(m_page->tbDadosTag, 1);
+    runElsewhere(QStringLiteral("INSERT INTO people (name) VALUES ('Pia')"));
+    m_window->btedNovoClick();
+    QCOMPARE(m_window->PageControl1->currentIndex(), 1);
+    m_window->PageControl1->setCurrentIndex(0);
+    QCOMPARE(m_page->tbDados->recordCount(), 6);
+    QCOMPARE(m_page->tbDadosTag, 0);
+
+    // Once only: the next page change reads nothing again.
+    runElsewhere(QStringLiteral("INSERT INTO people (name) VALUES ('Quin')"));
+    m_window->PageControl1->setCurrentIndex(1);
+    m_window->PageControl1->setCurrentIndex(0);
+    QCOMPARE(m_page->tbDados->recordCount(), 6);
+
+    // A result holding edits is not read again: they would be lost.
+    run(people);
+    edit(0, "name", QStringLiteral("Abbas"));
+    m_window->PageControl1->setCurrentIndex(1);
+    m_window->PageControl1->setCurrentIndex(0);
+    QCOMPARE(m_page->tbDadosTag, 0);
+    QVERIFY(m_page->tbDados->updatesPending());
+    QCOMPARE(gridNames().first(), QStringLiteral("Abbas"));
+}
+
+// Running again, hiding the result area or closing the page would drop the cached edits:
+// each asks first (Yes commits, No drops, Cancel stays).
+void TestQueryResult::pendingEditsAreAskedAboutBeforeTheyGo()
+{
+    run(people);
+    edit(0, "name", QStringLiteral("Abbas"));
+
+    DialogSeamTesting::queueButton(QMessageBox::Cancel);
+    m_window->btedPainelInferior->click();
+    QVERIFY(m_page->resultAreaVisible());
+    QVERIFY(m_window->btedPainelInferior->isChecked());
+    QVERIFY(m_page->tbDados->updatesPending());
+    QCOMPARE(DialogSeamTesting::shown().last().text, textOf("dados_pendentes"));
+
+    DialogSeamTesting::queueButton(QMessageBox::Cancel);
+    run(QStringLiteral("SELECT 1"));
+    QCOMPARE(gridNames().first(), QStringLiteral("Abbas"));
+
+    DialogSeamTesting::queueButton(QMessageBox::No);
+    m_window->btedPainelInferior->click();
+    QVERIFY(!m_page->resultAreaVisible());
+    QVERIFY(!m_page->tbDados->isActive());
+    QCOMPARE(
+        serverRows(QStringLiteral("SELECT name FROM people WHERE id = 1")), (Rows { { "Abba" } }));
+
+    // Closing the page: the result's edits first, then the page's text.
+    run(people);
+    edit(0, "name", QStringLiteral("Abbas"));
+    QCOMPARE(m_window->tabPicture(0), 1);
+    DialogSeamTesting::queueButton(QMessageBox::Cancel);
+    m_window->mFecharClick();
+    QCOMPARE(m_window->currentPanel(), m_page);
+    DialogSeamTesting::queueButton(QMessageBox::Yes);
+    DialogSeamTesting::queueButton(QMessageBox::No);
+    m_window->mFecharClick();
+    QVERIFY(m_window->currentPanel() != m_page);
+    QCOMPARE(
+        serverRows(QStringLiteral("SELECT name FROM people WHERE id = 1")), (Rows { { "Abbas" } }));
+    m_page = m_window->currentPanel();
+}
+
+void TestQueryResult::printedRowsGoThroughThePreview()
+{
+    run(people);
+    m_page->Edit1->setText(QStringLiteral("People of the shop"));
+    const QString pdf = m_folder.filePath(QStringLiteral("rows.pdf"));
+    QString previewName;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        previewName = dialog.objectName();
+        dialog.findChild<QAction *>(QStringLiteral("previewPrint"))->trigger();
+    });
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        auto *print = qobject_cast<QPrintDialog *>(&dialog);
+        QVERIFY(print);
+        dialog.accept();
+        print->printer()->setOutputFormat(QPrinter::PdfFormat);
+        print->printer()->setOutputFileName(pdf);
+    });
+    click(m_page->btImprimirDados);
+    QCOMPARE(previewName, QStringLiteral("reportPreview"));
+    QProcess text;
+    text.start(
+        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    QVERIFY(text.waitForFinished());
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *expected : { "People of the shop", "name", "Abba", "drab", "Nob", "note two" })
+        QVERIFY2(printed.contains(QLatin1StringView(expected)), expected);
+}
+
+QTEST_MAIN(TestQueryResult)
+#include "tst_query_result.moc"

@@ -1,0 +1,525 @@
+#include "app/LanguageTexts.h"
+#include "app/uDados.h"
+#include "connections/EditorWindows.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ScriptProcessor.h"
+#include "platform/editor/SqlEditor.h"
+#include "platform/ui/Dialogs.h"
+#include "scripts/ScriptRunReport.h"
+#include "scripts/uScriptsFormMain.h"
+#include "scripts/uScriptsSQL.h"
+#include "scripts/uThreadExecScript.h"
+#include "support/TestServer.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+using DialogSeamTesting::queueButton;
+
+namespace {
+
+QString sourceFile(const QString &relative)
+{
+    return QFileInfo(QStringLiteral(__FILE__))
+        .dir()
+        .absoluteFilePath(QStringLiteral("../../") + relative);
+}
+
+const QString stars160(160, u'*');
+
+const QString successSummary = QStringLiteral("\r\n/********************************/\r\n"
+                                              "/* Script finished successfully */\r\n"
+                                              "/********************************/\r\n");
+const QString failureSummary = QStringLiteral("\r\n/*******************************/\r\n"
+                                              "/* Script finished with errors */\r\n"
+                                              "/*******************************/\r\n");
+
+// What the dialog showed when its run had ended (or when the test stopped it).
+struct Outcome
+{
+    bool ended = false; // the button offered to close
+    QString memo;
+    QString label;
+    QString button;
+    int value = -1;
+    int maximum = -1;
+    bool errorState = false;
+    bool workerEndedBeforeClose = false;
+};
+
+Outcome readDialog(TfThreadExecScripts &form)
+{
+    Outcome outcome;
+    outcome.memo = form.Memo1->text();
+    outcome.label = form.Label1->text();
+    outcome.button = form.BitBtn1->text();
+    outcome.value = form.ProgressBar1->value();
+    outcome.maximum = form.ProgressBar1->maximum();
+    outcome.errorState = form.progressInErrorState();
+    return outcome;
+}
+
+QString scalar(Connection &connection, const QString &sql)
+{
+    const ResultSet set = connection.query(sql);
+    return set.rows.isEmpty() ? QStringLiteral("<none>") : set.rows.first().value(0).toString();
+}
+
+} // namespace
+
+class TestScriptWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void delimiterBlocksRunAndStayOnTheServer();
+    void reportOfARun_data();
+    void reportOfARun();
+    void cancelStopsAfterTheCurrentStatement_data();
+    void cancelStopsAfterTheCurrentStatement();
+    void failureOutsideAStatementEndsTheRunInRed();
+    void sqliteRunsTheWholeScriptAsOneText_data();
+    void sqliteRunsTheWholeScriptAsOneText();
+    void runAsScriptFromTheScriptWindow();
+    void preparationFailureLandsInTheMessages();
+
+private:
+    // Runs the prepared processor through the dialog, as the script window does, waits for
+    // the run's end inside the dialog and closes it. `prepare` fills the processor.
+    Outcome runThroughDialog(const std::function<void()> &prepare);
+    Outcome runScript(const QString &script);
+    void checkAutoCommitOn();
+
+    std::unique_ptr<DialogSeamTesting::Scope> m_seam;
+    std::unique_ptr<Connection> m_admin;
+};
+
+void TestScriptWorker::initTestCase()
+{
+    Traducoes = std::make_unique<LanguageTexts>();
+    QVERIFY(Traducoes->loadFromFile(sourceFile(QStringLiteral("resources/linguagens/ingles.dat"))));
+    installLanguageLookup();
+    dm = std::make_unique<Tdm>();
+    ProcessadorScript = std::make_unique<ScriptProcessor>();
+}
+
+void TestScriptWorker::init()
+{
+    m_seam = std::make_unique<DialogSeamTesting::Scope>();
+    TipoBanco = QStringLiteral("mysql");
+    if (QByteArray(QTest::currentTestFunction()).startsWith("sqlite"))
+        return;
+    REQUIRE_TEST_SERVER();
+    m_admin = TestServer::connect();
+    for (const char *sql : {
+             "DROP TABLE IF EXISTS worker_items, worker_log, worker_marker",
+             "DROP PROCEDURE IF EXISTS worker_add",
+             "DROP PROCEDURE IF EXISTS worker_fail",
+             "DROP PROCEDURE IF EXISTS worker_echo",
+             "DROP PROCEDURE IF EXISTS worker_two_results",
+             "CREATE TABLE worker_marker (id INT)",
+             "CREATE PROCEDURE worker_fail(IN message VARCHAR(200)) "
+             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = message",
+             "CREATE PROCEDURE worker_echo() SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+             "'Stopped. The SQL: call WORKER_ECHO();The SQL: CALL worker_echo();'",
+             "CREATE PROCEDURE worker_two_results() BEGIN SELECT 1; SELECT 2, 3; END",
+         })
+        m_admin->executeDirect(QString::fromLatin1(sql));
+    Conexao = TestServer::connect();
+    ProcessadorScript->setConnection(Conexao.get());
+}
+
+void TestScriptWorker::cleanup()
+{
+    delete fScriptSQL.data();
+    PaineisScript.clear();
+    QVERIFY(!fThreadExecScripts);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    m_seam.reset();
+    ProcessadorScript->setConnection(nullptr);
+    ProcessadorScript->clear();
+    Conexao.reset();
+    m_admin.reset();
+    TipoBanco = QStringLiteral("mysql");
+}
+
+Outcome TestScriptWorker::runThroughDialog(const std::function<void()> &prepare)
+{
+    Outcome outcome;
+    DialogSeamTesting::queueExec([&outcome](QDialog &dialog) {
+        auto &form = static_cast<TfThreadExecScripts &>(dialog);
+        QCOMPARE(form.objectName(), QStringLiteral("fThreadExecScripts"));
+        QCOMPARE(fThreadExecScripts.data(), &form);
+        // QTRY spins the event loop: that is where the worker's steps run.
+        QTRY_VERIFY_WITH_TIMEOUT(form.BitBtn1->text() == textOf("dtred_3"), 20000);
+        outcome = readDialog(form);
+        outcome.ended = true;
+        form.BitBtn1->click();
+        QVERIFY(!form.isVisible());
+    });
+    Conexao->setAutoCommit(false);
+    prepare();
+    TfThreadExecScripts::executeModal(nullptr);
+    return outcome;
+}
+
+Outcome TestScriptWorker::runScript(const QString &script)
+{
+    return runThroughDialog([&script] {
+        ProcessadorScript->setParamCheck(false);
+        ProcessadorScript->clear();
+        ProcessadorScript->setScript(script);
+    });
+}
+
+void TestScriptWorker::checkAutoCommitOn()
+{
+    QVERIFY(Conexao->autoCommit());
+    QCOMPARE(scalar(*Conexao, QStringLiteral("SELECT @@autocommit")), QStringLiteral("1"));
+}
+
+void TestScriptWorker::delimiterBlocksRunAndStayOnTheServer()
+{
+    const QString script = QStringLiteral(
+        "CREATE TABLE worker_items (id INT PRIMARY KEY, name VARCHAR(40));\n"
+        "CREATE TABLE worker_log (note VARCHAR(60));\n"
+        "DELIMITER $$\n"
+        "CREATE PROCEDURE worker_add(IN n INT)\n"
+        "BEGIN\n"
+        "  -- the body's own semicolons stay in it\n"
+        "  INSERT INTO worker_items VALUES (n, CONCAT('item ', n));\n"
+        "  SELECT COUNT(*) FROM worker_items;\n"
+        "END$$\n"
+        "DELIMITER ;\n"
+        "DELIMITER //\n"
+        "CREATE TRIGGER worker_items_ai AFTER INSERT ON worker_items FOR EACH ROW\n"
+        "BEGIN\n"
+        "  INSERT INTO worker_log VALUES (CONCAT('added ', NEW.id));\n"
+        "END//\n"
+        "DELIMITER ;\n"
+        "CALL worker_add(1);\n"
+        "CALL worker_add(2);\n"
+        "INSERT INTO worker_items VALUES (3, 'three');\n");
+
+    const Outcome outcome = runScript(script);
+    QVERIFY(outcome.ended);
+    QCOMPARE(outcome.memo, successSummary);
+    QCOMPARE(outcome.label, QStringLiteral("Finished"));
+    QCOMPARE(outcome.button, QStringLiteral("Close"));
+    QCOMPARE(outcome.maximum, 7);
+    QCOMPARE(outcome.value, 7);
+    QVERIFY(!outcome.errorState);
+
+    QCOMPARE(scalar(*m_admin,
+                 QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE "
+                                "ROUTINE_SCHEMA = DATABASE() AND ROUTINE_NAME = 'worker_add'")),
+        QStringLiteral("1"));
+    QCOMPARE(scalar(*m_admin,
+                 QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
+                                "TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME = "
+                                "'worker_items_ai'")),
+        QStringLiteral("1"));
+    QCOMPARE(
+        scalar(*m_admin, QStringLiteral("SELECT GROUP_CONCAT(note ORDER BY note) FROM worker_log")),
+        QStringLiteral("added 1,added 2,added 3"));
+    checkAutoCommitOn();
+    // The dialog's close leaves nothing of the script in the shared processor.
+    QVERIFY(ProcessadorScript->script().isEmpty());
+}
+
+void TestScriptWorker::reportOfARun_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<int>("statements");
+    QTest::addColumn<QString>("rows"); // the ids in worker_items afterwards
+
+    const QString database = TestServer::database();
+    QTest::newRow("failing statement in the middle")
+        << QStringLiteral("CREATE TABLE worker_items (id INT);\n"
+                          "INSERT INTO worker_items VALUES (1);\n"
+                          "INSERT INTO worker_missing VALUES (1);\n"
+                          "INSERT INTO worker_items VALUES (2);\n")
+        << QStringLiteral("/* Statement # 3 */\r\n"
+                          "INSERT INTO worker_missing VALUES (1)\r\n"
+                          "/* Error # 3\r\n"
+                          "SQL Error: Table '%1.worker_missing' doesn't exist")
+                .arg(database)
+            + stars160 + QStringLiteral("*/\r\n") + failureSummary
+        << 4 << QStringLiteral("1,2");
+    // The blank at the 50th character already ends the first line.
+    QTest::newRow("long error wrapped from the fiftieth character")
+        << QStringLiteral("CREATE TABLE worker_items (id INT);\n"
+                          "CALL worker_fail('The first part of this message is long enough, so "
+                          "it wraps after the fiftieth character, and then again, later on');\n"
+                          "INSERT INTO worker_items VALUES (1);")
+        << QStringLiteral("/* Statement # 2 */\r\n"
+                          "CALL worker_fail('The first part of this message is long enough, so "
+                          "it wraps after the fiftieth character, and then again, later on')\r\n"
+                          "/* Error # 2\r\n"
+                          "SQL Error: The first part of this message is long \r\n"
+                          "enough, so it wraps after the fiftieth character, \r\n"
+                          "and then again, later on")
+            + stars160 + QStringLiteral("*/\r\n") + failureSummary
+        << 3 << QStringLiteral("1");
+    QTest::newRow("statement repeated after The SQL is left out")
+        << QStringLiteral("CREATE TABLE worker_items (id INT);\n"
+                          "CALL worker_echo();\n"
+                          "INSERT INTO worker_items VALUES (1);\n"
+                          "CALL worker_echo();\n")
+        << QStringLiteral("/* Statement # 2 */\r\n"
+                          "CALL worker_echo()\r\n"
+                          "/* Error # 2\r\n"
+                          "SQL Error: Stopped.")
+            + stars160
+            + QStringLiteral("*/\r\n"
+                             "/* Statement # 4 */\r\n"
+                             "CALL worker_echo()\r\n"
+                             "/* Error # 4\r\n"
+                             "SQL Error: Stopped.")
+            + stars160 + QStringLiteral("*/\r\n") + failureSummary
+        << 4 << QStringLiteral("1");
+    QTest::newRow("results of a SELECT and a CALL are read")
+        << QStringLiteral("CREATE TABLE worker_items (id INT);\n"
+                          "SELECT 1, 2 UNION SELECT 3, 4;\n"
+                          "CALL worker_two_results();\n"
+                          "INSERT INTO worker_items VALUES (5);\n"
+                          "SELECT * FROM worker_items;\n"
+                          "INSERT INTO worker_items VALUES (6);\n")
+        << successSummary << 6 << QStringLiteral("5,6");
+    QTest::newRow("empty script") << QString() << successSummary << 0 << QString();
+    QTest::newRow("comments only")
+        << QStringLiteral("-- nothing to run\n/* at all */\n") << successSummary << 0 << QString();
+}
+
+void TestScriptWorker::reportOfARun()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, memo);
+    QFETCH(int, statements);
+    QFETCH(QString, rows);
+
+    const Outcome outcome = runScript(script);
+    QVERIFY(outcome.ended);
+    QCOMPARE(outcome.memo, memo);
+    QCOMPARE(outcome.label, textOf("dtred_13"));
+    // A bar without statements still ends full, not in its busy animation.
+    QCOMPARE(outcome.maximum, qMax(statements, 1));
+    QCOMPARE(outcome.value, outcome.maximum);
+    QVERIFY(!outcome.errorState);
+    if (!rows.isEmpty()) {
+        QCOMPARE(scalar(*m_admin,
+                     QStringLiteral("SELECT GROUP_CONCAT(id ORDER BY id) FROM worker_items")),
+            rows);
+    }
+    checkAutoCommitOn();
+}
+
+void TestScriptWorker::cancelStopsAfterTheCurrentStatement_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("cancel button") << false;
+    QTest::newRow("escape key") << true;
+}
+
+void TestScriptWorker::cancelStopsAfterTheCurrentStatement()
+{
+    QFETCH(bool, escape);
+
+    Outcome outcome;
+    DialogSeamTesting::queueExec([&outcome, escape](QDialog &dialog) {
+        auto &form = static_cast<TfThreadExecScripts &>(dialog);
+        // The running phase shows after the first statement; the worker is in the first
+        // SLEEP then, for a second.
+        QTRY_COMPARE_WITH_TIMEOUT(form.Label1->text(), textOf("dtred_12"), 10000);
+        QCOMPARE(form.BitBtn1->text(), QStringLiteral("Cancel"));
+        queueButton(QMessageBox::Ok);
+        if (escape)
+            QTest::keyClick(&form, Qt::Key_Escape);
+        else
+            form.BitBtn1->click();
+        // The click came back only once the worker had ended; the dialog is still there.
+        outcome = readDialog(form);
+        outcome.workerEndedBeforeClose = !form.ThreadScript || form.ThreadScript->isFinished();
+        QVERIFY(!form.isVisible());
+    });
+    Conexao->setAutoCommit(false);
+    ProcessadorScript->clear();
+    ProcessadorScript->setScript(QStringLiteral("INSERT INTO worker_marker VALUES (1);\n"
+                                                "SELECT SLEEP(1);\n"
+                                                "INSERT INTO worker_marker VALUES (2);\n"
+                                                "SELECT SLEEP(1);\n"
+                                                "INSERT INTO worker_marker VALUES (3);\n"));
+    TfThreadExecScripts::executeModal(nullptr);
+
+    QVERIFY(outcome.workerEndedBeforeClose);
+    QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT GROUP_CONCAT(id) FROM worker_marker")),
+        QStringLiteral("1"));
+    // Cancelled: red bar, the button never offered to close, but the summary was written.
+    QVERIFY(outcome.errorState);
+    QCOMPARE(outcome.button, QStringLiteral("Cancel"));
+    QVERIFY(outcome.label.startsWith(QStringLiteral("Cancelled")));
+    QCOMPARE(outcome.memo, successSummary);
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 2); // the dialog, then the box
+    QCOMPARE(shown.at(1).text, QStringLiteral("The script run was cancelled by the user."));
+    checkAutoCommitOn();
+}
+
+void TestScriptWorker::failureOutsideAStatementEndsTheRunInRed()
+{
+    QTemporaryDir folder;
+    const QString missing = folder.filePath(QStringLiteral("missing.sql"));
+    queueButton(QMessageBox::Ok);
+    const Outcome outcome = runThroughDialog([&missing] {
+        ProcessadorScript->clear();
+        ProcessadorScript->setScriptFile(missing);
+    });
+    QVERIFY(outcome.ended);
+    QCOMPARE(outcome.label, QStringLiteral("The script run failed"));
+    QVERIFY(outcome.errorState);
+    QCOMPARE(outcome.value, outcome.maximum);
+    QVERIFY(outcome.memo.isEmpty());
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(1).icon, QMessageBox::Critical);
+    QVERIFY2(shown.at(1).text.contains(missing), qPrintable(shown.at(1).text));
+    checkAutoCommitOn();
+}
+
+void TestScriptWorker::sqliteRunsTheWholeScriptAsOneText_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QString>("tables"); // the tables there afterwards
+
+    QTest::newRow("success") << QStringLiteral("CREATE TABLE a (x INT);\n"
+                                               "INSERT INTO a VALUES (1);\n"
+                                               "INSERT INTO a VALUES (2)")
+                             << false << QStringLiteral("a");
+    QTest::newRow("failure rolls back") << QStringLiteral("CREATE TABLE a (x INT);\n"
+                                                          "INSERT INTO nosuch VALUES (1);\n")
+                                        << true << QString();
+}
+
+void TestScriptWorker::sqliteRunsTheWholeScriptAsOneText()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, fails);
+    QFETCH(QString, tables);
+
+    QTemporaryDir folder;
+    TipoBanco = QStringLiteral("sqlite");
+    Conexao = std::make_unique<Connection>();
+    Conexao->setProtocol(QStringLiteral("sqlite-3"));
+    Conexao->setDatabase(folder.filePath(QStringLiteral("worker.db")));
+    Conexao->connect();
+    ProcessadorScript->setConnection(Conexao.get());
+
+    if (fails)
+        queueButton(QMessageBox::Ok);
+    const Outcome outcome = runScript(script);
+    QVERIFY(outcome.ended);
+    // No report and no summary: the script ran as one text.
+    QVERIFY(outcome.memo.isEmpty());
+    QCOMPARE(outcome.errorState, fails);
+    QCOMPARE(outcome.label, fails ? textOf("dtred_14") : textOf("dtred_13"));
+    if (fails) {
+        QCOMPARE(DialogSeamTesting::shown().last().text,
+            QStringLiteral("SQL Error: no such table: nosuch"));
+    }
+    QVERIFY(Conexao->autoCommit());
+    Conexao->reconnect();
+    QCOMPARE(scalar(*Conexao,
+                 QStringLiteral("SELECT COALESCE(GROUP_CONCAT(name), '') FROM sqlite_master "
+                                "WHERE type = 'table'")),
+        tables);
+}
+
+void TestScriptWorker::runAsScriptFromTheScriptWindow()
+{
+    TfScriptSQL::showFromMainWindow(nullptr);
+    auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    QVERIFY(window);
+    QVERIFY(window->btedExecutarScript->isEnabled());
+    QVERIFY(window->MenuItem64->isEnabled());
+    QVERIFY(window->MenuItem77->isEnabled());
+    TfScriptSQLPanel *panel = window->currentPanel();
+    panel->mMensagens->setPlainText(QStringLiteral("from an earlier run"));
+    const QString script = QStringLiteral("INSERT INTO worker_marker VALUES (7);\n"
+                                          "INSERT INTO worker_missing VALUES (1);\n"
+                                          "INSERT INTO worker_marker VALUES (8);\n");
+    panel->SynMemo1->setText(script);
+
+    QString memo;
+    DialogSeamTesting::queueExec([&memo](QDialog &dialog) {
+        auto &form = static_cast<TfThreadExecScripts &>(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(form.BitBtn1->text() == textOf("dtred_3"), 20000);
+        memo = form.Memo1->text();
+        form.BitBtn1->click();
+    });
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    panel->SynMemo1->setFocus();
+    QTest::keyClick(panel->SynMemo1, Qt::Key_F9);
+
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QVERIFY(!fThreadExecScripts);
+    QVERIFY2(memo.startsWith(QStringLiteral("/* Statement # 2 */\r\n"
+                                            "INSERT INTO worker_missing VALUES (1)\r\n")),
+        qPrintable(memo));
+    QVERIFY(memo.endsWith(failureSummary));
+    QCOMPARE(scalar(*m_admin,
+                 QStringLiteral("SELECT GROUP_CONCAT(id ORDER BY id) FROM "
+                                "worker_marker")),
+        QStringLiteral("7,8"));
+    // The run's outcome is the dialog's to show; the page's messages are only cleared.
+    QVERIFY(panel->mMensagens->toPlainText().isEmpty());
+    QVERIFY(!panel->resultAreaVisible());
+    QCOMPARE(panel->SynMemo1->text(), script);
+    checkAutoCommitOn();
+}
+
+void TestScriptWorker::preparationFailureLandsInTheMessages()
+{
+    TfScriptSQL::showFromMainWindow(nullptr);
+    auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    QVERIFY(window);
+    TfScriptSQLPanel *panel = window->currentPanel();
+    panel->SynMemo1->setText(QStringLiteral("INSERT INTO worker_marker VALUES (1);"));
+    QVERIFY(!panel->resultAreaVisible());
+
+    // The session is gone, and the client learns it only when it next talks to the server:
+    // switching auto-commit off is what fails. No dialog opens (none is answered here).
+    const QString session = scalar(*Conexao, QStringLiteral("SELECT CONNECTION_ID()"));
+    m_admin->executeDirect(QStringLiteral("KILL ") + session);
+    window->btedExecutarScript->click();
+
+    QVERIFY(!fThreadExecScripts);
+    const QString messages = panel->mMensagens->toPlainText();
+    QVERIFY2(messages.startsWith(QStringLiteral("SQL Error: ")), qPrintable(messages));
+    QCOMPARE(panel->mMensagens->palette().color(QPalette::Text), QColor(Qt::red));
+    QVERIFY(panel->resultAreaVisible());
+    QVERIFY(window->btedPainelInferior->isChecked());
+    QCOMPARE(panel->PageControl1->currentWidget(), panel->TabSheet2);
+    QVERIFY(Conexao->autoCommit());
+    QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT COUNT(*) FROM worker_marker")),
+        QStringLiteral("0"));
+}
+
+QTEST_MAIN(TestScriptWorker)
+#include "tst_script_worker.moc"
