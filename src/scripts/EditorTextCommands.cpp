@@ -10,6 +10,8 @@
 namespace {
 
 const QString commentMark = QStringLiteral("-- ");
+// A line breaks after the first blank or comma standing at column 70 or later; wrapText
+// counts the columns it may break after, hence one less.
 constexpr int wrapColumn = 70;
 
 bool isBlank(QChar c)
@@ -154,5 +156,5 @@ QString breakLongLines(const QString &text)
     static const QString breaks[]
         = { QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r") };
     const int form = DetectaQuebraLinha(text);
-    return wrapText(text, wrapColumn, u" ,", u"'\"", breaks[std::clamp(form, 0, 2)]);
+    return wrapText(text, wrapColumn - 1, u" ,", u"'\"", breaks[std::clamp(form, 0, 2)]);
 }

@@ -62,6 +62,6 @@ QString indentLine(const QString &line);
 // leading one stays.
 QString outdentLine(const QString &line);
 
-// Long lines broken at blanks and commas beyond column 70, never inside quotes; the breaks
+// Long lines broken at blanks and commas at or beyond column 70, never inside quotes; the breaks
 // added take the form the text already uses.
 QString breakLongLines(const QString &text);

@@ -212,16 +212,18 @@ void TestEditorTextCommands::breakLongLines_data()
     QTest::newRow("short text keeps its lines") << "SELECT 1\r\nFROM t\r\n"
                                                 << "SELECT 1\r\nFROM t\r\n";
     QTest::newRow("a line without blanks or commas is not broken") << hundred << hundred + "\r\n";
-    QTest::newRow("broken after the first blank beyond column 70")
-        << sixtyNine + " b c d" << sixtyNine + " b \r\nc d\r\n";
-    QTest::newRow("broken after a comma beyond column 70")
+    QTest::newRow("broken after a blank at column 70")
+        << sixtyNine + " b c d" << sixtyNine + " \r\nb c d\r\n";
+    QTest::newRow("not broken after a blank before column 70")
+        << QString(68, u'a') + " " + hundred << QString(68, u'a') + " " + hundred + "\r\n";
+    QTest::newRow("broken after the first comma at or beyond column 70")
         << sixtyNine + "bc,d" << sixtyNine + "bc,\r\nd\r\n";
     QTest::newRow("never inside single quotes")
-        << sixtyNine + " 'x y, z' w" << sixtyNine + " 'x y, z' \r\nw\r\n";
+        << sixtyNine + "'x y, z' w" << sixtyNine + "'x y, z' \r\nw\r\n";
     QTest::newRow("never inside double quotes")
         << sixtyNine + "\"x y\" w" << sixtyNine + "\"x y\" \r\nw\r\n";
     QTest::newRow("breaks take the text's own line-feed form") << "x\n" + sixtyNine + " b c"
-                                                               << "x\n" + sixtyNine + " b \nc\n";
+                                                               << "x\n" + sixtyNine + " \nb c\n";
 }
 
 void TestEditorTextCommands::breakLongLines()
