@@ -135,7 +135,10 @@ void TSQLThread::runScript()
     if (sqlite)
         Conexao->reconnect();
     Conexao->setIsolation(Connection::Isolation::None);
-    Conexao->setAutoCommit(false);
+    // SQLite's wrapper opens and ends its transaction itself; with auto-commit off the
+    // connection would already hold one and the wrapper's BEGIN would fail.
+    if (!sqlite)
+        Conexao->setAutoCommit(false);
 
     m_processor->setConnection(Conexao.get());
     m_processor->setParamCheck(false);

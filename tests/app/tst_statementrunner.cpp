@@ -9,6 +9,7 @@
 #include "support/TestServer.h"
 
 #include <QLineEdit>
+#include <QTemporaryDir>
 // Queued (asynchronous) delivery of window-system input is only reachable through Qt's
 // platform interface: its test helpers deliver at once, which a wait could not hold back.
 #include <qpa/qwindowsysteminterface.h>
@@ -30,6 +31,8 @@ private slots:
     void runsInsideTransaction();
     void workerRunWaitsAndHoldsBackUserInput();
     void failureWithoutConnectionIsReported();
+    void sqliteRunsAsOneTransaction_data();
+    void sqliteRunsAsOneTransaction();
 
 private:
     QStringList tableRows() const;
@@ -253,6 +256,45 @@ void TstStatementRunner::failureWithoutConnectionIsReported()
     Conexao->connect();
     checkDefaultTransactionSettings();
     QCOMPARE(tableRows(), QStringList {});
+}
+
+void TstStatementRunner::sqliteRunsAsOneTransaction_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<qlonglong>("rowsAfter");
+
+    QTest::newRow("both statements")
+        << "INSERT INTO t VALUES (1); INSERT INTO t VALUES (2)" << true << 2LL;
+    QTest::newRow("second fails, first rolled back")
+        << "INSERT INTO t VALUES (1); INSERT INTO missing VALUES (2)" << false << 0LL;
+}
+
+// The wrapper brings its own BEGIN and COMMIT: the run must not have opened a transaction
+// of its own before sending them.
+void TstStatementRunner::sqliteRunsAsOneTransaction()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, succeeds);
+    QFETCH(qlonglong, rowsAfter);
+
+    QTemporaryDir folder;
+    auto sqlite = std::make_unique<Connection>();
+    sqlite->setProtocol(QStringLiteral("sqlite-3"));
+    sqlite->setDatabase(folder.filePath(QStringLiteral("runner.db")));
+    sqlite->connect();
+    sqlite->executeDirect(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    std::swap(Conexao, sqlite);
+    TipoBanco = QStringLiteral("sqlite");
+    const auto restore = qScopeGuard([&] { std::swap(Conexao, sqlite); });
+
+    if (!succeeds)
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+    QCOMPARE(ExecutaSQLThread(text, false, true), succeeds);
+    QCOMPARE(DialogSeamTesting::shown().size(), succeeds ? 0 : 1);
+    QVERIFY(Conexao->autoCommit());
+    QCOMPARE(Conexao->query(QStringLiteral("SELECT COUNT(*) FROM t")).rows.at(0).at(0).toLongLong(),
+        rowsAfter);
 }
 
 QTEST_MAIN(TstStatementRunner)
