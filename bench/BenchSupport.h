@@ -44,6 +44,14 @@ inline std::optional<Server> serverFromEnvironment()
     return server;
 }
 
+// For a benchmark that opens windows, before its QApplication: the offscreen platform unless
+// the caller chose one.
+inline void preferOffscreenPlatform()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // Sets a Connection's settings to the server's without connecting; on the test database
 // unless another one is named.
 inline void configure(Connection &connection, const Server &server, const QString &database = {})

@@ -64,8 +64,7 @@ qint64 timeWordCount(const QString &fileName)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::preferOffscreenPlatform();
     QApplication app(argc, argv);
 
     QTemporaryDir folder;

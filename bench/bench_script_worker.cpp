@@ -126,8 +126,7 @@ QString runWorker(double *seconds)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::preferOffscreenPlatform();
     QApplication app(argc, argv);
     const std::optional<Bench::Server> server = Bench::serverFromEnvironment();
     if (!server)

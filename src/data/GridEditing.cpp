@@ -10,6 +10,7 @@
 #include "platform/db/UpdateResolver.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Guards.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -223,12 +226,17 @@ void editCellWithEditor(Dataset &dataset, int column)
         const QString path = Dialogs::openFileName(QString(), QString(), pictureFileFilter());
         if (path.isEmpty())
             return;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
-        dataset.setValue(column, file.readAll());
+        dataset.setValue(column, readFileBytes(path));
     }
+}
+
+QByteArray readFileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
+    return file.readAll();
 }
 
 // ---------------------------------------------------------------- clipboard
@@ -352,6 +360,63 @@ void setCellDelegates(DataGrid &grid, const Dataset &dataset, QList<int> &column
     }
 }
 
+// ---------------------------------------------------------------- commands and signals
+
+void runIfActive(Dataset &dataset, void (Dataset::*command)())
+{
+    if (dataset.isActive())
+        (dataset.*command)();
+}
+
+QWidget *createGridNavigator(QWidget *parent, Dataset &dataset)
+{
+    auto *navigator = new QWidget(parent);
+    navigator->setObjectName(QStringLiteral("navegaGridDados"));
+    auto *layout = new QHBoxLayout(navigator);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const auto move
+        = [&](const char *name, QStyle::StandardPixmap picture, void (Dataset::*step)()) {
+              auto *button = new QToolButton(navigator);
+              button->setObjectName(QString::fromLatin1(name));
+              button->setAutoRaise(true);
+              button->setIcon(navigator->style()->standardIcon(picture));
+              layout->addWidget(button);
+              QObject::connect(button, &QToolButton::clicked, navigator,
+                  [&dataset, step] { runIfActive(dataset, step); });
+          };
+    move("navegaGridDadosFirst", QStyle::SP_MediaSkipBackward, &Dataset::first);
+    move("navegaGridDadosPrior", QStyle::SP_MediaSeekBackward, &Dataset::prior);
+    move("navegaGridDadosNext", QStyle::SP_MediaSeekForward, &Dataset::next);
+    move("navegaGridDadosLast", QStyle::SP_MediaSkipForward, &Dataset::last);
+    return navigator;
+}
+
+void connectCellEditButton(QToolButton *button, DataGrid &grid, QObject *context,
+    const std::function<void()> &place, const std::function<void(int)> &click)
+{
+    QObject::connect(button, &QToolButton::clicked, context,
+        [button, click] { click(button->property("column").toInt()); });
+    QObject::connect(grid.horizontalScrollBar(), &QScrollBar::valueChanged, context, place);
+    QObject::connect(grid.verticalScrollBar(), &QScrollBar::valueChanged, context, place);
+    QObject::connect(grid.horizontalHeader(), &QHeaderView::sectionResized, context, place);
+}
+
+void watchGridSelection(DataGrid &grid, QObject *context, QPointer<QItemSelectionModel> &watched,
+    std::function<void()> &onColEnter, const std::function<void()> &place)
+{
+    QItemSelectionModel *selection = grid.selectionModel();
+    if (!selection || selection == watched)
+        return;
+    watched = selection;
+    // The slot is read when the column changes: whoever detached it meanwhile is obeyed.
+    QObject::connect(selection, &QItemSelectionModel::currentColumnChanged, context, [&onColEnter] {
+        if (onColEnter)
+            onColEnter();
+    });
+    QObject::connect(selection, &QItemSelectionModel::currentChanged, context, place);
+}
+
 // ---------------------------------------------------------------- control state
 
 void setControlsEnabled(const QList<QWidget *> &widgets, const QList<QAction *> &actions, bool on)
@@ -362,19 +427,79 @@ void setControlsEnabled(const QList<QWidget *> &widgets, const QList<QAction *> 
         action->setEnabled(on);
 }
 
-void applyEditState(const EditStateControls &controls, const Query &query)
+void setCommitControls(const GridEditingControls &controls, bool enabled)
+{
+    setControlsEnabled({ controls.commit, controls.rollback },
+        { controls.commitItem, controls.rollbackItem }, enabled);
+}
+
+void applyEditState(const GridEditingControls &c, const Query &query)
 {
     const bool editing = query.isEditing();
-    setControlsEnabled(controls.editWidgets, controls.editActions, editing);
-    setControlsEnabled(controls.browseWidgets, controls.browseActions, !editing);
+    setControlsEnabled({ c.post, c.cancel }, { c.postItem, c.cancelItem }, editing);
+    setControlsEnabled(QList<QWidget *> { c.navigator, c.refresh, c.insert, c.edit, c.remove,
+                           c.sortAsc, c.sortDesc, c.print, c.applyFilter, c.removeFilter }
+            + c.browseWidgets,
+        { c.refreshItem, c.insertItem, c.editItem, c.removeItem, c.sortAscItem, c.sortDescItem,
+            c.exportItem, c.printItem },
+        !editing);
     if (editing) {
-        setControlsEnabled(controls.commitWidgets, controls.commitActions, false);
+        setCommitControls(c, false);
         return;
     }
     if (query.isActive() && query.updatesPending())
-        setControlsEnabled(controls.commitWidgets, controls.commitActions, true);
+        setCommitControls(c, true);
     if (!query.isActive() || query.isEmpty())
-        setControlsEnabled(controls.rowWidgets, controls.rowActions, false);
+        setControlsEnabled({ c.edit, c.remove }, { c.editItem, c.removeItem }, false);
+}
+
+namespace {
+
+// What opening a result switches on and closing it off, commit and rollback aside.
+void setResultControls(const GridEditingControls &c, bool on)
+{
+    setControlsEnabled(QList<QWidget *> { c.print, c.filterLabel, c.filter, c.applyFilter,
+                           c.removeFilter, c.refresh, c.insert, c.edit, c.post, c.cancel, c.remove,
+                           c.picturePanel, c.memoPanel, c.sortAsc, c.sortDesc, c.closeResult }
+            + c.resultWidgets,
+        { c.copyItem, c.pasteItem, c.nullItem, c.refreshItem, c.insertItem, c.editItem,
+            c.removeItem, c.picturePanelItem, c.memoPanelItem, c.sortAscItem, c.sortDescItem,
+            c.exportItem, c.printItem, c.closeItem },
+        on);
+}
+
+} // namespace
+
+void resultOpened(const GridEditingControls &controls)
+{
+    setResultControls(controls, true);
+}
+
+void arrangeOpenedGrid(
+    DataGrid &grid, const Dataset &dataset, QList<int> &delegateColumns, bool equalWidths)
+{
+    grid.verticalHeader()->setVisible(true);
+    grid.setShowGrid(true);
+    grid.horizontalHeader()->setStretchLastSection(false);
+    setCellDelegates(grid, dataset, delegateColumns);
+    arrangeColumnWidths(grid, equalWidths);
+}
+
+void resultClosed(const GridEditingControls &controls)
+{
+    setResultControls(controls, false);
+    setControlsEnabled({}, { controls.postItem, controls.cancelItem }, false);
+    setCommitControls(controls, false);
+    // Through the toggles, so that each panel's own closing runs as on a click.
+    for (QToolButton *panel : { controls.picturePanel, controls.memoPanel }) {
+        if (panel->isChecked())
+            panel->toggle();
+    }
+    DataGrid &grid = *controls.grid;
+    grid.verticalHeader()->setVisible(false);
+    grid.setShowGrid(false);
+    grid.horizontalHeader()->setStretchLastSection(true);
+    grid.setMultiSelect(false);
 }
 
 // ---------------------------------------------------------------- commit
@@ -383,6 +508,54 @@ void commitCachedEdits(Query &query, Connection &connection)
 {
     query.post();
     applyUpdates(query, connection);
+}
+
+bool canWriteBack(const Query &query)
+{
+    return query.isActive() && Conexao && Conexao->isConnected();
+}
+
+void rollbackGridEdits(Query &query, const GridEditingControls &controls)
+{
+    if (!canWriteBack(query))
+        return;
+    query.cancel();
+    query.cancelUpdates();
+    setCommitControls(controls, false);
+}
+
+bool commitGridEdits(Query &query, const GridEditingControls &controls,
+    const std::function<void()> &reopen, const std::function<void()> &afterwards)
+{
+    if (!Conexao || !Conexao->isConnected())
+        return false;
+    Connection &connection = *Conexao;
+    WaitCursor wait;
+    try {
+        // One transaction: every cached change or none; the cache is emptied only after the
+        // server took the COMMIT.
+        commitCachedEdits(query, connection);
+    } catch (const std::exception &error) {
+        wait.restore();
+        Dialogs::errorBox(u"erro_acesso_dados", QString::fromUtf8(error.what()));
+        return false;
+    }
+    setCommitControls(controls, false);
+
+    // The rows are on the server now: whatever fails from here on must not read as a failed
+    // commit.
+    try {
+        if (TipoBanco == u"mysql" || TipoBanco == u"postgresql")
+            reconnectKeepingDatabase(connection);
+        else if (TipoBanco == u"sqlite" || TipoBanco == u"firebird")
+            reopen();
+        if (afterwards)
+            afterwards();
+    } catch (const std::exception &error) {
+        wait.restore();
+        Dialogs::errorBox(u"commit_ok_falha_reconexao", QString::fromUtf8(error.what()));
+    }
+    return true;
 }
 
 void reconnectKeepingDatabase(Connection &connection)

@@ -2,10 +2,14 @@
 
 #include "platform/db/FieldType.h"
 
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 
 class Connection;
 class DataGrid;
@@ -91,6 +95,9 @@ void placeCellEditButton(QToolButton *button, DataGrid &grid, const Dataset &dat
 // cannot be read.
 void editCellWithEditor(Dataset &dataset, int column);
 
+// The whole file; throws std::runtime_error naming it when it cannot be read.
+QByteArray readFileBytes(const QString &path);
+
 // The grid column the cell commands act on: the current cell's, else the first.
 int selectedGridColumn(const DataGrid &grid);
 
@@ -124,28 +131,144 @@ void arrangeColumnWidths(DataGrid &grid, bool equalWidths);
 // columns `columns` holds, and stores the new ones there.
 void setCellDelegates(DataGrid &grid, const Dataset &dataset, QList<int> &columns);
 
-// The controls that follow the edit state of a query.
-struct EditStateControls
+// Runs a row or move command on the dataset while it is open; nothing happens otherwise.
+void runIfActive(Dataset &dataset, void (Dataset::*command)());
+
+// The record navigator ("navegaGridDados"): first, prior, next and last over the dataset.
+QWidget *createGridNavigator(QWidget *parent, Dataset &dataset);
+
+// Keeps the ellipsis over its cell while the grid scrolls or a column is resized (`place`),
+// and hands its column to `click`.
+void connectCellEditButton(QToolButton *button, DataGrid &grid, QObject *context,
+    const std::function<void()> &place, const std::function<void(int)> &click);
+
+// Follows the grid's current cell: a new column runs `onColEnter` (while attached), a new
+// cell `place`. Binding a dataset gives the grid a new selection model, so this runs again
+// after every opening; `watched` remembers the model already followed.
+void watchGridSelection(DataGrid &grid, QObject *context, QPointer<QItemSelectionModel> &watched,
+    std::function<void()> &onColEnter, const std::function<void()> &place);
+
+// The editing controls a grid form has, by their role; each form keeps them under its own
+// member and object names.
+struct GridEditingControls
 {
-    QList<QWidget *> editWidgets; // post, cancel: enabled only while a row is edited
-    QList<QAction *> editActions;
-    QList<QWidget *> browseWidgets; // disabled while a row is edited
-    QList<QAction *> browseActions;
-    QList<QWidget *> commitWidgets; // commit, rollback: off while editing, on with pending edits
-    QList<QAction *> commitActions;
-    QList<QWidget *> rowWidgets; // edit, delete: also off while there is no row
-    QList<QAction *> rowActions;
+    DataGrid *grid = nullptr;
+    QWidget *navigator = nullptr;
+    QToolButton *refresh = nullptr;
+    QToolButton *insert = nullptr;
+    QToolButton *edit = nullptr;
+    QToolButton *post = nullptr;
+    QToolButton *cancel = nullptr;
+    QToolButton *remove = nullptr;
+    QToolButton *commit = nullptr;
+    QToolButton *rollback = nullptr;
+    QToolButton *picturePanel = nullptr;
+    QToolButton *memoPanel = nullptr;
+    QToolButton *sortAsc = nullptr;
+    QToolButton *sortDesc = nullptr;
+    QWidget *filterLabel = nullptr;
+    QWidget *filter = nullptr;
+    QToolButton *applyFilter = nullptr;
+    QToolButton *removeFilter = nullptr;
+    QToolButton *print = nullptr;
+    QToolButton *closeResult = nullptr;
+
+    QAction *copyItem = nullptr;
+    QAction *pasteItem = nullptr;
+    QAction *nullItem = nullptr;
+    QAction *refreshItem = nullptr;
+    QAction *insertItem = nullptr;
+    QAction *editItem = nullptr;
+    QAction *postItem = nullptr;
+    QAction *cancelItem = nullptr;
+    QAction *removeItem = nullptr;
+    QAction *commitItem = nullptr;
+    QAction *rollbackItem = nullptr;
+    QAction *picturePanelItem = nullptr;
+    QAction *memoPanelItem = nullptr;
+    QAction *sortAscItem = nullptr;
+    QAction *sortDescItem = nullptr;
+    QAction *exportItem = nullptr;
+    QAction *printItem = nullptr;
+    QAction *closeItem = nullptr;
+
+    // The form's own controls that are on only while a result is open.
+    QList<QWidget *> resultWidgets;
+    // The form's own controls that are off while a row is edited.
+    QList<QWidget *> browseWidgets;
 };
-// While a row is edited: the edit controls on, the browse and commit controls off. Else the
-// reverse, the commit controls switched on when updates are pending (left as they are
-// otherwise), and the row controls off when the query is closed or empty.
-void applyEditState(const EditStateControls &controls, const Query &query);
+
+// The grid, the navigator, the tool buttons, the filter's label and box: the data tab and the
+// script pages name them alike. Their menu items and their own controls the form fills in.
+template<typename Form> GridEditingControls gridEditingControlsOf(const Form &form)
+{
+    GridEditingControls controls;
+    controls.grid = form.GridDados;
+    controls.navigator = form.navegaGridDados;
+    controls.refresh = form.btAtualizaGridDados;
+    controls.insert = form.btNovoGridDados;
+    controls.edit = form.btEditarGridDados;
+    controls.post = form.btSalvarGridDados;
+    controls.cancel = form.btCancelarGridDados;
+    controls.remove = form.btExcluirGridDados;
+    controls.commit = form.btCommitGridDados;
+    controls.rollback = form.btRollbackGridDados;
+    controls.picturePanel = form.btCampoImagem;
+    controls.memoPanel = form.btCampoMemo;
+    controls.sortAsc = form.btOrdemAsc;
+    controls.sortDesc = form.btOrdemDesc;
+    controls.filterLabel = form.Label3;
+    controls.filter = form.edFiltrar;
+    controls.applyFilter = form.btAplicaFiltro;
+    controls.removeFilter = form.btRemoveFiltro;
+    controls.print = form.btImprimirDados;
+    controls.closeResult = form.btFechaConsulta;
+    controls.copyItem = form.MenuItem29;
+    controls.pasteItem = form.MenuItem210;
+    controls.nullItem = form.MenuItem211;
+    return controls;
+}
+
 void setControlsEnabled(const QList<QWidget *> &widgets, const QList<QAction *> &actions, bool on);
+
+// Commit and rollback, as buttons and menu items.
+void setCommitControls(const GridEditingControls &controls, bool enabled);
+
+// While a row is edited: post and cancel on, the browse and commit controls off. Else the
+// reverse, commit and rollback switched on when updates are pending (left as they are
+// otherwise), and edit and delete off when the query is closed or empty.
+void applyEditState(const GridEditingControls &controls, const Query &query);
+
+// A result opened: its controls on, but for commit and rollback, which the edit state
+// decides.
+void resultOpened(const GridEditingControls &controls);
+// The grid over an opened result: its row indicator and lines shown, long-text, blob and
+// float columns given their cell texts (see setCellDelegates), the columns their widths.
+void arrangeOpenedGrid(
+    DataGrid &grid, const Dataset &dataset, QList<int> &delegateColumns, bool equalWidths);
+// A result closed: every control off, the picture and memo panels released through their
+// toggles (a disabled button ignores click()), the grid's options back to the design's.
+void resultClosed(const GridEditingControls &controls);
 
 // Posts a row still being edited (it belongs to what the user commits) and writes the
 // query's cache to the server in one transaction (applyUpdates): on failure the transaction
 // is rolled back, the cache kept, and the error thrown.
 void commitCachedEdits(Query &query, Connection &connection);
+
+// Whether the query's edits can go to the server or be dropped: it is open and the session
+// connected.
+bool canWriteBack(const Query &query);
+
+// Drops the row being edited and the cached edits; commit and rollback go off.
+void rollbackGridEdits(Query &query, const GridEditingControls &controls);
+
+// The commit the user asks for on the session's connection: the cached edits in one
+// transaction (a failure shows "erro_acesso_dados", keeps the cache and returns false), then
+// commit and rollback off and the session fresh again: a reconnect keeping the database for
+// "mysql" and "postgresql", `reopen` for "sqlite" and "firebird", then `afterwards`. A failure
+// there shows "commit_ok_falha_reconexao": the rows are on the server, and true is returned.
+bool commitGridEdits(Query &query, const GridEditingControls &controls,
+    const std::function<void()> &reopen, const std::function<void()> &afterwards = {});
 
 // The session's reconnect after a commit, keeping the database the main window chose rather
 // than the one the connection began in.

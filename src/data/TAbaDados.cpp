@@ -304,23 +304,7 @@ void TAbaDados::applyTexts()
 
 void TAbaDados::DepoisDeFecharTabelaDados()
 {
-    for (QWidget *control :
-        std::initializer_list<QWidget *> { btExportarDados, btImprimirDados, Label3, edFiltrar,
-            btAplicaFiltro, btRemoveFiltro, btAtualizaGridDados, btNovoGridDados, btEditarGridDados,
-            btSalvarGridDados, btCancelarGridDados, btExcluirGridDados, btCampoImagem, btCampoMemo,
-            btCommitGridDados, btRollbackGridDados, btOrdemAsc, btOrdemDesc, btFechaConsulta })
-        control->setEnabled(false);
-    // A disabled button ignores click(): release the side panels through their toggles
-    // directly, so each one's own closing runs as on a click.
-    for (QToolButton *panel : { btCampoImagem, btCampoMemo }) {
-        if (panel->isChecked())
-            panel->toggle();
-    }
-    setPopupItems(false);
-    GridDados->verticalHeader()->setVisible(false);
-    GridDados->setShowGrid(false);
-    GridDados->horizontalHeader()->setStretchLastSection(true);
-    GridDados->setMultiSelect(false);
+    resultClosed(editingControls());
     GridDados->horizontalHeader()->setSortIndicatorShown(false);
 }
 
@@ -346,26 +330,25 @@ bool TAbaDados::eventFilter(QObject *watched, QEvent *event)
 
 void TAbaDados::DepoisDeAbrirTabelaDados()
 {
-    for (QWidget *control :
-        std::initializer_list<QWidget *> { btExportarDados, btImprimirDados, Label3, edFiltrar,
-            btAplicaFiltro, btRemoveFiltro, btAtualizaGridDados, btNovoGridDados, btEditarGridDados,
-            btSalvarGridDados, btCancelarGridDados, btExcluirGridDados, btCampoImagem, btCampoMemo,
-            btOrdemAsc, btOrdemDesc, btFechaConsulta })
-        control->setEnabled(true);
-    setPopupItems(true);
+    resultOpened(editingControls());
     dsDadosStateChange();
     // While an opening has the grid unbound, the grid is arranged once it is bound again.
     if (GridDados->dataset() != tbDados.get())
         return;
-
-    GridDados->verticalHeader()->setVisible(true);
-    GridDados->setShowGrid(true);
-    GridDados->horizontalHeader()->setStretchLastSection(false);
-
-    setCellDelegates(*GridDados, *tbDados, m_cellDelegateColumns);
-    arrangeColumnWidths(*GridDados, LargurasIguais);
+    arrangeOpenedGrid(*GridDados, *tbDados, m_cellDelegateColumns, LargurasIguais);
     watchGridSelection();
     placeEditButton();
+}
+
+void TAbaDados::giveFirstStatement(const QString &object)
+{
+    if (TipoBanco == u"firebird" && cbTabelas->currentIndex() <= UltimoIndiceTabela) {
+        tbDados->setFilter(QString());
+        tbDados->setFiltered(false);
+        tbDados->setSql(GeraScripts(QStringLiteral("SELECT_FB"), object));
+    } else {
+        GeraCruds();
+    }
 }
 
 void TAbaDados::GeraCruds()
@@ -420,13 +403,7 @@ void TAbaDados::openChosenObject()
     DepoisDeFecharTabelaDados();
     GridDados->setDataset(nullptr);
 
-    if (TipoBanco == u"firebird" && cbTabelas->currentIndex() <= UltimoIndiceTabela) {
-        tbDados->setFilter(QString());
-        tbDados->setFiltered(false);
-        tbDados->setSql(GeraScripts(QStringLiteral("SELECT_FB"), object));
-    } else {
-        GeraCruds();
-    }
+    giveFirstStatement(object);
     edFiltrar->clear();
     LabelLT->setText(textOf(u"total_de_reg"));
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 struct CellPanels;
+struct GridEditingControls;
 class DataGrid;
 class Dataset;
 class Query;
@@ -234,8 +235,9 @@ private:
     // Writes the cached edits to the server; false when they are still pending.
     bool commitPendingEdits();
     void buildEditing();
+    // The tab's editing controls by their role, for the editing shared with the script pages.
+    GridEditingControls editingControls() const;
     void setCommitControls(bool enabled);
-    void setPopupItems(bool enabled);
     void applyEditingTexts();
     CellPanels cellPanels() const;
     void placeEditButton();
@@ -249,6 +251,9 @@ private:
     int pageInEdit() const;
     void goToPage(int page);
     void sortBy(int column, const QString &direction);
+    // Gives tbDados the object's first statement: Firebird's own for a table of a Firebird
+    // database, GeraCruds()'s otherwise.
+    void giveFirstStatement(const QString &object);
     // Closes tbDados, gives it sql and opens it again, the tab arranged around it.
     void reopenWith(const QString &sql);
     bool pagingKeyPress(QKeyEvent *event);

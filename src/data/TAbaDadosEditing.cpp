@@ -39,27 +39,7 @@ void TAbaDados::buildEditing()
     GridDados->setReadOnly(false);
     GridDados->setCtrlShiftMultiSelect(true);
 
-    navegaGridDados = new QWidget(ToolBar12);
-    navegaGridDados->setObjectName(QStringLiteral("navegaGridDados"));
-    auto *navigator = new QHBoxLayout(navegaGridDados);
-    navigator->setContentsMargins(0, 0, 0, 0);
-    navigator->setSpacing(0);
-    const auto move
-        = [&](const char *name, QStyle::StandardPixmap picture, void (Dataset::*step)()) {
-              auto *button = new QToolButton(navegaGridDados);
-              button->setObjectName(QString::fromLatin1(name));
-              button->setAutoRaise(true);
-              button->setIcon(style()->standardIcon(picture));
-              navigator->addWidget(button);
-              connect(button, &QToolButton::clicked, this, [this, step] {
-                  if (tbDados->isActive())
-                      (tbDados.get()->*step)();
-              });
-          };
-    move("navegaGridDadosFirst", QStyle::SP_MediaSkipBackward, &Dataset::first);
-    move("navegaGridDadosPrior", QStyle::SP_MediaSeekBackward, &Dataset::prior);
-    move("navegaGridDadosNext", QStyle::SP_MediaSeekForward, &Dataset::next);
-    move("navegaGridDadosLast", QStyle::SP_MediaSkipForward, &Dataset::last);
+    navegaGridDados = createGridNavigator(ToolBar12, *tbDados);
     ToolBar12->insertWidget(ToolBar12->actions().value(0), navegaGridDados);
     ToolBar12->insertSeparator(ToolBar12->actions().value(1));
 
@@ -72,14 +52,9 @@ void TAbaDados::buildEditing()
         box->insertWidget(box->indexOf(GridDados) + 1, Panel11);
 
     GridDadosEditButton = createCellEditButton(GridDados);
-    connect(GridDadosEditButton, &QToolButton::clicked, this,
-        [this] { GridDadosEditButtonClick(GridDadosEditButton->property("column").toInt()); });
-    connect(GridDados->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-        [this] { placeEditButton(); });
-    connect(GridDados->verticalScrollBar(), &QScrollBar::valueChanged, this,
-        [this] { placeEditButton(); });
-    connect(GridDados->horizontalHeader(), &QHeaderView::sectionResized, this,
-        [this] { placeEditButton(); });
+    connectCellEditButton(
+        GridDadosEditButton, *GridDados, this, [this] { placeEditButton(); },
+        [this](int column) { GridDadosEditButtonClick(column); });
 
     PopupDados = new QMenu(this);
     PopupDados->setObjectName(QStringLiteral("PopupDados"));
@@ -146,15 +121,8 @@ void TAbaDados::buildEditing()
 
 void TAbaDados::watchGridSelection()
 {
-    QItemSelectionModel *selection = GridDados->selectionModel();
-    if (!selection || selection == m_watchedSelection)
-        return;
-    m_watchedSelection = selection;
-    connect(selection, &QItemSelectionModel::currentColumnChanged, this, [this] {
-        if (GridDadosOnColEnter)
-            GridDadosOnColEnter();
-    });
-    connect(selection, &QItemSelectionModel::currentChanged, this, [this] { placeEditButton(); });
+    ::watchGridSelection(
+        *GridDados, this, m_watchedSelection, GridDadosOnColEnter, [this] { placeEditButton(); });
 }
 
 void TAbaDados::applyEditingTexts()
@@ -181,25 +149,33 @@ void TAbaDados::applyEditingTexts()
     MenuItem38->setText(QStringLiteral("Equal Width Columns"));
 }
 
-void TAbaDados::setPopupItems(bool enabled)
+GridEditingControls TAbaDados::editingControls() const
 {
-    for (QAction *action : { MenuItem29, MenuItem210, MenuItem211, popupRefresh, popupInsert,
-             popupEdit, popupDelete, popupBlobPanel, popupMemoPanel, popupSortAsc, popupSortDesc,
-             popupExport, popupPrint, popupCloseQuery })
-        action->setEnabled(enabled);
-    // Opening leaves these to the state handler; closing disables them with the rest.
-    if (!enabled) {
-        for (QAction *action : { popupSave, popupCancel, popupCommit, popupRollback })
-            action->setEnabled(false);
-    }
+    GridEditingControls controls = gridEditingControlsOf(*this);
+    controls.refreshItem = popupRefresh;
+    controls.insertItem = popupInsert;
+    controls.editItem = popupEdit;
+    controls.postItem = popupSave;
+    controls.cancelItem = popupCancel;
+    controls.removeItem = popupDelete;
+    controls.commitItem = popupCommit;
+    controls.rollbackItem = popupRollback;
+    controls.picturePanelItem = popupBlobPanel;
+    controls.memoPanelItem = popupMemoPanel;
+    controls.sortAscItem = popupSortAsc;
+    controls.sortDescItem = popupSortDesc;
+    controls.exportItem = popupExport;
+    controls.printItem = popupPrint;
+    controls.closeItem = popupCloseQuery;
+    controls.resultWidgets = { btExportarDados };
+    // The table box, the filter and the paging: no other table or page while a row is edited.
+    controls.browseWidgets = { btExportarDados, ToolBar13, Panel20 };
+    return controls;
 }
 
 void TAbaDados::setCommitControls(bool enabled)
 {
-    btCommitGridDados->setEnabled(enabled);
-    btRollbackGridDados->setEnabled(enabled);
-    popupCommit->setEnabled(enabled);
-    popupRollback->setEnabled(enabled);
+    ::setCommitControls(editingControls(), enabled);
 }
 
 int TAbaDados::selectedColumn() const
@@ -209,26 +185,22 @@ int TAbaDados::selectedColumn() const
 
 void TAbaDados::btNovoGridDadosClick()
 {
-    if (tbDados->isActive())
-        tbDados->insert();
+    runIfActive(*tbDados, &Dataset::insert);
 }
 
 void TAbaDados::btEditarGridDadosClick()
 {
-    if (tbDados->isActive())
-        tbDados->edit();
+    runIfActive(*tbDados, &Dataset::edit);
 }
 
 void TAbaDados::btSalvarGridDadosClick()
 {
-    if (tbDados->isActive())
-        tbDados->post();
+    runIfActive(*tbDados, &Dataset::post);
 }
 
 void TAbaDados::btCancelarGridDadosClick()
 {
-    if (tbDados->isActive())
-        tbDados->cancel();
+    runIfActive(*tbDados, &Dataset::cancel);
 }
 
 void TAbaDados::tbDadosAfterPost()
@@ -243,81 +215,36 @@ void TAbaDados::tbDadosAfterDelete()
 
 void TAbaDados::btRollbackGridDadosClick()
 {
-    if (!tbDados->isActive() || !Conexao || !Conexao->isConnected())
-        return;
-    tbDados->cancel();
-    tbDados->cancelUpdates();
-    setCommitControls(false);
+    rollbackGridEdits(*tbDados, editingControls());
 }
 
 void TAbaDados::btCommitGridDadosClick()
 {
-    if (!tbDados->isActive() || !Conexao || !Conexao->isConnected())
-        return;
-    commitPendingEdits();
+    if (canWriteBack(*tbDados))
+        commitPendingEdits();
 }
 
 bool TAbaDados::commitPendingEdits()
 {
-    if (!Conexao || !Conexao->isConnected())
-        return false;
-    Connection &connection = *Conexao;
-    WaitCursor wait;
-    try {
-        // One transaction: every cached change or none; the cache is emptied only after
-        // the server took the COMMIT.
-        commitCachedEdits(*tbDados, connection);
-    } catch (const std::exception &error) {
-        wait.restore();
-        Dialogs::errorBox(u"erro_acesso_dados", QString::fromUtf8(error.what()));
-        return false;
-    }
-    setCommitControls(false);
-
-    // The rows are on the server now: whatever fails from here on must not read as a
-    // failed commit.
-    try {
-        const QString object = m_openObject;
-        if (TipoBanco == u"mysql" || TipoBanco == u"postgresql") {
-            reconnectKeepingDatabase(connection);
-        } else if (TipoBanco == u"sqlite" || TipoBanco == u"firebird") {
-            HandlerDetach detach(GridDadosOnColEnter);
-            tbDados->close();
-            DepoisDeFecharTabelaDados();
-            if (TipoBanco == u"firebird" && cbTabelas->currentIndex() <= UltimoIndiceTabela) {
-                tbDados->setFilter(QString());
-                tbDados->setFiltered(false);
-                tbDados->setSql(GeraScripts(QStringLiteral("SELECT_FB"), object));
-            } else {
-                GeraCruds();
-            }
-            tbDados->open();
-            DepoisDeAbrirTabelaDados();
-        }
+    const QString object = m_openObject;
+    const auto reopen = [this, &object] {
+        HandlerDetach detach(GridDadosOnColEnter);
+        tbDados->close();
+        DepoisDeFecharTabelaDados();
+        giveFirstStatement(object);
+        tbDados->open();
+        DepoisDeAbrirTabelaDados();
+    };
+    const auto recount = [this, &object] {
         LabelLT->setText(textOf(u"total_de_reg"));
         lbLinhasTotal->setText(TotalRegistros(object, TipoBanco));
-    } catch (const std::exception &error) {
-        wait.restore();
-        Dialogs::errorBox(u"commit_ok_falha_reconexao", QString::fromUtf8(error.what()));
-    }
-    return true;
+    };
+    return commitGridEdits(*tbDados, editingControls(), reopen, recount);
 }
 
 void TAbaDados::dsDadosStateChange()
 {
-    EditStateControls controls;
-    controls.editWidgets = { btSalvarGridDados, btCancelarGridDados };
-    controls.editActions = { popupSave, popupCancel };
-    controls.browseWidgets = { navegaGridDados, btAtualizaGridDados, btNovoGridDados,
-        btEditarGridDados, btExcluirGridDados, btOrdemAsc, btOrdemDesc, btExportarDados,
-        btImprimirDados, btAplicaFiltro, btRemoveFiltro, ToolBar13, Panel20 };
-    controls.browseActions = { popupRefresh, popupInsert, popupEdit, popupDelete, popupSortAsc,
-        popupSortDesc, popupExport, popupPrint };
-    controls.commitWidgets = { btCommitGridDados, btRollbackGridDados };
-    controls.commitActions = { popupCommit, popupRollback };
-    controls.rowWidgets = { btEditarGridDados, btExcluirGridDados };
-    controls.rowActions = { popupEdit, popupDelete };
-    applyEditState(controls, *tbDados);
+    applyEditState(editingControls(), *tbDados);
 }
 
 void TAbaDados::GridDadosColEnter()

@@ -2,6 +2,7 @@
 
 #include "app/LanguageTexts.h"
 #include "app/TextUtils.h"
+#include "data/GridEditing.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
@@ -226,11 +227,7 @@ void TfMemoEditorDBGrid::ToolButton3Click()
     const QString path = Dialogs::openFileName(QString(), QString(), textFilter);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
-    CampoMemo->setPlainText(QString::fromUtf8(file.readAll()));
+    CampoMemo->setPlainText(QString::fromUtf8(readFileBytes(path)));
 }
 
 void TfMemoEditorDBGrid::ToolButton4Click()

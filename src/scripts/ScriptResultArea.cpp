@@ -78,27 +78,7 @@ void TfScriptSQLPanel::buildResultArea()
         Panel16->addWidget(member);
     };
 
-    navegaGridDados = new QWidget(Panel16);
-    navegaGridDados->setObjectName(QStringLiteral("navegaGridDados"));
-    auto *navigator = new QHBoxLayout(navegaGridDados);
-    navigator->setContentsMargins(0, 0, 0, 0);
-    navigator->setSpacing(0);
-    const auto move
-        = [&](const char *name, QStyle::StandardPixmap picture, void (Dataset::*step)()) {
-              auto *control = new QToolButton(navegaGridDados);
-              control->setObjectName(QString::fromLatin1(name));
-              control->setAutoRaise(true);
-              control->setIcon(style()->standardIcon(picture));
-              navigator->addWidget(control);
-              connect(control, &QToolButton::clicked, this, [this, step] {
-                  if (tbDados->isActive())
-                      (tbDados.get()->*step)();
-              });
-          };
-    move("navegaGridDadosFirst", QStyle::SP_MediaSkipBackward, &Dataset::first);
-    move("navegaGridDadosPrior", QStyle::SP_MediaSeekBackward, &Dataset::prior);
-    move("navegaGridDadosNext", QStyle::SP_MediaSeekForward, &Dataset::next);
-    move("navegaGridDadosLast", QStyle::SP_MediaSkipForward, &Dataset::last);
+    navegaGridDados = createGridNavigator(Panel16, *tbDados);
     Panel16->addWidget(navegaGridDados);
     Panel16->addSeparator();
     button(btAtualizaGridDados, "btAtualizaGridDados", QStyle::SP_BrowserReload);
@@ -178,14 +158,9 @@ void TfScriptSQLPanel::buildResultArea()
     cellSplitter->setSizes({ 200, 130 });
 
     GridDadosEditButton = createCellEditButton(GridDados);
-    connect(GridDadosEditButton, &QToolButton::clicked, this,
-        [this] { GridDadosEditButtonClick(GridDadosEditButton->property("column").toInt()); });
-    connect(GridDados->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-        [this] { placeEditButton(); });
-    connect(GridDados->verticalScrollBar(), &QScrollBar::valueChanged, this,
-        [this] { placeEditButton(); });
-    connect(GridDados->horizontalHeader(), &QHeaderView::sectionResized, this,
-        [this] { placeEditButton(); });
+    connectCellEditButton(
+        GridDadosEditButton, *GridDados, this, [this] { placeEditButton(); },
+        [this](int column) { GridDadosEditButtonClick(column); });
     connect(GridDados->horizontalHeader(), &QHeaderView::sectionClicked, this,
         [this](int column) { GridDadosTitleClick(column); });
 
@@ -330,15 +305,31 @@ CellPanels TfScriptSQLPanel::cellPanels() const
 
 void TfScriptSQLPanel::watchGridSelection()
 {
-    QItemSelectionModel *selection = GridDados->selectionModel();
-    if (!selection || selection == m_watchedSelection)
-        return;
-    m_watchedSelection = selection;
-    connect(selection, &QItemSelectionModel::currentColumnChanged, this, [this] {
-        if (GridDadosOnColEnter)
-            GridDadosOnColEnter();
-    });
-    connect(selection, &QItemSelectionModel::currentChanged, this, [this] { placeEditButton(); });
+    ::watchGridSelection(
+        *GridDados, this, m_watchedSelection, GridDadosOnColEnter, [this] { placeEditButton(); });
+}
+
+GridEditingControls TfScriptSQLPanel::editingControls() const
+{
+    GridEditingControls controls = gridEditingControlsOf(*this);
+    controls.refreshItem = MenuItem209;
+    controls.insertItem = MenuItem30;
+    controls.editItem = MenuItem85;
+    controls.postItem = MenuItem84;
+    controls.cancelItem = MenuItem88;
+    controls.removeItem = MenuItem108;
+    controls.commitItem = MenuItem87;
+    controls.rollbackItem = MenuItem113;
+    controls.picturePanelItem = MenuItem111;
+    controls.memoPanelItem = MenuItem112;
+    controls.sortAscItem = MenuItem115;
+    controls.sortDescItem = MenuItem116;
+    controls.exportItem = MenuItem207;
+    controls.printItem = MenuItem208;
+    controls.closeItem = MenuItem5;
+    // The print title, and the navigator, which the edit state switches on again.
+    controls.resultWidgets = { navegaGridDados, Label4, Edit1 };
+    return controls;
 }
 
 void TfScriptSQLPanel::showMessages(const QString &text, bool isError)
@@ -410,20 +401,8 @@ void TfScriptSQLPanel::runAsQuery()
 
 void TfScriptSQLPanel::tbDadosAfterOpen()
 {
-    setControlsEnabled(
-        { btImprimirDados, Label3, edFiltrar, btAplicaFiltro, btRemoveFiltro, btAtualizaGridDados,
-            btNovoGridDados, btEditarGridDados, btSalvarGridDados, btCancelarGridDados,
-            btExcluirGridDados, btCampoImagem, btCampoMemo, btOrdemAsc, btOrdemDesc,
-            btFechaConsulta, Label4, Edit1 },
-        { MenuItem29, MenuItem210, MenuItem211, MenuItem209, MenuItem30, MenuItem85, MenuItem108,
-            MenuItem111, MenuItem112, MenuItem115, MenuItem116, MenuItem207, MenuItem208,
-            MenuItem5 },
-        true);
+    resultOpened(editingControls());
     dsDadosStateChange();
-
-    GridDados->verticalHeader()->setVisible(true);
-    GridDados->setShowGrid(true);
-    GridDados->horizontalHeader()->setStretchLastSection(false);
 
     const QString filterText = edFiltrar->currentText();
     {
@@ -433,8 +412,7 @@ void TfScriptSQLPanel::tbDadosAfterOpen()
         edFiltrar->setCurrentIndex(-1);
         edFiltrar->setEditText(filterText);
     }
-    setCellDelegates(*GridDados, *tbDados, m_cellDelegateColumns);
-    arrangeColumnWidths(*GridDados, m_equalWidths);
+    arrangeOpenedGrid(*GridDados, *tbDados, m_cellDelegateColumns, m_equalWidths);
     watchGridSelection();
     placeEditButton();
     tbDadosTag = 1;
@@ -442,25 +420,7 @@ void TfScriptSQLPanel::tbDadosAfterOpen()
 
 void TfScriptSQLPanel::tbDadosAfterClose()
 {
-    setControlsEnabled(
-        { navegaGridDados, btImprimirDados, Label3, edFiltrar, btAplicaFiltro, btRemoveFiltro,
-            btAtualizaGridDados, btNovoGridDados, btEditarGridDados, btSalvarGridDados,
-            btCancelarGridDados, btExcluirGridDados, btCampoImagem, btCampoMemo, btOrdemAsc,
-            btOrdemDesc, btFechaConsulta, Label4, Edit1 },
-        { MenuItem29, MenuItem210, MenuItem211, MenuItem209, MenuItem30, MenuItem85, MenuItem108,
-            MenuItem111, MenuItem112, MenuItem115, MenuItem116, MenuItem207, MenuItem208, MenuItem5,
-            MenuItem84, MenuItem88 },
-        false);
-    setCommitControls(false);
-    // A disabled button ignores click(): the panels are released through their toggles.
-    for (QToolButton *panel : { btCampoImagem, btCampoMemo }) {
-        if (panel->isChecked())
-            panel->toggle();
-    }
-    GridDados->verticalHeader()->setVisible(false);
-    GridDados->setShowGrid(false);
-    GridDados->setMultiSelect(false);
-    GridDados->horizontalHeader()->setStretchLastSection(true);
+    resultClosed(editingControls());
     placeEditButton();
 }
 
@@ -588,32 +548,27 @@ bool TfScriptSQLPanel::confirmPendingEdits()
 
 void TfScriptSQLPanel::btNovoGridDadosClick()
 {
-    if (tbDados->isActive())
-        tbDados->insert();
+    runIfActive(*tbDados, &Dataset::insert);
 }
 
 void TfScriptSQLPanel::btEditarGridDadosClick()
 {
-    if (tbDados->isActive())
-        tbDados->edit();
+    runIfActive(*tbDados, &Dataset::edit);
 }
 
 void TfScriptSQLPanel::btSalvarGridDadosClick()
 {
-    if (tbDados->isActive())
-        tbDados->post();
+    runIfActive(*tbDados, &Dataset::post);
 }
 
 void TfScriptSQLPanel::btCancelarGridDadosClick()
 {
-    if (tbDados->isActive())
-        tbDados->cancel();
+    runIfActive(*tbDados, &Dataset::cancel);
 }
 
 void TfScriptSQLPanel::setCommitControls(bool enabled)
 {
-    setControlsEnabled(
-        { btCommitGridDados, btRollbackGridDados }, { MenuItem87, MenuItem113 }, enabled);
+    ::setCommitControls(editingControls(), enabled);
 }
 
 void TfScriptSQLPanel::tbDadosAfterPost()
@@ -628,56 +583,28 @@ void TfScriptSQLPanel::tbDadosAfterDelete()
 
 void TfScriptSQLPanel::btRollbackGridDadosClick()
 {
-    if (!tbDados->isActive() || !Conexao || !Conexao->isConnected())
-        return;
-    tbDados->cancel();
-    tbDados->cancelUpdates();
-    setCommitControls(false);
+    rollbackGridEdits(*tbDados, editingControls());
 }
 
 void TfScriptSQLPanel::btCommitGridDadosClick()
 {
-    if (!tbDados->isActive() || !Conexao || !Conexao->isConnected())
-        return;
-    commitPendingEdits();
+    if (canWriteBack(*tbDados))
+        commitPendingEdits();
 }
 
 bool TfScriptSQLPanel::commitPendingEdits()
 {
     if (!Conexao || !Conexao->isConnected())
         return false;
-    Connection &connection = *Conexao;
-    WaitCursor wait;
     // A statement's rows go back only to the one table they were read from: part of a
     // join written to one of its tables would not be the edit the user made.
     const std::optional<SourceTable> source = singleSourceTable(tbDados->columns());
     if (!source) {
-        wait.restore();
         Dialogs::messageBox(u"resultado_nao_gravavel", u"erro", QMessageBox::Critical);
         return false;
     }
     tbDados->setUpdateTable(source->table, source->database);
-    try {
-        commitCachedEdits(*tbDados, connection);
-    } catch (const std::exception &error) {
-        wait.restore();
-        Dialogs::errorBox(u"erro_acesso_dados", QString::fromUtf8(error.what()));
-        return false;
-    }
-    setCommitControls(false);
-
-    // The rows are on the server now: whatever fails from here on is no failed commit.
-    try {
-        if (TipoBanco == u"mysql" || TipoBanco == u"postgresql") {
-            reconnectKeepingDatabase(connection);
-        } else if (TipoBanco == u"sqlite" || TipoBanco == u"firebird") {
-            reopenResult();
-        }
-    } catch (const std::exception &error) {
-        wait.restore();
-        Dialogs::errorBox(u"commit_ok_falha_reconexao", QString::fromUtf8(error.what()));
-    }
-    return true;
+    return commitGridEdits(*tbDados, editingControls(), [this] { reopenResult(); });
 }
 
 void TfScriptSQLPanel::btExcluirGridDadosClick()
@@ -689,19 +616,7 @@ void TfScriptSQLPanel::dsDadosStateChange()
 {
     if (!tbDados->isActive())
         return; // the after-close handler sets the closed state
-    EditStateControls controls;
-    controls.editWidgets = { btSalvarGridDados, btCancelarGridDados };
-    controls.editActions = { MenuItem84, MenuItem88 };
-    controls.browseWidgets = { navegaGridDados, btAtualizaGridDados, btNovoGridDados,
-        btEditarGridDados, btExcluirGridDados, btOrdemAsc, btOrdemDesc, btImprimirDados,
-        btAplicaFiltro, btRemoveFiltro };
-    controls.browseActions = { MenuItem209, MenuItem30, MenuItem85, MenuItem108, MenuItem115,
-        MenuItem116, MenuItem207, MenuItem208 };
-    controls.commitWidgets = { btCommitGridDados, btRollbackGridDados };
-    controls.commitActions = { MenuItem87, MenuItem113 };
-    controls.rowWidgets = { btEditarGridDados, btExcluirGridDados };
-    controls.rowActions = { MenuItem85, MenuItem108 };
-    applyEditState(controls, *tbDados);
+    applyEditState(editingControls(), *tbDados);
 }
 
 // ---------------------------------------------------------------- panels and cells

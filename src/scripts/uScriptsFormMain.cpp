@@ -663,16 +663,8 @@ void TfScriptSQL::printScript(bool preview)
     dialog.setFromTo(1, pages);
     if (Dialogs::execDialog(dialog) != QDialog::Accepted)
         return;
-    // The user may have picked another printer: lay the pages out again for it.
-    const int prepared = report.prepare(printer);
-    int from = 1;
-    int to = prepared;
-    if (printer.printRange() == QPrinter::PageRange) {
-        from = printer.fromPage();
-        to = printer.toPage();
-    }
-    const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
-    report.render(printer, from, to, copies);
+    // The user may have picked another printer: print() lays the pages out again for it.
+    report.print(printer);
 }
 
 void TfScriptSQL::editorUndoStateChanged(bool canUndo, bool canRedo)

@@ -12,6 +12,7 @@
 #include <memory>
 
 struct CellPanels;
+struct GridEditingControls;
 class DataGrid;
 class Query;
 class QAction;
@@ -207,6 +208,8 @@ private:
     void buildResultArea();
     void applyResultTexts();
     CellPanels cellPanels() const;
+    // The page's editing controls by their role, for the editing shared with the data tab.
+    GridEditingControls editingControls() const;
     void setCommitControls(bool enabled);
     bool commitPendingEdits();
     // Closes tbDados and opens it again on the same statement, the grid's column handler

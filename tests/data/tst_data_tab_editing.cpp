@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
+#include "support/GridPixels.h"
 #include "support/TestServer.h"
 
 #include <QAction>
@@ -309,18 +310,7 @@ void TestDataTabEditing::setNullDrawsTheNullCell()
     open("people");
     goTo(0, "name");
     const QModelIndex cell = m_tab->tbDados->index(0, 1);
-    const auto redPixels = [&] {
-        const QRect rect = m_tab->GridDados->visualRect(cell);
-        const QImage image = m_tab->GridDados->viewport()->grab(rect).toImage();
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor colour = image.pixelColor(x, y);
-                count += colour.red() > 180 && colour.green() < 90 && colour.blue() < 90;
-            }
-        }
-        return count;
-    };
+    const auto redPixels = [&] { return redPixelsOfCell(*m_tab->GridDados, cell); };
     QCOMPARE(redPixels(), 0);
 
     m_tab->MenuItem211->trigger();

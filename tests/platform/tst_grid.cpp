@@ -1,6 +1,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridDelegate.h"
+#include "support/TestColumns.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -13,12 +14,7 @@ namespace {
 // third row), aceita_nulo ("YES"/"NO").
 void fill(MemDataset &dataset, int rows)
 {
-    auto column = [](const char *name, FieldType type) {
-        ColumnInfo info;
-        info.name = QString::fromLatin1(name);
-        info.type = type;
-        return info;
-    };
+    const auto column = testColumn;
     const QList<ColumnInfo> columns
         = { column("id", FieldType::Integer), column("nome", FieldType::String),
               column("senha", FieldType::String), column("ativo", FieldType::Boolean),

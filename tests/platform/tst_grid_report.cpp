@@ -2,6 +2,9 @@
 #include "platform/report/GridReport.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/PdfText.h"
+#include "support/SourceTree.h"
+#include "support/TestColumns.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -35,12 +38,7 @@ QString numbered(const char *prefix, int i)
 // on row 1), amount "Amount" (moved to the front on the screen).
 void fill(MemDataset &dataset, int rows)
 {
-    auto column = [](const char *name, FieldType type) {
-        ColumnInfo info;
-        info.name = QString::fromLatin1(name);
-        info.type = type;
-        return info;
-    };
+    const auto column = testColumn;
     const QList<ColumnInfo> columns
         = { column("id", FieldType::LargeInt), column("name", FieldType::String),
               column("secret", FieldType::String), column("note", FieldType::String),
@@ -64,35 +62,9 @@ void fill(MemDataset &dataset, int rows)
 const QStringList titlesOnScreen
     = { u"Amount"_qs, u"Code"_qs, u"Name"_qs, u"Note"_qs, u"Description"_qs };
 
-QString sourceFile(const QString &relative)
-{
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(relative);
-}
-
 ReportTemplate gridTemplate()
 {
-    return ReportTemplate::fromFile(sourceFile(u"../../resources/relatorios/templategrid.lrf"_qs));
-}
-
-QString pdftotext(const QStringList &arguments)
-{
-    const QString program = QStandardPaths::findExecutable(u"pdftotext"_qs);
-    if (program.isEmpty())
-        qFatal("pdftotext (poppler-utils) is not installed");
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        qFatal("pdftotext failed: %s", process.readAllStandardError().constData());
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The text of one page (0: all pages), laid out as printed.
-QString pdfText(const QString &path, int page = 0)
-{
-    QStringList arguments { u"-layout"_qs };
-    if (page > 0)
-        arguments << u"-f"_qs << QString::number(page) << u"-l"_qs << QString::number(page);
-    return pdftotext(arguments << path << u"-"_qs);
+    return ReportTemplate::fromFile(sourceTreeFile(u"resources/relatorios/templategrid.lrf"_qs));
 }
 
 struct Word
@@ -152,15 +124,6 @@ bool hasFooter(const QString &text, int page, int pages)
 {
     return text.contains(
         QRegularExpression(QStringLiteral("\\b%1\\s*/\\s*%2\\b").arg(page).arg(pages)));
-}
-
-int pdfPages(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    return int(QString::fromLatin1(file.readAll()).count(page));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/report/TextReport.h"
+#include "support/PdfText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,15 +9,6 @@
 #include <QtTest>
 
 namespace {
-
-int pdfPages(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    return int(QString::fromLatin1(file.readAll()).count(page));
-}
 
 QStringList numberedLines(int count, const QString &pattern = QStringLiteral("SELECT %1;"))
 {

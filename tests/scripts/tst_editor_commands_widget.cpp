@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/SourceTree.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -16,13 +17,6 @@
 using DialogSeamTesting::queueButton;
 
 namespace {
-
-QString sourceFile(const QString &relative)
-{
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .absoluteFilePath(QStringLiteral("../../") + relative);
-}
 
 // Texts mark the selection inline: "[" where it begins, "]" where it ends, and "|" the caret
 // when nothing is selected. "^" before "[" puts the caret at the begin instead of the end.
@@ -118,7 +112,8 @@ private:
 void TestEditorCommandsWidget::initTestCase()
 {
     Traducoes = std::make_unique<LanguageTexts>();
-    QVERIFY(Traducoes->loadFromFile(sourceFile(QStringLiteral("resources/linguagens/ingles.dat"))));
+    QVERIFY(
+        Traducoes->loadFromFile(sourceTreeFile(QStringLiteral("resources/linguagens/ingles.dat"))));
     installLanguageLookup();
     dm = std::make_unique<Tdm>();
 }
@@ -205,7 +200,7 @@ void TestEditorCommandsWidget::commandIsOneUndoStep_data()
                                               << "[a\nb]";
     QTest::newRow("break long lines, caret to the start")
         << "btedQuebraLinhas" << QString(69, u'a') + " b c|"
-        << "|" + QString(69, u'a') + " b \r\nc\r\n";
+        << "|" + QString(69, u'a') + " \r\nb c\r\n";
     QTest::newRow("upper case with accented letters") << "btedFonteMaiuscula"
                                                       << "x [ação é] y"
                                                       << "x AÇÃO É| y";

@@ -12,6 +12,9 @@
 #include "platform/ui/TextLookup.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/GridPixels.h"
+#include "support/PdfText.h"
+#include "support/ScriptWindowFixture.h"
 #include "support/TestServer.h"
 
 #include <QAction>
@@ -39,13 +42,6 @@ const QString farDatabase = QStringLiteral("vexa_query_result_far");
 const QString people = QStringLiteral("SELECT * FROM people ORDER BY id");
 
 using Rows = QList<QStringList>;
-
-QString sourceFile(const QString &relative)
-{
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .absoluteFilePath(QStringLiteral("../../") + relative);
-}
 
 // Rows as the server has them, read on a connection of their own.
 Rows serverRows(const QString &sql)
@@ -76,19 +72,6 @@ QByteArray redPicture()
     picture.save(&buffer, "PNG");
     return png;
 }
-
-// Stands in for the main window: the script launcher is all the window needs of it.
-class MainWindowStandIn : public QWidget
-{
-public:
-    MainWindowStandIn()
-    {
-        auto *launcher = new QToolButton(this);
-        launcher->setObjectName(QStringLiteral("btScript"));
-        QObject::connect(launcher, &QToolButton::clicked, this,
-            [this] { TfScriptSQL::showFromMainWindow(this); });
-    }
-};
 
 } // namespace
 
@@ -132,10 +115,8 @@ private:
     void edit(int row, const char *field, const QVariant &value);
     QStringList gridNames() const;
 
-    QTemporaryDir m_folder;
+    ScriptWindowFixture m_fixture;
     std::unique_ptr<Connection> m_admin;
-    std::unique_ptr<DialogSeamTesting::Scope> m_seam;
-    std::unique_ptr<MainWindowStandIn> m_main;
     QPointer<TfScriptSQL> m_window;
     TfScriptSQLPanel *m_page = nullptr;
 };
@@ -143,16 +124,8 @@ private:
 void TestQueryResult::initTestCase()
 {
     REQUIRE_TEST_SERVER();
-    QVERIFY(m_folder.isValid());
     m_admin = TestServer::connect();
-    Traducoes = std::make_unique<LanguageTexts>();
-    QVERIFY(Traducoes->loadFromFile(sourceFile(QStringLiteral("resources/linguagens/ingles.dat"))));
-    installLanguageLookup();
-    dm = std::make_unique<Tdm>();
-    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("program/relatorios")));
-    QVERIFY(QFile::copy(sourceFile(QStringLiteral("resources/relatorios/templategrid.lrf")),
-        m_folder.filePath(QStringLiteral("program/relatorios/templategrid.lrf"))));
-    setProgramFolder(m_folder.filePath(QStringLiteral("program")));
+    QVERIFY(m_fixture.setUpProgram({ QStringLiteral("templategrid.lrf") }));
 }
 
 void TestQueryResult::init()
@@ -184,10 +157,8 @@ void TestQueryResult::init()
     Conexao = TestServer::connect();
     Conexao->executeDirect(QStringLiteral("USE ") + database);
     TipoBanco = QStringLiteral("mysql");
-    m_seam = std::make_unique<DialogSeamTesting::Scope>();
-    m_main = std::make_unique<MainWindowStandIn>();
-    TfScriptSQL::showFromMainWindow(m_main.get());
-    m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    m_fixture.setUpWindow();
+    m_window = m_fixture.openWindow();
     QVERIFY(m_window);
     m_window->resize(1100, 760);
     m_window->activateWindow();
@@ -206,12 +177,7 @@ void TestQueryResult::cleanup()
             m_window->setTabPicture(tab, 0);
         }
     }
-    delete fScriptSQL.data();
-    PaineisScript.clear();
-    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
-    m_main.reset();
-    m_seam.reset();
-    Conexao.reset();
+    QCOMPARE(m_fixture.tearDownWindow(), 0);
 }
 
 void TestQueryResult::cleanupTestCase()
@@ -220,9 +186,7 @@ void TestQueryResult::cleanupTestCase()
         for (const QString &name : { database, farDatabase })
             m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
     }
-    dm.reset();
-    setTextLookup({});
-    Traducoes.reset();
+    m_fixture.tearDownProgram();
 }
 
 void TestQueryResult::run(const QString &sql)
@@ -596,18 +560,8 @@ void TestQueryResult::nullCellsAreDrawnAsNull()
 {
     run(people);
     const auto redPixels = [&](int row, const char *field) {
-        const QModelIndex cell
-            = m_page->tbDados->index(row, m_page->tbDados->fieldIndex(QString::fromLatin1(field)));
-        const QRect rect = m_page->GridDados->visualRect(cell);
-        const QImage image = m_page->GridDados->viewport()->grab(rect).toImage();
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor colour = image.pixelColor(x, y);
-                count += colour.red() > 180 && colour.green() < 90 && colour.blue() < 90;
-            }
-        }
-        return count;
+        return redPixelsOfCell(*m_page->GridDados,
+            m_page->tbDados->index(row, m_page->tbDados->fieldIndex(QString::fromLatin1(field))));
     };
     goTo(1, "id");
     QVERIFY2(redPixels(0, "notes") > 0, "a NULL cell is not drawn in red");
@@ -693,7 +647,7 @@ void TestQueryResult::printedRowsGoThroughThePreview()
 {
     run(people);
     m_page->Edit1->setText(QStringLiteral("People of the shop"));
-    const QString pdf = m_folder.filePath(QStringLiteral("rows.pdf"));
+    const QString pdf = m_fixture.filePath(QStringLiteral("rows.pdf"));
     QString previewName;
     DialogSeamTesting::queueExec([&](QDialog &dialog) {
         previewName = dialog.objectName();
@@ -708,11 +662,7 @@ void TestQueryResult::printedRowsGoThroughThePreview()
     });
     click(m_page->btImprimirDados);
     QCOMPARE(previewName, QStringLiteral("reportPreview"));
-    QProcess text;
-    text.start(
-        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    QVERIFY(text.waitForFinished());
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = pdfText(pdf);
     for (const char *expected : { "People of the shop", "name", "Abba", "drab", "Nob", "note two" })
         QVERIFY2(printed.contains(QLatin1StringView(expected)), expected);
 }

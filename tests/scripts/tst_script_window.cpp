@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/ScriptWindowFixture.h"
 #include "support/TestServer.h"
 
 #include <QAction>
@@ -26,13 +27,6 @@ using DialogSeamTesting::queueFileName;
 
 namespace {
 
-QString sourceFile(const QString &relative)
-{
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .absoluteFilePath(QStringLiteral("../../") + relative);
-}
-
 QByteArray readBytes(const QString &path)
 {
     QFile file(path);
@@ -46,19 +40,6 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-// Stands in for the main window: the script launcher is all the window needs of it.
-class MainWindowStandIn : public QWidget
-{
-public:
-    MainWindowStandIn()
-    {
-        auto *launcher = new QToolButton(this);
-        launcher->setObjectName(QStringLiteral("btScript"));
-        QObject::connect(launcher, &QToolButton::clicked, this,
-            [this] { TfScriptSQL::showFromMainWindow(this); });
-    }
-};
-
 } // namespace
 
 class TestScriptWindow : public QObject
@@ -70,6 +51,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void newPageWithTextFromOutside();
     void openEditSaveAndClosePage_data();
@@ -94,30 +76,23 @@ private:
     TfScriptSQL *openWindow();
     TfScriptSQLPanel *panel(int tab) const { return m_window->panelAt(tab); }
 
-    QTemporaryDir m_folder;
-    std::unique_ptr<DialogSeamTesting::Scope> m_seam;
-    std::unique_ptr<MainWindowStandIn> m_main;
+    ScriptWindowFixture m_fixture;
     QPointer<TfScriptSQL> m_window;
 };
 
 void TestScriptWindow::initTestCase()
 {
-    QVERIFY(m_folder.isValid());
-    Traducoes = std::make_unique<LanguageTexts>();
-    QVERIFY(Traducoes->loadFromFile(sourceFile(QStringLiteral("resources/linguagens/ingles.dat"))));
-    installLanguageLookup();
-    dm = std::make_unique<Tdm>();
-    // The program reads its print template from beside itself.
-    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("program/relatorios")));
-    QVERIFY(QFile::copy(sourceFile(QStringLiteral("resources/relatorios/edtscriptsql.lrf")),
-        m_folder.filePath(QStringLiteral("program/relatorios/edtscriptsql.lrf"))));
-    setProgramFolder(m_folder.filePath(QStringLiteral("program")));
+    QVERIFY(m_fixture.setUpProgram({ QStringLiteral("edtscriptsql.lrf") }));
+}
+
+void TestScriptWindow::cleanupTestCase()
+{
+    m_fixture.tearDownProgram();
 }
 
 void TestScriptWindow::init()
 {
-    m_seam = std::make_unique<DialogSeamTesting::Scope>();
-    m_main = std::make_unique<MainWindowStandIn>();
+    m_fixture.setUpWindow();
     TipoBanco = QStringLiteral("mysql");
     ListaTabelas.clear();
     ListaVisoes.clear();
@@ -125,32 +100,26 @@ void TestScriptWindow::init()
 
 void TestScriptWindow::cleanup()
 {
-    delete fScriptSQL.data();
-    PaineisScript.clear();
-    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
-    m_main.reset();
-    m_seam.reset();
-    Conexao.reset();
+    QCOMPARE(m_fixture.tearDownWindow(), 0);
 }
 
 TfScriptSQL *TestScriptWindow::openWindow()
 {
-    TfScriptSQL::showFromMainWindow(m_main.get());
-    m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    m_window = m_fixture.openWindow();
     return m_window;
 }
 
 void TestScriptWindow::newPageWithTextFromOutside()
 {
     QVERIFY(!fScriptSQL);
-    TfScriptSQL::novaAbaComTexto(m_main.get(), QStringLiteral("SELECT 1;"));
+    TfScriptSQL::novaAbaComTexto(m_fixture.mainWindow(), QStringLiteral("SELECT 1;"));
     m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
     QVERIFY(m_window);
     QCOMPARE(m_window->PageControl1->count(), 1);
     QCOMPARE(panel(0)->SynMemo1->text(), QStringLiteral("SELECT 1;"));
     QCOMPARE(m_window->tabPicture(0), 1);
 
-    TfScriptSQL::novaAbaComTexto(m_main.get(), QStringLiteral("SELECT 2;"));
+    TfScriptSQL::novaAbaComTexto(m_fixture.mainWindow(), QStringLiteral("SELECT 2;"));
     QCOMPARE(fScriptSQL.data(), m_window.data());
     QCOMPARE(m_window->PageControl1->count(), 2);
     QCOMPARE(m_window->PageControl1->tabText(1), QStringLiteral("Script 2"));
@@ -316,8 +285,8 @@ void TestScriptWindow::closingTheWindowAsksPageByPage()
     QFETCH(bool, staysOpen);
     QFETCH(QStringList, pagesLeft);
 
-    TfScriptSQL::novaAbaComTexto(m_main.get(), QStringLiteral("first"));
-    TfScriptSQL::novaAbaComTexto(m_main.get(), QStringLiteral("second"));
+    TfScriptSQL::novaAbaComTexto(m_fixture.mainWindow(), QStringLiteral("first"));
+    TfScriptSQL::novaAbaComTexto(m_fixture.mainWindow(), QStringLiteral("second"));
     m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
     QCOMPARE(m_window->PageControl1->count(), 2);
     for (const auto answer : answers)
@@ -512,7 +481,7 @@ void TestScriptWindow::printsTheChosenPagesThroughTheReport()
         lines << QStringLiteral("SELECT %1 AS line_number FROM dual;").arg(i);
     panel(0)->SynMemo1->setText(lines.join(u'\n'));
 
-    const QString pdf = m_folder.filePath(QStringLiteral("script.pdf"));
+    const QString pdf = m_fixture.filePath(QStringLiteral("script.pdf"));
     int offered = 0;
     DialogSeamTesting::queueExec([&](QDialog &dialog) {
         auto *print = qobject_cast<QPrintDialog *>(&dialog);

@@ -9,6 +9,7 @@
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
 #include "scripts/uThreadExecScript.h"
+#include "support/SourceTree.h"
 #include "support/TestServer.h"
 
 #include <QAction>
@@ -27,13 +28,6 @@
 using DialogSeamTesting::queueButton;
 
 namespace {
-
-QString sourceFile(const QString &relative)
-{
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .absoluteFilePath(QStringLiteral("../../") + relative);
-}
 
 const QString stars160(160, u'*');
 
@@ -111,7 +105,8 @@ private:
 void TestScriptWorker::initTestCase()
 {
     Traducoes = std::make_unique<LanguageTexts>();
-    QVERIFY(Traducoes->loadFromFile(sourceFile(QStringLiteral("resources/linguagens/ingles.dat"))));
+    QVERIFY(
+        Traducoes->loadFromFile(sourceTreeFile(QStringLiteral("resources/linguagens/ingles.dat"))));
     installLanguageLookup();
     dm = std::make_unique<Tdm>();
     ProcessadorScript = std::make_unique<ScriptProcessor>();

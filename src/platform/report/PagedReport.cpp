@@ -144,7 +144,12 @@ void PagedReport::render(QPagedPaintDevice &device, int fromPage, int toPage, in
     renderPages(device, fromPage, toPage, copies, {});
 }
 
-bool PagedReport::print(QPrinter &printer, const Progress &progress)
+void PagedReport::print(QPrinter &printer)
+{
+    printWithProgress(printer, {});
+}
+
+bool PagedReport::printWithProgress(QPrinter &printer, const Progress &progress)
 {
     const int pages = prepare(printer);
     int from = 1;

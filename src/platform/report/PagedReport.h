@@ -45,6 +45,10 @@ public:
     // ReportError when the device cannot be painted on (no printer, file not writable).
     void render(QPagedPaintDevice &device, int fromPage, int toPage, int copies = 1) const;
 
+    // Prepares the pages for the printer and prints what its dialog chose: all pages or its
+    // range, in its copies. Throws ReportError when the printer cannot be painted on.
+    void print(QPrinter &printer);
+
     // Prepares and writes every page to a PDF file. Throws ReportError when it cannot be
     // written.
     void writePdf(const QString &path);
@@ -81,8 +85,8 @@ private:
     // render() with progress; false when stopped (a printer's job is then aborted).
     bool renderPages(QPagedPaintDevice &device, int fromPage, int toPage, int copies,
         const Progress &progress) const;
-    // Prints what the printer's dialog chose: all pages or its range, in its copies.
-    bool print(QPrinter &printer, const Progress &progress);
+    // print() with progress; false when stopped.
+    bool printWithProgress(QPrinter &printer, const Progress &progress);
 
     ReportTemplate m_template;
     QHash<QString, QString> m_variables;

@@ -350,7 +350,7 @@ void ReportPreview::print()
     progress.setMinimumDuration(500);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
-    const bool printed = m_report.print(m_printer, [&progress](int done, int total) {
+    const bool printed = m_report.printWithProgress(m_printer, [&progress](int done, int total) {
         progress.setMaximum(total);
         progress.setLabelText(QStringLiteral("%1 / %2").arg(done).arg(total));
         progress.setValue(done);

@@ -24,6 +24,7 @@ public:
     using PagedReport::pageCount;
     using PagedReport::prepare;
     using PagedReport::preview;
+    using PagedReport::print;
     using PagedReport::render;
     using PagedReport::writePdf;
 

@@ -1,0 +1,8 @@
+#pragma once
+
+class QAbstractItemView;
+class QModelIndex;
+
+// How many pixels of a cell, as the view draws it now, are a strong red: the colour of the
+// text a NULL cell shows.
+int redPixelsOfCell(QAbstractItemView &view, const QModelIndex &cell);
