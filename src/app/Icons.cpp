@@ -211,4 +211,30 @@ void fillStatusPictures(PictureList &list)
         list.replace(index++, enginePicture(colour.lighter(130), size));
 }
 
+QIcon moveIcon(Move move)
+{
+    const bool forward = move == Move::Next || move == Move::Last;
+    const bool toEnd = move == Move::First || move == Move::Last;
+    QIcon icon;
+    for (const int size : { 16, 24, 32 }) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 16.0, size / 16.0);
+        if (!forward) // drawn pointing right, mirrored for the backward moves
+            painter.setTransform(QTransform(-1, 0, 0, 1, 16, 0), true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x37, 0x47, 0x4f));
+        const qreal left = toEnd ? 3.5 : 5.0;
+        const QPointF points[] = { { left, 3.0 }, { left + 7.0, 8.0 }, { left, 13.0 } };
+        painter.drawPolygon(points, 3);
+        if (toEnd)
+            painter.drawRect(QRectF(left + 7.5, 3.0, 2.0, 10.0));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 } // namespace Icons

@@ -62,4 +62,9 @@ void fillTabPictures(PictureList &list);
 // unknown engine, 6-9 the engines of the other saved connections) with the program's set.
 void fillStatusPictures(PictureList &list);
 
+// The record and page moves, drawn dark so that an enabled move does not look disabled (the
+// style's and the theme's media pictures are pale grey).
+enum class Move { First, Prior, Next, Last };
+QIcon moveIcon(Move move);
+
 } // namespace Icons

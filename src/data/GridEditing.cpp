@@ -1,5 +1,6 @@
 #include "GridEditing.h"
 
+#include "app/Icons.h"
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
 #include "data/DataTabCells.h"
@@ -375,20 +376,19 @@ QWidget *createGridNavigator(QWidget *parent, Dataset &dataset)
     auto *layout = new QHBoxLayout(navigator);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const auto move
-        = [&](const char *name, QStyle::StandardPixmap picture, void (Dataset::*step)()) {
-              auto *button = new QToolButton(navigator);
-              button->setObjectName(QString::fromLatin1(name));
-              button->setAutoRaise(true);
-              button->setIcon(navigator->style()->standardIcon(picture));
-              layout->addWidget(button);
-              QObject::connect(button, &QToolButton::clicked, navigator,
-                  [&dataset, step] { runIfActive(dataset, step); });
-          };
-    move("navegaGridDadosFirst", QStyle::SP_MediaSkipBackward, &Dataset::first);
-    move("navegaGridDadosPrior", QStyle::SP_MediaSeekBackward, &Dataset::prior);
-    move("navegaGridDadosNext", QStyle::SP_MediaSeekForward, &Dataset::next);
-    move("navegaGridDadosLast", QStyle::SP_MediaSkipForward, &Dataset::last);
+    const auto move = [&](const char *name, Icons::Move picture, void (Dataset::*step)()) {
+        auto *button = new QToolButton(navigator);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoRaise(true);
+        button->setIcon(Icons::moveIcon(picture));
+        layout->addWidget(button);
+        QObject::connect(button, &QToolButton::clicked, navigator,
+            [&dataset, step] { runIfActive(dataset, step); });
+    };
+    move("navegaGridDadosFirst", Icons::Move::First, &Dataset::first);
+    move("navegaGridDadosPrior", Icons::Move::Prior, &Dataset::prior);
+    move("navegaGridDadosNext", Icons::Move::Next, &Dataset::next);
+    move("navegaGridDadosLast", Icons::Move::Last, &Dataset::last);
     return navigator;
 }
 

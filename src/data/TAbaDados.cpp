@@ -204,24 +204,24 @@ TAbaDados::TAbaDados(QWidget *parent)
     edLimiteReg->setFixedWidth(80);
     edLimiteReg->installEventFilter(this);
     paging->addWidget(edLimiteReg);
-    const auto pageButton = [&](const char *name, QStyle::StandardPixmap picture) {
+    const auto pageButton = [&](const char *name, Icons::Move picture) {
         auto *button = new QToolButton(PainelLimite);
         button->setObjectName(QString::fromLatin1(name));
         button->setAutoRaise(true);
-        button->setIcon(style()->standardIcon(picture));
+        button->setIcon(Icons::moveIcon(picture));
         paging->addWidget(button);
         return button;
     };
-    btPaginaPrimeira = pageButton("btPaginaPrimeira", QStyle::SP_MediaSkipBackward);
-    btPaginaAnterior = pageButton("btPaginaAnterior", QStyle::SP_MediaSeekBackward);
+    btPaginaPrimeira = pageButton("btPaginaPrimeira", Icons::Move::First);
+    btPaginaAnterior = pageButton("btPaginaAnterior", Icons::Move::Prior);
     edPaginaGridDados = new QLineEdit(QStringLiteral("1"), PainelLimite);
     edPaginaGridDados->setObjectName(QStringLiteral("edPaginaGridDados"));
     edPaginaGridDados->setFixedWidth(60);
     edPaginaGridDados->setAlignment(Qt::AlignCenter);
     edPaginaGridDados->installEventFilter(this);
     paging->addWidget(edPaginaGridDados);
-    btPaginaProxima = pageButton("btPaginaProxima", QStyle::SP_MediaSeekForward);
-    btPaginaUltima = pageButton("btPaginaUltima", QStyle::SP_MediaSkipForward);
+    btPaginaProxima = pageButton("btPaginaProxima", Icons::Move::Next);
+    btPaginaUltima = pageButton("btPaginaUltima", Icons::Move::Last);
     btIrParaPagina = new QToolButton(PainelLimite);
     btIrParaPagina->setObjectName(QStringLiteral("btIrParaPagina"));
     btIrParaPagina->setAutoRaise(true);
