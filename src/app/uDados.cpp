@@ -1,5 +1,6 @@
 #include "uDados.h"
 
+#include "Icons.h"
 #include "LanguageTexts.h"
 
 #include "platform/FormatSettings.h"
@@ -123,27 +124,6 @@ QPixmap whiteLogo(QSize size)
     return picture;
 }
 
-// A small database drum in the engine's colour.
-QPixmap engineIcon(QColor colour)
-{
-    QPixmap icon(16, 16);
-    icon.fill(Qt::transparent);
-    QPainter painter(&icon);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour.darker(140), 1));
-    painter.setBrush(colour);
-    QPainterPath drum;
-    drum.moveTo(2.5, 4);
-    drum.lineTo(2.5, 12);
-    drum.arcTo(QRectF(2.5, 10, 11, 4), 180, 180);
-    drum.lineTo(13.5, 4);
-    drum.closeSubpath();
-    painter.drawPath(drum);
-    painter.setBrush(colour.lighter(140));
-    painter.drawEllipse(QRectF(2.5, 2, 11, 4));
-    return icon;
-}
-
 QPixmap userIcon()
 {
     QPixmap icon(16, 16);
@@ -179,11 +159,11 @@ void addDesignPictures(Tdm &module)
     const QColor engines[] = { QColor(0x00, 0x75, 0x8f), QColor(0x33, 0x67, 0x91),
         QColor(0xf2, 0x6b, 0x21), QColor(0x0f, 0x80, 0xcc) };
     for (const QColor &engine : engines)
-        module.IconesStatus.add(engineIcon(engine));
+        module.IconesStatus.add(Icons::enginePicture(engine));
     module.IconesStatus.add(userIcon());
-    module.IconesStatus.add(engineIcon(QColor(0x94, 0xa3, 0xb8)));
+    module.IconesStatus.add(Icons::enginePicture(QColor(0x94, 0xa3, 0xb8)));
     for (const QColor &engine : engines)
-        module.IconesStatus.add(engineIcon(engine.lighter(130)));
+        module.IconesStatus.add(Icons::enginePicture(engine.lighter(130)));
 }
 
 bool isNumericRegionalKey(QLatin1StringView key, int &fallback)

@@ -164,15 +164,34 @@ void fitColumns(DataGrid *grid, const std::vector<int> &columns, int commentColu
     }
 }
 
-// Shows a freshly loaded list from its first row, under the given column titles.
-void showList(DataGrid *grid, MemDataset *dataset, std::initializer_list<QString> titles,
-    int commentColumn = -1)
+// Puts a freshly loaded list on its first row into the grid under the given column titles;
+// gives back the grid's columns for what else the list adjusts.
+std::vector<int> attachList(
+    DataGrid *grid, MemDataset *dataset, std::initializer_list<QString> titles)
 {
     dataset->first();
     attachGrid(grid, dataset);
     const std::vector<int> columns = gridColumns(*dataset);
     setColumnTitles(*dataset, columns, titles);
-    fitColumns(grid, columns, commentColumn);
+    return columns;
+}
+
+// Shows a freshly loaded list from its first row, under the given column titles.
+void showList(DataGrid *grid, MemDataset *dataset, std::initializer_list<QString> titles,
+    int commentColumn = -1)
+{
+    fitColumns(grid, attachList(grid, dataset, titles), commentColumn);
+}
+
+// Copies one object list of the current database into its dataset: the statement is `select`,
+// the schema literal, then `rest`. Gives back the names in its first column for the name
+// lists the editors complete from (see quotedNameList).
+QString loadSchemaList(MemDataset &dataset, const QString &select, const QString &rest = QString())
+{
+    const CatalogueQuery query(select + currentSchemaLiteral() + rest);
+    const QString names = quotedNameList(*query);
+    CopiaDataset(dataset, *query, true);
+    return names;
 }
 
 } // namespace
@@ -221,25 +240,16 @@ void CarregaBancos(DataGrid *grid, MemDataset *dataset, const QString &banco)
 
 void CarregaTabelas(const QString &, DataGrid *grid, MemDataset *dataset)
 {
-    {
-        const CatalogueQuery query(
-            QStringLiteral("SELECT table_name \"nome_tabela\",engine,table_rows "
-                           "\"numero_linhas\",concat(cast(((data_length+index_length) div 1024) "
-                           "as char),' KB') \"tamanho\",auto_increment,cast(create_time as char) "
-                           "\"create_time\",cast(update_time as char) \"update_time\","
-                           "cast(check_time as char) \"check_time\",table_collation,"
-                           "table_comment,create_options,checksum FROM information_schema.tables "
-                           "WHERE table_schema = ")
-            + currentSchemaLiteral() + QStringLiteral(" AND table_type <> 'VIEW'"));
-        const QString names = quotedNameList(*query);
-        ListaTabelas = names;
-        CopiaDataset(*dataset, *query, true);
-    }
-    dataset->first();
-    attachGrid(grid, dataset);
-
-    const std::vector<int> columns = gridColumns(*dataset);
-    setColumnTitles(*dataset, columns,
+    ListaTabelas = loadSchemaList(*dataset,
+        QStringLiteral("SELECT table_name \"nome_tabela\",engine,table_rows "
+                       "\"numero_linhas\",concat(cast(((data_length+index_length) div 1024) "
+                       "as char),' KB') \"tamanho\",auto_increment,cast(create_time as char) "
+                       "\"create_time\",cast(update_time as char) \"update_time\","
+                       "cast(check_time as char) \"check_time\",table_collation,"
+                       "table_comment,create_options,checksum FROM information_schema.tables "
+                       "WHERE table_schema = "),
+        QStringLiteral(" AND table_type <> 'VIEW'"));
+    const std::vector<int> columns = attachList(grid, dataset,
         { textOf("lmdb_t1"), textOf("lmdb_t2"), textOf("lmdb_t3"), textOf("lmdb_t4"),
             textOf("lmdb_t5"), textOf("lmdb_t6"), textOf("lmdb_t7"), textOf("lmdb_t8"),
             textOf("lmdb_t9"), textOf("lmdb_t10") });
@@ -251,15 +261,10 @@ void CarregaTabelas(const QString &, DataGrid *grid, MemDataset *dataset)
 
 void CarregaVisoes(const QString &, DataGrid *grid, MemDataset *dataset)
 {
-    {
-        const CatalogueQuery query(
-            QStringLiteral("SELECT table_name \"nome_tabela\" FROM information_schema.tables "
-                           "WHERE table_schema = ")
-            + currentSchemaLiteral() + QStringLiteral(" AND table_type = 'VIEW'"));
-        const QString names = quotedNameList(*query);
-        ListaVisoes = names;
-        CopiaDataset(*dataset, *query, true);
-    }
+    ListaVisoes = loadSchemaList(*dataset,
+        QStringLiteral("SELECT table_name \"nome_tabela\" FROM information_schema.tables "
+                       "WHERE table_schema = "),
+        QStringLiteral(" AND table_type = 'VIEW'"));
     showList(grid, dataset, { textOf("lmdb_v1") });
 }
 
@@ -292,15 +297,10 @@ void CarregaRotinas(const QString &, DataGrid *grid, MemDataset *dataset)
 
 void CarregaGatilhos(const QString &, DataGrid *grid, MemDataset *dataset)
 {
-    {
-        const CatalogueQuery query(
-            QStringLiteral("select trigger_name as nome,action_timing,event_manipulation,"
-                           "event_object_table,action_order from information_schema.triggers "
-                           "WHERE trigger_schema = ")
-            + currentSchemaLiteral());
-        CopiaDataset(*dataset, *query, true);
-        ListaGatilhos = quotedNameList(*query);
-    }
+    ListaGatilhos = loadSchemaList(*dataset,
+        QStringLiteral("select trigger_name as nome,action_timing,event_manipulation,"
+                       "event_object_table,action_order from information_schema.triggers "
+                       "WHERE trigger_schema = "));
     showList(grid, dataset,
         { textOf("lmdb_g1"), textOf("lmdb_g2"), textOf("lmdb_g3"), textOf("lmdb_g4"),
             textOf("lmdb_g5") });
@@ -308,16 +308,11 @@ void CarregaGatilhos(const QString &, DataGrid *grid, MemDataset *dataset)
 
 void CarregaEventos(const QString &, DataGrid *grid, MemDataset *dataset)
 {
-    {
-        const CatalogueQuery query(
-            QStringLiteral("select event_name as nome,event_type,execute_at,interval_value,"
-                           "interval_field,starts,ends,status,on_completion,created,"
-                           "last_altered,last_executed,event_comment as comentario from "
-                           "information_schema.events WHERE event_schema = ")
-            + currentSchemaLiteral());
-        CopiaDataset(*dataset, *query, true);
-        ListaEventos = quotedNameList(*query);
-    }
+    ListaEventos = loadSchemaList(*dataset,
+        QStringLiteral("select event_name as nome,event_type,execute_at,interval_value,"
+                       "interval_field,starts,ends,status,on_completion,created,"
+                       "last_altered,last_executed,event_comment as comentario from "
+                       "information_schema.events WHERE event_schema = "));
     showList(grid, dataset,
         { textOf("lmdb_e1"), textOf("lmdb_e2"), textOf("lmdb_e3"), textOf("lmdb_e4"),
             textOf("lmdb_e5"), textOf("lmdb_e6"), textOf("lmdb_e7"), textOf("lmdb_e8"),
@@ -493,11 +488,7 @@ void CarregaCamposVisao(const QString &, const QString &visao, DataGrid *grid, M
                 QLatin1StringView("comentario"), QLatin1StringView("chave"),
                 QLatin1StringView("privilegios") });
     }
-    dataset->first();
-    attachGrid(grid, dataset);
-
-    const std::vector<int> columns = gridColumns(*dataset);
-    setColumnTitles(*dataset, columns,
+    const std::vector<int> columns = attachList(grid, dataset,
         { textOf("lmdb_vc1"), textOf("lmdb_vc2"), textOf("lmdb_vc3"), textOf("lmdb_vc4"),
             textOf("lmdb_vc5"), textOf("lmdb_vc6"), textOf("lmdb_vc7"), textOf("lmdb_vc8"),
             textOf("lmdb_vc9") });

@@ -7,6 +7,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/editor/SqlEditor.h"
+#include "support/ObjectListsDatabase.h"
 #include "support/TestServer.h"
 
 #include <QAction>
@@ -42,7 +43,7 @@ private slots:
 private:
     DefinitionPane *pane(const QString &name) { return m_pages->findChild<DefinitionPane *>(name); }
 
-    std::unique_ptr<Connection> m_admin;
+    ObjectListsDatabase m_database { fixtureDatabase };
     std::unique_ptr<QTabWidget> m_pages;
     ObjectListPages *m_lists = nullptr;
 };
@@ -50,10 +51,7 @@ private:
 void TestDefinitionPanes::initTestCase()
 {
     REQUIRE_TEST_SERVER();
-    m_admin = TestServer::connect();
-    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + fixtureDatabase);
-    m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + fixtureDatabase);
-    Conexao = TestServer::connect(fixtureDatabase);
+    m_database.create();
     for (const QString &statement :
         {
             QStringLiteral("CREATE TABLE item (id INT)"),
@@ -68,13 +66,8 @@ void TestDefinitionPanes::initTestCase()
         })
         Conexao->executeDirect(statement);
 
-    qrMetadados = std::make_unique<Query>(Conexao.get());
-    qrMetadados->setReadOnly(true);
-    TipoBanco = QStringLiteral("mysql");
     VersaoDoServidor = QStringLiteral("mariadb.org binary distribution - 10.11.6-MariaDB");
-    Traducoes = std::make_unique<LanguageTexts>();
     Traducoes->setText(u"erro=Error\n");
-    installLanguageLookup();
 
     m_pages = std::make_unique<QTabWidget>();
     auto *dataTab = new TAbaDados(m_pages.get());
@@ -89,11 +82,7 @@ void TestDefinitionPanes::initTestCase()
 void TestDefinitionPanes::cleanupTestCase()
 {
     m_pages.reset();
-    qrMetadados.reset();
-    Conexao.reset();
-    Traducoes.reset();
-    if (m_admin)
-        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + fixtureDatabase);
+    m_database.drop();
 }
 
 void TestDefinitionPanes::showingLoadsTheCurrentDefinitionAndFollowsTheList_data()

@@ -6,6 +6,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "support/ObjectListsDatabase.h"
 #include "support/TestServer.h"
 
 #include <QSignalSpy>
@@ -51,7 +52,7 @@ private:
     void click(DataGrid *grid, int row, Qt::MouseButton button = Qt::LeftButton,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-    std::unique_ptr<Connection> m_admin;
+    ObjectListsDatabase m_database { fixtureDatabase, duplicateUsers };
     std::unique_ptr<QTabWidget> m_pages;
     ObjectListPages *m_lists = nullptr;
 };
@@ -67,24 +68,12 @@ void TestGridBehaviour::click(
 void TestGridBehaviour::initTestCase()
 {
     REQUIRE_TEST_SERVER();
-    m_admin = TestServer::connect();
-    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + fixtureDatabase);
-    m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + fixtureDatabase);
-    for (const QString &user : duplicateUsers) {
-        m_admin->executeDirect(QStringLiteral("DROP USER IF EXISTS ") + user);
-        m_admin->executeDirect(QStringLiteral("CREATE USER ") + user);
-    }
-    Conexao = TestServer::connect(fixtureDatabase);
+    m_database.create();
     // Enough tables that the grid scrolls.
     for (int i = 1; i <= 60; ++i)
         Conexao->executeDirect(
             QStringLiteral("CREATE TABLE t%1 (id INT)").arg(i, 2, 10, QLatin1Char('0')));
     Conexao->executeDirect(QStringLiteral("CREATE VIEW v1 AS SELECT 1 AS one"));
-    qrMetadados = std::make_unique<Query>(Conexao.get());
-    qrMetadados->setReadOnly(true);
-    TipoBanco = QStringLiteral("mysql");
-    Traducoes = std::make_unique<LanguageTexts>();
-    installLanguageLookup();
 
     m_pages = std::make_unique<QTabWidget>();
     auto *dataTab = new TAbaDados(m_pages.get());
@@ -100,14 +89,7 @@ void TestGridBehaviour::initTestCase()
 void TestGridBehaviour::cleanupTestCase()
 {
     m_pages.reset();
-    qrMetadados.reset();
-    Conexao.reset();
-    Traducoes.reset();
-    if (m_admin) {
-        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + fixtureDatabase);
-        for (const QString &user : duplicateUsers)
-            m_admin->executeDirect(QStringLiteral("DROP USER IF EXISTS ") + user);
-    }
+    m_database.drop();
 }
 
 void TestGridBehaviour::shiftSelectsTheRowsBetweenByPosition_data()

@@ -1,8 +1,8 @@
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
 #include "app/uPrincipal.h"
-#include "app/uSplashScreen.h"
 #include "catalogue/ObjectListPages.h"
+#include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
@@ -58,9 +58,9 @@ const char *const usersMenu = "MenuItem181=novo_usuario|-|MenuItem194=refrescar|
                               "MenuItem197=editar_usuario|MenuItem198=excluir_usuarios";
 
 // The items that act today: refresh and show/hide. Everything else waits for its window.
-const QStringList actingItems { "MenuItem40", "MenuItem41", "MenuItem44", "MenuItem124", "MenuItem42", "MenuItem122", "MenuItem123",
-    "MenuItem143", "MenuItem144", "MenuItem158", "MenuItem162", "MenuItem178", "MenuItem179",
-    "MenuItem194" };
+const QStringList actingItems { "MenuItem40", "MenuItem41", "MenuItem44", "MenuItem124",
+    "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143", "MenuItem144", "MenuItem158",
+    "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 
@@ -103,35 +103,14 @@ private:
         popup->close();
     }
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QTemporaryDir> m_program;
-    std::unique_ptr<DialogSeamTesting::Scope> m_dialogs;
+    ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
-    QByteArray m_savedHome;
 };
 
 void TestObjectListMenus::init()
 {
-    m_savedHome = qgetenv("HOME");
-    m_home = std::make_unique<QTemporaryDir>();
-    m_program = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid() && m_program->isValid());
-    qputenv("HOME", QFile::encodeName(m_home->path()));
-    const QString built = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    for (const char *name : { "vexaadmin.db", "master.db" })
-        QVERIFY(QFile::copy(built + QLatin1String(name), m_program->filePath(QLatin1String(name))));
-    QVERIFY(QDir(m_program->path()).mkdir(QStringLiteral("linguagens")));
-    const QDir languages(built + QStringLiteral("linguagens"));
-    for (const QString &name : languages.entryList({ QStringLiteral("*.dat") }, QDir::Files))
-        QVERIFY(
-            QFile::copy(languages.filePath(name), m_program->filePath(u"linguagens/"_qs + name)));
-    setProgramFolder(m_program->path());
-    m_dialogs = std::make_unique<DialogSeamTesting::Scope>();
-    {
-        TfSplashScreen splash;
-        splash.show();
-        QTRY_VERIFY_WITH_TIMEOUT(dm != nullptr, 10000);
-    }
+    m_program.setUp();
+    ProgramFixture::runSplash();
     m_window = std::make_unique<TfrmInicial>();
     frmInicial = m_window.get();
     m_window->show();
@@ -142,12 +121,7 @@ void TestObjectListMenus::cleanup()
 {
     m_window.reset();
     frmInicial = nullptr;
-    dm.reset();
-    m_dialogs.reset();
-    setProgramFolder(QString());
-    qputenv("HOME", m_savedHome);
-    m_program.reset();
-    m_home.reset();
+    m_program.tearDown();
     TipoBanco.clear();
     if (Conexao && Conexao->isConnected())
         Conexao->disconnect();

@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/ObjectListsDatabase.h"
 #include "support/TestServer.h"
 
 #include <QGuiApplication>
@@ -102,7 +103,7 @@ private:
     ListDataSource *sourceNamed(const QString &name);
     void loadAll();
 
-    std::unique_ptr<Connection> m_admin;
+    ObjectListsDatabase m_database { fixtureDatabase, fixtureUsers };
     std::unique_ptr<QTabWidget> m_pages;
     TAbaDados *m_dataTab = nullptr;
     ObjectListPages *m_lists = nullptr;
@@ -137,30 +138,17 @@ void TestObjectLists::loadAll()
 void TestObjectLists::initTestCase()
 {
     REQUIRE_TEST_SERVER();
-    m_admin = TestServer::connect();
-    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + fixtureDatabase);
-    m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + fixtureDatabase);
-    for (const QString &user : fixtureUsers) {
-        m_admin->executeDirect(QStringLiteral("DROP USER IF EXISTS ") + user);
-        m_admin->executeDirect(QStringLiteral("CREATE USER ") + user);
-    }
-
-    Conexao = TestServer::connect(fixtureDatabase);
+    m_database.create();
     for (const QString &statement : fixtureStatements)
         Conexao->executeDirect(statement);
     for (int i = 1; i <= rowTables; ++i)
         Conexao->executeDirect(QStringLiteral("CREATE TABLE %1 (id INT)").arg(rowTable(i)));
     for (int i = 1; i <= rowViews; ++i)
         Conexao->executeDirect(QStringLiteral("CREATE VIEW %1 AS SELECT 1 AS one").arg(rowView(i)));
-    qrMetadados = std::make_unique<Query>(Conexao.get());
-    qrMetadados->setReadOnly(true);
-    TipoBanco = QStringLiteral("mysql");
     VersaoDoServidor = QStringLiteral("mariadb.org binary distribution - 10.11.6-MariaDB");
-    Traducoes = std::make_unique<LanguageTexts>();
     Traducoes->setText(u"erro=Error\n"
                        u"nao_possivel_acao_sql=Could not complete the action.%1Server message:%2\n"
                        u"filtrar=Filter\nrefrescar=Refresh\ntotal_de_reg=Rows:");
-    installLanguageLookup();
 
     m_pages = std::make_unique<QTabWidget>();
     m_dataTab = new TAbaDados(m_pages.get());
@@ -176,14 +164,7 @@ void TestObjectLists::initTestCase()
 void TestObjectLists::cleanupTestCase()
 {
     m_pages.reset();
-    qrMetadados.reset();
-    Conexao.reset();
-    Traducoes.reset();
-    if (m_admin) {
-        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + fixtureDatabase);
-        for (const QString &user : fixtureUsers)
-            m_admin->executeDirect(QStringLiteral("DROP USER IF EXISTS ") + user);
-    }
+    m_database.drop();
 }
 
 void TestObjectLists::typingNarrowsTheList_data()
@@ -452,7 +433,7 @@ void TestObjectLists::failingRefreshShowsTheBoxAndLeavesTheWindowUsable()
         id.open();
         return id.value(0).toLongLong();
     }();
-    m_admin->executeDirect(QStringLiteral("KILL %1").arg(session));
+    m_database.admin().executeDirect(QStringLiteral("KILL %1").arg(session));
 
     {
         const DialogSeamTesting::Scope scope;

@@ -12,6 +12,7 @@
 #include "platform/editor/SqlHighlighter.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/ObjectListsDatabase.h"
 #include "support/TestServer.h"
 
 #include <QAction>
@@ -75,7 +76,7 @@ private slots:
 private:
     void clickRow(DataGrid *grid, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-    std::unique_ptr<Connection> m_admin;
+    ObjectListsDatabase m_database { fixtureDatabase };
     std::unique_ptr<QTabWidget> m_pages;
     ObjectListPages *m_lists = nullptr;
     QTemporaryDir m_folder;
@@ -92,10 +93,7 @@ void TestStructurePanels::clickRow(DataGrid *grid, int row, Qt::KeyboardModifier
 void TestStructurePanels::initTestCase()
 {
     REQUIRE_TEST_SERVER();
-    m_admin = TestServer::connect();
-    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + fixtureDatabase);
-    m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + fixtureDatabase);
-    Conexao = TestServer::connect(fixtureDatabase);
+    m_database.create();
     Conexao->executeDirect(QStringLiteral(
         "CREATE TABLE customer (id INT NOT NULL AUTO_INCREMENT, name VARCHAR(40) DEFAULT NULL,"
         " code CHAR(3) NOT NULL, PRIMARY KEY (id), UNIQUE KEY uk_code (code))"));
@@ -109,16 +107,11 @@ void TestStructurePanels::initTestCase()
     Conexao->executeDirect(
         QStringLiteral("CREATE VIEW customer_names AS SELECT id, name FROM customer"));
 
-    qrMetadados = std::make_unique<Query>(Conexao.get());
-    qrMetadados->setReadOnly(true);
-    TipoBanco = QStringLiteral("mysql");
     VersaoDoServidor = QStringLiteral("mariadb.org binary distribution - 10.11.6-MariaDB");
-    Traducoes = std::make_unique<LanguageTexts>();
     Traducoes->setText(u"erro=Error\n"
                        u"nao_possivel_acao_sql=Could not complete the action.%1Server message:%2\n"
                        u"erro_salvar_arquivo=Could not save the file.%1Reason:%2\n"
                        u"salvar_arquivo_sql=Save SQL script as\n");
-    installLanguageLookup();
     dm = std::make_unique<Tdm>();
 
     m_pages = std::make_unique<QTabWidget>();
@@ -138,11 +131,7 @@ void TestStructurePanels::cleanupTestCase()
 {
     m_pages.reset();
     dm.reset();
-    qrMetadados.reset();
-    Conexao.reset();
-    Traducoes.reset();
-    if (m_admin)
-        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + fixtureDatabase);
+    m_database.drop();
 }
 
 void TestStructurePanels::init()

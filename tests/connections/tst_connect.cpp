@@ -5,6 +5,7 @@
 #include "connections/ConnectionsPanel.h"
 #include "connections/EditorWindows.h"
 #include "data/TAbaDados.h"
+#include "support/ListContents.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 #include "support/UnsavedWorkWindow.h"
@@ -31,20 +32,6 @@ namespace {
 
 const QString fixtureDatabase = QStringLiteral("vexa_connect_fixture");
 const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
-
-
-bool listHolds(const Dataset *list, const QString &name)
-{
-    if (!list || !list->isActive())
-        return false;
-    for (int row = 0; row < list->recordCount(); ++row) {
-        for (int column = 0; column < list->fieldCount(); ++column) {
-            if (list->valueAt(row, column).toString() == name)
-                return true;
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -78,11 +65,6 @@ private:
         if (!child)
             qFatal("no component %s", name);
         return child;
-    }
-    static QString cell(QTableWidget *grid, int row, int column)
-    {
-        const QTableWidgetItem *item = grid->item(row, column);
-        return item ? item->text() : QString();
     }
     void verifyDisconnectedWindow();
 
@@ -170,8 +152,8 @@ void TestConnect::verifyDisconnectedWindow()
     QVERIFY(m_window->lbServidor->text().isEmpty() && !m_window->lbServidor->isVisible());
     QVERIFY(m_window->lbStatusInicial->isVisible());
     QVERIFY(!m_window->ProgressCarga->isVisible() && !m_window->lbCarga->isVisible());
-    QVERIFY(cell(find<QTableWidget>("StringGrid1"), 0, 1).isEmpty());
-    QVERIFY(cell(find<QTableWidget>("StringGrid2"), 0, 1).isEmpty());
+    QVERIFY(cellText(find<QTableWidget>("StringGrid1"), 0, 1).isEmpty());
+    QVERIFY(cellText(find<QTableWidget>("StringGrid2"), 0, 1).isEmpty());
     QVERIFY(!find<QWidget>("PainelInfo")->isVisible());
     QVERIFY(!panel()->isTabVisible(panel()->indexOf(panel()->TabSheet3)));
     QCOMPARE(panel()->currentWidget(), panel()->TabSheet7);
@@ -257,19 +239,19 @@ void TestConnect::doubleClickConnectsAndDisconnectEmpties()
     // Start page information and status bar.
     auto *database1 = find<QTableWidget>("StringGrid1");
     auto *server2 = find<QTableWidget>("StringGrid2");
-    QCOMPARE(cell(database1, 0, 0), textOf("nome"));
-    QCOMPARE(cell(database1, 0, 1), u"  :  "_qs + database);
+    QCOMPARE(cellText(database1, 0, 0), textOf("nome"));
+    QCOMPARE(cellText(database1, 0, 1), u"  :  "_qs + database);
     const auto charsets
         = Conexao
               ->query(QStringLiteral("SELECT @@character_set_database, @@collation_database, "
                                      "@@character_set_connection, "
                                      "@@collation_connection"))
               .rows[0];
-    QCOMPARE(cell(database1, 1, 1), u"  :  "_qs + charsets[0].toString());
-    QCOMPARE(cell(database1, 2, 1), u"  :  "_qs + charsets[1].toString());
-    QCOMPARE(cell(server2, 0, 1), u"  :  "_qs + VersaoDoServidor);
-    QCOMPARE(cell(server2, 1, 1), u"  :  "_qs + charsets[2].toString());
-    QCOMPARE(cell(server2, 2, 1), u"  :  "_qs + charsets[3].toString());
+    QCOMPARE(cellText(database1, 1, 1), u"  :  "_qs + charsets[0].toString());
+    QCOMPARE(cellText(database1, 2, 1), u"  :  "_qs + charsets[1].toString());
+    QCOMPARE(cellText(server2, 0, 1), u"  :  "_qs + VersaoDoServidor);
+    QCOMPARE(cellText(server2, 1, 1), u"  :  "_qs + charsets[2].toString());
+    QCOMPARE(cellText(server2, 2, 1), u"  :  "_qs + charsets[3].toString());
     QCOMPARE(ConjCaracConexao, charsets[2].toString());
     QVERIFY(find<QWidget>("PainelInfo")->isVisible());
     QCOMPARE(m_window->lbUsuario->text(), textOf("usuario") + u": "_qs + TestServer::user());

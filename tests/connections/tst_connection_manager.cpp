@@ -4,6 +4,7 @@
 #include "catalogue/ObjectListPages.h"
 #include "connections/ConnectionsPanel.h"
 #include "connections/uConectar.h"
+#include "support/ListContents.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
@@ -27,19 +28,6 @@ const QString fixtureDatabase = QStringLiteral("vexa_manager_fixture");
 const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
 
 using HostRow = ProgramFixture::SavedConnection;
-
-bool listHolds(const Dataset *list, const QString &name)
-{
-    if (!list || !list->isActive())
-        return false;
-    for (int row = 0; row < list->recordCount(); ++row) {
-        for (int column = 0; column < list->fieldCount(); ++column) {
-            if (list->valueAt(row, column).toString() == name)
-                return true;
-        }
-    }
-    return false;
-}
 
 } // namespace
 

@@ -1,11 +1,12 @@
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
 #include "app/uPrincipal.h"
-#include "app/uSplashScreen.h"
 #include "catalogue/ObjectListPages.h"
 #include "connections/ConnectionsPanel.h"
 #include "connections/EditorWindows.h"
 #include "data/TAbaDados.h"
+#include "support/ListContents.h"
+#include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 #include "support/UnsavedWorkWindow.h"
 
@@ -29,7 +30,6 @@
 
 namespace {
 
-const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
 const QString firstDatabase = QStringLiteral("vexa_change_first");
 const QString secondDatabase = QStringLiteral("vexa_change_second");
 // A backtick, a quote and a semicolon: any of them unquoted breaks the statement.
@@ -63,19 +63,6 @@ const Fixture &fixtureOf(const QString &database)
     qFatal("no fixture %s", qPrintable(database));
 }
 
-bool listHolds(const Dataset *list, const QString &name)
-{
-    if (!list || !list->isActive())
-        return false;
-    for (int row = 0; row < list->recordCount(); ++row) {
-        for (int column = 0; column < list->fieldCount(); ++column) {
-            if (list->valueAt(row, column).toString() == name)
-                return true;
-        }
-    }
-    return false;
-}
-
 int rowOf(const Dataset *list, const QString &name)
 {
     for (int row = 0; row < list->recordCount(); ++row) {
@@ -84,7 +71,6 @@ int rowOf(const Dataset *list, const QString &name)
     }
     return -1;
 }
-
 
 // Stands in for an editor window that brings itself up to date for the current database
 // when its show handler runs; it can be told to fail doing so.
@@ -148,22 +134,13 @@ private:
     void verifyFlagOn(const QString &database);
     void killProgramSession();
     ConnectionsPanel *panel() const { return m_window->pgBancosEsquemasConexoes; }
-    static QString cell(QTableWidget *grid, int row, int column)
-    {
-        const QTableWidgetItem *item = grid->item(row, column);
-        return item ? item->text() : QString();
-    }
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QTemporaryDir> m_program;
-    std::unique_ptr<DialogSeamTesting::Scope> m_dialogs;
+    ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
-    QByteArray m_savedHome;
 };
 
 void TestDatabaseChange::initTestCase()
 {
-    m_savedHome = qgetenv("HOME");
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qunsetenv("XDG_RUNTIME_DIR");
     if (!TestServer::available())
@@ -206,21 +183,7 @@ void TestDatabaseChange::cleanupTestCase()
 void TestDatabaseChange::init()
 {
     REQUIRE_TEST_SERVER();
-    m_home = std::make_unique<QTemporaryDir>();
-    m_program = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid() && m_program->isValid());
-    qputenv("HOME", QFile::encodeName(m_home->path()));
-
-    const QString built = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    for (const char *name : { "vexaadmin.db", "master.db" })
-        QVERIFY(QFile::copy(built + QLatin1String(name), m_program->filePath(QLatin1String(name))));
-    QVERIFY(QDir(m_program->path()).mkdir(QStringLiteral("linguagens")));
-    const QDir languages(built + QStringLiteral("linguagens"));
-    for (const QString &name : languages.entryList({ QStringLiteral("*.dat") }, QDir::Files))
-        QVERIFY(
-            QFile::copy(languages.filePath(name), m_program->filePath(u"linguagens/"_qs + name)));
-    setProgramFolder(m_program->path());
-    m_dialogs = std::make_unique<DialogSeamTesting::Scope>();
+    m_program.setUp();
 }
 
 void TestDatabaseChange::cleanup()
@@ -229,12 +192,7 @@ void TestDatabaseChange::cleanup()
     delete fCriarMultiTabelas.data();
     m_window.reset();
     frmInicial = nullptr;
-    dm.reset();
-    m_dialogs.reset();
-    setProgramFolder(QString());
-    qputenv("HOME", m_savedHome);
-    m_program.reset();
-    m_home.reset();
+    m_program.tearDown();
     Conectado = QStringLiteral("nao");
     TipoBanco.clear();
     TipoConexao.clear();
@@ -244,42 +202,16 @@ void TestDatabaseChange::cleanup()
 
 void TestDatabaseChange::startConnectedTo(const QString &database)
 {
-    const QString folder = m_home->filePath(QStringLiteral(".vexaadmin"));
-    QVERIFY(QDir().mkdir(folder));
-    const QString file = folder + QStringLiteral("/vexaamdb.db");
-    QVERIFY(QFile::copy(m_program->filePath(QStringLiteral("vexaadmin.db")), file));
-    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
-    {
-        Connection settings;
-        settings.setProtocol(QStringLiteral("sqlite-3"));
-        settings.setDatabase(file);
-        settings.connect();
-        auto literal
-            = [](const QString &text) { return quoteLiteral(text, QStringLiteral("sqlite")); };
-        settings.executeDirect(
-            QStringLiteral("insert into hosts (nome, tipo, host, porta, login, senha, charset, "
-                           "collation, banco, status) values ('test server', %1, %2, %3, %4, %5, "
-                           "'', '', %6, '')")
-                .arg(literal(mysqlLabel), literal(TestServer::host()),
-                    literal(QString::number(TestServer::port())), literal(TestServer::user()),
-                    literal(TestServer::password()), literal(database)));
-    }
-    {
-        TfSplashScreen splash;
-        splash.show();
-        QTRY_VERIFY_WITH_TIMEOUT(dm != nullptr, 10000);
-    }
+    m_program.prepareSettingsFile();
+    m_program.saveConnection(
+        ProgramFixture::testServerConnection(TestServer::password(), database));
+    ProgramFixture::runSplash();
     m_window = std::make_unique<TfrmInicial>();
     frmInicial = m_window.get();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 
-    auto *saved = m_window->findChild<DataGrid *>(QStringLiteral("GridConexoes"));
-    QVERIFY(saved);
-    const QModelIndex first = saved->model()->index(0, saved->dataset()->fieldIndex(u"nome"));
-    const QPoint at = saved->visualRect(first).center();
-    QTest::mouseClick(saved->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(saved->viewport(), Qt::LeftButton, {}, at);
+    ProgramFixture::doubleClickSavedConnection(*m_window);
     QCOMPARE(Conectado, QStringLiteral("sim"));
     QVERIFY(Conexao->isConnected());
     QCOMPARE(Conexao->database(), database);
@@ -386,10 +318,10 @@ void TestDatabaseChange::changeReloadsEveryListAndResetsDataTab()
 
     const Fixture &fixture = fixtureOf(target);
     auto *info = m_window->findChild<QTableWidget *>(QStringLiteral("StringGrid1"));
-    QCOMPARE(cell(info, 0, 0), textOf("nome"));
-    QCOMPARE(cell(info, 0, 1), u"  :  "_qs + target);
-    QCOMPARE(cell(info, 1, 1), u"  :  "_qs + fixture.charset);
-    QCOMPARE(cell(info, 2, 1), u"  :  "_qs + fixture.collation);
+    QCOMPARE(cellText(info, 0, 0), textOf("nome"));
+    QCOMPARE(cellText(info, 0, 1), u"  :  "_qs + target);
+    QCOMPARE(cellText(info, 1, 1), u"  :  "_qs + fixture.charset);
+    QCOMPARE(cellText(info, 2, 1), u"  :  "_qs + fixture.collation);
 
     QVERIFY(!tab->tbDados->isActive());
     QVERIFY(tab->edFiltrar->text().isEmpty());

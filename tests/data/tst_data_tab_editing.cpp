@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
+#include "support/DataTabFixture.h"
 #include "support/GridPixels.h"
 #include "support/TestServer.h"
 
@@ -85,8 +86,8 @@ private:
     void edit(int row, const char *field, const QVariant &value);
 
     std::unique_ptr<Connection> m_admin;
-    std::unique_ptr<TAbaDados> m_tab;
-    std::unique_ptr<DialogSeamTesting::Scope> m_boxes;
+    DataTabFixture m_data;
+    TAbaDados *m_tab = nullptr;
 };
 
 void TestDataTabEditing::initTestCase()
@@ -131,25 +132,13 @@ void TestDataTabEditing::init()
                                .arg(QString::fromLatin1(png.toHex())));
     fixture->executeDirect(QStringLiteral("UPDATE people SET photo = 'no picture' WHERE id = 3"));
 
-    Conexao = TestServer::connect(database);
-    qrAuxiliar = std::make_unique<Query>(Conexao.get());
-    qrAuxiliar->setReadOnly(true);
-    m_boxes.reset();
-    m_boxes = std::make_unique<DialogSeamTesting::Scope>();
-    m_tab = std::make_unique<TAbaDados>();
-    m_tab->applyTexts();
-    m_tab->cbTabelas->addItems(tables);
-    m_tab->UltimoIndiceTabela = int(tables.size()) - 1;
-    m_tab->resize(900, 600);
-    m_tab->show();
+    m_tab = m_data.setUp(database, tables);
 }
 
 void TestDataTabEditing::cleanup()
 {
-    m_tab.reset();
-    m_boxes.reset();
-    qrAuxiliar.reset();
-    Conexao.reset();
+    m_data.tearDown();
+    m_tab = nullptr;
 }
 
 void TestDataTabEditing::cleanupTestCase()

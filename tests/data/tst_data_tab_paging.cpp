@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
+#include "support/DataTabFixture.h"
 #include "support/TestServer.h"
 
 #include <QAbstractItemDelegate>
@@ -105,8 +106,8 @@ private:
     void checkGridIsServer();
 
     std::unique_ptr<Connection> m_admin;
-    std::unique_ptr<TAbaDados> m_tab;
-    std::unique_ptr<DialogSeamTesting::Scope> m_boxes;
+    DataTabFixture m_data;
+    TAbaDados *m_tab = nullptr;
 };
 
 void TestDataTabPaging::initTestCase()
@@ -151,25 +152,14 @@ void TestDataTabPaging::initTestCase()
 
 void TestDataTabPaging::init()
 {
-    Conexao = TestServer::connect(database);
-    qrAuxiliar = std::make_unique<Query>(Conexao.get());
-    qrAuxiliar->setReadOnly(true);
     TotalRegs = 0;
-    m_boxes = std::make_unique<DialogSeamTesting::Scope>();
-    m_tab = std::make_unique<TAbaDados>();
-    m_tab->applyTexts();
-    m_tab->cbTabelas->addItems(tables + views);
-    m_tab->UltimoIndiceTabela = int(tables.size()) - 1;
-    m_tab->resize(900, 600);
-    m_tab->show();
+    m_tab = m_data.setUp(database, tables, views);
 }
 
 void TestDataTabPaging::cleanup()
 {
-    m_tab.reset();
-    m_boxes.reset();
-    qrAuxiliar.reset();
-    Conexao.reset();
+    m_data.tearDown();
+    m_tab = nullptr;
 }
 
 void TestDataTabPaging::cleanupTestCase()
@@ -712,10 +702,10 @@ void TestDataTabPaging::showDataFromTheListsOpensAndShowsTheTab()
     QTabWidget pages;
     auto *other = new QWidget(&pages);
     pages.addTab(other, QStringLiteral("tables"));
-    pages.addTab(m_tab.get(), QStringLiteral("data"));
+    pages.addTab(m_tab, QStringLiteral("data"));
     // The tab stays the fixture's: the pages hand it back however the test ends.
     const auto giveBack = qScopeGuard([&] {
-        pages.removeTab(pages.indexOf(m_tab.get()));
+        pages.removeTab(pages.indexOf(m_tab));
         m_tab->setParent(nullptr);
     });
     pages.setCurrentWidget(other);
@@ -738,14 +728,14 @@ void TestDataTabPaging::showDataFromTheListsOpensAndShowsTheTab()
     list.first();
     m_tab->MenuItem41Click(list);
     QCOMPARE(m_tab->tbDados->sql(), QStringLiteral("SELECT * FROM `odd``name here` LIMIT 0,100"));
-    QCOMPARE(pages.currentWidget(), m_tab.get());
+    QCOMPARE(pages.currentWidget(), m_tab);
     checkGridIsServer();
 
     pages.setCurrentWidget(other);
     list.last();
     m_tab->MenuItem124Click(list);
     QCOMPARE(m_tab->cbTabelas->currentText(), QStringLiteral("cheap_items"));
-    QCOMPARE(pages.currentWidget(), m_tab.get());
+    QCOMPARE(pages.currentWidget(), m_tab);
     checkGridIsServer();
 }
 

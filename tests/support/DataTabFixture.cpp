@@ -1,0 +1,39 @@
+#include "DataTabFixture.h"
+
+#include "TestServer.h"
+
+#include "app/uDados.h"
+#include "data/TAbaDados.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QComboBox>
+
+DataTabFixture::DataTabFixture() = default;
+DataTabFixture::~DataTabFixture() = default;
+
+TAbaDados *DataTabFixture::setUp(
+    const QString &database, const QStringList &tables, const QStringList &views)
+{
+    Conexao = TestServer::connect(database);
+    qrAuxiliar = std::make_unique<Query>(Conexao.get());
+    qrAuxiliar->setReadOnly(true);
+    m_boxes = std::make_unique<DialogSeamTesting::Scope>();
+    m_tab = std::make_unique<TAbaDados>();
+    m_tab->applyTexts();
+    m_tab->cbTabelas->addItems(tables + views);
+    m_tab->UltimoIndiceTabela = int(tables.size()) - 1;
+    m_tab->resize(900, 600);
+    m_tab->show();
+    return m_tab.get();
+}
+
+void DataTabFixture::tearDown()
+{
+    m_tab.reset();
+    m_boxes.reset();
+    qrAuxiliar.reset();
+    Conexao.reset();
+}
