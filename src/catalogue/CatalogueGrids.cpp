@@ -154,6 +154,15 @@ void showRowIcons(
         [icon](const Dataset &, int) { return catalogueIcon(icon); });
 }
 
+void fitColumnsWithIconRoom(DataGrid *grid, int nameColumn)
+{
+    // The picture is 16 pixels wide with its margins around it.
+    constexpr int iconRoom = 24;
+    grid->fitColumnsToContents();
+    if (grid->model() && nameColumn >= 0 && nameColumn < grid->model()->columnCount())
+        grid->setColumnWidth(nameColumn, grid->columnWidth(nameColumn) + iconRoom);
+}
+
 void doubleClickPresses(DataGrid *grid, QAbstractButton *button)
 {
     QObject::connect(grid, &QAbstractItemView::doubleClicked, button, [button] {

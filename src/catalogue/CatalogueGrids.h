@@ -40,6 +40,10 @@ void showRowIcons(
 void showRowIcons(
     DataGrid *grid, const QStringList &nameColumns, bool skipWhenEmpty, CatalogueIcon icon);
 
+// Sizes the columns to their contents (measured on a sample of the rows, so long lists stay
+// quick) and widens the name column by the room its row picture takes.
+void fitColumnsWithIconRoom(DataGrid *grid, int nameColumn = 0);
+
 // A double click on a row presses the button, exactly as a click on it would: nothing
 // happens while the button is disabled.
 void doubleClickPresses(DataGrid *grid, QAbstractButton *button);

@@ -42,14 +42,6 @@ namespace {
 
 const QString mysqlFamily = QStringLiteral("mysql");
 
-// Sized to their contents, with room in the first column for the row's icon.
-void fitColumns(DataGrid *grid)
-{
-    grid->resizeColumnsToContents();
-    if (grid->model() && grid->model()->columnCount() > 0)
-        grid->setColumnWidth(0, grid->columnWidth(0) + 24);
-}
-
 void showServerError(const SqlError &error)
 {
     Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
@@ -431,7 +423,7 @@ void ObjectListPages::AtualizaTabelas()
     edFiltrar5->setText(QString());
     if (TipoBanco == mysqlFamily)
         CarregaTabelas(Conexao->database(), GridTabelas, mTabelas.get());
-    fitColumns(GridTabelas);
+    fitColumnsWithIconRoom(GridTabelas);
 }
 
 void ObjectListPages::AtualizaVisoes()
@@ -456,7 +448,7 @@ void ObjectListPages::AtualizaGatilhos()
     edFiltrar6->setText(QString());
     if (TipoBanco == mysqlFamily)
         CarregaGatilhos(Conexao->database(), GridGatilhos, mGatilhos.get());
-    fitColumns(GridGatilhos);
+    fitColumnsWithIconRoom(GridGatilhos);
 }
 
 void ObjectListPages::AtualizaEventos()
@@ -866,12 +858,12 @@ void ObjectListPages::btMenuUsuariosClick()
 
 void ObjectListPages::AbaTabelasShow()
 {
-    fitColumns(GridTabelas);
+    fitColumnsWithIconRoom(GridTabelas);
 }
 
 void ObjectListPages::AbaGatilhosShow()
 {
-    fitColumns(GridGatilhos);
+    fitColumnsWithIconRoom(GridGatilhos);
 }
 
 bool ObjectListPages::eventFilter(QObject *watched, QEvent *event)

@@ -62,14 +62,6 @@ QWidget *structurePage(QTabWidget *pages, const char *pageName, QToolBar *&toolB
     return page;
 }
 
-// Columns sized to their contents, the first with room for the row's picture.
-void fitStructureGrid(DataGrid *grid)
-{
-    grid->resizeColumnsToContents();
-    if (grid->model() && grid->model()->columnCount() > 0)
-        grid->setColumnWidth(0, grid->columnWidth(0) + 24);
-}
-
 void closeWithoutFields(MemDataset &list)
 {
     list.close();
@@ -262,7 +254,7 @@ void TableStructurePanel::ConfGridsTabela()
     for (const auto &[grid, list] : pairs) {
         grid->setDataset(nullptr);
         grid->setDataset(list);
-        fitStructureGrid(grid);
+        fitColumnsWithIconRoom(grid);
     }
     // A long comment must not push the other columns out of sight.
     constexpr int commentColumn = 9;

@@ -1,5 +1,6 @@
 #include "uMetadadosMariaDB.h"
 
+#include "CatalogueGrids.h"
 #include "CreateTableParser.h"
 
 #include "app/DataUtils.h"
@@ -21,14 +22,8 @@
 
 namespace {
 
-// Room in front of the name for the row icon the grids draw there.
-constexpr int iconRoom = 24;
 // A long comment would push every other column off the screen.
 constexpr int commentColumnMaxWidth = 400;
-// How many rows the column sizing measures. Measuring every row of a list of tens of
-// thousands of tables would freeze the window; the rows a maximised grid shows fit well
-// within this sample.
-constexpr int sizingSampleRows = 100;
 
 // Closes the catalogue query on every way out: on success the reader is done with it, and
 // after a failing copy it should not keep a large result (the server monitor shares it).
@@ -153,10 +148,7 @@ void fitColumns(DataGrid *grid, const std::vector<int> &columns, int commentColu
 {
     if (!grid || columns.empty())
         return;
-    grid->horizontalHeader()->setResizeContentsPrecision(sizingSampleRows);
-    grid->resizeColumnsToContents();
-    const int first = columns.front();
-    grid->setColumnWidth(first, grid->columnWidth(first) + iconRoom);
+    fitColumnsWithIconRoom(grid, columns.front());
     if (commentColumn >= 0 && commentColumn < int(columns.size())) {
         const int comment = columns[commentColumn];
         if (grid->columnWidth(comment) > commentColumnMaxWidth)
