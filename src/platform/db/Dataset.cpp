@@ -894,6 +894,10 @@ void Dataset::rebuildView()
 
 void Dataset::setFilter(const QString &text)
 {
+    // The filter in force again: the rows stay as they are, and bound views and change
+    // handlers are not sent back to the first row for nothing.
+    if (text == m_filterText)
+        return;
     FilterExpression parsed = FilterExpression::parse(text);
     if (isActive() && m_filtered)
         bindFilter(parsed);

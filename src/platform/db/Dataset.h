@@ -147,7 +147,8 @@ public:
 
     // --- filter
     // Throws FilterError when the text cannot be read (the previous filter stays) or,
-    // while open and filtered, names an unknown field.
+    // while open and filtered, names an unknown field. Setting the text already in force does
+    // nothing.
     void setFilter(const QString &text);
     QString filter() const { return m_filterText; }
     void setFiltered(bool filtered);
