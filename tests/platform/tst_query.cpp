@@ -304,6 +304,35 @@ private slots:
             QStringLiteral("x"));
     }
 
+    // An expression aliased like a column of the table is not that column: it is neither
+    // written nor part of the condition that finds a row of a table without a key.
+    void mariaDbImmediateEditIgnoresExpressionNamedLikeAColumn()
+    {
+        REQUIRE_TEST_SERVER();
+        auto connection = TestServer::connect();
+        connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS query_alias"));
+        connection->executeDirect(
+            QStringLiteral("CREATE TABLE query_alias (nome VARCHAR(20), atual VARCHAR(20))"));
+        connection->executeDirect(
+            QStringLiteral("INSERT INTO query_alias VALUES ('a', 'one'), ('b', NULL)"));
+        Query query(connection.get());
+        query.setSql(
+            QStringLiteral("SELECT nome, UPPER(nome) AS atual FROM query_alias ORDER BY nome"));
+        query.setUpdateMode(Query::UpdateMode::Immediate);
+        query.setUpdateTable(QStringLiteral("query_alias"));
+        query.open();
+        query.edit();
+        query.setValue(u"nome", QStringLiteral("c"));
+        query.post();
+        query.next();
+        query.remove();
+        QCOMPARE(scalar(*connection,
+                     QStringLiteral("SELECT GROUP_CONCAT(CONCAT(nome, '=', IFNULL(atual, 'null'))"
+                                    " ORDER BY nome) FROM query_alias")),
+            QStringLiteral("c=one"));
+        connection->executeDirect(QStringLiteral("DROP TABLE query_alias"));
+    }
+
     void cachedUpdatesKeepOriginalsUntilCancelled()
     {
         auto connection = settingsDatabase();

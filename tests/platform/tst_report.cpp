@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +36,7 @@ private slots:
     void pagesFollowLinesAndWrapping();
     void renderedRangeIsWhatTheFileHolds();
     void unwritablePdfFails();
+    void printKeepsThePaperChosenAfterTheTemplate();
 };
 
 void TestReport::templateSettings_data()
@@ -188,6 +190,30 @@ void TestReport::unwritablePdfFails()
     TextReport report;
     report.setLines({ u"SELECT 1;"_qs });
     QVERIFY_THROWS_EXCEPTION(ReportError, report.writePdf(u"/no/such/folder/x.pdf"_qs));
+}
+
+// The print dialog changes the printer after prepare() put the template's page on it; the
+// printout follows the dialog.
+void TestReport::printKeepsThePaperChosenAfterTheTemplate()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"printed.pdf"_qs);
+    TextReport report;
+    report.setLines(numberedLines(3));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    report.prepare(printer);
+    const bool templateLandscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    printer.setPageOrientation(templateLandscape ? QPageLayout::Portrait : QPageLayout::Landscape);
+    report.print(printer);
+
+    static const QRegularExpression page(
+        QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    const QRegularExpressionMatch size = page.match(pdftotext({ u"-bbox"_qs, path, u"-"_qs }));
+    QVERIFY(size.hasMatch());
+    const bool printedLandscape = size.captured(1).toDouble() > size.captured(2).toDouble();
+    QCOMPARE(printedLandscape, !templateLandscape);
 }
 
 QTEST_MAIN(TestReport)

@@ -55,24 +55,28 @@ bool readDecimal(QStringView text, DecimalText &number)
 }
 
 // Compares two decimals digit by digit, so values beyond a double's precision still sort
-// right. False when either text is not a decimal.
-bool compareDecimals(QStringView a, QStringView b, int &result)
+// right.
+int compareDecimalTexts(const DecimalText &x, const DecimalText &y)
 {
-    DecimalText x;
-    DecimalText y;
-    if (!readDecimal(a, x) || !readDecimal(b, y))
-        return false;
-    if (x.negative != y.negative) {
-        result = x.negative ? -1 : 1;
-        return true;
-    }
+    if (x.negative != y.negative)
+        return x.negative ? -1 : 1;
     int magnitude = threeWay(x.whole.size(), y.whole.size());
     if (magnitude == 0)
         magnitude = x.whole.compare(y.whole);
     if (magnitude == 0)
         magnitude = x.fraction.compare(y.fraction); // no trailing zeros: plain text order
     magnitude = magnitude < 0 ? -1 : (magnitude > 0 ? 1 : 0);
-    result = x.negative ? -magnitude : magnitude;
+    return x.negative ? -magnitude : magnitude;
+}
+
+// compareDecimalTexts() of two texts; false when either is not a decimal.
+bool compareDecimals(QStringView a, QStringView b, int &result)
+{
+    DecimalText x;
+    DecimalText y;
+    if (!readDecimal(a, x) || !readDecimal(b, y))
+        return false;
+    result = compareDecimalTexts(x, y);
     return true;
 }
 
@@ -951,16 +955,53 @@ void Dataset::sortRecords(std::vector<int> &records) const
         const Row &values = m_records.at(record);
         return column < values.size() ? values.at(column) : nullValue();
     };
-    std::stable_sort(records.begin(), records.end(), [&](int left, int right) {
-        const QVariant &a = valueOf(left);
-        const QVariant &b = valueOf(right);
-        int c = 0;
+
+    // Decimal and time texts are read once per row, not again in each comparison. The
+    // comparison is compareFieldValues() on what was read.
+    struct Key
+    {
+        const QVariant *value = nullptr;
+        QString text;
+        bool read = false; // text is a decimal (decimal) or a time (micro)
+        DecimalText decimal; // views into text
+        qint64 micro = 0;
+    };
+    const bool decimals = type == FieldType::Decimal;
+    const bool times = type == FieldType::Time;
+    std::vector<Key> keys(records.size()); // never grows: the views into text stay valid
+    for (size_t i = 0; i < records.size(); ++i) {
+        Key &key = keys[i];
+        key.value = &valueOf(records[i]);
+        if ((decimals || times) && key.value->isValid()) {
+            key.text = valueText(*key.value);
+            key.read
+                = decimals ? readDecimal(key.text, key.decimal) : readTime(key.text, key.micro);
+        }
+    }
+    const auto compareKeys = [&](const Key &x, const Key &y) {
+        const QVariant &a = *x.value;
+        const QVariant &b = *y.value;
         if (!a.isValid() || !b.isValid())
-            c = a.isValid() ? 1 : (b.isValid() ? -1 : 0); // NULL before any value
-        else
-            c = compareFieldValues(a, b, type);
+            return a.isValid() ? 1 : (b.isValid() ? -1 : 0); // NULL before any value
+        if (decimals)
+            return x.read && y.read ? compareDecimalTexts(x.decimal, y.decimal)
+                                    : compareNumbers(a, b);
+        if (times)
+            return x.read && y.read ? threeWay(x.micro, y.micro) : x.text.compare(y.text);
+        return compareFieldValues(a, b, type);
+    };
+
+    std::vector<size_t> positions(records.size());
+    std::iota(positions.begin(), positions.end(), size_t(0));
+    std::stable_sort(positions.begin(), positions.end(), [&](size_t left, size_t right) {
+        const int c = compareKeys(keys[left], keys[right]);
         return descending ? c > 0 : c < 0;
     });
+    std::vector<int> sorted;
+    sorted.reserve(records.size());
+    for (const size_t position : positions)
+        sorted.push_back(records[position]);
+    records = std::move(sorted);
 }
 
 void Dataset::setSort(const QString &fieldName, Qt::SortOrder order)

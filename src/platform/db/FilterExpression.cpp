@@ -131,21 +131,7 @@ public:
             }
         } else if (c == u'\'') {
             token.kind = TokenKind::Text;
-            ++m_pos;
-            for (;;) {
-                if (m_pos >= m_text.size())
-                    fail(QStringLiteral("unterminated text"), token.position);
-                if (m_text[m_pos] == u'\'') {
-                    if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == u'\'') {
-                        token.text.append(u'\'');
-                        m_pos += 2;
-                        continue;
-                    }
-                    ++m_pos;
-                    break;
-                }
-                token.text.append(m_text[m_pos++]);
-            }
+            token.text = readQuoted(u'\'', QStringLiteral("unterminated text"), token.position);
         } else if (c == u'[') {
             token.kind = TokenKind::Word;
             token.bracketed = true;
@@ -158,21 +144,8 @@ public:
             // A field name as MariaDB writes one, a doubled backtick standing for itself.
             token.kind = TokenKind::Word;
             token.bracketed = true;
-            ++m_pos;
-            for (;;) {
-                if (m_pos >= m_text.size())
-                    fail(QStringLiteral("unterminated field name"), token.position);
-                if (m_text[m_pos] == u'`') {
-                    if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == u'`') {
-                        token.text.append(u'`');
-                        m_pos += 2;
-                        continue;
-                    }
-                    ++m_pos;
-                    break;
-                }
-                token.text.append(m_text[m_pos++]);
-            }
+            token.text
+                = readQuoted(u'`', QStringLiteral("unterminated field name"), token.position);
         } else if (c.isDigit() || c == u'-' || c == u'+' || c == u'.') {
             token.kind = TokenKind::Number;
             const qsizetype start = m_pos++;
@@ -198,6 +171,28 @@ public:
     }
 
 private:
+    // The text between the quote at the current position and its closing one, a doubled
+    // quote standing for itself; the position moves past the closing quote.
+    QString readQuoted(QChar quote, const QString &unterminated, qsizetype start)
+    {
+        QString text;
+        ++m_pos;
+        for (;;) {
+            if (m_pos >= m_text.size())
+                fail(unterminated, start);
+            if (m_text[m_pos] == quote) {
+                if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == quote) {
+                    text.append(quote);
+                    m_pos += 2;
+                    continue;
+                }
+                ++m_pos;
+                return text;
+            }
+            text.append(m_text[m_pos++]);
+        }
+    }
+
     const QString &m_text;
     qsizetype m_pos = 0;
 };

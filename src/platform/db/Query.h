@@ -4,10 +4,12 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 class Connection;
+struct UpdateTarget;
 
 // A dataset over the rows of one SQL statement on a Connection. open() runs the
 // statement and reads its whole result; the fields are the result's columns.
@@ -15,9 +17,9 @@ class Connection;
 // Edits either stay in a cache until the caller applies them (Cached: the data tab,
 // which turns the cache into statements and commits them) or are written at once
 // (Immediate: the settings tables), each post()/remove() becoming one INSERT, UPDATE or
-// DELETE on updateTable(). A written row is found by the table's primary key, or, for a
-// table without one, by all its original values; an UPDATE or DELETE that does not hit
-// exactly one row throws SqlError and keeps the edit.
+// DELETE on updateTable(), made as UpdateResolver makes them. A written row is found by
+// the table's key, or, for a table without one, by all its original values; an UPDATE or
+// DELETE that does not hit exactly one row throws SqlError and keeps the edit.
 class Query : public Dataset
 {
     Q_OBJECT
@@ -40,7 +42,7 @@ public:
     explicit Query(Connection *connection = nullptr, QObject *parent = nullptr);
     ~Query() override;
 
-    void setConnection(Connection *connection) { m_connection = connection; }
+    void setConnection(Connection *connection);
     Connection *connection() const { return m_connection; }
     void setSql(const QString &sql) { m_sql = sql; }
     QString sql() const { return m_sql; }
@@ -90,24 +92,10 @@ private:
         Row original;
         std::vector<bool> assigned;
     };
-    struct TableInfo
-    {
-        bool resolved = false;
-        std::vector<int> writable; // fields that are columns of the update table
-        std::vector<int> keys; // fields of the key; empty: all original values
-    };
 
     Connection &requireConnection() const;
-    QString family() const;
-    const TableInfo &tableInfo();
-    QString literal(const QVariant &value) const;
-    QString columnOf(int field) const;
-    QString quotedUpdateTable() const;
-    QString whereClause(const Row &original);
-    void writeInsert(Row &values, const std::vector<bool> &assigned);
-    void writeUpdate(const Row &original, const Row &values);
-    void writeDelete(const Row &original);
-    void runSingleRowStatement(const QString &sql);
+    const UpdateTarget &updateTarget();
+    void writeNow(const PendingUpdate &update, Row *written);
     void noteChange(int record, UpdateState state);
 
     Connection *m_connection = nullptr;
@@ -117,7 +105,8 @@ private:
     QString m_updateTable;
     QString m_updateDatabase;
     QStringList m_keyFields;
-    TableInfo m_tableInfo;
+    // The update table as described once per open: describing it costs server round trips.
+    std::unique_ptr<UpdateTarget> m_updateTarget;
 
     std::unordered_map<int, Change> m_changes;
     std::vector<int> m_changeOrder;

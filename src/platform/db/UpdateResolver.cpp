@@ -71,15 +71,15 @@ QString matchTerm(const UpdateTarget &target, int column, const QVariant &value,
 }
 
 // The condition that finds the row as it was read; a table without a key is matched on
-// every original value and limited to one of any equal rows.
-QString rowCondition(const UpdateTarget &target, const Row &original)
+// every original value and, with pickOne, limited to one of any equal rows.
+QString rowCondition(const UpdateTarget &target, const Row &original, bool pickOne)
 {
     const bool keyed = !target.keys.empty();
     QStringList terms;
     for (const int i : keyed ? target.keys : target.writable)
         terms.append(matchTerm(target, i, original.value(i), keyed));
     const QString condition = terms.join(QStringLiteral(" AND "));
-    if (keyed)
+    if (keyed || !pickOne)
         return QStringLiteral(" WHERE ") + condition;
     if (isMysql(target))
         return QStringLiteral(" WHERE ") + condition + QStringLiteral(" LIMIT 1");
@@ -135,7 +135,8 @@ ResolvedStatement insertStatement(const UpdateTarget &target, const Query::Pendi
     return statement;
 }
 
-ResolvedStatement updateStatement(const UpdateTarget &target, const Query::PendingUpdate &update)
+ResolvedStatement updateStatement(
+    const UpdateTarget &target, const Query::PendingUpdate &update, bool pickOne)
 {
     QStringList assignments;
     for (const int i : target.writable) {
@@ -150,17 +151,35 @@ ResolvedStatement updateStatement(const UpdateTarget &target, const Query::Pendi
         return statement; // nothing changed: no statement
     statement.sql = QStringLiteral("UPDATE %1 SET %2")
                         .arg(quotedTable(target), assignments.join(QStringLiteral(", ")))
-        + rowCondition(target, update.originalValues);
+        + rowCondition(target, update.originalValues, pickOne);
     return statement;
 }
 
-ResolvedStatement deleteStatement(const UpdateTarget &target, const Query::PendingUpdate &update)
+ResolvedStatement deleteStatement(
+    const UpdateTarget &target, const Query::PendingUpdate &update, bool pickOne)
 {
     ResolvedStatement statement;
     statement.kind = ResolvedStatement::Kind::Delete;
     statement.sql = QStringLiteral("DELETE FROM %1").arg(quotedTable(target))
-        + rowCondition(target, update.originalValues);
+        + rowCondition(target, update.originalValues, pickOne);
     return statement;
+}
+
+// The statement for one change; its sql is empty when there is nothing to write.
+ResolvedStatement resolveUpdate(
+    const UpdateTarget &target, const Query::PendingUpdate &update, bool pickOne)
+{
+    switch (update.state) {
+    case Query::UpdateState::Inserted:
+        return insertStatement(target, update);
+    case Query::UpdateState::Modified:
+        return updateStatement(target, update, pickOne);
+    case Query::UpdateState::Deleted:
+        return deleteStatement(target, update, pickOne);
+    case Query::UpdateState::Unchanged:
+        break;
+    }
+    return {};
 }
 
 // The rows an UPDATE found. MariaDB counts only the rows it changed, so an UPDATE whose
@@ -235,20 +254,7 @@ std::vector<ResolvedStatement> resolveUpdates(
     std::vector<ResolvedStatement> statements;
     for (int index = 0; index < updates.size(); ++index) {
         const Query::PendingUpdate &update = updates.at(index);
-        ResolvedStatement statement;
-        switch (update.state) {
-        case Query::UpdateState::Inserted:
-            statement = insertStatement(target, update);
-            break;
-        case Query::UpdateState::Modified:
-            statement = updateStatement(target, update);
-            break;
-        case Query::UpdateState::Deleted:
-            statement = deleteStatement(target, update);
-            break;
-        case Query::UpdateState::Unchanged:
-            continue;
-        }
+        ResolvedStatement statement = resolveUpdate(target, update, true);
         if (statement.sql.isEmpty())
             continue;
         statement.updateIndex = index;
@@ -421,6 +427,53 @@ UpdateTarget describeUpdateTarget(const Query &query, Connection &connection)
         }
     }
     return target;
+}
+
+GeneratedValue writeSingleUpdate(
+    const Query::PendingUpdate &update, const UpdateTarget &target, Connection &connection)
+{
+    // Where the engine allows it, a statement that hits more than one row is undone, so
+    // a table without a key never has two equal rows changed by one edit: the edit is
+    // refused instead of picking one of them. Elsewhere one of the equal rows is written.
+    const bool savepoint
+        = update.state != Query::UpdateState::Inserted && target.engineFamily == u"sqlite";
+    const ResolvedStatement statement = resolveUpdate(target, update, !savepoint);
+    if (statement.sql.isEmpty())
+        return {};
+    const QString name = QStringLiteral("vexa_row_write");
+    const auto undo = [&] {
+        try {
+            connection.executeDirect(QStringLiteral("ROLLBACK TO ") + name);
+            connection.executeDirect(QStringLiteral("RELEASE ") + name);
+        } catch (const SqlError &) {
+            // The first failure is the one worth reporting.
+        }
+    };
+    if (savepoint)
+        connection.executeDirect(QStringLiteral("SAVEPOINT ") + name);
+    ResultSet result;
+    qint64 matched = 0;
+    try {
+        result = connection.query(statement.sql);
+        matched = matchedRows(connection, statement, result.affectedRows);
+    } catch (...) {
+        if (savepoint)
+            undo();
+        throw;
+    }
+    if (statement.mustMatchOneRow && matched != 1) {
+        if (savepoint)
+            undo();
+        throw SqlError(QStringLiteral("The row was not found in table %1 or was changed by "
+                                      "another user (%2 rows matched)")
+                           .arg(target.table)
+                           .arg(matched));
+    }
+    if (savepoint)
+        connection.executeDirect(QStringLiteral("RELEASE ") + name);
+    if (statement.generatedColumn >= 0 && result.lastInsertId > 0)
+        return { statement.generatedColumn, QVariant(qulonglong(result.lastInsertId)) };
+    return {};
 }
 
 void applyUpdates(Query &query, Connection &connection)

@@ -74,6 +74,19 @@ std::vector<ResolvedStatement> resolveUpdates(const Query &query, const UpdateTa
 // X'hex' for binary values, escaped quoted text for the rest.
 QString sqlLiteral(const QVariant &value, const UpdateTarget &target, int column = -1);
 
+// Writes one change at once, outside any transaction of its own (the Immediate mode of
+// Query): the statement resolveUpdates() makes for it, which, for an UPDATE or DELETE,
+// must hit exactly one row, else SqlError is thrown (on SQLite the statement is undone
+// first). Returns the auto-increment value the server generated for an inserted row as
+// {column, value}, column -1 when there is none; nothing to write gives {-1, {}}.
+struct GeneratedValue
+{
+    int column = -1;
+    QVariant value;
+};
+GeneratedValue writeSingleUpdate(
+    const Query::PendingUpdate &update, const UpdateTarget &target, Connection &connection);
+
 // Applies every pending change of the query in one transaction: BEGIN, each statement
 // with its affected-row check, COMMIT. Only after the COMMIT succeeded is the cache
 // cleared (Query::commitUpdates) and generated auto-increment values written into the

@@ -78,6 +78,11 @@ QRectF PagedReport::bodyRect(const QPaintDevice &device) const
 int PagedReport::prepare(QPagedPaintDevice &device)
 {
     device.setPageLayout(m_template.pageLayout());
+    return layOut(device);
+}
+
+int PagedReport::layOut(const QPaintDevice &device)
+{
     m_pageCount = std::max(1, layoutBody(device, bodyRect(device).size()));
     return m_pageCount;
 }
@@ -151,7 +156,8 @@ void PagedReport::print(QPrinter &printer)
 
 bool PagedReport::printWithProgress(QPrinter &printer, const Progress &progress)
 {
-    const int pages = prepare(printer);
+    // The paper and orientation are what the print dialog left on the printer.
+    const int pages = layOut(printer);
     int from = 1;
     int to = pages;
     if (printer.printRange() == QPrinter::PageRange) {

@@ -35,8 +35,9 @@ public:
     // value is not expanded again.
     QString expand(const QString &text, int page) const;
 
-    // Lays the pages out for the device (its page layout is set from the template first)
-    // and returns how many there are; at least one, also for an empty body.
+    // Sets the template's page layout on the device and lays the pages out for it; returns
+    // how many there are, at least one, also for an empty body. Call it on a printer before
+    // its print dialog is shown, so the dialog offers the template's paper.
     int prepare(QPagedPaintDevice &device);
     int pageCount() const { return m_pageCount; }
 
@@ -45,8 +46,10 @@ public:
     // ReportError when the device cannot be painted on (no printer, file not writable).
     void render(QPagedPaintDevice &device, int fromPage, int toPage, int copies = 1) const;
 
-    // Prepares the pages for the printer and prints what its dialog chose: all pages or its
-    // range, in its copies. Throws ReportError when the printer cannot be painted on.
+    // Lays the pages out again for the printer's current paper and orientation (those its
+    // dialog chose; the template's are not set again) and prints what the dialog chose: all
+    // pages or its range, in its copies. Throws ReportError when the printer cannot be
+    // painted on.
     void print(QPrinter &printer);
 
     // Prepares and writes every page to a PDF file. Throws ReportError when it cannot be
@@ -79,6 +82,8 @@ private:
     using Progress = std::function<bool(int done, int total)>;
 
     QRectF bodyRect(const QPaintDevice &device) const;
+    // Lays the pages out for the device's page layout as it stands.
+    int layOut(const QPaintDevice &device);
     // Header, body and footer of one page in the device's coordinates (the origin at the
     // top left of the printable area).
     void paintPage(QPainter &painter, const QPaintDevice &device, int page) const;

@@ -8,9 +8,9 @@
 
 // A report that prints lines of text (a script) page by page under a template. The body
 // lines are read in order from the line list, long ones wrapped, optionally numbered; the
-// variables fill the braces of the header and footer. prepare() lays the pages out for one
-// device; printing and preview prepare again for their printer, so a change of printer or
-// paper is always honoured.
+// variables fill the braces of the header and footer. prepare() puts the template's page on
+// one device and lays the pages out for it; printing lays them out again for the printer's
+// page as its dialog left it, so a change of printer or paper is always honoured.
 class TextReport : private PagedReport
 {
 public:
