@@ -506,24 +506,7 @@ void ObjectListPages::refreshWithRowKept(MemDataset &list, ListDataSource &sourc
 
 void ObjectListPages::resetDataTab()
 {
-    TAbaDados &tab = *m_dataTab;
-    {
-        HandlerDetach detach(tab.GridDadosOnColEnter);
-        tab.tbDados->close();
-        tab.DepoisDeFecharTabelaDados();
-        tab.edFiltrar->clear();
-        tab.tbDados->setFilter(QString());
-
-        tab.cbTabelas->clear();
-        tab.cbTabelas->addItems(commaTextList(ListaTabelas));
-        tab.UltimoIndiceTabela = tab.cbTabelas->count() - 1;
-        // The views follow the tables; with no table the box starts with the first view,
-        // not with an empty entry.
-        if (!ListaVisoes.trimmed().isEmpty())
-            tab.cbTabelas->addItems(commaTextList(ListaVisoes));
-    }
-    tab.LabelLT->setText(textOf(u"total_de_reg"));
-    tab.lbLinhasTotal->setText(QStringLiteral("000000"));
+    m_dataTab->resetForLists();
 }
 
 void ObjectListPages::refreshDefinitionList(

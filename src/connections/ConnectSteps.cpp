@@ -8,6 +8,13 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/os/SecretStore.h"
+
+QString savedConnectionPassword(const QString &name, const QString &type, const QString &column)
+{
+    const QString stored = savedPassword(name, type);
+    return stored.isEmpty() ? column : stored;
+}
 
 QString applyConnectParameters(Connection &connection, const ConnectParameters &parameters)
 {

@@ -19,6 +19,11 @@ struct ConnectParameters
     QString database; // blank: the label's default database
 };
 
+// The password of a saved connection: where a secret store answers, the password lives there
+// under the connection's name and type; the row's own column (`column`) holds it only where
+// none did when it was saved, so the column counts only when the store gives nothing at all.
+QString savedConnectionPassword(const QString &name, const QString &type, const QString &column);
+
 // Fills a connection for a connect: protocol by the label (a label the program does not know
 // leaves the protocol as it was), isolation read committed, the port when it is a non-zero
 // number, the client character set when not blank, host, user, password, and the database or

@@ -24,7 +24,6 @@
 #include "platform/db/SqlText.h"
 #include "platform/os/SecretStore.h"
 #include "platform/ui/DataGrid.h"
-#include "platform/ui/DataGridDelegate.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/TextLookup.h"
@@ -39,7 +38,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTabBar>
@@ -73,68 +71,6 @@ constexpr SavedColumn savedColumns[] = {
     { u"host", 100 },
     { u"tipo", 100 },
     { u"charset", 100 },
-};
-
-const QColor currentRowBackground(237, 248, 248);
-const QColor selectedBackground(247, 247, 247);
-const QColor selectedText(128, 128, 128);
-
-// The connections grid marks the row of the open connection (bold on a light background)
-// and shows each row's engine picture in its first column.
-class SavedConnectionsDelegate : public DataGridDelegate
-{
-public:
-    using DataGridDelegate::DataGridDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-        const QModelIndex &index) const override
-    {
-        const auto *dataset = qobject_cast<const Dataset *>(index.model());
-        if (!dataset) {
-            DataGridDelegate::paint(painter, option, index);
-            return;
-        }
-        auto textOfField = [&](QStringView name) {
-            const int column = dataset->fieldIndex(name);
-            return column < 0 ? QString() : dataset->valueAt(index.row(), column).toString();
-        };
-        const QString label = textOfField(u"tipo");
-        const bool current = Conexao && textOfField(u"banco") == Conexao->database()
-            && textOfField(u"host") == Conexao->hostName() && label == TipoConexao;
-        const bool selected = option.state.testFlag(QStyle::State_Selected);
-
-        QStyleOptionViewItem cell(option);
-        initStyleOption(&cell, index);
-        cell.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        cell.font.setBold(current);
-        const QColor background
-            = selected ? selectedBackground : (current ? currentRowBackground : QColor(Qt::white));
-        const QColor text = selected ? selectedText : QColor(Qt::black);
-        cell.palette.setColor(QPalette::Text, text);
-        cell.backgroundBrush = background;
-        painter->fillRect(option.rect, background);
-
-        if (index.column() == dataset->fieldIndex(u"nome")) {
-            const int picture = connectionPictureIndex(label, current);
-            QPixmap pixmap;
-            if (picture >= 0 && dm)
-                pixmap = dm->IconesStatus.picture(picture);
-            else if (frmInicial) {
-                // Labels outside the four engines get the window's own current/other pictures.
-                const auto *image = frmInicial->findChild<QLabel *>(
-                    current ? QStringLiteral("Image4") : QStringLiteral("Image5"));
-                if (image)
-                    pixmap = image->pixmap();
-            }
-            const QRect square(option.rect.left() + 5, option.rect.top() + 3, 16, 16);
-            if (!pixmap.isNull())
-                painter->drawPixmap(square, pixmap);
-            cell.rect.setLeft(option.rect.left() + 21);
-        }
-        const QWidget *widget = option.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
-    }
 };
 
 QTableWidget *makeInfoGrid(QWidget *parent, const char *name)
@@ -296,13 +232,43 @@ void ConnectionsPanel::buildServerTab()
     addTab(TabSheet3, QString());
 }
 
+// The connections grid marks the row of the open connection and shows each row's engine
+// picture in its name column.
+void ConnectionsPanel::drawSavedConnections(DataGrid *grid)
+{
+    auto currentOf = [](const Dataset &saved, int row) -> std::optional<bool> {
+        auto textOfField = [&](QStringView name) {
+            const int column = saved.fieldIndex(name);
+            return column < 0 ? QString() : saved.valueAt(row, column).toString();
+        };
+        return Conexao && textOfField(u"banco") == Conexao->database()
+            && textOfField(u"host") == Conexao->hostName() && textOfField(u"tipo") == TipoConexao;
+    };
+    // Labels outside the four engines get the databases list's current/other pictures.
+    auto pictureOf = [current = QPointer<QLabel>(Image4), other = QPointer<QLabel>(Image5)](
+                         const Dataset &saved, const QModelIndex &index,
+                         bool isCurrent) -> std::optional<QPixmap> {
+        if (index.column() != saved.fieldIndex(u"nome"))
+            return std::nullopt;
+        const int typeColumn = saved.fieldIndex(u"tipo");
+        const QString label
+            = typeColumn < 0 ? QString() : saved.valueAt(index.row(), typeColumn).toString();
+        const int picture = connectionPictureIndex(label, isCurrent);
+        if (picture >= 0 && dm)
+            return dm->IconesStatus.picture(picture);
+        const QLabel *image = isCurrent ? current.data() : other.data();
+        return image ? image->pixmap() : QPixmap();
+    };
+    drawMarkedRows(grid, currentOf, pictureOf);
+}
+
 void ConnectionsPanel::buildConnectionsTab()
 {
     auto *layout = stackedPanel(TabSheet7, this, "TabSheet7");
 
     GridConexoes = new DataGrid(TabSheet7);
     GridConexoes->setObjectName(QStringLiteral("GridConexoes"));
-    GridConexoes->setItemDelegate(new SavedConnectionsDelegate(GridConexoes));
+    drawSavedConnections(GridConexoes);
     GridConexoes->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridConexoes->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(GridConexoes);
@@ -531,13 +497,8 @@ bool ConnectionsPanel::dataTabMayClose() const
 
 void ConnectionsPanel::resetDataTabBeforeLoad()
 {
-    TAbaDados *tab = dataTab();
-    if (!tab)
-        return;
-    tab->tbDados->close();
-    tab->DepoisDeFecharTabelaDados();
-    tab->edFiltrar->clear();
-    tab->tbDados->setFilter(QString());
+    if (TAbaDados *tab = dataTab())
+        tab->closeTable();
 }
 
 // The lists a connect and a change of database load after the tables and views, each with
@@ -590,9 +551,8 @@ void ConnectionsPanel::GridConexoesDblClick()
     resetDataTabBeforeLoad();
 
     const QString label = saved->asString(u"tipo");
-    QString password = savedPassword(saved->asString(u"nome"), label);
-    if (password.trimmed().isEmpty())
-        password = saved->asString(u"senha");
+    QString password
+        = savedConnectionPassword(saved->asString(u"nome"), label, saved->asString(u"senha"));
     if (password.trimmed().isEmpty() && !label.contains(u"SQLite"))
         password = Dialogs::inputText(textOf("Senha"), textOf("digite_senha"), QString(), true)
                        .value_or(QString());
@@ -754,14 +714,10 @@ void ConnectionsPanel::CarregaDadosServidor()
         if (dm)
             m_frame->ImgUsuario->setPixmap(dm->IconesStatus.picture(4));
         m_frame->lbUsuario->setText(textOf("usuario") + QStringLiteral(": ") + Conexao->user());
-        for (const char *name : { "btScript", "btNtabela", "btNvisao", "btNrotina", "btNgatilho",
-                 "btNevento", "btNusuario" }) {
-            if (auto *button = frameChild<QWidget>(name)) {
-                button->setEnabled(true);
-                if (qstrcmp(name, "btNrotina") == 0 || qstrcmp(name, "btNevento") == 0
-                    || qstrcmp(name, "btNusuario") == 0)
-                    button->setVisible(true);
-            }
+        // Enabled with the other controls that need a server, at the end of the connect.
+        for (const char *name : { "btNrotina", "btNevento", "btNusuario" }) {
+            if (auto *button = frameChild<QWidget>(name))
+                button->setVisible(true);
         }
         setPageTabVisible("AbaVisoes", true);
         setPageTabVisible("AbaRotinas", true);
@@ -798,7 +754,7 @@ void ConnectionsPanel::CarregaDadosServidor()
         loadRoutinesToUsers(*pages);
     }
     if (tab) {
-        fillDataTabTables();
+        tab->resetForLists();
         tab->tbDados->setConnection(Conexao.get());
     }
 
@@ -823,19 +779,6 @@ void ConnectionsPanel::CarregaDadosServidor()
             : Conexao->hostName() + QLatin1Char('@') + VersaoDoServidor);
     setStatusBarConnected(true);
     setConnectionControlsEnabled(true);
-}
-
-void ConnectionsPanel::fillDataTabTables()
-{
-    TAbaDados *tab = dataTab();
-    QStringList entries = commaTextList(ListaTabelas);
-    tab->cbTabelas->clear();
-    tab->cbTabelas->addItems(entries);
-    tab->UltimoIndiceTabela = tab->cbTabelas->count() - 1;
-    if (!ListaVisoes.trimmed().isEmpty()) {
-        tab->cbTabelas->clear();
-        tab->cbTabelas->addItems(commaTextList(ListaTabelas + u',' + ListaVisoes));
-    }
 }
 
 void ConnectionsPanel::showSessionCharsets()
@@ -965,11 +908,6 @@ void ConnectionsPanel::DesconectaServidor()
     if (QWidget *resources = frameChild<QWidget>("PainelRecursos"))
         resources->show();
     PainelInfo->hide();
-    for (const char *name : { "btScript", "btNtabela", "btNvisao", "btNrotina", "btNgatilho",
-             "btNevento", "btNusuario" }) {
-        if (auto *button = frameChild<QWidget>(name))
-            button->setEnabled(false);
-    }
     if (tab) {
         tab->LabelLT->setText(textOf("total_de_reg"));
         tab->lbLinhasTotal->setText(QStringLiteral("000000"));
@@ -1106,11 +1044,7 @@ void ConnectionsPanel::buildServerMenu()
 
 void ConnectionsPanel::showServerStatus()
 {
-    int picture = -1;
-    if (TipoBanco == u"postgresql")
-        picture = 1;
-    else if (TipoBanco == u"mysql")
-        picture = 0;
+    const int picture = serverPictureIndex(TipoBanco);
     if (picture >= 0 && dm)
         m_frame->ImgServidor->setPixmap(dm->IconesStatus.picture(picture));
     m_frame->lbServidor->setText(Conexao->hostName() + QLatin1Char('@') + VersaoDoServidor);
@@ -1204,7 +1138,7 @@ void ConnectionsPanel::GridBancosDblClick()
     }
     setProgress(100, 170, "lconfigs");
     if (tab)
-        fillDataTabTables();
+        tab->resetForLists();
     wait.restore();
 
     {
@@ -1218,10 +1152,6 @@ void ConnectionsPanel::GridBancosDblClick()
     if (mBancos->fieldCount() > 1)
         mBancos->setFieldVisible(1, false);
 
-    if (tab) {
-        tab->LabelLT->setText(textOf("total_de_reg"));
-        tab->lbLinhasTotal->setText(QStringLiteral("000000"));
-    }
     columnHandler.reset();
     pump();
     setProgress(0, 0);

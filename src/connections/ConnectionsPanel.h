@@ -132,6 +132,7 @@ public:
 private:
     void buildServerTab();
     void buildConnectionsTab();
+    void drawSavedConnections(DataGrid *grid);
     void buildServerMenu();
     void showServerStatus();
     void showDatabaseInfo();
@@ -149,7 +150,6 @@ private:
     void setStatusBarConnected(bool connected);
     void setPageTabVisible(const char *name, bool visible);
     void showSessionCharsets();
-    void fillDataTabTables();
     void resetDataTabBeforeLoad();
     template<typename T> T *frameChild(const char *name) const;
 

@@ -61,17 +61,17 @@ bool refreshEditorWindow(QWidget *window)
 
 namespace {
 
-const QColor flaggedBackground(237, 248, 248);
+const QColor markedBackground(237, 248, 248);
 const QColor selectedBackground(247, 247, 247);
 const QColor selectedText(128, 128, 128);
 
-class FlaggedRowsDelegate : public DataGridDelegate
+class MarkedRowsDelegate : public DataGridDelegate
 {
 public:
-    FlaggedRowsDelegate(DataGrid *grid, QLabel *current, QLabel *other)
+    MarkedRowsDelegate(DataGrid *grid, RowMarkOf markOf, CellPictureOf pictureOf)
         : DataGridDelegate(grid)
-        , m_current(current)
-        , m_other(other)
+        , m_markOf(std::move(markOf))
+        , m_pictureOf(std::move(pictureOf))
     {
     }
 
@@ -79,45 +79,63 @@ public:
         const QModelIndex &index) const override
     {
         const auto *dataset = qobject_cast<const Dataset *>(index.model());
-        const int column = dataset ? dataset->fieldIndex(u"MARCADO") : -1;
-        const QString flag
-            = column < 0 ? QString() : dataset->valueAt(index.row(), column).toString();
-        // A row that is neither flagged nor unflagged (a list still loading) is drawn plain.
-        if (flag != u"1" && flag != u"0") {
+        const std::optional<bool> mark
+            = dataset ? m_markOf(*dataset, index.row()) : std::optional<bool>();
+        if (!mark) {
             DataGridDelegate::paint(painter, option, index);
             return;
         }
-        const bool flagged = flag == u"1";
+        const bool marked = *mark;
         const bool selected = option.state.testFlag(QStyle::State_Selected);
 
         QStyleOptionViewItem cell(option);
         initStyleOption(&cell, index);
         cell.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        cell.font.setBold(flagged);
+        cell.font.setBold(marked);
         const QColor background
-            = selected ? selectedBackground : (flagged ? flaggedBackground : QColor(Qt::white));
+            = selected ? selectedBackground : (marked ? markedBackground : QColor(Qt::white));
         cell.palette.setColor(QPalette::Text, selected ? selectedText : QColor(Qt::black));
         cell.backgroundBrush = background;
         painter->fillRect(option.rect, background);
 
-        const QLabel *picture = flagged ? m_current.data() : m_other.data();
-        if (picture && !picture->pixmap().isNull())
-            painter->drawPixmap(
-                QRect(option.rect.left() + 5, option.rect.top() + 3, 16, 16), picture->pixmap());
-        cell.rect.setLeft(option.rect.left() + 21);
+        if (const std::optional<QPixmap> picture = m_pictureOf(*dataset, index, marked)) {
+            if (!picture->isNull())
+                painter->drawPixmap(
+                    QRect(option.rect.left() + 5, option.rect.top() + 3, 16, 16), *picture);
+            cell.rect.setLeft(option.rect.left() + 21);
+        }
         const QWidget *widget = option.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
     }
 
 private:
-    QPointer<QLabel> m_current;
-    QPointer<QLabel> m_other;
+    RowMarkOf m_markOf;
+    CellPictureOf m_pictureOf;
 };
 
 } // namespace
 
+void drawMarkedRows(DataGrid *grid, RowMarkOf markOf, CellPictureOf pictureOf)
+{
+    grid->setItemDelegate(new MarkedRowsDelegate(grid, std::move(markOf), std::move(pictureOf)));
+}
+
 void drawFlaggedRows(DataGrid *grid, QLabel *current, QLabel *other)
 {
-    grid->setItemDelegate(new FlaggedRowsDelegate(grid, current, other));
+    auto flagOf = [](const Dataset &list, int row) -> std::optional<bool> {
+        const int column = list.fieldIndex(u"MARCADO");
+        const QString flag = column < 0 ? QString() : list.valueAt(row, column).toString();
+        // A row that is neither flagged nor unflagged (a list still loading) is drawn plain.
+        if (flag != u"1" && flag != u"0")
+            return std::nullopt;
+        return flag == u"1";
+    };
+    auto pictureOf
+        = [current = QPointer<QLabel>(current), other = QPointer<QLabel>(other)](
+              const Dataset &, const QModelIndex &, bool flagged) -> std::optional<QPixmap> {
+        const QLabel *label = flagged ? current.data() : other.data();
+        return label ? label->pixmap() : QPixmap();
+    };
+    drawMarkedRows(grid, flagOf, pictureOf);
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class DataGrid;
+class Dataset;
 class MemDataset;
+class QModelIndex;
 class QLabel;
 class QProgressBar;
 class QWidget;
@@ -45,6 +51,20 @@ private:
 // to date for another database by running its show handler, an invokable `FormShow()`. A
 // window without one is left alone. Returns false when the handler raised.
 bool refreshEditorWindow(QWidget *window);
+
+// Whether a row of a grid's dataset is its marked one; nullopt draws the row plain (as the
+// grid's own delegate does).
+using RowMarkOf = std::function<std::optional<bool>(const Dataset &list, int row)>;
+// The picture of one cell; nullopt when the cell has no picture square (its text is not
+// indented either), a null pixmap for an empty square.
+using CellPictureOf = std::function<std::optional<QPixmap>(
+    const Dataset &list, const QModelIndex &cell, bool marked)>;
+
+// Draws the rows of a grid over a dataset with one of them marked: the marked row bold on a
+// light background, the selected row grey on near white, and each cell that has a picture
+// with it in a 16 by 16 square left of the text. Rows of a model that is no dataset are drawn
+// plain.
+void drawMarkedRows(DataGrid *grid, RowMarkOf markOf, CellPictureOf pictureOf);
 
 // Draws the rows of a database or schema list from their "MARCADO" column: the flagged row
 // bold on a light background with the `current` picture, the others with the `other`

@@ -47,13 +47,11 @@ bool isSqliteLabel(const QString &label)
 // The types whose database is a file rather than a name on a server.
 bool isFileLabel(const QString &label)
 {
-    static const QStringList labels
-        = { QStringLiteral("SQLite"), QStringLiteral("SQLite 3"), QStringLiteral("Firebird 1.5"),
-              QStringLiteral("Firebird 2.0"), QStringLiteral("Firebird 2.1"),
-              QStringLiteral("Firebird 2.5"), QStringLiteral("Firebird Embedded 1.5"),
-              QStringLiteral("Firebird Embedded 2.0"), QStringLiteral("Firebird Embedded 2.1"),
-              QStringLiteral("Firebird Embedded 2.5"), QStringLiteral("Interbase 6") };
-    return labels.contains(label);
+    const ConnectionType *type = connectionTypeByLabel(label);
+    if (!type)
+        return false;
+    const QStringView family(type->family);
+    return family == u"sqlite" || family == u"firebird";
 }
 
 FirebirdVersionReader &firebirdVersionReader()
@@ -460,12 +458,7 @@ void TfConectar::Datasource1DataChange()
     edHost->setText(table.asString(u"host"));
     edPorta->setText(table.asString(u"porta"));
     edLogin->setText(table.asString(u"login"));
-    // Where a secret store answers, the password lives there; the column holds it only
-    // where none did when it was saved.
-    QString password = savedPassword(name, type);
-    if (password.isEmpty())
-        password = table.asString(u"senha");
-    edSenha->setText(password);
+    edSenha->setText(savedConnectionPassword(name, type, table.asString(u"senha")));
     edCharset->setText(table.asString(u"charset"));
     cbTipoChange();
     if (isFileType())

@@ -6,32 +6,30 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 namespace {
 
 // How many bytes of a binary value a cell shows in hex.
 constexpr qsizetype binaryPrefixBytes = 32;
 
-// Whether bytes are text: valid UTF-8 without control characters other than tabs and line
-// breaks. The bytes may be a prefix that ends inside a character.
-bool readsAsText(const QByteArray &bytes)
+// The text of bytes that are valid UTF-8 without control characters other than tabs and line
+// breaks; nothing otherwise. The bytes may be a prefix that ends inside a character: the
+// decoder keeps such a tail as pending input rather than an error, and leaves it out.
+std::optional<QString> decodedText(QByteArrayView bytes)
 {
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7f)
-            return false;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    for (const QChar c : std::as_const(text)) {
+        const char16_t unit = c.unicode();
+        if ((unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r') || unit == 0x7f)
+            return std::nullopt;
     }
-    // Leave out the last multi-byte character, which the prefix may have cut.
-    qsizetype end = bytes.size();
-    while (end > 0 && bytes.size() - end < 4
-        && (static_cast<unsigned char>(bytes.at(end - 1)) & 0xC0) == 0x80)
-        --end;
-    if (end > 0 && static_cast<unsigned char>(bytes.at(end - 1)) >= 0xC0)
-        --end;
-    else if (end < bytes.size())
-        return false; // continuation bytes without a lead byte
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(QByteArrayView(bytes).first(end));
-    return !decoder.hasError();
+    return text;
 }
 
 } // namespace
@@ -63,8 +61,10 @@ QString GridMemoFieldGetText(const QVariant &value)
     case QMetaType::QByteArray: {
         // A UTF-8 character is at most four bytes: this many bytes hold the whole prefix.
         const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
-        const QByteArray prefix = bytes.left(qsizetype(maxCellTextLength + 1) * 4);
-        if (!readsAsText(prefix)) {
+        const QByteArrayView prefix = QByteArrayView(bytes).first(
+            std::min(bytes.size(), qsizetype(maxCellTextLength + 1) * 4));
+        std::optional<QString> text = decodedText(prefix);
+        if (!text) {
             // A picture or other binary value: its first bytes in hex, not a row of
             // replacement characters.
             QString hex = QStringLiteral("0x")
@@ -73,7 +73,7 @@ QString GridMemoFieldGetText(const QVariant &value)
                 hex += QChar(0x2026);
             return hex;
         }
-        return cut(QString::fromUtf8(prefix));
+        return cut(*std::move(text));
     }
     default:
         return cut(valueText(value));

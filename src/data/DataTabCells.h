@@ -14,7 +14,8 @@
 inline constexpr int maxCellTextLength = 1000;
 
 // The cell text of a memo (long text) field: its value as text, cut to the prefix above.
-// Bytes that are not UTF-8 are read as well as they can be, never failing.
+// Bytes that are not UTF-8 text (invalid sequences or control characters other than tabs and
+// line breaks) show as the hex of their first bytes.
 QString GridMemoFieldGetText(const QVariant &value);
 
 // The cell text of a float field for the engines whose drivers give floats an awkward

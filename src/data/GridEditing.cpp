@@ -140,10 +140,7 @@ void refreshCellPanels(const CellPanels &panels, const Dataset &dataset, int col
 {
     if (!dataset.isActive() || dataset.isEditing())
         return;
-    if (auto *label = dynamic_cast<CellPictureLabel *>(panels.imgCampoImagem))
-        label->clearPicture();
-    else
-        panels.imgCampoImagem->clear();
+    panels.imgCampoImagem->clearPicture();
     panels.mmCampoMemo->clear();
     if (column < 0 || column >= dataset.fieldCount() || dataset.isEmpty())
         return;
@@ -151,14 +148,7 @@ void refreshCellPanels(const CellPanels &panels, const Dataset &dataset, int col
     if (isMemoField(type)) {
         panels.mmCampoMemo->setPlainText(dataset.asString(column));
     } else if (isBlobField(type)) {
-        const QByteArray bytes = dataset.value(column).toByteArray();
-        if (auto *label = dynamic_cast<CellPictureLabel *>(panels.imgCampoImagem)) {
-            label->setPictureData(bytes);
-        } else {
-            QPixmap pixmap;
-            if (pixmap.loadFromData(bytes))
-                panels.imgCampoImagem->setPixmap(pixmap);
-        }
+        panels.imgCampoImagem->setPictureData(dataset.value(column).toByteArray());
     }
 }
 
@@ -519,9 +509,29 @@ void rollbackGridEdits(Query &query, const GridEditingControls &controls)
 {
     if (!canWriteBack(query))
         return;
-    query.cancel();
     query.cancelUpdates();
     setCommitControls(controls, false);
+}
+
+bool confirmPendingEdits(
+    Query &query, const GridEditingControls &controls, const std::function<bool()> &commit)
+{
+    if (!query.isActive())
+        return true;
+    const bool changedRow = query.isEditing() && query.isModified();
+    if (!query.updatesPending() && !changedRow)
+        return true;
+    switch (Dialogs::messageBox(u"dados_pendentes", u"confirmacao", QMessageBox::Question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return commit();
+    case QMessageBox::No:
+        query.cancelUpdates();
+        setCommitControls(controls, false);
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool commitGridEdits(Query &query, const GridEditingControls &controls,

@@ -66,7 +66,7 @@ struct CellPanels
     QWidget *Panel11 = nullptr;
     QPlainTextEdit *mmCampoMemo = nullptr;
     QWidget *PainelImagem = nullptr;
-    QLabel *imgCampoImagem = nullptr;
+    CellPictureLabel *imgCampoImagem = nullptr;
 };
 CellPanels createCellPanels(QWidget *parent);
 
@@ -261,6 +261,13 @@ bool canWriteBack(const Query &query);
 
 // Drops the row being edited and the cached edits; commit and rollback go off.
 void rollbackGridEdits(Query &query, const GridEditingControls &controls);
+
+// Before the query's result goes away: with cached edits or a changed row not yet posted,
+// asks "dados_pendentes" (caption "confirmacao", Yes/No/Cancel). Yes runs `commit` and
+// returns its result; No drops the edits (commit and rollback go off) and returns true;
+// Cancel returns false. Without such edits, or with the query closed, returns true unasked.
+bool confirmPendingEdits(
+    Query &query, const GridEditingControls &controls, const std::function<bool()> &commit);
 
 // The commit the user asks for on the session's connection: the cached edits in one
 // transaction (a failure shows "erro_acesso_dados", keeps the cache and returns false), then

@@ -1,7 +1,9 @@
 #include "TAbaDados.h"
 
+#include "app/DataUtils.h"
 #include "app/Icons.h"
 #include "app/LanguageTexts.h"
+#include "app/TextUtils.h"
 #include "app/uDados.h"
 #include "data/DataTabSql.h"
 #include "data/GridEditing.h"
@@ -308,6 +310,32 @@ void TAbaDados::DepoisDeFecharTabelaDados()
     GridDados->horizontalHeader()->setSortIndicatorShown(false);
 }
 
+void TAbaDados::closeTable()
+{
+    tbDados->close();
+    DepoisDeFecharTabelaDados();
+    edFiltrar->clear();
+    tbDados->setFilter(QString());
+}
+
+void TAbaDados::resetForLists()
+{
+    {
+        HandlerDetach detach(GridDadosOnColEnter);
+        closeTable();
+        QStringList names;
+        CarregaTabelasVisoes(names);
+        // The views follow the tables; with no table the box starts with the first view.
+        const qsizetype tables
+            = ListaTabelas.trimmed().isEmpty() ? 0 : splitNameList(ListaTabelas).size();
+        cbTabelas->clear();
+        cbTabelas->addItems(names);
+        UltimoIndiceTabela = int(tables) - 1;
+    }
+    LabelLT->setText(textOf(u"total_de_reg"));
+    lbLinhasTotal->setText(QStringLiteral("000000"));
+}
+
 void TAbaDados::edFiltrarKeyDown(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
@@ -359,18 +387,8 @@ void TAbaDados::GeraCruds()
 
 bool TAbaDados::confirmPendingEdits()
 {
-    if (!tbDados->isActive() || !tbDados->updatesPending())
-        return true;
-    switch (Dialogs::messageBox(u"dados_pendentes", u"confirmacao", QMessageBox::Question,
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
-        return commitPendingEdits();
-    case QMessageBox::No:
-        tbDados->cancelUpdates();
-        return true;
-    default:
-        return false;
-    }
+    return ::confirmPendingEdits(
+        *tbDados, editingControls(), [this] { return commitPendingEdits(); });
 }
 
 void TAbaDados::cbTabelasChange()

@@ -11,6 +11,7 @@
 
 struct CellPanels;
 struct GridEditingControls;
+class CellPictureLabel;
 class DataGrid;
 class Dataset;
 class Query;
@@ -49,6 +50,17 @@ public:
     // disabled, the picture and memo panels released, the grid's options back to the
     // design's. Raises nothing.
     void DepoisDeFecharTabelaDados();
+
+    // Closes tbDados and clears its filter, putting the tab into its no-table state; the
+    // table box keeps its entries. For whoever must close the tab before its connection or
+    // its lists change.
+    void closeTable();
+
+    // After the current database's lists were read (ListaTabelas, ListaVisoes): closes the
+    // tab as closeTable() does, with GridDadosOnColEnter detached meanwhile, fills cbTabelas
+    // with the tables then the views (UltimoIndiceTabela on the last table) and puts the row
+    // counter back to "000000".
+    void resetForLists();
 
     // Gives tbDados the first statement of the object named in cbTabelas ("mysql" only;
     // other engines keep the statement they have).
@@ -94,8 +106,9 @@ public:
     void MenuItem41Click(Dataset &mTabelas);
     void MenuItem124Click(Dataset &mVisoes);
 
-    // Before an action that rebuilds tbDados: with cached edits pending, asks whether to
-    // commit them (Yes), drop them (No) or stay (Cancel). True when the action may go on.
+    // Before an action that rebuilds tbDados: with cached edits pending (or a changed row
+    // still open), asks whether to commit them (Yes), drop them (No) or stay (Cancel). True
+    // when the action may go on.
     bool confirmPendingEdits();
 
     // Follows the entered column with the side panels while one of them shows. Attached
@@ -203,7 +216,7 @@ public:
     QWidget *Panel11 = nullptr;
     QPlainTextEdit *mmCampoMemo = nullptr;
     QWidget *PainelImagem = nullptr;
-    QLabel *imgCampoImagem = nullptr;
+    CellPictureLabel *imgCampoImagem = nullptr;
 
     QMenu *PopupDados = nullptr;
     QAction *MenuItem29 = nullptr; // Copiar

@@ -78,9 +78,9 @@ void TAbaDados::buildEditing()
     popupCommit = item("popupCommit", [this] { btCommitGridDadosClick(); });
     popupRollback = item("popupRollback", [this] { btRollbackGridDadosClick(); });
     PopupDados->addSeparator();
-    popupBlobPanel = item("popupBlobPanel", [this] { btCampoImagemClick(); });
+    popupBlobPanel = item("popupBlobPanel", [this] { btCampoImagem->toggle(); });
     popupBlobPanel->setCheckable(true);
-    popupMemoPanel = item("popupMemoPanel", [this] { btCampoMemoClick(); });
+    popupMemoPanel = item("popupMemoPanel", [this] { btCampoMemo->toggle(); });
     popupMemoPanel->setCheckable(true);
     PopupDados->addSeparator();
     popupSortAsc = item("popupSortAsc", [this] { btOrdemAscClick(); });

@@ -526,22 +526,8 @@ void TfScriptSQLPanel::refreshPendingResult()
 
 bool TfScriptSQLPanel::confirmPendingEdits()
 {
-    if (!tbDados->isActive())
-        return true;
-    const bool changedRow = tbDados->isEditing() && tbDados->isModified();
-    if (!tbDados->updatesPending() && !changedRow)
-        return true;
-    switch (Dialogs::messageBox(u"dados_pendentes", u"confirmacao", QMessageBox::Question,
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
-        return commitPendingEdits();
-    case QMessageBox::No:
-        tbDados->cancelUpdates();
-        setCommitControls(false);
-        return true;
-    default:
-        return false;
-    }
+    return ::confirmPendingEdits(
+        *tbDados, editingControls(), [this] { return commitPendingEdits(); });
 }
 
 // ---------------------------------------------------------------- editing
@@ -638,14 +624,7 @@ void TfScriptSQLPanel::arrangeCellPanels()
     auto *splitter = qobject_cast<QSplitter *>(Panel11->parentWidget());
     if (!splitter || Panel11->isHidden())
         return;
-    // A splitter shows a widget that was hidden at its smallest: the panels take a share of
-    // the room the first time, and keep what the user chose afterwards.
-    const QList<int> sizes = splitter->sizes();
-    if (sizes.value(1) > Panel11->minimumHeight())
-        return;
-    const int total = sizes.value(0) + sizes.value(1);
-    const int panels = std::clamp(total * 2 / 5, Panel11->minimumHeight(), 220);
-    splitter->setSizes({ std::max(total - panels, 1), panels });
+    sizeShownLowerPane(*splitter, 40, 220);
 }
 
 void TfScriptSQLPanel::btCampoMemoClick()

@@ -185,16 +185,23 @@ void TfScriptSQLPanel::setResultAreaVisible(bool visible)
     Panel1->setVisible(visible);
     if (!visible)
         return;
-    // A splitter shows a widget that was hidden at its smallest: the area takes its designed
-    // height (or what the editor can spare) the first time, and keeps what the user chose
-    // afterwards.
-    const QList<int> sizes = DividePainelResultados->sizes();
-    if (sizes.value(1) > Panel1->minimumHeight())
+    // The area takes its designed height, or what the editor can spare.
+    sizeShownLowerPane(*DividePainelResultados, 50, resultAreaHeight);
+}
+
+void TfScriptSQLPanel::sizeShownLowerPane(QSplitter &splitter, int percent, int preferred)
+{
+    const QWidget *pane = splitter.widget(1);
+    if (!pane)
+        return;
+    const QList<int> sizes = splitter.sizes();
+    if (sizes.value(1) > pane->minimumHeight())
         return;
     const int total = sizes.value(0) + sizes.value(1);
-    const int area = total > 0 ? std::clamp(total / 2, Panel1->minimumHeight(), resultAreaHeight)
-                               : resultAreaHeight;
-    DividePainelResultados->setSizes({ std::max(total - area, 1), area });
+    const int height = total > 0
+        ? std::clamp(total * percent / 100, pane->minimumHeight(), preferred)
+        : preferred;
+    splitter.setSizes({ std::max(total - height, 1), height });
 }
 
 void TfScriptSQLPanel::MontaListaCompletar()

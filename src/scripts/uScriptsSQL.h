@@ -13,6 +13,7 @@
 
 struct CellPanels;
 struct GridEditingControls;
+class CellPictureLabel;
 class DataGrid;
 class Query;
 class QAction;
@@ -175,7 +176,7 @@ public:
     QWidget *Panel11 = nullptr;
     QPlainTextEdit *mmCampoMemo = nullptr;
     QWidget *PainelImagem = nullptr;
-    QLabel *imgCampoImagem = nullptr;
+    CellPictureLabel *imgCampoImagem = nullptr;
 
     QMenu *PopupDados = nullptr;
     QAction *MenuItem29 = nullptr; // copy
@@ -221,6 +222,11 @@ private:
     void watchGridSelection();
     // Shows or hides the memo and picture panels as their buttons are, giving them room.
     void arrangeCellPanels();
+    // The lower pane of a two-pane splitter was just shown. A splitter shows a widget that was
+    // hidden at its smallest: the first time the pane takes `percent` of the room, between its
+    // minimum height and `preferred` (all of `preferred` while the splitter has no size yet);
+    // a height the user chose afterwards stays.
+    static void sizeShownLowerPane(QSplitter &splitter, int percent, int preferred);
 
     void SynMemo1Change();
     void SynMemo1Paint();

@@ -85,7 +85,6 @@ void TMinhaThread::setFreeOnTerminate(bool on)
 
 void TMinhaThread::requestStop()
 {
-    m_stop = true;
     requestInterruption();
 }
 

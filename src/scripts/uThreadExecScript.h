@@ -6,8 +6,6 @@
 #include <QString>
 #include <QThread>
 
-#include <atomic>
-
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -42,9 +40,10 @@ public:
     void setFreeOnTerminate(bool on);
 
     // Asks the worker to stop: it finishes the statement in progress and starts no other;
-    // it still writes its summary. Any thread.
+    // it still writes its summary. Any thread, once the worker has been started (the request
+    // is the thread's interruption, which holds only while it runs).
     void requestStop();
-    bool stopRequested() const { return m_stop; }
+    bool stopRequested() const { return isInterruptionRequested(); }
 
     qint32 Contador = 0; // index of the statement being run, from 0
     qint16 Fase = 0; // 1 preparing, 2 parsing, 3 running, 4 finished
@@ -76,7 +75,6 @@ private:
     QPointer<TfThreadExecScripts> m_form;
     const QString m_caption; // of the failure box, read on the UI thread
     QMetaObject::Connection m_freeOnTerminate;
-    std::atomic<bool> m_stop = false;
     qint64 m_statementCount = 0;
 };
 

@@ -31,6 +31,8 @@
 namespace {
 
 const QString fixtureDatabase = QStringLiteral("vexa_connect_fixture");
+// Views but no table: the data tab's box must start with the first view.
+const QString viewsOnlyDatabase = QStringLiteral("vexa_connect_views_only");
 const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
 
 } // namespace
@@ -94,13 +96,21 @@ void TestConnect::initTestCase()
         u"CREATE TRIGGER orders_stamp BEFORE INSERT ON orders FOR EACH ROW SET NEW.stamp = NOW()"_qs);
     server->executeDirect(
         u"CREATE EVENT orders_cleanup ON SCHEDULE EVERY 1 DAY DISABLE DO DELETE FROM orders WHERE closed = 1"_qs);
+
+    const QString viewsOnly = quoteIdentifier(viewsOnlyDatabase);
+    server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + viewsOnly);
+    server->executeDirect(u"CREATE DATABASE "_qs + viewsOnly);
+    server->executeDirect(u"CREATE VIEW "_qs + viewsOnly + u".first_view AS SELECT 1 AS one"_qs);
+    server->executeDirect(u"CREATE VIEW "_qs + viewsOnly + u".second_view AS SELECT 2 AS two"_qs);
 }
 
 void TestConnect::cleanupTestCase()
 {
-    if (TestServer::available())
-        TestServer::connect()->executeDirect(
-            u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(fixtureDatabase));
+    if (!TestServer::available())
+        return;
+    const auto server = TestServer::connect();
+    for (const QString &database : { fixtureDatabase, viewsOnlyDatabase })
+        server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(database));
 }
 
 void TestConnect::init()
@@ -175,6 +185,7 @@ void TestConnect::doubleClickConnectsAndDisconnectEmpties_data()
     QTest::newRow("password typed at the prompt") << false << fixtureDatabase << fixtureDatabase;
     QTest::newRow("blank database")
         << true << QStringLiteral("  ") << QStringLiteral("information_schema");
+    QTest::newRow("views but no tables") << true << viewsOnlyDatabase << viewsOnlyDatabase;
 }
 
 void TestConnect::doubleClickConnectsAndDisconnectEmpties()
@@ -233,6 +244,14 @@ void TestConnect::doubleClickConnectsAndDisconnectEmpties()
         QCOMPARE(tables->itemText(0), QStringLiteral("orders"));
         QCOMPARE(tables->itemText(1), QStringLiteral("open_orders"));
         QCOMPARE(m_window->AbaDados->UltimoIndiceTabela, 0);
+    }
+    if (database == viewsOnlyDatabase) {
+        QComboBox *tables = m_window->AbaDados->cbTabelas;
+        QStringList entries;
+        for (int item = 0; item < tables->count(); ++item)
+            entries << tables->itemText(item);
+        QCOMPARE(entries, QStringList({ u"first_view"_qs, u"second_view"_qs }));
+        QCOMPARE(m_window->AbaDados->UltimoIndiceTabela, -1);
     }
     QVERIFY(listHolds(lists->mUsuarios.get(), TestServer::user()));
 

@@ -1,5 +1,6 @@
 #include "app/LanguageTexts.h"
 #include "app/uDados.h"
+#include "data/GridEditing.h"
 #include "data/TAbaDados.h"
 #include "data/uMemoEditorDBGrid.h"
 #include "platform/db/Connection.h"
@@ -76,6 +77,7 @@ private slots:
     void memoEditorEditsATextCell();
     void controlsFollowTheEditState();
     void sidePanelsShowTheCurrentCell();
+    void popupItemsToggleTheSidePanels();
     void multiRowDeleteAsksWithTheCount();
     void emptyingATableRunsOneQuotedStatement();
 
@@ -412,6 +414,29 @@ void TestDataTabEditing::sidePanelsShowTheCurrentCell()
     click("btCampoImagem");
     QVERIFY(!m_tab->Panel11->isVisible());
     QVERIFY(!m_tab->popupBlobPanel->isChecked());
+}
+
+void TestDataTabEditing::popupItemsToggleTheSidePanels()
+{
+    open("people");
+    m_tab->popupMemoPanel->trigger();
+    QVERIFY(m_tab->btCampoMemo->isChecked());
+    QVERIFY(m_tab->popupMemoPanel->isChecked());
+    QVERIFY(m_tab->Panel11->isVisible());
+    QVERIFY(m_tab->mmCampoMemo->isVisible());
+    QVERIFY(!m_tab->PainelImagem->isVisible());
+
+    m_tab->popupBlobPanel->trigger();
+    QVERIFY(m_tab->btCampoImagem->isChecked());
+    QVERIFY(m_tab->popupBlobPanel->isChecked());
+    QVERIFY(m_tab->PainelImagem->isVisible());
+
+    m_tab->popupMemoPanel->trigger();
+    m_tab->popupBlobPanel->trigger();
+    QVERIFY(!m_tab->btCampoMemo->isChecked());
+    QVERIFY(!m_tab->btCampoImagem->isChecked());
+    QVERIFY(!m_tab->popupBlobPanel->isChecked());
+    QVERIFY(!m_tab->Panel11->isVisible());
 }
 
 void TestDataTabEditing::multiRowDeleteAsksWithTheCount()
