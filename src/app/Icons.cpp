@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
+
 namespace Icons {
 
 namespace {
@@ -52,6 +54,8 @@ constexpr PictureSource sources[] = {
     { Picture::Exit, "application-exit", false },
     { Picture::Options, "preferences-system", false },
     { Picture::About, "help-about", false },
+    { Picture::Undo, "edit-undo", false },
+    { Picture::Redo, "edit-redo", false },
 };
 
 const PictureSource &sourceOf(Picture picture)
@@ -211,10 +215,11 @@ void fillStatusPictures(PictureList &list)
         list.replace(index++, enginePicture(colour.lighter(130), size));
 }
 
-QIcon moveIcon(Move move)
+namespace {
+
+// A picture drawn on a 16-unit square, at the sizes the tool bars and menus use.
+QIcon drawnIcon(const std::function<void(QPainter &)> &draw)
 {
-    const bool forward = move == Move::Next || move == Move::Last;
-    const bool toEnd = move == Move::First || move == Move::Last;
     QIcon icon;
     for (const int size : { 16, 24, 32 }) {
         QPixmap pixmap(size, size);
@@ -222,6 +227,20 @@ QIcon moveIcon(Move move)
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(size / 16.0, size / 16.0);
+        draw(painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+QIcon moveIcon(Move move)
+{
+    const bool forward = move == Move::Next || move == Move::Last;
+    const bool toEnd = move == Move::First || move == Move::Last;
+    return drawnIcon([forward, toEnd](QPainter &painter) {
         if (!forward) // drawn pointing right, mirrored for the backward moves
             painter.setTransform(QTransform(-1, 0, 0, 1, 16, 0), true);
         painter.setPen(Qt::NoPen);
@@ -231,10 +250,23 @@ QIcon moveIcon(Move move)
         painter.drawPolygon(points, 3);
         if (toEnd)
             painter.drawRect(QRectF(left + 7.5, 3.0, 2.0, 10.0));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
+}
+
+QIcon runIcon(Run run)
+{
+    const int triangles = run == Run::Query ? 1 : 2;
+    return drawnIcon([triangles](QPainter &painter) {
+        painter.setPen(
+            QPen(QColor(0x1e, 0x7d, 0x32), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(QColor(0x2e, 0xa0, 0x43));
+        const qreal width = triangles == 1 ? 10.0 : 6.5;
+        qreal left = triangles == 1 ? 4.0 : 1.5;
+        for (int i = 0; i < triangles; ++i, left += width) {
+            const QPointF points[] = { { left, 2.5 }, { left + width, 8.0 }, { left, 13.5 } };
+            painter.drawPolygon(points, 3);
+        }
+    });
 }
 
 } // namespace Icons

@@ -47,6 +47,8 @@ enum class Picture {
     Exit,
     Options,
     About,
+    Undo,
+    Redo,
 };
 
 QIcon icon(Picture picture);
@@ -66,5 +68,8 @@ void fillStatusPictures(PictureList &list);
 // style's and the theme's media pictures are pale grey).
 enum class Move { First, Prior, Next, Last };
 QIcon moveIcon(Move move);
+// Running the page's text: as one query (one green triangle) or as a script (two).
+enum class Run { Query, Script };
+QIcon runIcon(Run run);
 
 } // namespace Icons

@@ -26,32 +26,6 @@ QIcon letterIcon(const QString &letters, const QColor &colour)
     return QIcon(pixmap);
 }
 
-// The run commands in green, one triangle for a query and two for a whole script: the
-// style's media pictures are pale enough to pass for disabled buttons.
-QIcon runIcon(int triangles)
-{
-    QIcon icon;
-    for (const int size : { 16, 24, 32 }) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size / 16.0, size / 16.0);
-        painter.setPen(
-            QPen(QColor(0x1e, 0x7d, 0x32), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(QColor(0x2e, 0xa0, 0x43));
-        const qreal width = triangles == 1 ? 10.0 : 6.5;
-        qreal left = triangles == 1 ? 4.0 : 1.5;
-        for (int i = 0; i < triangles; ++i, left += width) {
-            const QPointF points[] = { { left, 2.5 }, { left + width, 8.0 }, { left, 13.5 } };
-            painter.drawPolygon(points, 3);
-        }
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 QIcon standard(const QStyle &style, QStyle::StandardPixmap pixmap)
 {
     return style.standardIcon(pixmap);
@@ -69,12 +43,8 @@ const QList<Command> &scriptWindowCommands()
     const auto std = [](QStyle::StandardPixmap pixmap) {
         return [pixmap](const QStyle &style) { return standard(style, pixmap); };
     };
-    // The desktop theme's picture where it has one in colour, else the style's.
-    const auto themed = [](const char *name, QStyle::StandardPixmap pixmap) {
-        return [name, pixmap](const QStyle &style) {
-            Icons::installTheme();
-            return QIcon::fromTheme(QString::fromLatin1(name), standard(style, pixmap));
-        };
+    const auto picture = [](Icons::Picture picture) {
+        return [picture](const QStyle &) { return Icons::icon(picture); };
     };
     static const QList<Command> table = {
         { &T::btedNovo, "btedNovo", "btools_novo_arq", &T::MenuItem3, "MenuItem3",
@@ -115,23 +85,24 @@ const QList<Command> &scriptWindowCommands()
         { &T::btedExecutarConsulta, "btedExecutarConsulta", "btools_exec_script", &T::MenuItem63,
             "MenuItem63", "btools_exec_script2", QKeySequence(Qt::Key_F5), &T::MenuItem62,
             &T::MenuItem78, "MenuItem78", "btools_exec_script2",
-            [](T &w) { w.btedExecutarConsultaClick(); }, [](const QStyle &) { return runIcon(1); },
-            true },
+            [](T &w) { w.btedExecutarConsultaClick(); },
+            [](const QStyle &) { return Icons::runIcon(Icons::Run::Query); }, true },
         { &T::btedExecutarScript, "btedExecutarScript", "btools_run_query", &T::MenuItem64,
             "MenuItem64", "btools_run_query2", QKeySequence(Qt::Key_F9), &T::MenuItem62,
             &T::MenuItem77, "MenuItem77", "btools_run_query2",
-            [](T &w) { w.btedExecutarScriptClick(); }, [](const QStyle &) { return runIcon(2); } },
+            [](T &w) { w.btedExecutarScriptClick(); },
+            [](const QStyle &) { return Icons::runIcon(Icons::Run::Script); } },
         { &T::btedPainelInferior, "btedPainelInferior", "btools_painel_inf", nullptr, nullptr,
             nullptr, QKeySequence(), nullptr, &T::MenuItem56, "MenuItem56", "btools_painel_inf",
             [](T &w) { w.btedPainelInferiorClick(); }, std(QStyle::SP_TitleBarShadeButton) },
         { &T::btedDesfazer, "btedDesfazer", "btools_desfazer", &T::MenuItem12, "MenuItem12",
             "btools_desfazer2", QKeySequence(Qt::CTRL | Qt::Key_Z), &T::MenuItem2, &T::mDesfazer,
             "mDesfazer", "btools_desfazer2", [](T &w) { w.undoCommand(); },
-            themed("edit-undo", QStyle::SP_ArrowBack), true },
+            picture(Icons::Picture::Undo), true },
         { &T::btedRefaser, "btedRefaser", "btools_refazer", &T::MenuItem13, "MenuItem13",
             "btools_refazer2", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &T::MenuItem2,
             &T::mRefazer, "mRefazer", "btools_refazer2", [](T &w) { w.redoCommand(); },
-            themed("edit-redo", QStyle::SP_ArrowForward) },
+            picture(Icons::Picture::Redo) },
         { &T::btedRecortar, "btedRecortar", "btools_recortar", &T::MenuItem15, "MenuItem15",
             "btools_recortar2", QKeySequence(Qt::CTRL | Qt::Key_X), &T::MenuItem2, &T::mRecortar,
             "mRecortar", "btools_recortar2", [](T &w) { w.cutCommand(); },

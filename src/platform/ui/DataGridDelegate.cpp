@@ -126,9 +126,14 @@ bool DataGridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     QStyleOptionViewItem cell(option);
     initStyleOption(&cell, index);
     const QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
+    // The room the text has beside an icon; a prefix a little longer than any cell can show
+    // is enough to tell whether the text fits, however long the value is.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
-    if (cell.text.isEmpty()
-        || cell.fontMetrics.horizontalAdvance(cell.text) <= option.rect.width() - 2 * margin) {
+    const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget).width()
+        - 2 * margin;
+    const QString shown
+        = cell.text.left(room / qMax(1, cell.fontMetrics.averageCharWidth()) * 4 + 8);
+    if (cell.text.isEmpty() || cell.fontMetrics.horizontalAdvance(shown) <= room) {
         QToolTip::hideText();
         return true;
     }
