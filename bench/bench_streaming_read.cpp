@@ -48,10 +48,10 @@ int main(int argc, char **argv)
         return 1;
     }
     const qint64 peakAfter = Bench::peakRssKiB();
-    std::printf("streamed %lld rows in %lld ms: %.0f rows/s\n", rows, ourMs,
-                rows * 1000.0 / double(ourMs));
+    std::printf(
+        "streamed %lld rows in %lld ms: %.0f rows/s\n", rows, ourMs, rows * 1000.0 / double(ourMs));
     std::printf("peak RSS before %lld KiB, after %lld KiB, growth %lld KiB\n", peakBefore,
-                peakAfter, peakAfter - peakBefore);
+        peakAfter, peakAfter - peakBefore);
 
     const qint64 clientNs = Bench::timeClient(*server,
         { QStringLiteral("-N"), QStringLiteral("-e"), QString::fromLatin1(kSql),

@@ -102,8 +102,8 @@ ObjectListMenus::ObjectListMenus(ObjectListPages &pages)
     MenuItem40 = acting(tables, "MenuItem40", &ObjectListPages::btAtualizaTabelasClick);
     tables->addAction(pages.MenuItem42);
     // Show data and empty table act on the list's current row through the data tab.
-    auto onTables = [lists](QMenu *in, const char *name,
-                        void (TAbaDados::*handler)(Dataset &), MemDataset *list) {
+    auto onTables = [lists](QMenu *in, const char *name, void (TAbaDados::*handler)(Dataset &),
+                        MemDataset *list) {
         QAction *item = named(in->addAction(QString()), name);
         connect(item, &QAction::triggered, lists,
             [lists, handler, list] { (lists->dataTab()->*handler)(*list); });

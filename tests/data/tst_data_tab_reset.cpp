@@ -209,7 +209,6 @@ void TestDataTabReset::enterInAListFilterBoxDoesNothingWithoutATable()
     QCOMPARE(applied, 2);
 }
 
-
 void TestDataTabReset::listRefreshAsksBeforeDroppingPendingEdits_data()
 {
     QTest::addColumn<int>("answer");

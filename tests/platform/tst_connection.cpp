@@ -5,7 +5,8 @@
 
 // What a Connection answers before any session: the engine a protocol names, the
 // settings it reads, and the failures for engines that cannot be reached.
-class TestConnection : public QObject {
+class TestConnection : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -22,18 +23,30 @@ void TestConnection::engineFamilyFromProtocol_data()
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<QString>("family");
 
-    QTest::newRow("mysql-5") << "mysql-5" << "mysql";
-    QTest::newRow("mysql-4.1") << "mysql-4.1" << "mysql";
-    QTest::newRow("mysql") << "mysql" << "mysql";
-    QTest::newRow("mariadb") << "mariadb-10" << "mysql";
-    QTest::newRow("sqlite-3") << "sqlite-3" << "sqlite";
-    QTest::newRow("sqlite") << "sqlite" << "sqlite";
-    QTest::newRow("postgresql-9") << "postgresql-9" << "postgresql";
-    QTest::newRow("firebird-2.5") << "firebird-2.5" << "firebird";
-    QTest::newRow("embedded firebird") << "firebirdd-2.5" << "firebird";
-    QTest::newRow("interbase-6") << "interbase-6" << "firebird";
-    QTest::newRow("unknown") << "oracle-11" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("mysql-5") << "mysql-5"
+                             << "mysql";
+    QTest::newRow("mysql-4.1") << "mysql-4.1"
+                               << "mysql";
+    QTest::newRow("mysql") << "mysql"
+                           << "mysql";
+    QTest::newRow("mariadb") << "mariadb-10"
+                             << "mysql";
+    QTest::newRow("sqlite-3") << "sqlite-3"
+                              << "sqlite";
+    QTest::newRow("sqlite") << "sqlite"
+                            << "sqlite";
+    QTest::newRow("postgresql-9") << "postgresql-9"
+                                  << "postgresql";
+    QTest::newRow("firebird-2.5") << "firebird-2.5"
+                                  << "firebird";
+    QTest::newRow("embedded firebird") << "firebirdd-2.5"
+                                       << "firebird";
+    QTest::newRow("interbase-6") << "interbase-6"
+                                 << "firebird";
+    QTest::newRow("unknown") << "oracle-11"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestConnection::engineFamilyFromProtocol()
@@ -49,9 +62,12 @@ void TestConnection::unavailableEnginesRefuseToConnect_data()
 {
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<QString>("text");
-    QTest::newRow("postgresql") << "postgresql-9" << "driver not available";
-    QTest::newRow("firebird") << "firebird-2.5" << "driver not available";
-    QTest::newRow("unknown") << "oracle-11" << "unknown protocol";
+    QTest::newRow("postgresql") << "postgresql-9"
+                                << "driver not available";
+    QTest::newRow("firebird") << "firebird-2.5"
+                              << "driver not available";
+    QTest::newRow("unknown") << "oracle-11"
+                             << "unknown protocol";
 }
 
 void TestConnection::unavailableEnginesRefuseToConnect()
@@ -72,8 +88,8 @@ void TestConnection::unavailableEnginesRefuseToConnect()
 void TestConnection::propertiesAreReadByKey()
 {
     Connection connection;
-    connection.setProperties({QStringLiteral("Codepage=latin1"), QStringLiteral("no value line"),
-                              QStringLiteral(" timeout = 10 "), QStringLiteral("path=a=b")});
+    connection.setProperties({ QStringLiteral("Codepage=latin1"), QStringLiteral("no value line"),
+        QStringLiteral(" timeout = 10 "), QStringLiteral("path=a=b") });
     QCOMPARE(connection.property(QStringLiteral("codepage")), QStringLiteral("latin1"));
     QCOMPARE(connection.property(QStringLiteral("TIMEOUT")), QStringLiteral("10"));
     QCOMPARE(connection.property(QStringLiteral("path")), QStringLiteral("a=b"));

@@ -25,7 +25,8 @@ qlonglong countRows(Connection &connection, const QString &table)
 
 } // namespace
 
-class TestConnectionMariaDb : public QObject {
+class TestConnectionMariaDb : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -73,87 +74,112 @@ void TestConnectionMariaDb::valuesRoundTripByteExact_data()
     const auto text = [](const char *v) { return QVariant(QString::fromUtf8(v)); };
     const auto bytes = [](const char *hex) { return QVariant(QByteArray::fromHex(hex)); };
 
-    QTest::newRow("tinyint min") << "TINYINT" << "-128" << ll(-128) << FieldType::SmallInt << false;
-    QTest::newRow("tinyint unsigned max")
-        << "TINYINT UNSIGNED" << "255" << ll(255) << FieldType::SmallInt << true;
-    QTest::newRow("smallint min") << "SMALLINT" << "-32768" << ll(-32768) << FieldType::SmallInt
-                                  << false;
+    QTest::newRow("tinyint min") << "TINYINT"
+                                 << "-128" << ll(-128) << FieldType::SmallInt << false;
+    QTest::newRow("tinyint unsigned max") << "TINYINT UNSIGNED"
+                                          << "255" << ll(255) << FieldType::SmallInt << true;
+    QTest::newRow("smallint min") << "SMALLINT"
+                                  << "-32768" << ll(-32768) << FieldType::SmallInt << false;
     QTest::newRow("mediumint unsigned max")
-        << "MEDIUMINT UNSIGNED" << "16777215" << ll(16777215) << FieldType::Integer << true;
-    QTest::newRow("int min") << "INT" << "-2147483648" << ll(-2147483648LL) << FieldType::Integer
-                             << false;
+        << "MEDIUMINT UNSIGNED"
+        << "16777215" << ll(16777215) << FieldType::Integer << true;
+    QTest::newRow("int min") << "INT"
+                             << "-2147483648" << ll(-2147483648LL) << FieldType::Integer << false;
     QTest::newRow("int unsigned max")
-        << "INT UNSIGNED" << "4294967295" << ll(4294967295LL) << FieldType::LargeInt << true;
-    QTest::newRow("bigint min") << "BIGINT" << "-9223372036854775808"
-                                << ll(std::numeric_limits<qlonglong>::min())
-                                << FieldType::LargeInt << false;
+        << "INT UNSIGNED"
+        << "4294967295" << ll(4294967295LL) << FieldType::LargeInt << true;
+    QTest::newRow("bigint min") << "BIGINT"
+                                << "-9223372036854775808"
+                                << ll(std::numeric_limits<qlonglong>::min()) << FieldType::LargeInt
+                                << false;
     QTest::newRow("bigint unsigned max")
-        << "BIGINT UNSIGNED" << "18446744073709551615"
-        << QVariant(std::numeric_limits<qulonglong>::max()) << FieldType::LargeInt << true;
+        << "BIGINT UNSIGNED"
+        << "18446744073709551615" << QVariant(std::numeric_limits<qulonglong>::max())
+        << FieldType::LargeInt << true;
     QTest::newRow("bigint unsigned within signed range")
-        << "BIGINT UNSIGNED" << "9223372036854775807"
-        << ll(std::numeric_limits<qlonglong>::max()) << FieldType::LargeInt << true;
+        << "BIGINT UNSIGNED"
+        << "9223372036854775807" << ll(std::numeric_limits<qlonglong>::max()) << FieldType::LargeInt
+        << true;
     QTest::newRow("decimal 65,30")
         << "DECIMAL(65,30)"
         << "'-12345678901234567890123456789012345.123456789012345678901234567891'"
         << text("-12345678901234567890123456789012345.123456789012345678901234567891")
         << FieldType::Decimal << false;
     QTest::newRow("decimal padded scale")
-        << "DECIMAL(10,4)" << "12.34" << text("12.3400") << FieldType::Decimal << false;
-    QTest::newRow("float") << "FLOAT" << "1.5" << QVariant(1.5) << FieldType::Float << false;
-    QTest::newRow("double") << "DOUBLE" << "-2.2250738585072014e-308"
-                            << QVariant(-2.2250738585072014e-308) << FieldType::Float << false;
-    QTest::newRow("bit 1 set") << "BIT(1)" << "b'1'" << QVariant(true) << FieldType::Boolean
-                               << true;
-    QTest::newRow("bit 1 clear") << "BIT(1)" << "b'0'" << QVariant(false) << FieldType::Boolean
-                                 << true;
+        << "DECIMAL(10,4)"
+        << "12.34" << text("12.3400") << FieldType::Decimal << false;
+    QTest::newRow("float") << "FLOAT"
+                           << "1.5" << QVariant(1.5) << FieldType::Float << false;
+    QTest::newRow("double") << "DOUBLE"
+                            << "-2.2250738585072014e-308" << QVariant(-2.2250738585072014e-308)
+                            << FieldType::Float << false;
+    QTest::newRow("bit 1 set") << "BIT(1)"
+                               << "b'1'" << QVariant(true) << FieldType::Boolean << true;
+    QTest::newRow("bit 1 clear") << "BIT(1)"
+                                 << "b'0'" << QVariant(false) << FieldType::Boolean << true;
     QTest::newRow("bit 64 all set")
-        << "BIT(64)" << "0xFFFFFFFFFFFFFFFF" << QVariant(std::numeric_limits<qulonglong>::max())
+        << "BIT(64)"
+        << "0xFFFFFFFFFFFFFFFF" << QVariant(std::numeric_limits<qulonglong>::max())
         << FieldType::LargeInt << true;
-    QTest::newRow("bit 64 big-endian") << "BIT(64)" << "0x0102030405060708"
-                                       << ll(0x0102030405060708LL) << FieldType::LargeInt << true;
-    QTest::newRow("bit 10") << "BIT(10)" << "b'1000000001'" << ll(513) << FieldType::LargeInt
-                            << true;
-    QTest::newRow("date") << "DATE" << "'2024-02-29'" << text("2024-02-29") << FieldType::Date
-                          << false;
-    QTest::newRow("time negative") << "TIME" << "'-838:59:59'" << text("-838:59:59")
-                                   << FieldType::Time << false;
-    QTest::newRow("time over a day") << "TIME" << "'100:00:00'" << text("100:00:00")
-                                     << FieldType::Time << false;
-    QTest::newRow("time microseconds") << "TIME(6)" << "'-01:02:03.000004'"
-                                       << text("-01:02:03.000004") << FieldType::Time << false;
+    QTest::newRow("bit 64 big-endian")
+        << "BIT(64)"
+        << "0x0102030405060708" << ll(0x0102030405060708LL) << FieldType::LargeInt << true;
+    QTest::newRow("bit 10") << "BIT(10)"
+                            << "b'1000000001'" << ll(513) << FieldType::LargeInt << true;
+    QTest::newRow("date") << "DATE"
+                          << "'2024-02-29'" << text("2024-02-29") << FieldType::Date << false;
+    QTest::newRow("time negative")
+        << "TIME"
+        << "'-838:59:59'" << text("-838:59:59") << FieldType::Time << false;
+    QTest::newRow("time over a day")
+        << "TIME"
+        << "'100:00:00'" << text("100:00:00") << FieldType::Time << false;
+    QTest::newRow("time microseconds")
+        << "TIME(6)"
+        << "'-01:02:03.000004'" << text("-01:02:03.000004") << FieldType::Time << false;
     QTest::newRow("datetime microseconds")
-        << "DATETIME(6)" << "'2024-02-29 13:45:00.123456'" << text("2024-02-29 13:45:00.123456")
+        << "DATETIME(6)"
+        << "'2024-02-29 13:45:00.123456'" << text("2024-02-29 13:45:00.123456")
         << FieldType::DateTime << false;
     QTest::newRow("timestamp microseconds")
-        << "TIMESTAMP(6) NULL" << "'2024-02-29 13:45:00.000001'"
-        << text("2024-02-29 13:45:00.000001") << FieldType::TimeStamp << false;
-    QTest::newRow("year") << "YEAR" << "2024" << ll(2024) << FieldType::SmallInt << true;
-    QTest::newRow("enum") << "ENUM('small','large')" << "'large'" << text("large")
-                          << FieldType::String << false;
-    QTest::newRow("set") << "SET('x','y','z')" << "'z,x'" << text("x,z") << FieldType::String
-                         << false;
-    QTest::newRow("char with emoji") << "CHAR(5)" << "'a😀é'" << text("a😀é")
-                                     << FieldType::FixedString << false;
-    QTest::newRow("varchar with emoji") << "VARCHAR(20)" << "'😀 ẞ 中'" << text("😀 ẞ 中")
-                                        << FieldType::String << false;
-    QTest::newRow("text with emoji") << "TEXT" << "'line\\n😀\\ttab'" << text("line\n😀\ttab")
-                                     << FieldType::Memo << false;
-    QTest::newRow("longtext") << "LONGTEXT" << "REPEAT('😀', 70000)"
-                              << QVariant(QString::fromUtf8("😀").repeated(70000))
-                              << FieldType::Memo << false;
-    QTest::newRow("binary with NULs") << "BINARY(4)" << "x'00410042'" << bytes("00410042")
-                                      << FieldType::Bytes << false;
-    QTest::newRow("binary padded") << "BINARY(3)" << "x'41'" << bytes("410000")
-                                   << FieldType::Bytes << false;
-    QTest::newRow("varbinary with NULs") << "VARBINARY(10)" << "x'0000ff00'" << bytes("0000ff00")
-                                         << FieldType::Bytes << false;
-    QTest::newRow("blob with NULs") << "BLOB" << "x'00ff000100'" << bytes("00ff000100")
-                                    << FieldType::Blob << false;
-    QTest::newRow("json") << "JSON" << "'{\"a\": [1, \"😀\"]}'" << text("{\"a\": [1, \"😀\"]}")
+        << "TIMESTAMP(6) NULL"
+        << "'2024-02-29 13:45:00.000001'" << text("2024-02-29 13:45:00.000001")
+        << FieldType::TimeStamp << false;
+    QTest::newRow("year") << "YEAR"
+                          << "2024" << ll(2024) << FieldType::SmallInt << true;
+    QTest::newRow("enum") << "ENUM('small','large')"
+                          << "'large'" << text("large") << FieldType::String << false;
+    QTest::newRow("set") << "SET('x','y','z')"
+                         << "'z,x'" << text("x,z") << FieldType::String << false;
+    QTest::newRow("char with emoji") << "CHAR(5)"
+                                     << "'a😀é'" << text("a😀é") << FieldType::FixedString << false;
+    QTest::newRow("varchar with emoji")
+        << "VARCHAR(20)"
+        << "'😀 ẞ 中'" << text("😀 ẞ 中") << FieldType::String << false;
+    QTest::newRow("text with emoji")
+        << "TEXT"
+        << "'line\\n😀\\ttab'" << text("line\n😀\ttab") << FieldType::Memo << false;
+    QTest::newRow("longtext") << "LONGTEXT"
+                              << "REPEAT('😀', 70000)"
+                              << QVariant(QString::fromUtf8("😀").repeated(70000)) << FieldType::Memo
+                              << false;
+    QTest::newRow("binary with NULs")
+        << "BINARY(4)"
+        << "x'00410042'" << bytes("00410042") << FieldType::Bytes << false;
+    QTest::newRow("binary padded") << "BINARY(3)"
+                                   << "x'41'" << bytes("410000") << FieldType::Bytes << false;
+    QTest::newRow("varbinary with NULs")
+        << "VARBINARY(10)"
+        << "x'0000ff00'" << bytes("0000ff00") << FieldType::Bytes << false;
+    QTest::newRow("blob with NULs")
+        << "BLOB"
+        << "x'00ff000100'" << bytes("00ff000100") << FieldType::Blob << false;
+    QTest::newRow("json") << "JSON"
+                          << "'{\"a\": [1, \"😀\"]}'" << text("{\"a\": [1, \"😀\"]}")
                           << FieldType::Memo << false;
     // The server's storage format: a 4-byte SRID, then the WKB of POINT(1 2).
-    QTest::newRow("geometry") << "GEOMETRY" << "ST_GeomFromText('POINT(1 2)')"
+    QTest::newRow("geometry") << "GEOMETRY"
+                              << "ST_GeomFromText('POINT(1 2)')"
                               << bytes("00000000"
                                        "0101000000"
                                        "000000000000f03f"
@@ -174,7 +200,7 @@ void TestConnectionMariaDb::valuesRoundTripByteExact()
     connection->executeDirect(QStringLiteral("CREATE TABLE round_trip (v %1)").arg(definition));
     QCOMPARE(connection->executeDirect(
                  QStringLiteral("INSERT INTO round_trip (v) VALUES (%1)").arg(literal)),
-             1);
+        1);
 
     // Through both read paths: they must agree.
     const ResultSet set = connection->query(QStringLiteral("SELECT v FROM round_trip"));
@@ -245,8 +271,8 @@ void TestConnectionMariaDb::columnInfoDescribesTableColumns()
 void TestConnectionMariaDb::nullIsDistinctFromEmpty()
 {
     auto connection = TestServer::connect();
-    const ResultSet set = connection->query(QStringLiteral(
-        "SELECT NULL, '', CAST(NULL AS BINARY), x'', CAST(NULL AS SIGNED), 0"));
+    const ResultSet set = connection->query(
+        QStringLiteral("SELECT NULL, '', CAST(NULL AS BINARY), x'', CAST(NULL AS SIGNED), 0"));
     const Row &row = set.rows.first();
     QVERIFY(!row.at(0).isValid());
     QVERIFY(row.at(1).isValid());
@@ -266,8 +292,8 @@ void TestConnectionMariaDb::failedConnectRaisesServerText_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("wrong password") << QString() << "not the password" << 1045
-                                    << "Access denied for user";
+    QTest::newRow("wrong password")
+        << QString() << "not the password" << 1045 << "Access denied for user";
     QTest::newRow("unknown host") << "nonexistent.invalid" << QString() << 2005
                                   << "nonexistent.invalid";
 }
@@ -285,7 +311,7 @@ void TestConnectionMariaDb::failedConnectRaisesServerText()
         connection.setHostName(host);
     if (!password.isEmpty())
         connection.setPassword(password);
-    connection.setProperties({QStringLiteral("timeout=3")});
+    connection.setProperties({ QStringLiteral("timeout=3") });
 
     QElapsedTimer timer;
     timer.start();
@@ -293,8 +319,8 @@ void TestConnectionMariaDb::failedConnectRaisesServerText()
         connection.connect();
         QFAIL("the connect succeeded");
     } catch (const SqlError &error) {
-        QVERIFY2(error.message().startsWith(QStringLiteral("SQL Error: ")),
-                 qPrintable(error.message()));
+        QVERIFY2(
+            error.message().startsWith(QStringLiteral("SQL Error: ")), qPrintable(error.message()));
         QVERIFY2(error.message().contains(text), qPrintable(error.message()));
         QCOMPARE(QString::fromUtf8(error.what()), error.message());
         QCOMPARE(error.code(), code);
@@ -348,8 +374,8 @@ void TestConnectionMariaDb::killDuringCursorReadRaises()
 {
     auto victim = TestServer::connect();
     const auto id = scalar(*victim, QStringLiteral("SELECT CONNECTION_ID()"));
-    auto cursor = victim->openCursor(
-        QStringLiteral("SELECT seq, REPEAT('x', 200) FROM seq_1_to_50000000"));
+    auto cursor
+        = victim->openCursor(QStringLiteral("SELECT seq, REPEAT('x', 200) FROM seq_1_to_50000000"));
     QVERIFY(cursor->next());
     TestServer::connect()->executeDirect(QStringLiteral("KILL ") + id.toString());
 
@@ -416,13 +442,13 @@ void TestConnectionMariaDb::isolationIsAppliedOnConnectAndWhenChanged()
     connection.setIsolation(Connection::Isolation::ReadCommitted);
     connection.connect();
     QCOMPARE(scalar(connection, QStringLiteral("SELECT @@tx_isolation")).toString(),
-             QStringLiteral("READ-COMMITTED"));
+        QStringLiteral("READ-COMMITTED"));
     connection.setIsolation(Connection::Isolation::Serializable);
     QCOMPARE(scalar(connection, QStringLiteral("SELECT @@tx_isolation")).toString(),
-             QStringLiteral("SERIALIZABLE"));
+        QStringLiteral("SERIALIZABLE"));
     connection.reconnect();
     QCOMPARE(scalar(connection, QStringLiteral("SELECT @@tx_isolation")).toString(),
-             QStringLiteral("SERIALIZABLE"));
+        QStringLiteral("SERIALIZABLE"));
 }
 
 void TestConnectionMariaDb::reconnectKeepsCurrentDatabase_data()
@@ -458,18 +484,17 @@ void TestConnectionMariaDb::executeDirectReturnsAffectedRows()
     auto connection = TestServer::connect();
     connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS affected"));
     QCOMPARE(connection->executeDirect(QStringLiteral("CREATE TABLE affected (v INT)")), 0);
-    QCOMPARE(connection->executeDirect(QStringLiteral("INSERT INTO affected VALUES (1),(2),(3)")),
-             3);
-    QCOMPARE(connection->executeDirect(
-                 QStringLiteral("UPDATE affected SET v = v + 10 WHERE v > 1")),
-             2);
+    QCOMPARE(
+        connection->executeDirect(QStringLiteral("INSERT INTO affected VALUES (1),(2),(3)")), 3);
+    QCOMPARE(
+        connection->executeDirect(QStringLiteral("UPDATE affected SET v = v + 10 WHERE v > 1")), 2);
     QCOMPARE(connection->executeDirect(QStringLiteral("UPDATE affected SET v = v WHERE v = 1")), 0);
     // A statement with rows reads them all, leaving the connection ready.
     QCOMPARE(connection->executeDirect(QStringLiteral("SELECT * FROM affected")), 3);
     QCOMPARE(connection->executeDirect(QStringLiteral("DELETE FROM affected")), 3);
 
-    const ResultSet insert =
-        connection->query(QStringLiteral("INSERT INTO affected VALUES (5), (6)"));
+    const ResultSet insert
+        = connection->query(QStringLiteral("INSERT INTO affected VALUES (5), (6)"));
     QVERIFY(!insert.hasRows());
     QCOMPARE(insert.affectedRows, 2);
     connection->executeDirect(QStringLiteral("DROP TABLE affected"));
@@ -535,7 +560,7 @@ void TestConnectionMariaDb::cursorDestroyedEarlyLeavesConnectionUsable()
         QCOMPARE(cursor->value(0), QVariant(qlonglong(10)));
     }
     QCOMPARE(scalar(*connection, QStringLiteral("SELECT 'still here'")),
-             QVariant(QStringLiteral("still here")));
+        QVariant(QStringLiteral("still here")));
     QVERIFY(connection->isConnected());
 }
 
@@ -552,8 +577,7 @@ void TestConnectionMariaDb::cursorBlocksOtherStatementsAndMayOutliveConnection()
     auto finished = TestServer::connect();
     auto withoutRows = finished->openCursor(QStringLiteral("DO 1"));
     auto readToEnd = finished->openCursor(QStringLiteral("SELECT 1"));
-    while (readToEnd->next()) {
-    }
+    while (readToEnd->next()) { }
 
     // Every kind of cursor may be let go after its connection.
     connection.reset();

@@ -3,7 +3,8 @@
 
 #include <QtTest>
 
-class TestConnectionSqlite : public QObject {
+class TestConnectionSqlite : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -45,7 +46,7 @@ void TestConnectionSqlite::createsMissingFileUnlessTold()
     Connection refused;
     refused.setProtocol(QStringLiteral("sqlite-3"));
     refused.setDatabase(path(QStringLiteral("absent.db")));
-    refused.setProperties({QStringLiteral("create=false")});
+    refused.setProperties({ QStringLiteral("create=false") });
     try {
         refused.connect();
         QFAIL("a missing file was opened");
@@ -65,8 +66,8 @@ void TestConnectionSqlite::createsMissingFileUnlessTold()
 
     auto reopened = open(QStringLiteral("new.db"));
     QCOMPARE(reopened->query(QStringLiteral("SELECT v FROM kept")).rows.first().first(),
-             QVariant(QStringLiteral("ação 😀")));
-    QCOMPARE(reopened->catalogNames(), QStringList{QStringLiteral("main")});
+        QVariant(QStringLiteral("ação 😀")));
+    QCOMPARE(reopened->catalogNames(), QStringList { QStringLiteral("main") });
     QVERIFY(!reopened->serverVersion().isEmpty());
     QCOMPARE(reopened->escapeString(QStringLiteral("a'b\\c")), QStringLiteral("a''b\\c"));
 }
@@ -83,12 +84,12 @@ void TestConnectionSqlite::valuesAndTypes_data()
     QTest::newRow("real") << "r" << FieldType::Float << QVariant(0.1);
     QTest::newRow("varchar") << "name" << FieldType::String << QVariant(QStringLiteral("😀 ü"));
     QTest::newRow("text") << "notes" << FieldType::Memo << QVariant(QStringLiteral("a\nb"));
-    QTest::newRow("blob with NULs") << "data" << FieldType::Blob
-                                    << QVariant(QByteArray("\0x\0", 3));
-    QTest::newRow("undeclared integer") << "expr_int" << FieldType::LargeInt
-                                        << QVariant(qlonglong(7));
-    QTest::newRow("undeclared text") << "expr_text" << FieldType::String
-                                     << QVariant(QStringLiteral("ab"));
+    QTest::newRow("blob with NULs")
+        << "data" << FieldType::Blob << QVariant(QByteArray("\0x\0", 3));
+    QTest::newRow("undeclared integer")
+        << "expr_int" << FieldType::LargeInt << QVariant(qlonglong(7));
+    QTest::newRow("undeclared text")
+        << "expr_text" << FieldType::String << QVariant(QStringLiteral("ab"));
     QTest::newRow("null") << "missing" << FieldType::Memo << QVariant();
     QTest::newRow("empty text") << "empty" << FieldType::Memo << QVariant(QStringLiteral(""));
 }
@@ -133,7 +134,7 @@ void TestConnectionSqlite::failureRaisesEngineText()
     }
     QVERIFY_THROWS_EXCEPTION(SqlError, connection->query(QStringLiteral("SELECT * FROM missing")));
     QCOMPARE(connection->query(QStringLiteral("SELECT COUNT(*) FROM uniq")).rows.first().first(),
-             QVariant(qlonglong(1)));
+        QVariant(qlonglong(1)));
 }
 
 void TestConnectionSqlite::autoCommitOffRollbackUndoesAndCommitKeeps()
@@ -144,7 +145,7 @@ void TestConnectionSqlite::autoCommitOffRollbackUndoesAndCommitKeeps()
     connection->executeDirect(QStringLiteral("INSERT INTO t VALUES (1)"));
     connection->rollback();
     QCOMPARE(connection->query(QStringLiteral("SELECT COUNT(*) FROM t")).rows.first().first(),
-             QVariant(qlonglong(0)));
+        QVariant(qlonglong(0)));
 
     connection->executeDirect(QStringLiteral("INSERT INTO t VALUES (2)"));
     connection->commit();
@@ -154,7 +155,7 @@ void TestConnectionSqlite::autoCommitOffRollbackUndoesAndCommitKeeps()
 
     auto reader = open(QStringLiteral("tx.db"));
     QCOMPARE(reader->query(QStringLiteral("SELECT group_concat(v) FROM t")).rows.first().first(),
-             QVariant(QStringLiteral("2")));
+        QVariant(QStringLiteral("2")));
     // Commit and rollback without a transaction are harmless.
     reader->commit();
     reader->rollback();
@@ -163,16 +164,16 @@ void TestConnectionSqlite::autoCommitOffRollbackUndoesAndCommitKeeps()
 void TestConnectionSqlite::severalStatementsRunInOrder()
 {
     auto connection = open(QStringLiteral("multi.db"));
-    QCOMPARE(connection->executeDirect(QStringLiteral(
-                 "CREATE TABLE m (v INTEGER); INSERT INTO m VALUES (1), (2); "
-                 "UPDATE m SET v = v * 10; -- done")),
-             2);
-    const ResultSet set =
-        connection->query(QStringLiteral("SELECT v FROM m ORDER BY v; INSERT INTO m VALUES (30)"));
+    QCOMPARE(connection->executeDirect(
+                 QStringLiteral("CREATE TABLE m (v INTEGER); INSERT INTO m VALUES (1), (2); "
+                                "UPDATE m SET v = v * 10; -- done")),
+        2);
+    const ResultSet set = connection->query(
+        QStringLiteral("SELECT v FROM m ORDER BY v; INSERT INTO m VALUES (30)"));
     QCOMPARE(set.rows.size(), 2);
     QCOMPARE(set.rows.at(1).first(), QVariant(qlonglong(20)));
     QCOMPARE(connection->query(QStringLiteral("SELECT COUNT(*) FROM m")).rows.first().first(),
-             QVariant(qlonglong(3)));
+        QVariant(qlonglong(3)));
 }
 
 void TestConnectionSqlite::cursorStreamsAndMayOutliveConnection()

@@ -4,7 +4,8 @@
 
 #include <QtTest>
 
-class TestSqlText : public QObject {
+class TestSqlText : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -25,15 +26,33 @@ void TestSqlText::quoteIdentifierPerEngine_data()
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("mysql ordinary") << "clientes" << "mysql" << "`clientes`";
-    QTest::newRow("mysql backtick") << "a`b" << "mysql" << "`a``b`";
-    QTest::newRow("mysql double quote kept") << "a\"b" << "mysql" << "`a\"b`";
-    QTest::newRow("mysql space and dot") << "my table.x" << "mysql" << "`my table.x`";
-    QTest::newRow("mysql empty") << "" << "mysql" << "``";
-    QTest::newRow("postgresql double quote") << "a\"b" << "postgresql" << "\"a\"\"b\"";
-    QTest::newRow("postgresql backtick kept") << "a`b" << "postgresql" << "\"a`b\"";
-    QTest::newRow("firebird ordinary") << "CLIENTES" << "firebird" << "\"CLIENTES\"";
-    QTest::newRow("sqlite double quote") << "x\"\"y" << "sqlite" << "\"x\"\"\"\"y\"";
+    QTest::newRow("mysql ordinary") << "clientes"
+                                    << "mysql"
+                                    << "`clientes`";
+    QTest::newRow("mysql backtick") << "a`b"
+                                    << "mysql"
+                                    << "`a``b`";
+    QTest::newRow("mysql double quote kept") << "a\"b"
+                                             << "mysql"
+                                             << "`a\"b`";
+    QTest::newRow("mysql space and dot") << "my table.x"
+                                         << "mysql"
+                                         << "`my table.x`";
+    QTest::newRow("mysql empty") << ""
+                                 << "mysql"
+                                 << "``";
+    QTest::newRow("postgresql double quote") << "a\"b"
+                                             << "postgresql"
+                                             << "\"a\"\"b\"";
+    QTest::newRow("postgresql backtick kept") << "a`b"
+                                              << "postgresql"
+                                              << "\"a`b\"";
+    QTest::newRow("firebird ordinary") << "CLIENTES"
+                                       << "firebird"
+                                       << "\"CLIENTES\"";
+    QTest::newRow("sqlite double quote") << "x\"\"y"
+                                         << "sqlite"
+                                         << "\"x\"\"\"\"y\"";
 }
 
 void TestSqlText::quoteIdentifierPerEngine()
@@ -50,14 +69,30 @@ void TestSqlText::quoteLiteralPerEngine_data()
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("mysql ordinary") << "abc" << "mysql" << "'abc'";
-    QTest::newRow("mysql quote") << "it's" << "mysql" << "'it''s'";
-    QTest::newRow("mysql backslash") << "C:\\dir\\" << "mysql" << "'C:\\\\dir\\\\'";
-    QTest::newRow("mysql backslash before quote") << "\\'" << "mysql" << "'\\\\'''";
-    QTest::newRow("mysql empty") << "" << "mysql" << "''";
-    QTest::newRow("postgresql backslash kept") << "a\\'b" << "postgresql" << "'a\\''b'";
-    QTest::newRow("firebird quote") << "o'neil" << "firebird" << "'o''neil'";
-    QTest::newRow("sqlite backslash kept") << "a\\b" << "sqlite" << "'a\\b'";
+    QTest::newRow("mysql ordinary") << "abc"
+                                    << "mysql"
+                                    << "'abc'";
+    QTest::newRow("mysql quote") << "it's"
+                                 << "mysql"
+                                 << "'it''s'";
+    QTest::newRow("mysql backslash") << "C:\\dir\\"
+                                     << "mysql"
+                                     << "'C:\\\\dir\\\\'";
+    QTest::newRow("mysql backslash before quote") << "\\'"
+                                                  << "mysql"
+                                                  << "'\\\\'''";
+    QTest::newRow("mysql empty") << ""
+                                 << "mysql"
+                                 << "''";
+    QTest::newRow("postgresql backslash kept") << "a\\'b"
+                                               << "postgresql"
+                                               << "'a\\''b'";
+    QTest::newRow("firebird quote") << "o'neil"
+                                    << "firebird"
+                                    << "'o''neil'";
+    QTest::newRow("sqlite backslash kept") << "a\\b"
+                                           << "sqlite"
+                                           << "'a\\b'";
 }
 
 void TestSqlText::quoteLiteralPerEngine()
@@ -89,15 +124,14 @@ void TestSqlText::quotedNamesWorkOnServer()
     connection->executeDirect(QStringLiteral("CREATE TABLE %1 (%2 INT)").arg(table, column));
     connection->executeDirect(QStringLiteral("INSERT INTO %1 (%2) VALUES (5)").arg(table, column));
 
-    const ResultSet names = connection->query(
-        QStringLiteral("SELECT table_name FROM information_schema.tables"
-                       " WHERE table_schema = DATABASE() AND table_name = %1")
-            .arg(quoteLiteral(name)));
+    const ResultSet names
+        = connection->query(QStringLiteral("SELECT table_name FROM information_schema.tables"
+                                           " WHERE table_schema = DATABASE() AND table_name = %1")
+                                .arg(quoteLiteral(name)));
     QCOMPARE(names.rows.size(), 1);
     QCOMPARE(names.rows.first().first().toString(), name);
 
-    const ResultSet set =
-        connection->query(QStringLiteral("SELECT %2 FROM %1").arg(table, column));
+    const ResultSet set = connection->query(QStringLiteral("SELECT %2 FROM %1").arg(table, column));
     QCOMPARE(set.columns.first().name, name + QStringLiteral("`col"));
     QCOMPARE(set.rows.first().first(), QVariant(qlonglong(5)));
     connection->executeDirect(QStringLiteral("DROP TABLE ") + table);

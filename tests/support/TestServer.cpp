@@ -12,11 +12,26 @@ bool available()
         && qEnvironmentVariableIsSet("VEXA_TEST_DB_PORT");
 }
 
-QString host() { return qEnvironmentVariable("VEXA_TEST_DB_HOST"); }
-int port() { return qEnvironmentVariableIntValue("VEXA_TEST_DB_PORT"); }
-QString user() { return qEnvironmentVariable("VEXA_TEST_DB_USER"); }
-QString password() { return qEnvironmentVariable("VEXA_TEST_DB_PASSWORD"); }
-QString database() { return qEnvironmentVariable("VEXA_TEST_DB_NAME", QStringLiteral("vexa_test")); }
+QString host()
+{
+    return qEnvironmentVariable("VEXA_TEST_DB_HOST");
+}
+int port()
+{
+    return qEnvironmentVariableIntValue("VEXA_TEST_DB_PORT");
+}
+QString user()
+{
+    return qEnvironmentVariable("VEXA_TEST_DB_USER");
+}
+QString password()
+{
+    return qEnvironmentVariable("VEXA_TEST_DB_PASSWORD");
+}
+QString database()
+{
+    return qEnvironmentVariable("VEXA_TEST_DB_NAME", QStringLiteral("vexa_test"));
+}
 
 void configure(Connection &connection, const QString &db)
 {

@@ -26,11 +26,11 @@ void configure(Connection &connection, const QString &database = database());
 
 // Skips the test when no test server is configured, except under ./test, which sets
 // VEXA_TEST_REQUIRE_SERVER: there a missing server fails instead of skipping silently.
-#define REQUIRE_TEST_SERVER()                                                               \
-    do {                                                                                    \
-        if (!TestServer::available()) {                                                     \
-            if (qEnvironmentVariableIsSet("VEXA_TEST_REQUIRE_SERVER"))                      \
-                QFAIL("the test server is not configured (VEXA_TEST_DB_* missing)");        \
-            QSKIP("no test server: run ./test or source the env file of scripts/testdb-start"); \
-        }                                                                                   \
+#define REQUIRE_TEST_SERVER()                                                                      \
+    do {                                                                                           \
+        if (!TestServer::available()) {                                                            \
+            if (qEnvironmentVariableIsSet("VEXA_TEST_REQUIRE_SERVER"))                             \
+                QFAIL("the test server is not configured (VEXA_TEST_DB_* missing)");               \
+            QSKIP("no test server: run ./test or source the env file of scripts/testdb-start");    \
+        }                                                                                          \
     } while (false)

@@ -14,7 +14,8 @@ class ConnectionDriver;
 //
 // One thread uses a connection at a time. A thread other than the one that created the
 // client library's state must hold a ClientThreadScope while it works.
-class Connection {
+class Connection
+{
 public:
     enum class Isolation { None, ReadUncommitted, ReadCommitted, RepeatableRead, Serializable };
 
@@ -59,7 +60,7 @@ public:
 
     void connect();
     void disconnect(); // never throws
-    void reconnect();  // disconnect, then connect with the same settings
+    void reconnect(); // disconnect, then connect with the same settings
     bool isConnected() const;
 
     void commit();
@@ -107,7 +108,8 @@ private:
 
 // Registers the calling thread with the client libraries for its lifetime
 // (mysql_thread_init / mysql_thread_end). Worker threads that use a Connection hold one.
-class ClientThreadScope {
+class ClientThreadScope
+{
 public:
     ClientThreadScope();
     ~ClientThreadScope();

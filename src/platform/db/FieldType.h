@@ -38,7 +38,7 @@ enum class FieldType {
 };
 
 bool isNumericType(FieldType type);
-bool isTextType(FieldType type);   // String, FixedString, Memo
+bool isTextType(FieldType type); // String, FixedString, Memo
 bool isBinaryType(FieldType type); // Blob, Bytes
 bool isTemporalType(FieldType type);
 QString fieldTypeName(FieldType type);

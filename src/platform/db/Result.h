@@ -7,15 +7,16 @@
 #include <QVariant>
 
 // One column of a result as the server describes it.
-struct ColumnInfo {
-    QString name;         // the column's label in the result (alias when one was given)
+struct ColumnInfo
+{
+    QString name; // the column's label in the result (alias when one was given)
     QString originalName; // the underlying table column, empty for expressions
-    QString table;        // the table alias in the statement
+    QString table; // the table alias in the statement
     QString originalTable;
     QString database;
     FieldType type = FieldType::Unknown;
-    int serverType = 0;   // the driver's own type code (enum_field_types for MariaDB)
-    qint64 length = 0;    // display length in characters (bytes for binary columns)
+    int serverType = 0; // the driver's own type code (enum_field_types for MariaDB)
+    qint64 length = 0; // display length in characters (bytes for binary columns)
     int decimals = 0;
     bool nullable = true;
     bool primaryKey = false;
@@ -29,7 +30,8 @@ struct ColumnInfo {
 using Row = QList<QVariant>;
 
 // A fully read result. Statements without rows leave columns and rows empty.
-struct ResultSet {
+struct ResultSet
+{
     QList<ColumnInfo> columns;
     QList<Row> rows;
     qint64 affectedRows = 0;
@@ -42,7 +44,8 @@ struct ResultSet {
 // A streaming read: rows come from the server one at a time and are not kept, so a
 // result of any size is read in bounded memory. While a cursor is open its connection
 // accepts no other statement; destroying the cursor drains what is left.
-class Cursor {
+class Cursor
+{
 public:
     virtual ~Cursor() = default;
 

@@ -7,7 +7,8 @@
 // A failure reported by a database server or its client library. The message always
 // starts with "SQL Error: " followed by the server's own text: the application's error
 // handler sorts failures by that text.
-class SqlError : public std::runtime_error {
+class SqlError : public std::runtime_error
+{
 public:
     explicit SqlError(const QString &serverMessage, int code = 0, const QString &sqlState = {});
 

@@ -9,7 +9,8 @@
 
 // What a driver gets to open a session: a snapshot of the Connection's settings, taken when
 // connect() runs, so a driver never reaches back into its Connection.
-struct ConnectionSettings {
+struct ConnectionSettings
+{
     QString host;
     int port = 0;
     QString user;
@@ -27,7 +28,8 @@ struct ConnectionSettings {
 // One open session of an engine. A driver is connected for its whole life: the
 // constructor of a concrete driver opens the session (throwing SqlError when it cannot),
 // the destructor closes it. Private to the database layer; callers use Connection.
-class ConnectionDriver {
+class ConnectionDriver
+{
 public:
     virtual ~ConnectionDriver() = default;
 

@@ -78,7 +78,8 @@ FieldType mapType(const MYSQL_FIELD &field)
 
 // Text travels in the session's character set: UTF-8 for every utf8 flavour, and Latin-1
 // is the one other set a Qt string converts to without help.
-struct TextCodec {
+struct TextCodec
+{
     bool latin1 = false;
 
     QString decode(const char *data, qsizetype length) const
@@ -160,8 +161,8 @@ QVariant bitValue(const char *data, qsizetype length, FieldType type)
     return QVariant(qlonglong(value));
 }
 
-QVariant convert(const char *data, qsizetype length, const ColumnInfo &column,
-                 const TextCodec &codec)
+QVariant convert(
+    const char *data, qsizetype length, const ColumnInfo &column, const TextCodec &codec)
 {
     if (!data)
         return QVariant();
@@ -195,7 +196,8 @@ QVariant convert(const char *data, qsizetype length, const ColumnInfo &column,
 
 class MariaDbDriver;
 
-class MariaDbCursor final : public Cursor {
+class MariaDbCursor final : public Cursor
+{
 public:
     MariaDbCursor(MariaDbDriver &driver, MYSQL_RES *result);
     ~MariaDbCursor() override;
@@ -210,7 +212,8 @@ private:
     MYSQL_RES *m_result;
 };
 
-class MariaDbDriver final : public ConnectionDriver {
+class MariaDbDriver final : public ConnectionDriver
+{
 public:
     explicit MariaDbDriver(const ConnectionSettings &settings);
     ~MariaDbDriver() override;
@@ -235,7 +238,7 @@ public:
     [[noreturn]] void fail() { throw lastError(); }
     // Fills values, reusing its storage: a cursor reads millions of rows into one Row.
     void readRow(MYSQL_ROW row, const unsigned long *lengths, const QList<ColumnInfo> &columns,
-                 Row &values) const;
+        Row &values) const;
     QList<ColumnInfo> describeResult(MYSQL_RES *result) const;
     void drainResults(); // reads and drops the results after the current one
     void cursorClosed(MariaDbCursor *cursor)
@@ -340,15 +343,14 @@ MariaDbDriver::MariaDbDriver(const ConnectionSettings &settings)
     const QByteArray password = settings.password.toUtf8();
     const QByteArray database = settings.database.toUtf8();
     const QByteArray socket = settings.property(QStringLiteral("socket")).toUtf8();
-    auto orNull = [](const QByteArray &text) {
-        return text.isEmpty() ? nullptr : text.constData();
-    };
+    auto orNull
+        = [](const QByteArray &text) { return text.isEmpty() ? nullptr : text.constData(); };
 
     if (!mysql_real_connect(m_mysql, orNull(host), orNull(user), password.constData(),
-                            orNull(database), unsigned(qMax(settings.port, 0)), orNull(socket),
-                            CLIENT_MULTI_RESULTS)) {
+            orNull(database), unsigned(qMax(settings.port, 0)), orNull(socket),
+            CLIENT_MULTI_RESULTS)) {
         const SqlError error(m_codec.decode(mysql_error(m_mysql)), int(mysql_errno(m_mysql)),
-                             QString::fromLatin1(mysql_sqlstate(m_mysql)));
+            QString::fromLatin1(mysql_sqlstate(m_mysql)));
         mysql_close(m_mysql);
         m_mysql = nullptr;
         throw error;
@@ -388,7 +390,7 @@ SqlError MariaDbDriver::lastError()
         break;
     }
     return SqlError(m_codec.decode(mysql_error(m_mysql)), int(code),
-                    QString::fromLatin1(mysql_sqlstate(m_mysql)));
+        QString::fromLatin1(mysql_sqlstate(m_mysql)));
 }
 
 void MariaDbDriver::run(const QString &sql)
@@ -432,7 +434,7 @@ QList<ColumnInfo> MariaDbDriver::describeResult(MYSQL_RES *result) const
 }
 
 void MariaDbDriver::readRow(MYSQL_ROW row, const unsigned long *lengths,
-                            const QList<ColumnInfo> &columns, Row &values) const
+    const QList<ColumnInfo> &columns, Row &values) const
 {
     values.resize(columns.size());
     for (qsizetype i = 0; i < columns.size(); ++i)
@@ -570,8 +572,8 @@ QString MariaDbDriver::escapeString(const QString &text) const
 {
     const QByteArray bytes = m_codec.encode(text);
     QByteArray escaped(bytes.size() * 2 + 1, Qt::Uninitialized);
-    const unsigned long length =
-        mysql_real_escape_string(m_mysql, escaped.data(), bytes.constData(), bytes.size());
+    const unsigned long length
+        = mysql_real_escape_string(m_mysql, escaped.data(), bytes.constData(), bytes.size());
     return m_codec.decode(escaped.constData(), qsizetype(length));
 }
 

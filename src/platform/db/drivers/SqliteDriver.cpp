@@ -21,7 +21,7 @@ FieldType typeFromDeclaration(const QString &declared, qint64 *length)
         *length = match.captured(1).toLongLong();
     if (upper.contains(u"INT"))
         return upper.contains(u"BIG") || upper.contains(u"INT8") ? FieldType::LargeInt
-                                                                : FieldType::Integer;
+                                                                 : FieldType::Integer;
     if (upper.contains(u"CHAR"))
         return FieldType::String;
     if (upper.contains(u"CLOB") || upper.contains(u"TEXT"))
@@ -55,7 +55,8 @@ QString textOrEmpty(const char *text)
 class SqliteDriver;
 
 // A prepared statement stepping through its rows.
-class Statement {
+class Statement
+{
 public:
     Statement(sqlite3 *db, sqlite3_stmt *statement)
         : m_db(db)
@@ -90,8 +91,8 @@ public:
             info.table = textOrEmpty(sqlite3_column_table_name(m_statement, i));
             info.originalTable = info.table;
             info.database = textOrEmpty(sqlite3_column_database_name(m_statement, i));
-            info.type = typeFromDeclaration(textOrEmpty(sqlite3_column_decltype(m_statement, i)),
-                                            &info.length);
+            info.type = typeFromDeclaration(
+                textOrEmpty(sqlite3_column_decltype(m_statement, i)), &info.length);
             info.binary = isBinaryType(info.type);
             columns.append(info);
         }
@@ -127,8 +128,8 @@ public:
                 values.append(QVariant(sqlite3_column_double(m_statement, i)));
                 break;
             case SQLITE_TEXT: {
-                const auto *text =
-                    reinterpret_cast<const char *>(sqlite3_column_text(m_statement, i));
+                const auto *text
+                    = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, i));
                 QString value = QString::fromUtf8(text, sqlite3_column_bytes(m_statement, i));
                 if (value.isNull())
                     value = QStringLiteral(""); // an empty text, not a missing one
@@ -153,7 +154,8 @@ private:
     sqlite3_stmt *m_statement;
 };
 
-class SqliteCursor final : public Cursor {
+class SqliteCursor final : public Cursor
+{
 public:
     SqliteCursor(SqliteDriver &driver, std::unique_ptr<Statement> statement, QString rest);
     ~SqliteCursor() override;
@@ -172,21 +174,22 @@ private:
     bool m_pending = false; // the first row was stepped to already, to learn the types
 };
 
-class SqliteDriver final : public ConnectionDriver {
+class SqliteDriver final : public ConnectionDriver
+{
 public:
     explicit SqliteDriver(const ConnectionSettings &settings);
     ~SqliteDriver() override;
 
     bool isAlive() const override { return m_db; }
     // SQLite transactions are always serializable; there is nothing to choose.
-    void setIsolation(Connection::Isolation) override {}
+    void setIsolation(Connection::Isolation) override { }
     void setAutoCommit(bool on) override;
     void commit() override { endTransaction("COMMIT"); }
     void rollback() override { endTransaction("ROLLBACK"); }
     qint64 executeDirect(const QString &sql) override;
     ResultSet query(const QString &sql) override;
     std::unique_ptr<Cursor> openCursor(const QString &sql) override;
-    QStringList catalogNames() override { return {QStringLiteral("main")}; }
+    QStringList catalogNames() override { return { QStringLiteral("main") }; }
     QString serverVersion() override { return QString::fromLatin1(sqlite3_libversion()); }
     QString escapeString(const QString &text) const override
     {
@@ -215,8 +218,8 @@ private:
     std::unique_ptr<Statement> prepareNext(const QByteArray &sql, qsizetype *offset);
     // Runs the statements of the text up to the first that returns rows and hands that one
     // back unstepped (null when none does).
-    std::unique_ptr<Statement> runUntilRows(const QByteArray &sql, qsizetype *offset,
-                                            qint64 *affected);
+    std::unique_ptr<Statement> runUntilRows(
+        const QByteArray &sql, qsizetype *offset, qint64 *affected);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
@@ -224,8 +227,7 @@ private:
     SqliteCursor *m_cursor = nullptr;
 };
 
-SqliteCursor::SqliteCursor(SqliteDriver &driver, std::unique_ptr<Statement> statement,
-                           QString rest)
+SqliteCursor::SqliteCursor(SqliteDriver &driver, std::unique_ptr<Statement> statement, QString rest)
     : m_driver(&driver)
     , m_statement(std::move(statement))
     , m_rest(std::move(rest))
@@ -274,9 +276,9 @@ SqliteDriver::SqliteDriver(const ConnectionSettings &settings)
         flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const SqlError error(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                                  : QString::fromUtf8(sqlite3_errstr(rc)),
-                             m_db ? sqlite3_extended_errcode(m_db) : rc);
+        const SqlError error(
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc)),
+            m_db ? sqlite3_extended_errcode(m_db) : rc);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         throw error;
@@ -336,8 +338,8 @@ std::unique_ptr<Statement> SqliteDriver::prepareNext(const QByteArray &sql, qsiz
     while (*offset < sql.size()) {
         sqlite3_stmt *statement = nullptr;
         const char *tail = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData() + *offset, int(sql.size() - *offset),
-                               &statement, &tail)
+        if (sqlite3_prepare_v2(
+                m_db, sql.constData() + *offset, int(sql.size() - *offset), &statement, &tail)
             != SQLITE_OK) {
             sqlite3_finalize(statement);
             fail();
@@ -349,8 +351,8 @@ std::unique_ptr<Statement> SqliteDriver::prepareNext(const QByteArray &sql, qsiz
     return nullptr;
 }
 
-std::unique_ptr<Statement> SqliteDriver::runUntilRows(const QByteArray &sql, qsizetype *offset,
-                                                      qint64 *affected)
+std::unique_ptr<Statement> SqliteDriver::runUntilRows(
+    const QByteArray &sql, qsizetype *offset, qint64 *affected)
 {
     while (auto statement = prepareNext(sql, offset)) {
         if (statement->hasColumns())
@@ -409,8 +411,8 @@ std::unique_ptr<Cursor> SqliteDriver::openCursor(const QString &sql)
     qint64 affected = 0;
     auto statement = runUntilRows(bytes, &offset, &affected);
     const bool streaming = statement != nullptr;
-    auto cursor = std::make_unique<SqliteCursor>(*this, std::move(statement),
-                                                 QString::fromUtf8(bytes.mid(offset)));
+    auto cursor = std::make_unique<SqliteCursor>(
+        *this, std::move(statement), QString::fromUtf8(bytes.mid(offset)));
     if (streaming)
         m_cursor = cursor.get();
     return cursor;
