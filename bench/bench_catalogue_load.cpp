@@ -13,8 +13,8 @@
 // Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 
 #include "BenchSupport.h"
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 #include "catalogue/uMetadadosMariaDB.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"

@@ -6,7 +6,7 @@
 // come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 
 #include "BenchSupport.h"
-#include "app/uDados.h"
+#include "core/uDados.h"
 #include "data/GridQueryRewriters.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"

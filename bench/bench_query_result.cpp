@@ -9,7 +9,7 @@
 // argument gives the row count (at most 1,000,000).
 
 #include "BenchSupport.h"
-#include "app/uDados.h"
+#include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"

@@ -1,5 +1,5 @@
-#include "app/ErrorHandler.h"
-#include "app/uDados.h"
+#include "core/ErrorHandler.h"
+#include "core/uDados.h"
 #include "app/uPrincipal.h"
 #include "app/uSplashScreen.h"
 #include "platform/ui/Dialogs.h"

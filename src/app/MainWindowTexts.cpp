@@ -1,6 +1,6 @@
 #include "MainWindowTexts.h"
 
-#include "LanguageTexts.h"
+#include "core/LanguageTexts.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/db/Dataset.h"

@@ -1,13 +1,13 @@
 #include "uPrincipal.h"
 
-#include "ErrorHandler.h"
-#include "Icons.h"
-#include "LanguageTexts.h"
+#include "core/ErrorHandler.h"
+#include "core/Icons.h"
+#include "core/LanguageTexts.h"
 #include "MainWindowTexts.h"
 
 #include "catalogue/ObjectListPages.h"
 #include "connections/ConnectionsPanel.h"
-#include "connections/EditorWindows.h"
+#include "core/EditorWindows.h"
 #include "data/TAbaDados.h"
 
 #include "platform/FormatSettings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uDados.h"
+#include "core/uDados.h"
 
 #include <QMainWindow>
 #include <QPointer>

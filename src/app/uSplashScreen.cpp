@@ -1,6 +1,6 @@
 #include "uSplashScreen.h"
 
-#include "uDados.h"
+#include "core/uDados.h"
 #include "version.h"
 
 #include "platform/db/Connection.h"

@@ -1,6 +1,6 @@
 #include "DefinitionPane.h"
 
-#include "app/LanguageTexts.h"
+#include "core/LanguageTexts.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/Dialogs.h"
 

@@ -2,8 +2,8 @@
 
 #include "ObjectListPages.h"
 
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 #include "data/TAbaDados.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DataGrid.h"

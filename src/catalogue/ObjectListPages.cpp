@@ -7,8 +7,8 @@
 #include "ViewStructurePanel.h"
 #include "uMetadadosMariaDB.h"
 
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 #include "data/TAbaDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"

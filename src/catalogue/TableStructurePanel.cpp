@@ -4,8 +4,8 @@
 #include "DefinitionPane.h"
 #include "uMetadadosMariaDB.h"
 
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 #include "platform/db/MemDataset.h"
 #include "platform/editor/SqlHighlighter.h"
 #include "platform/ui/DataGrid.h"

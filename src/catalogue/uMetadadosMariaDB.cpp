@@ -3,9 +3,9 @@
 #include "CatalogueGrids.h"
 #include "CreateTableParser.h"
 
-#include "app/DataUtils.h"
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
+#include "core/DataUtils.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"

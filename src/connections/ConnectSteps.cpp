@@ -2,8 +2,8 @@
 
 #include "ConnectionTypes.h"
 
-#include "app/uDBUtils.h"
-#include "app/uDados.h"
+#include "core/uDBUtils.h"
+#include "core/uDados.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"

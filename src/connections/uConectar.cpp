@@ -3,9 +3,9 @@
 #include "ConnectSteps.h"
 #include "ConnectionTypes.h"
 
-#include "app/ErrorHandler.h"
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
+#include "core/ErrorHandler.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"

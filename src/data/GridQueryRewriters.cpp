@@ -1,6 +1,6 @@
 #include "GridQueryRewriters.h"
 
-#include "app/uDados.h"
+#include "core/uDados.h"
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"

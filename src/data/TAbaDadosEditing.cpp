@@ -4,9 +4,9 @@
 
 #include "TAbaDados.h"
 
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
-#include "data/GridEditing.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
+#include "core/GridEditing.h"
 #include "data/GridQueryRewriters.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"

@@ -1,6 +1,6 @@
 #include "TableStatements.h"
 
-#include "app/uDados.h"
+#include "core/uDados.h"
 #include "platform/LineWrap.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"

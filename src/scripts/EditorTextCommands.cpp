@@ -1,6 +1,6 @@
 #include "EditorTextCommands.h"
 
-#include "app/TextUtils.h"
+#include "core/TextUtils.h"
 #include "platform/LineWrap.h"
 
 #include <QRegularExpression>

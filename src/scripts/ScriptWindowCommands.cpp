@@ -1,6 +1,6 @@
 #include "ScriptWindowCommands.h"
 
-#include "app/Icons.h"
+#include "core/Icons.h"
 #include "scripts/uScriptsFormMain.h"
 
 #include <QColor>

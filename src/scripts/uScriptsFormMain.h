@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connections/EditorWindows.h"
+#include "core/EditorWindows.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "uScriptsSQL.h"
 
-#include "app/DataUtils.h"
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
-#include "data/GridEditing.h"
+#include "core/DataUtils.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
+#include "core/GridEditing.h"
 #include "platform/db/Query.h"
 #include "platform/editor/SqlCompletionPopup.h"
 #include "platform/editor/SqlEditor.h"

@@ -1,8 +1,8 @@
 #include "uThreadExecScript.h"
 
-#include "app/ErrorHandler.h"
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
+#include "core/ErrorHandler.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlError.h"

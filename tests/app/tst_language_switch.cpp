@@ -1,6 +1,6 @@
-#include "app/LanguageTexts.h"
+#include "core/LanguageTexts.h"
 #include "app/MainWindowTexts.h"
-#include "app/uDados.h"
+#include "core/uDados.h"
 #include "app/uPrincipal.h"
 
 #include "support/ProgramFixture.h"

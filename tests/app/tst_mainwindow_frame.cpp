@@ -1,9 +1,9 @@
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 #include "app/uPrincipal.h"
 
 #include "connections/ConnectionsPanel.h"
-#include "connections/EditorWindows.h"
+#include "core/EditorWindows.h"
 #include "support/ProgramFixture.h"
 #include "support/UnsavedWorkWindow.h"
 

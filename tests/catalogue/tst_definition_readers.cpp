@@ -1,6 +1,6 @@
 #include "catalogue/uMetadadosMariaDB.h"
 
-#include "app/uDados.h"
+#include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"

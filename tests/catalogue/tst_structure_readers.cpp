@@ -1,7 +1,7 @@
 #include "catalogue/uMetadadosMariaDB.h"
 
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"

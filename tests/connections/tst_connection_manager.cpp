@@ -1,5 +1,5 @@
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 #include "app/uPrincipal.h"
 #include "catalogue/ObjectListPages.h"
 #include "connections/ConnectionsPanel.h"

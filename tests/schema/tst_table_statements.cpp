@@ -1,6 +1,6 @@
 #include "schema/TableStatements.h"
 
-#include "app/uDados.h"
+#include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/Dialogs.h"

@@ -1,5 +1,5 @@
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 #include "platform/editor/FindReplaceDialog.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/Dialogs.h"

@@ -2,7 +2,7 @@
 
 #include "TestServer.h"
 
-#include "app/uDados.h"
+#include "core/uDados.h"
 #include "data/TAbaDados.h"
 
 #include "platform/db/Connection.h"

@@ -2,8 +2,8 @@
 
 #include "TestServer.h"
 
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"

@@ -2,7 +2,7 @@
 
 #include "TestServer.h"
 
-#include "app/uDados.h"
+#include "core/uDados.h"
 #include "app/uPrincipal.h"
 #include "app/uSplashScreen.h"
 

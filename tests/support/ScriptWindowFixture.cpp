@@ -1,7 +1,7 @@
 #include "ScriptWindowFixture.h"
 
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"

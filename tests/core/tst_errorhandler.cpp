@@ -1,6 +1,6 @@
-#include "app/ErrorHandler.h"
-#include "app/LanguageTexts.h"
-#include "app/uErros.h"
+#include "core/ErrorHandler.h"
+#include "core/LanguageTexts.h"
+#include "core/uErros.h"
 
 #include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"

@@ -1,8 +1,8 @@
 #include "uMemoEditorDBGrid.h"
 
-#include "app/LanguageTexts.h"
-#include "app/TextUtils.h"
-#include "data/GridEditing.h"
+#include "core/LanguageTexts.h"
+#include "core/TextUtils.h"
+#include "core/GridEditing.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "data/DataTabCells.h"
+#include "core/GridCells.h"
 
 #include <QtTest>
 
@@ -42,4 +42,4 @@ void TestDataTabCells::binaryCellsShowTextOrHex()
 }
 
 QTEST_GUILESS_MAIN(TestDataTabCells)
-#include "tst_data_tab_cells.moc"
+#include "tst_grid_cells.moc"

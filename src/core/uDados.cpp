@@ -1,7 +1,7 @@
 #include "uDados.h"
 
-#include "Icons.h"
-#include "LanguageTexts.h"
+#include "core/Icons.h"
+#include "core/LanguageTexts.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"

@@ -1,4 +1,4 @@
-#include "app/LanguageTexts.h"
+#include "core/LanguageTexts.h"
 #include "platform/FormatSettings.h"
 
 #include <QDir>

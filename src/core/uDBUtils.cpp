@@ -1,7 +1,7 @@
 #include "uDBUtils.h"
 
-#include "ErrorHandler.h"
-#include "uDados.h"
+#include "core/ErrorHandler.h"
+#include "core/uDados.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"

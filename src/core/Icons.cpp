@@ -1,6 +1,6 @@
 #include "Icons.h"
 
-#include "uDados.h"
+#include "core/uDados.h"
 
 #include <QDir>
 #include <QPainter>

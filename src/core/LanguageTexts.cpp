@@ -1,5 +1,5 @@
-#include "app/LanguageTexts.h"
-#include "app/uDados.h"
+#include "LanguageTexts.h"
+#include "core/uDados.h"
 
 #include "platform/ui/TextLookup.h"
 

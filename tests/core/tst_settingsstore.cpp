@@ -1,4 +1,4 @@
-#include "app/uDados.h"
+#include "core/uDados.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"

@@ -1,7 +1,7 @@
 #include "ErrorHandler.h"
 
-#include "LanguageTexts.h"
-#include "uErros.h"
+#include "core/LanguageTexts.h"
+#include "core/uErros.h"
 
 #include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"

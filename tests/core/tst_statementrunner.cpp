@@ -1,5 +1,5 @@
-#include "app/uDBUtils.h"
-#include "app/uDados.h"
+#include "core/uDBUtils.h"
+#include "core/uDados.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"

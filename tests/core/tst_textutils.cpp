@@ -1,6 +1,6 @@
-#include "app/DataUtils.h"
-#include "app/TextUtils.h"
-#include "app/uDados.h"
+#include "core/DataUtils.h"
+#include "core/TextUtils.h"
+#include "core/uDados.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"

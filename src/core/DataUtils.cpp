@@ -1,7 +1,7 @@
 #include "DataUtils.h"
 
-#include "TextUtils.h"
-#include "uDados.h"
+#include "core/TextUtils.h"
+#include "core/uDados.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"

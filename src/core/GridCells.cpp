@@ -1,4 +1,4 @@
-#include "DataTabCells.h"
+#include "GridCells.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/db/Field.h"

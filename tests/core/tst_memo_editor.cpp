@@ -1,5 +1,5 @@
-#include "app/LanguageTexts.h"
-#include "data/uMemoEditorDBGrid.h"
+#include "core/LanguageTexts.h"
+#include "core/uMemoEditorDBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
 
