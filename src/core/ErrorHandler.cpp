@@ -5,6 +5,7 @@
 
 #include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Failures.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -40,6 +41,13 @@ void closeConnectionManager()
 VexaApplication::VexaApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // The platform's grids catch what fails inside Qt's own frames and hand it on here.
+    Failures::setHandler(&VexaApplication::handleException);
+}
+
+VexaApplication::~VexaApplication()
+{
+    Failures::setHandler({});
 }
 
 bool VexaApplication::notify(QObject *receiver, QEvent *event)

@@ -11,7 +11,8 @@ class QWidget;
 
 // The application object. Every exception that escapes an event handler, a slot or a timer
 // ends in notify(), which hands it to the installed exception handler instead of letting it
-// cross Qt's own frames. main() constructs this in place of a plain QApplication.
+// cross Qt's own frames; what the platform's grids catch inside Qt's frames (Failures::report)
+// goes to the same handler. main() constructs this in place of a plain QApplication.
 class VexaApplication : public QApplication
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
     using ExceptionHandler = std::function<void(QObject *sender, const QString &message)>;
 
     VexaApplication(int &argc, char **argv);
+    ~VexaApplication() override;
 
     bool notify(QObject *receiver, QEvent *event) override;
 

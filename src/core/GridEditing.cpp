@@ -1,5 +1,6 @@
 #include "GridEditing.h"
 
+#include "core/ErrorHandler.h"
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
@@ -468,6 +469,11 @@ void resultOpened(const GridEditingControls &controls)
 void arrangeOpenedGrid(
     DataGrid &grid, const Dataset &dataset, QList<int> &delegateColumns, bool equalWidths)
 {
+    // What the dataset refuses of the user's typing is the grid's own data-access failure,
+    // not an unexpected one for the error window.
+    grid.setFailureHandler([](std::exception_ptr failure) {
+        Dialogs::errorBox(u"erro_acesso_dados", exceptionMessage(failure));
+    });
     grid.verticalHeader()->setVisible(true);
     grid.setShowGrid(true);
     grid.horizontalHeader()->setStretchLastSection(false);

@@ -243,7 +243,9 @@ void applyEditState(const GridEditingControls &controls, const Query &query);
 // decides.
 void resultOpened(const GridEditingControls &controls);
 // The grid over an opened result: its row indicator and lines shown, long-text, blob and
-// float columns given their cell texts (see setCellDelegates), the columns their widths.
+// float columns given their cell texts (see setCellDelegates), the columns their widths, and
+// a value the dataset refuses (or a row it cannot leave) shown in the "erro_acesso_dados" box,
+// whose message names the field.
 void arrangeOpenedGrid(
     DataGrid &grid, const Dataset &dataset, QList<int> &delegateColumns, bool equalWidths);
 // A result closed: every control off, the picture and memo panels released through their

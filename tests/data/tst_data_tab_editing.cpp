@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -26,7 +27,7 @@
 namespace {
 
 const QString database = QStringLiteral("vexa_data_tab_editing");
-const QStringList tables = { "people", "empty notes", "odd;name`s" };
+const QStringList tables = { "people", "empty notes", "odd;name`s", "ledger" };
 
 using Rows = QList<QStringList>;
 
@@ -49,6 +50,15 @@ Rows people()
 {
     return serverRows(QStringLiteral("SELECT id, name, notes FROM people ORDER BY id"));
 }
+
+// The ledger row as the server has it: id, note, amount (NOT NULL) and the nullable n, d, dt,
+// t.
+Rows ledger()
+{
+    return serverRows(QStringLiteral("SELECT id, note, amount, n, d, dt, t FROM ledger"));
+}
+
+const Rows originalLedger = { { "1", "one", "10", "5", "1.50", "2024-01-02", "10:00:00" } };
 
 const Rows originalPeople = {
     { "1", "Ana", "first\nnote" },
@@ -80,12 +90,22 @@ private slots:
     void popupItemsToggleTheSidePanels();
     void multiRowDeleteAsksWithTheCount();
     void emptyingATableRunsOneQuotedStatement();
+    void anEditAfterARefusedValueIsKept();
+    void anEmptyCellIsNullWhereTheColumnTakesNull_data();
+    void anEmptyCellIsNullWhereTheColumnTakesNull();
 
 private:
     void open(const QString &table);
     void click(const char *button);
     void goTo(int row, const char *field);
     void edit(int row, const char *field, const QVariant &value);
+    QLineEdit *openEditor(int row, const char *field);
+    void type(QWidget *widget, Qt::Key key);
+    void typeInto(int row, const char *field, const QString &text, Qt::Key leaveKey);
+    void closeOpenEditor();
+
+    // What escaped a key press as it would reach the application's notify(): nothing may.
+    QStringList m_escaped;
 
     std::unique_ptr<Connection> m_admin;
     DataTabFixture m_data;
@@ -122,6 +142,9 @@ void TestDataTabEditing::init()
              "CREATE TABLE `empty notes` (id INT AUTO_INCREMENT PRIMARY KEY, notes TEXT)",
              "CREATE TABLE `odd;name``s` (id INT)",
              "INSERT INTO `odd;name``s` VALUES (1), (2)",
+             "CREATE TABLE ledger (id INT PRIMARY KEY, note VARCHAR(20), amount INT NOT NULL, "
+             "n INT NULL, d DECIMAL(6,2) NULL, dt DATE NULL, t TIME NULL)",
+             "INSERT INTO ledger VALUES (1, 'one', 10, 5, 1.50, '2024-01-02', '10:00:00')",
          })
         fixture->executeDirect(QString::fromUtf8(statement));
     QImage picture(8, 6, QImage::Format_RGB32);
@@ -135,6 +158,7 @@ void TestDataTabEditing::init()
     fixture->executeDirect(QStringLiteral("UPDATE people SET photo = 'no picture' WHERE id = 3"));
 
     m_tab = m_data.setUp(database, tables);
+    m_escaped.clear();
 }
 
 void TestDataTabEditing::cleanup()
@@ -181,6 +205,42 @@ void TestDataTabEditing::edit(int row, const char *field, const QVariant &value)
     click("btEditarGridDados");
     m_tab->tbDados->setValue(QString::fromLatin1(field), value);
     click("btSalvarGridDados");
+}
+
+QLineEdit *TestDataTabEditing::openEditor(int row, const char *field)
+{
+    goTo(row, field);
+    m_tab->GridDados->setFocus();
+    type(m_tab->GridDados, Qt::Key_F2);
+    return qobject_cast<QLineEdit *>(
+        m_tab->GridDados->indexWidget(m_tab->GridDados->currentIndex()));
+}
+
+void TestDataTabEditing::type(QWidget *widget, Qt::Key key)
+{
+    try {
+        QTest::keyClick(widget, key);
+    } catch (const std::exception &error) {
+        m_escaped << QString::fromUtf8(error.what());
+    }
+}
+
+// Types the text over the cell's value in its editor and leaves the editor with the key.
+void TestDataTabEditing::typeInto(int row, const char *field, const QString &text, Qt::Key leaveKey)
+{
+    QLineEdit *editor = openEditor(row, field);
+    QVERIFY2(editor, field);
+    editor->selectAll();
+    type(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, text);
+    type(editor, leaveKey);
+}
+
+// Leaves with Esc the editor that Tab opened on the next cell, if any.
+void TestDataTabEditing::closeOpenEditor()
+{
+    if (QWidget *editor = m_tab->GridDados->indexWidget(m_tab->GridDados->currentIndex()))
+        type(editor, Qt::Key_Escape);
 }
 
 void TestDataTabEditing::changesCommitOrRollBack_data()
@@ -478,6 +538,92 @@ void TestDataTabEditing::emptyingATableRunsOneQuotedStatement()
     // The tab showed that table: it was read again.
     QVERIFY(m_tab->tbDados->isActive());
     QCOMPARE(m_tab->tbDados->recordCount(), 0);
+}
+
+void TestDataTabEditing::anEditAfterARefusedValueIsKept()
+{
+    open("ledger");
+    click("btNovoGridDados");
+    const int added = m_tab->tbDados->recNo();
+    // Tab from the note opens the amount's editor; Tab from there leaves it empty, which the
+    // NOT NULL column refuses.
+    typeInto(added, "note", QStringLiteral("new"), Qt::Key_Tab);
+    QCOMPARE(m_tab->GridDados->currentIndex().column(), m_tab->tbDados->fieldIndex(u"amount"));
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    auto *amountEditor = qobject_cast<QLineEdit *>(
+        m_tab->GridDados->indexWidget(m_tab->GridDados->currentIndex()));
+    QVERIFY(amountEditor);
+    type(amountEditor, Qt::Key_Tab);
+    type(amountEditor, Qt::Key_Escape);
+    click("btCancelarGridDados");
+    QCOMPARE(m_tab->tbDados->recordCount(), 1);
+
+    // The next edit, in another row, reaches the dataset and the server.
+    typeInto(0, "note", QStringLiteral("kept"), Qt::Key_Tab);
+    QCOMPARE(m_tab->tbDados->asString(u"note"), QStringLiteral("kept"));
+    closeOpenEditor();
+    click("btSalvarGridDados");
+    click("btCommitGridDados");
+    Rows expected = originalLedger;
+    expected[0][1] = QStringLiteral("kept");
+    QCOMPARE(ledger(), expected);
+
+    QCOMPARE(m_escaped, QStringList());
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(
+        shown.first().text.startsWith(u"Cannot write.") && shown.first().text.contains(u"'amount'"),
+        qPrintable(shown.first().text));
+}
+
+void TestDataTabEditing::anEmptyCellIsNullWhereTheColumnTakesNull_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("INT NULL") << "n" << false;
+    QTest::newRow("DECIMAL NULL") << "d" << false;
+    QTest::newRow("DATE NULL") << "dt" << false;
+    QTest::newRow("TIME NULL") << "t" << false;
+    QTest::newRow("INT NOT NULL") << "amount" << true;
+}
+
+void TestDataTabEditing::anEmptyCellIsNullWhereTheColumnTakesNull()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, refused);
+
+    open("ledger");
+    const QByteArray name = field.toLatin1();
+    if (refused)
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+    typeInto(0, name.constData(), QString(), Qt::Key_Tab);
+    QCOMPARE(m_escaped, QStringList());
+    const QModelIndex cell = m_tab->tbDados->index(0, m_tab->tbDados->fieldIndex(field));
+    Rows expected = originalLedger;
+    if (refused) {
+        const auto shown = DialogSeamTesting::shown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().text.startsWith(u"Cannot write.")
+                && shown.first().text.contains(QStringLiteral("'%1'").arg(field)),
+            qPrintable(shown.first().text));
+        // The editor stays on the cell with what was typed, for the user to mend.
+        auto *editor = qobject_cast<QLineEdit *>(m_tab->GridDados->indexWidget(cell));
+        QVERIFY(editor);
+        QCOMPARE(m_tab->GridDados->currentIndex(), cell);
+        QVERIFY(editor->text().isEmpty());
+        type(editor, Qt::Key_Escape);
+        click("btCancelarGridDados");
+    } else {
+        QCOMPARE(DialogSeamTesting::shown().size(), 0);
+        QVERIFY(cell.data(Dataset::IsNullRole).toBool());
+        closeOpenEditor();
+        click("btSalvarGridDados");
+        click("btCommitGridDados");
+        expected[0][m_tab->tbDados->fieldIndex(field)] = QStringLiteral("NULL");
+    }
+    QCOMPARE(ledger(), expected);
 }
 
 QTEST_MAIN(TestDataTabEditing)

@@ -458,6 +458,64 @@ private slots:
         QVERIFY(!(ds.flags(ds.index(0, 0)) & Qt::ItemIsEditable));
     }
 
+    void emptyTextIsNullWhereTheFieldTakesNull_data()
+    {
+        QTest::addColumn<FieldType>("type");
+        QTest::addColumn<bool>("nullable");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // "NULL", "refused" or the stored text
+
+        QTest::newRow("integer") << FieldType::Integer << true << ""
+                                 << "NULL";
+        QTest::newRow("blank integer") << FieldType::LargeInt << true << "  "
+                                       << "NULL";
+        QTest::newRow("float") << FieldType::Float << true << ""
+                               << "NULL";
+        QTest::newRow("decimal") << FieldType::Decimal << true << ""
+                                 << "NULL";
+        QTest::newRow("date") << FieldType::Date << true << ""
+                              << "NULL";
+        QTest::newRow("time") << FieldType::Time << true << ""
+                              << "NULL";
+        QTest::newRow("datetime") << FieldType::DateTime << true << ""
+                                  << "NULL";
+        QTest::newRow("text stays empty") << FieldType::String << true << ""
+                                          << "";
+        QTest::newRow("integer without NULL") << FieldType::Integer << false << ""
+                                              << "refused";
+        QTest::newRow("a number is a number") << FieldType::Integer << true << " 7 "
+                                              << "7";
+    }
+
+    void emptyTextIsNullWhereTheFieldTakesNull()
+    {
+        QFETCH(FieldType, type);
+        QFETCH(bool, nullable);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+
+        Field field(QStringLiteral("f"), type);
+        field.nullable = nullable;
+        if (stored == u"refused") {
+            QVERIFY_THROWS_EXCEPTION(DatasetError, coerceValue(field, typed));
+            return;
+        }
+        const QVariant value = coerceValue(field, typed);
+        QCOMPARE(value.isValid() ? valueText(value) : QStringLiteral("NULL"), stored);
+    }
+
+    void nullabilityComesFromTheColumn()
+    {
+        ColumnInfo column;
+        column.name = QStringLiteral("amount");
+        column.type = FieldType::Integer;
+        column.nullable = false;
+        QVERIFY(!fieldOfColumn(column).nullable);
+        column.nullable = true;
+        QVERIFY(fieldOfColumn(column).nullable);
+        QVERIFY(!Field(QStringLiteral("id"), FieldType::Integer, 0, true).nullable);
+    }
+
     void postOutsideTheFilterLeavesTheView()
     {
         auto ds = sample();

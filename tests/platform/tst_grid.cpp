@@ -1,10 +1,12 @@
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridDelegate.h"
+#include "platform/ui/Failures.h"
 #include "support/TestColumns.h"
 
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -87,10 +89,20 @@ private slots:
     void rightClickMakesRowCurrent_data();
     void rightClickMakesRowCurrent();
     void millionRowsAskOnlyForVisibleRows();
+    void aRefusedValueKeepsItsEditorAndTheNextValueIsKept_data();
+    void aRefusedValueKeepsItsEditorAndTheNextValueIsKept();
+    void aFailedMoveLeavesTheGridUsable_data();
+    void aFailedMoveLeavesTheGridUsable();
 
 private:
     void click(int row, Qt::KeyboardModifiers modifiers = {},
         Qt::MouseButton button = Qt::LeftButton, int column = 1);
+    // Types the text over the cell's value in a fresh editor and leaves it with the key;
+    // returns the editor.
+    QLineEdit *typeInto(int row, int column, const QString &text, Qt::Key leaveKey);
+    void catchFailures(bool byGrid);
+
+    QStringList m_failures; // the messages of the failures the grid handed on
 
     std::unique_ptr<MemDataset> m_dataset;
     std::unique_ptr<DataGrid> m_grid;
@@ -109,6 +121,8 @@ void TestGrid::init()
 
 void TestGrid::cleanup()
 {
+    Failures::setHandler({});
+    m_failures.clear();
     m_grid.reset();
     m_dataset.reset();
 }
@@ -490,6 +504,116 @@ void TestGrid::millionRowsAskOnlyForVisibleRows()
     QCOMPARE(grid.currentIndex().row(), 999'999);
     // A few screens of cells, a dozen roles each: far below one call per row.
     QVERIFY2(dataset.calls < 20'000, qPrintable(QString::number(dataset.calls)));
+}
+
+QLineEdit *TestGrid::typeInto(int row, int column, const QString &text, Qt::Key leaveKey)
+{
+    const QModelIndex index = m_dataset->index(row, column);
+    m_grid->setCurrentIndex(index);
+    m_grid->setFocus();
+    QTest::keyClick(m_grid.get(), Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(m_grid->indexWidget(index));
+    if (!editor)
+        return nullptr;
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, leaveKey);
+    return editor;
+}
+
+// The grid's own handler, or the application's when the grid has none.
+void TestGrid::catchFailures(bool byGrid)
+{
+    const auto message = [](std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            return QString::fromUtf8(error.what());
+        } catch (...) {
+            return QString();
+        }
+    };
+    if (byGrid)
+        m_grid->setFailureHandler(
+            [this, message](std::exception_ptr failure) { m_failures << message(failure); });
+    else
+        Failures::setHandler([this, message](QObject *sender, std::exception_ptr failure) {
+            QCOMPARE(sender, m_grid.get());
+            m_failures << message(failure);
+        });
+}
+
+void TestGrid::aRefusedValueKeepsItsEditorAndTheNextValueIsKept_data()
+{
+    QTest::addColumn<Qt::Key>("leaveKey");
+    QTest::addColumn<bool>("byGrid");
+
+    QTest::newRow("Tab, the grid's handler") << Qt::Key_Tab << true;
+    QTest::newRow("Enter, the grid's handler") << Qt::Key_Return << true;
+    QTest::newRow("Tab, the application's handler") << Qt::Key_Tab << false;
+}
+
+void TestGrid::aRefusedValueKeepsItsEditorAndTheNextValueIsKept()
+{
+    QFETCH(Qt::Key, leaveKey);
+    QFETCH(bool, byGrid);
+
+    catchFailures(byGrid);
+    m_grid->setReadOnly(false);
+    QLineEdit *editor = typeInto(2, 0, QStringLiteral("two"), leaveKey);
+    QVERIFY(editor);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_failures, QStringList { "'two' is not a valid integer value for field 'id'" });
+    // Still open on its cell with the typed text, and the value not taken.
+    QCOMPARE(m_grid->indexWidget(m_dataset->index(2, 0)), editor);
+    QCOMPARE(editor->text(), QStringLiteral("two"));
+    QCOMPARE(m_dataset->valueAt(2, 0), QVariant(qlonglong(2)));
+
+    // Mended in the same editor, then another cell: both taken.
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("22"));
+    QTest::keyClick(editor, leaveKey);
+    QTRY_VERIFY(!m_grid->indexWidget(m_dataset->index(2, 0)));
+    QCOMPARE(m_dataset->valueAt(2, 0), QVariant(qlonglong(22)));
+    m_dataset->post();
+    QVERIFY(typeInto(4, 1, QStringLiteral("renamed"), leaveKey));
+    QTRY_COMPARE(m_dataset->valueAt(4, 1).toString(), QStringLiteral("renamed"));
+    QCOMPARE(m_failures.size(), 1);
+}
+
+void TestGrid::aFailedMoveLeavesTheGridUsable_data()
+{
+    QTest::addColumn<bool>("byGrid");
+
+    QTest::newRow("the grid's handler") << true;
+    QTest::newRow("the application's handler") << false;
+}
+
+void TestGrid::aFailedMoveLeavesTheGridUsable()
+{
+    QFETCH(bool, byGrid);
+
+    catchFailures(byGrid);
+    m_grid->setReadOnly(false);
+    m_dataset->moveTo(1);
+    m_dataset->edit();
+    m_dataset->setValue(u"nome", QStringLiteral("changed"));
+    m_dataset->beforePost = [](Dataset &) { throw DatasetError(QStringLiteral("not now")); };
+    click(5);
+    // Shown once the selection change is over; the grid stays on the row it could not leave.
+    QVERIFY(m_failures.isEmpty());
+    QTRY_COMPARE(m_failures, QStringList { "not now" });
+    QCOMPARE(m_dataset->recNo(), 1);
+    QCOMPARE(m_grid->currentIndex().row(), 1);
+
+    m_dataset->beforePost = {};
+    QVERIFY(typeInto(1, 1, QStringLiteral("typed"), Qt::Key_Tab));
+    QCOMPARE(m_dataset->valueAt(1, 1).toString(), QStringLiteral("typed"));
+    click(5);
+    QCOMPARE(m_dataset->recNo(), 5);
+    QCOMPARE(m_dataset->valueAt(1, 1).toString(), QStringLiteral("typed"));
+    QCOMPARE(m_failures.size(), 1);
 }
 
 QTEST_MAIN(TestGrid)

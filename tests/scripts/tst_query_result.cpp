@@ -98,6 +98,7 @@ private slots:
     void editAndInsertCommitAndReconnectKeepingTheDatabase();
     void deletingThreeSelectedRowsAsksWithTheCount();
     void failedCommitKeepsTheCache();
+    void typedCellsFollowTheColumnsNullability();
     void resultOfAnotherDatabaseIsWrittenThere();
     void joinResultIsNotWritten();
     void cancelledMemoEditorLeavesTheTextInEdit();
@@ -408,6 +409,56 @@ void TestQueryResult::editAndInsertCommitAndReconnectKeepingTheDatabase()
         = Conexao->query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()")).rows.first();
     QVERIFY(after.at(0) != before.at(0));
     QCOMPARE(after.at(1).toString(), database);
+}
+
+// The result grid is the data tab's grid: an empty number is NULL where the column takes it, a
+// value the dataset refuses shows the data-access box and keeps its editor, and the next typed
+// value is kept.
+void TestQueryResult::typedCellsFollowTheColumnsNullability()
+{
+    run(people);
+    DataGrid *grid = m_page->GridDados;
+    const auto typeInto = [&](int row, const char *field, const QString &text) {
+        goTo(row, field);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
+        if (editor) {
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_Delete);
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Tab);
+        }
+        return editor;
+    };
+    const auto closeOpenEditor = [&] {
+        if (QWidget *editor = grid->indexWidget(grid->currentIndex()))
+            QTest::keyClick(editor, Qt::Key_Escape);
+    };
+
+    QVERIFY(typeInto(0, "n", QString()));
+    QVERIFY(m_page->tbDados->isNull(u"n"));
+    closeOpenEditor();
+
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    QLineEdit *refused = typeInto(1, "n", QStringLiteral("x"));
+    QVERIFY(refused);
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, DialogSeamTesting::Kind::MessageBox);
+    QCOMPARE(shown.first().icon, QMessageBox::Critical);
+    QVERIFY2(shown.first().text.contains(u"'x' is not a valid integer value for field 'n'"),
+        qPrintable(shown.first().text));
+    QCOMPARE(grid->indexWidget(grid->currentIndex()), refused);
+    QTest::keyClick(refused, Qt::Key_Escape);
+    click(m_page->btCancelarGridDados);
+
+    QVERIFY(typeInto(1, "name", QStringLiteral("Cabral")));
+    closeOpenEditor();
+    click(m_page->btSalvarGridDados);
+    click(m_page->btCommitGridDados);
+    QCOMPARE(serverRows(QStringLiteral("SELECT id, name, n FROM people WHERE id IN (1, 2)")),
+        (Rows { { "1", "Abba", "NULL" }, { "2", "Cabral", "2" } }));
 }
 
 // Shift selects the rows from the clicked one to the Shift-clicked one.

@@ -36,8 +36,8 @@
 // posts it first (an untouched new row is dropped instead).
 //
 // Failures throw DatasetError (misuse, values), FilterError (filters) or SqlError (from
-// subclasses that write to a server). The grid's setData() lets them pass on to the
-// application's error handler.
+// subclasses that write to a server). setData() throws them too; the grid that calls it
+// catches them before they reach Qt's frames (DataGrid).
 class Dataset : public QAbstractTableModel
 {
     Q_OBJECT

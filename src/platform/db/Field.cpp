@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include <climits>
+
 DatasetError::DatasetError(const QString &message)
     : std::runtime_error(message.toStdString())
 {
@@ -15,7 +17,15 @@ Field::Field(const QString &name, FieldType type, int size, bool required)
     , displayLabel(name)
     , alignment(defaultAlignment(type))
     , required(required)
+    , nullable(!required)
 {
+}
+
+Field fieldOfColumn(const ColumnInfo &column)
+{
+    Field field(column.name, column.type, int(qMin<qint64>(column.length, INT_MAX)));
+    field.nullable = column.nullable;
+    return field;
 }
 
 Qt::Alignment defaultAlignment(FieldType type)
@@ -127,12 +137,29 @@ QVariant toBoolean(const Field &field, const QVariant &value)
     }
 }
 
+// The types whose empty text means no value rather than a value of its own.
+bool clearsToNull(FieldType type)
+{
+    return isNumericType(type) || isTemporalType(type) || type == FieldType::Boolean;
+}
+
+bool isBlankText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().trimmed().isEmpty();
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().trimmed().isEmpty();
+    return false;
+}
+
 } // namespace
 
 QVariant coerceValue(const Field &field, const QVariant &value)
 {
     if (value.isNull() && value.typeId() != QMetaType::QString
         && value.typeId() != QMetaType::QByteArray)
+        return {};
+    if (field.nullable && clearsToNull(field.type) && isBlankText(value))
         return {};
     switch (field.type) {
     case FieldType::Unknown:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldType.h"
+#include "Result.h"
 
 #include <QString>
 #include <QVariant>
@@ -29,10 +30,16 @@ struct Field
     Qt::Alignment alignment = Qt::AlignLeft;
     bool readOnly = false;
     bool required = false; // posting a row with this field NULL is refused
+    // The column takes NULL: an empty text given to a number, date or time field is NULL.
+    bool nullable = true;
 
     Field() = default;
+    // A required field is not nullable.
     Field(const QString &name, FieldType type, int size = 0, bool required = false);
 };
+
+// The field of a result column: its name, type, length and whether it takes NULL.
+Field fieldOfColumn(const ColumnInfo &column);
 
 // Numbers read right-aligned, everything else left-aligned.
 Qt::Alignment defaultAlignment(FieldType type);
@@ -41,7 +48,9 @@ Qt::Alignment defaultAlignment(FieldType type);
 // binary values as UTF-8.
 QString valueText(const QVariant &value);
 
-// The value converted to the form the field type keeps (see FieldType.h); NULL stays NULL.
-// Throws DatasetError when the value cannot be converted (a text that is not a number
-// for an integer field).
+// The value converted to the form the field type keeps (see FieldType.h); NULL stays NULL,
+// and so does an empty (or blank) text for a nullable number, date or time field, the only
+// way a grid's editor has to clear such a cell. Throws DatasetError, naming the field, when
+// the value cannot be converted (a text that is not a number, or an empty text where the
+// field takes no NULL, for an integer field).
 QVariant coerceValue(const Field &field, const QVariant &value);

@@ -1,7 +1,6 @@
 #include "MemDataset.h"
 
 #include <algorithm>
-#include <climits>
 
 MemDataset::MemDataset(QObject *parent)
     : Dataset(parent)
@@ -82,8 +81,7 @@ void MemDataset::copyFrom(const QList<ColumnInfo> &columns, QList<Row> rows)
     close();
     m_definitions.clear();
     for (const ColumnInfo &column : columns)
-        m_definitions.append(
-            Field(column.name, column.type, int(qMin<qint64>(column.length, INT_MAX))));
+        m_definitions.append(fieldOfColumn(column));
     // Rows shorter than the fields would break the model's promise of one value per cell.
     const auto ragged = [&](const Row &row) { return row.size() != columns.size(); };
     if (std::any_of(rows.cbegin(), rows.cend(), ragged)) {

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <climits>
 
 Query::Query(Connection *connection, QObject *parent)
     : Dataset(parent)
@@ -57,7 +56,7 @@ void Query::doOpen()
     QList<Field> fields;
     fields.reserve(result.columns.size());
     for (const ColumnInfo &column : std::as_const(result.columns))
-        fields.append(Field(column.name, column.type, int(qMin<qint64>(column.length, INT_MAX))));
+        fields.append(fieldOfColumn(column));
     m_columns = std::move(result.columns);
     setFieldList(fields);
     loadRecords(std::move(result.rows));

@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 
 #include "DataGridDelegate.h"
+#include "Failures.h"
 #include "platform/db/Dataset.h"
 
 #include <QHeaderView>
@@ -274,15 +275,31 @@ void DataGrid::moveDatasetTo(int row)
             m_dataset->moveTo(row);
         } catch (...) {
             // Leaving the row failed (say, posting its edit): the grid goes back to where the
-            // dataset still is, and the failure goes on to the error handler.
+            // dataset still is.
             failure = std::current_exception();
         }
     }
     // Also when the dataset ended elsewhere than asked.
     if (failure || m_dataset->recNo() != currentIndex().row())
         datasetCurrentChanged();
+    // The selection model is still in the middle of its change: the failure is shown once
+    // that is over.
     if (failure)
-        std::rethrow_exception(failure);
+        QMetaObject::invokeMethod(
+            this, [this, failure] { showFailure(failure); }, Qt::QueuedConnection);
+}
+
+void DataGrid::showFailure(std::exception_ptr failure)
+{
+    if (!m_failureHandler) {
+        Failures::report(this, failure);
+        return;
+    }
+    try {
+        m_failureHandler(failure);
+    } catch (...) {
+        Failures::report(this, std::current_exception());
+    }
 }
 
 bool DataGrid::handleModifiedClick(QMouseEvent *event, const QModelIndex &index)

@@ -5,6 +5,8 @@
 #include <QTableView>
 #include <QVariant>
 
+#include <exception>
+#include <functional>
 #include <optional>
 
 class Dataset;
@@ -25,6 +27,10 @@ class DataGridDelegate;
 // earlier row), and a plain click switches it off. Reloading the dataset switches it off.
 // A right click on a row makes it current first (unless in multi-select, where the
 // selection must stay as it is for the pop-up's actions).
+//
+// What the dataset refuses while the user edits or moves (a value, a row that cannot be
+// left) never unwinds through Qt's frames: the grid catches it, stays usable, and shows it
+// through its failure handler; a refused value keeps its editor open with the typed text.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -77,6 +83,13 @@ public:
     // A Boolean field's values are true and false.
     std::optional<CheckBoxValues> checkBoxColumn(int column) const;
 
+    // Shows a failure of the dataset met while editing or moving. Unset, the failure goes to
+    // the application's error handling (Failures::report).
+    using FailureHandler = std::function<void(std::exception_ptr failure)>;
+    void setFailureHandler(FailureHandler handler) { m_failureHandler = std::move(handler); }
+    // Hands the failure to the handler at once; for the grid's own delegates.
+    void showFailure(std::exception_ptr failure);
+
 signals:
     // A left click on a cell, after the grid (and the dataset) moved to the clicked row and
     // the selection was updated.
@@ -108,4 +121,5 @@ private:
     int m_anchorRow = -1; // the row current after the last left click
     QHash<QString, CheckBoxValues> m_checkBoxFields; // by lower-case field name
     QList<std::optional<CheckBoxValues>> m_checkBoxColumns; // by column, from the fields
+    FailureHandler m_failureHandler;
 };

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -175,5 +177,48 @@ bool DataGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     if (!toggle || !editable)
         return false;
     const bool checked = checkState(index.data(Qt::EditRole), *values) == Qt::Checked;
-    return model->setData(index, checked ? values->unchecked : values->checked, Qt::EditRole);
+    try {
+        return model->setData(index, checked ? values->unchecked : values->checked, Qt::EditRole);
+    } catch (...) {
+        m_grid->showFailure(std::current_exception());
+        return true;
+    }
+}
+
+void DataGridDelegate::setModelData(
+    QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    // Qt's view marks the editor as being committed around this call and clears the mark
+    // only when it returns: a failure unwinding through it would leave the view skipping
+    // every later commit. The view has also taken this delegate's filter off the editor
+    // meanwhile, so a box shown from here cannot start another commit of it.
+    m_refused = false;
+    try {
+        QStyledItemDelegate::setModelData(editor, model, index);
+    } catch (...) {
+        m_refused = true;
+        m_grid->showFailure(std::current_exception());
+    }
+}
+
+bool DataGridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    // Qt's own handling of these keys commits and then closes the editor, whatever became of
+    // the value; the value is committed first here, and a refused one keeps its editor (and
+    // the typed text) open for the user to mend.
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool multiLine
+            = qobject_cast<QTextEdit *>(editor) || qobject_cast<QPlainTextEdit *>(editor);
+        const bool leaves = key == Qt::Key_Tab || key == Qt::Key_Backtab
+            || ((key == Qt::Key_Return || key == Qt::Key_Enter) && !multiLine);
+        if (leaves) {
+            m_refused = false;
+            emit commitData(editor);
+            if (m_refused)
+                return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }

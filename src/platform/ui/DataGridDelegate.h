@@ -8,6 +8,9 @@ class DataGrid;
 // red "<null>" so it cannot be mistaken for an empty text, and check-box columns (Boolean
 // fields, and text fields given ticked/clear values) as a centred check box that a click
 // toggles when the grid is editable.
+//
+// A value the dataset refuses goes to the grid's failure handler, and the editor stays open
+// with the typed text when Tab or Enter asked to leave it.
 class DataGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -27,13 +30,18 @@ public:
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
         const QModelIndex &index) override;
 
+    void setModelData(
+        QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
         const QModelIndex &index) override;
+    bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
     QRect checkRect(const QStyleOptionViewItem &option) const;
 
     DataGrid *m_grid;
+    mutable bool m_refused = false; // the last setModelData() was refused
 };
