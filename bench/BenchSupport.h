@@ -107,4 +107,13 @@ inline qint64 timeClient(
     return timer.nsecsElapsed();
 }
 
+// The client's wall time over the arguments in whole milliseconds, at least 1 so that a ratio
+// can divide by it; -1 when the client failed.
+inline qint64 timeClientMs(
+    const Server &server, const QStringList &arguments, const QString &inputFile = {})
+{
+    const qint64 ns = timeClient(server, arguments, inputFile);
+    return ns < 0 ? -1 : qMax<qint64>(ns / 1000000, 1);
+}
+
 } // namespace Bench

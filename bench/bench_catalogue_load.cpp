@@ -100,12 +100,12 @@ QStringList readerStatements()
 // Milliseconds the mariadb client takes over the readers' statements.
 qint64 runClient(const Bench::Server &server)
 {
-    const qint64 ns = Bench::timeClient(server,
+    const qint64 ms = Bench::timeClientMs(server,
         { QStringLiteral("-N"), QStringLiteral("-e"),
             readerStatements().join(QStringLiteral(";\n")), kDatabase });
-    if (ns < 0)
+    if (ms < 0)
         std::exit(1);
-    return ns / 1000000;
+    return ms;
 }
 
 struct List

@@ -97,11 +97,10 @@ int main(int argc, char **argv)
     }
     const qint64 peakAfter = Bench::peakRssKiB();
 
-    const qint64 clientNs
-        = Bench::timeClient(*server, { server->database, QStringLiteral("-e"), sql });
-    if (clientNs < 0)
+    const qint64 clientMs
+        = Bench::timeClientMs(*server, { server->database, QStringLiteral("-e"), sql });
+    if (clientMs < 0)
         return 1;
-    const qint64 clientMs = qMax<qint64>(clientNs / 1000000, 1);
 
     std::printf("rows %d, query read %lld ms, read + copy %lld ms, %.0f rows/s\n", copied, readMs,
         ourMs, copied * 1000.0 / double(ourMs));

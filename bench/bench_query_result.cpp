@@ -105,11 +105,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const qint64 clientNs = Bench::timeClient(
+    const qint64 clientMs = Bench::timeClientMs(
         *server, { QStringLiteral("-N"), server->database, QStringLiteral("-e"), sql });
-    if (clientNs < 0)
+    if (clientMs < 0)
         return 1;
-    const qint64 clientMs = qMax<qint64>(clientNs / 1000000, 1);
 
     std::printf("rows %d in %lld ms, %.0f rows/s\n", rows, ourMs, rows * 1000.0 / double(ourMs));
     std::printf("peak memory %lld KiB (%lld KiB before), %.0f bytes per row\n", peakAfter,

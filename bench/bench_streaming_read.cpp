@@ -53,12 +53,11 @@ int main(int argc, char **argv)
     std::printf("peak RSS before %lld KiB, after %lld KiB, growth %lld KiB\n", peakBefore,
         peakAfter, peakAfter - peakBefore);
 
-    const qint64 clientNs = Bench::timeClient(*server,
+    const qint64 clientMs = Bench::timeClientMs(*server,
         { QStringLiteral("-N"), QStringLiteral("-e"), QString::fromLatin1(kSql),
             server->database });
-    if (clientNs < 0)
+    if (clientMs < 0)
         return 1;
-    const qint64 clientMs = qMax<qint64>(clientNs / 1000000, 1);
     std::printf("mariadb client read the same rows in %lld ms\n", clientMs);
     std::printf("ratio streaming_read %.3f\n", double(ourMs) / double(clientMs));
     return 0;

@@ -29,6 +29,7 @@ class TestMainWindowFrame : public QObject
 private slots:
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void firstShowPreparesTheWindow();
     void toolBarModes_data();
@@ -43,6 +44,7 @@ private slots:
 
 private:
     void start();
+    void closeProgram();
 
     ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
@@ -50,12 +52,27 @@ private:
 
 void TestMainWindowFrame::init()
 {
+    if (m_program.resumeKeptProgram())
+        return;
+    closeProgram();
     m_program.setUp();
     formatSettings() = FormatSettings();
     Conectado = QStringLiteral("nao");
 }
 
 void TestMainWindowFrame::cleanup()
+{
+    // The launchers' rows only read the window: one start serves them all.
+    if (!m_program.keepForNextRow({ "launchersOfMissingWindowsStayDisabled" }))
+        closeProgram();
+}
+
+void TestMainWindowFrame::cleanupTestCase()
+{
+    closeProgram();
+}
+
+void TestMainWindowFrame::closeProgram()
 {
     for (QPointer<QWidget> *window : { &fScriptSQL, &fCriarMultiTabelas, &fMonitorMariaDB }) {
         if (*window) {
@@ -71,6 +88,8 @@ void TestMainWindowFrame::cleanup()
 
 void TestMainWindowFrame::start()
 {
+    if (m_window)
+        return; // kept from an earlier row of the same test
     ProgramFixture::runSplash();
     m_window = std::make_unique<TfrmInicial>();
     QVERIFY(!m_window->endRequested());

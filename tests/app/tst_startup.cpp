@@ -38,7 +38,10 @@ private slots:
     void languageChosenAfterFirstShowIsSaved();
 
 private:
-    void runStartup();
+    // Timed: the splash window shown until its own timer has done the work, as a user meets
+    // it; otherwise its work done at once.
+    enum class Splash { Immediate, Timed };
+    void runStartup(Splash timing = Splash::Immediate);
     QString settingsFolder() const { return m_program.settingsFolder(); }
     QString settingsFile() const { return m_program.settingsFile(); }
     QString programFile(const QString &name) const { return m_program.programFile(name); }
@@ -84,13 +87,21 @@ void TestStartup::cleanup()
     m_program.tearDown();
 }
 
-void TestStartup::runStartup()
+void TestStartup::runStartup(Splash timing)
 {
     {
         TfSplashScreen splash;
-        splash.show();
-        QTRY_VERIFY_WITH_TIMEOUT(dm != nullptr, 10000);
-        QTRY_VERIFY(!splash.isVisible());
+        if (timing == Splash::Timed) {
+            splash.show();
+            // The opening picture stays in sight until the timer fires.
+            QVERIFY(dm == nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(dm != nullptr, 10000);
+            QTRY_VERIFY(!splash.isVisible());
+        } else {
+            splash.Timer1Timer();
+            QVERIFY(dm != nullptr);
+        }
+        QCOMPARE(splash.result(), int(QDialog::Accepted));
         QCOMPARE(splash.Image1->pixmap().toImage().size(), QSize(560, 400));
     }
     m_window = std::make_unique<TfrmInicial>();
@@ -187,7 +198,7 @@ void TestStartup::laterRunKeepsSettingsFile()
         QStringLiteral("update configs set atual = 'dd.mm.yyyy' where nome "
                        "= 'data_abr'"));
 
-    runStartup();
+    runStartup(Splash::Timed);
 
     QVERIFY(DialogSeamTesting::shown().isEmpty());
     QVERIFY(!m_window->endRequested());

@@ -2,6 +2,7 @@
 #include "core/uDados.h"
 #include "app/uPrincipal.h"
 #include "catalogue/ObjectListPages.h"
+#include "support/Components.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
@@ -88,13 +89,7 @@ private slots:
     void refreshItemsReloadTheirLists();
 
 private:
-    QMenu *menu(const QString &name) const
-    {
-        auto *found = m_window->findChild<QMenu *>(name);
-        if (!found)
-            qFatal("no menu %s", qPrintable(name));
-        return found;
-    }
+    QMenu *menu(const QString &name) const { return component<QMenu>(m_window.get(), name); }
     // Opens the menu as a right click does and closes it again; the family decides on opening.
     void openAndClose(QMenu *popup)
     {
@@ -103,32 +98,41 @@ private:
         popup->close();
     }
 
+    void closeProgram()
+    {
+        m_window.reset();
+        m_program.tearDown();
+    }
+
     ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
 };
 
 void TestObjectListMenus::init()
 {
+    if (m_program.resumeKeptProgram())
+        return;
+    closeProgram();
     m_program.setUp();
-    ProgramFixture::runSplash();
-    m_window = std::make_unique<TfrmInicial>();
-    frmInicial = m_window.get();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    ProgramFixture::startProgram(m_window);
 }
 
 void TestObjectListMenus::cleanup()
 {
-    m_window.reset();
-    frmInicial = nullptr;
-    m_program.tearDown();
     TipoBanco.clear();
+    // Each of these rows sets the language, engine family or page it checks, so one start
+    // serves them all; a refresh reloads the lists from a changed server and starts afresh.
+    if (m_program.keepForNextRow({ "itemsInOrderCaptionedInEveryLanguage",
+            "itemsShownByEngineFamily", "menuButtonBodyOpensItsMenu" }))
+        return;
+    closeProgram();
     if (Conexao && Conexao->isConnected())
         Conexao->disconnect();
 }
 
 void TestObjectListMenus::cleanupTestCase()
 {
+    closeProgram();
     if (TestServer::available())
         TestServer::connect()->executeDirect(
             u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(fixtureDatabase));

@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/Components.h"
 #include "support/ObjectListsDatabase.h"
 #include "support/TestServer.h"
 
@@ -94,10 +95,7 @@ private slots:
 private:
     template<typename T> T *find(const QString &name)
     {
-        auto *found = m_pages->findChild<T *>(name);
-        if (!found)
-            found = m_lists->findChild<T *>(name);
-        return found;
+        return component<T>({ m_pages.get(), m_lists }, name);
     }
     MemDataset *listNamed(const QString &name);
     ListDataSource *sourceNamed(const QString &name);

@@ -5,6 +5,7 @@
 #include "connections/ConnectionsPanel.h"
 #include "core/EditorWindows.h"
 #include "data/TAbaDados.h"
+#include "support/Components.h"
 #include "support/ListContents.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
@@ -63,10 +64,7 @@ private:
     ConnectionsPanel *panel() const { return m_window->pgBancosEsquemasConexoes; }
     template<typename T> T *find(const char *name) const
     {
-        T *child = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no component %s", name);
-        return child;
+        return component<T>(m_window.get(), QString::fromLatin1(name));
     }
     void verifyDisconnectedWindow();
 
@@ -77,8 +75,7 @@ private:
 void TestConnect::initTestCase()
 {
     // Passwords come from the saved row here, never from a desktop secret store.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qunsetenv("XDG_RUNTIME_DIR");
+    ProgramFixture::withoutSecretStore();
     if (!TestServer::available())
         return;
     const auto server = TestServer::connect();
@@ -121,25 +118,15 @@ void TestConnect::init()
 
 void TestConnect::cleanup()
 {
-    delete fScriptSQL.data();
-    delete fCriarMultiTabelas.data();
-    m_window.reset();
-    frmInicial = nullptr;
+    ProgramFixture::closeProgram(m_window);
     m_program.tearDown();
-    Conectado = QStringLiteral("nao");
-    TipoBanco.clear();
-    TipoConexao.clear();
 }
 
 void TestConnect::startWithSavedConnection(const QString &password, const QString &database)
 {
     m_program.prepareSettingsFile();
     m_program.saveConnection(ProgramFixture::testServerConnection(password, database));
-    ProgramFixture::runSplash();
-    m_window = std::make_unique<TfrmInicial>();
-    frmInicial = m_window.get();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    ProgramFixture::startProgram(m_window);
     QCOMPARE(m_window->mConexoes->recordCount(), 1);
 }
 

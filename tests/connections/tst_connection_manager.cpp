@@ -4,6 +4,7 @@
 #include "catalogue/ObjectListPages.h"
 #include "connections/ConnectionsPanel.h"
 #include "connections/uConectar.h"
+#include "support/Components.h"
 #include "support/ListContents.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
@@ -77,10 +78,7 @@ private:
     void useSecretStore(bool on);
     template<typename T> T *find(const char *name) const
     {
-        T *child = m_manager->findChild<T *>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no component %s", name);
-        return child;
+        return component<T>(m_manager.get(), QString::fromLatin1(name));
     }
     QString settingsFile() const { return m_program.settingsFile(); }
 
@@ -96,8 +94,7 @@ void TestConnectionManager::initTestCase()
 {
     if (!qEnvironmentVariableIsSet("VEXA_TEST_SECRET_SERVICE")) {
         // Never the keyring of the desktop this happens to run in.
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        qunsetenv("XDG_RUNTIME_DIR");
+        ProgramFixture::withoutSecretStore();
     }
     m_savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
@@ -126,8 +123,7 @@ void TestConnectionManager::init()
 void TestConnectionManager::cleanup()
 {
     m_manager.reset();
-    m_window.reset();
-    frmInicial = nullptr;
+    ProgramFixture::closeProgram(m_window);
     m_program.tearDown();
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_savedBus);
     qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
@@ -138,9 +134,6 @@ void TestConnectionManager::cleanup()
     for (const QString &name : std::as_const(m_names))
         forgetPassword(name, mysqlLabel);
     m_names.clear();
-    Conectado = QStringLiteral("nao");
-    TipoBanco.clear();
-    TipoConexao.clear();
 }
 
 void TestConnectionManager::useSecretStore(bool on)
@@ -160,11 +153,7 @@ void TestConnectionManager::start(const QList<HostRow> &saved)
     m_program.prepareSettingsFile();
     for (const HostRow &row : saved)
         m_program.saveConnection(row);
-    ProgramFixture::runSplash();
-    m_window = std::make_unique<TfrmInicial>();
-    frmInicial = m_window.get();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    ProgramFixture::startProgram(m_window);
 }
 
 QList<HostRow> TestConnectionManager::hostRows()

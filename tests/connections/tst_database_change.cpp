@@ -141,8 +141,7 @@ private:
 
 void TestDatabaseChange::initTestCase()
 {
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qunsetenv("XDG_RUNTIME_DIR");
+    ProgramFixture::withoutSecretStore();
     if (!TestServer::available())
         return;
     const auto server = TestServer::connect();
@@ -188,14 +187,8 @@ void TestDatabaseChange::init()
 
 void TestDatabaseChange::cleanup()
 {
-    delete fScriptSQL.data();
-    delete fCriarMultiTabelas.data();
-    m_window.reset();
-    frmInicial = nullptr;
+    ProgramFixture::closeProgram(m_window);
     m_program.tearDown();
-    Conectado = QStringLiteral("nao");
-    TipoBanco.clear();
-    TipoConexao.clear();
     if (TestServer::available())
         dropDatabase(*TestServer::connect(), createdDatabase);
 }
@@ -205,11 +198,7 @@ void TestDatabaseChange::startConnectedTo(const QString &database)
     m_program.prepareSettingsFile();
     m_program.saveConnection(
         ProgramFixture::testServerConnection(TestServer::password(), database));
-    ProgramFixture::runSplash();
-    m_window = std::make_unique<TfrmInicial>();
-    frmInicial = m_window.get();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    ProgramFixture::startProgram(m_window);
 
     ProgramFixture::doubleClickSavedConnection(*m_window);
     QCOMPARE(Conectado, QStringLiteral("sim"));

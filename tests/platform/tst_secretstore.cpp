@@ -90,6 +90,9 @@ void TestSecretStore::initTestCase()
     // up before it calls anybody, and the rows below would not be tried.
     qputenv("XDG_CURRENT_DESKTOP", "KDE");
     qputenv("KDE_SESSION_VERSION", "5");
+    // Nothing here ever answers, so every call waits out its limit: a short one keeps the
+    // rows quick, and that the wait ends at all is what they check.
+    setSecretStoreTimeLimit(std::chrono::milliseconds(300));
 }
 
 void TestSecretStore::cleanupTestCase()

@@ -2,6 +2,7 @@
 
 #include "TestServer.h"
 
+#include "core/EditorWindows.h"
 #include "core/uDados.h"
 #include "app/uPrincipal.h"
 #include "app/uSplashScreen.h"
@@ -14,6 +15,8 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +37,8 @@ ProgramFixture::~ProgramFixture() = default;
 
 void ProgramFixture::setUp(LanguageFiles languages)
 {
+    // A program kept for sharing rows holds HOME still; it is torn down first.
+    QVERIFY(!m_homeReplaced);
     m_savedHome = qgetenv("HOME");
     m_home = std::make_unique<QTemporaryDir>();
     m_program = std::make_unique<QTemporaryDir>();
@@ -57,6 +62,7 @@ void ProgramFixture::setUp(LanguageFiles languages)
 
 void ProgramFixture::tearDown()
 {
+    m_keptFor.clear();
     dm.reset();
     m_dialogs.reset();
     setProgramFolder(QString());
@@ -65,6 +71,23 @@ void ProgramFixture::tearDown()
     m_homeReplaced = false;
     m_program.reset();
     m_home.reset();
+}
+
+bool ProgramFixture::keepForNextRow(std::initializer_list<const char *> sharingFunctions)
+{
+    const QByteArray function = QTest::currentTestFunction();
+    const bool sharing = std::any_of(sharingFunctions.begin(), sharingFunctions.end(),
+        [&](const char *name) { return function == name; });
+    m_keptFor = sharing && !QTest::currentTestFailed() ? function : QByteArray();
+    return !m_keptFor.isEmpty();
+}
+
+bool ProgramFixture::resumeKeptProgram()
+{
+    if (m_keptFor.isEmpty() || m_keptFor != QTest::currentTestFunction())
+        return false;
+    DialogSeamTesting::reset();
+    return true;
 }
 
 QString ProgramFixture::homeFolder() const
@@ -118,12 +141,38 @@ ProgramFixture::SavedConnection ProgramFixture::testServerConnection(
         database, QString() };
 }
 
+void ProgramFixture::withoutSecretStore()
+{
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
 void ProgramFixture::runSplash()
 {
     TfSplashScreen splash;
-    splash.show();
-    QTRY_VERIFY_WITH_TIMEOUT(dm != nullptr, 10000);
-    QTRY_VERIFY(!splash.isVisible());
+    splash.Timer1Timer();
+    QVERIFY(dm != nullptr);
+    QCOMPARE(splash.result(), int(QDialog::Accepted));
+}
+
+void ProgramFixture::startProgram(std::unique_ptr<TfrmInicial> &window)
+{
+    runSplash();
+    window = std::make_unique<TfrmInicial>();
+    frmInicial = window.get();
+    QVERIFY(!window->endRequested());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void ProgramFixture::closeProgram(std::unique_ptr<TfrmInicial> &window)
+{
+    delete fScriptSQL.data();
+    delete fCriarMultiTabelas.data();
+    window.reset();
+    Conectado = QStringLiteral("nao");
+    TipoBanco.clear();
+    TipoConexao.clear();
 }
 
 void ProgramFixture::doubleClickSavedConnection(TfrmInicial &window)

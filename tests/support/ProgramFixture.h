@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 
 class QTemporaryDir;
@@ -14,7 +15,8 @@ class Scope;
 
 // The program as a user's run finds it: a home folder of its own, a program folder holding
 // copies of the resources the build generates, and every box answered through the dialog
-// seam. Set up in init() and torn down in cleanup(), so each test starts from scratch.
+// seam. Set up in init() and torn down in cleanup(), so each test starts from scratch (the
+// rows of a test that only read the window may share one start: keepForNextRow()).
 class ProgramFixture
 {
 public:
@@ -37,6 +39,14 @@ public:
     // set-up that never ran.
     void tearDown();
 
+    // Rows that only read the window may share one start of the program. In cleanup():
+    // keepForNextRow() keeps the row's program (home folder, data module, window) when the row
+    // passed and its test function is one of these; then the test leaves it standing. In
+    // init(): resumeKeptProgram() says whether a program kept by an earlier row of the same
+    // test function serves this row, with the dialog seam's record and answers cleared.
+    bool keepForNextRow(std::initializer_list<const char *> sharingFunctions);
+    bool resumeKeptProgram();
+
     QString homeFolder() const;
     QString programFile(const QString &name) const;
     QString settingsFolder() const;
@@ -50,8 +60,19 @@ public:
     // database, and no charset, collation or status.
     static SavedConnection testServerConnection(const QString &password, const QString &database);
 
-    // Shows the splash window until it has created the data module and closed.
+    // Leaves the desktop's secret store out of reach for the rest of the test run, so no test
+    // reads or writes the keyring of the desktop it happens to run in.
+    static void withoutSecretStore();
+    // Does the splash window's work: creates the data module and hands it the pictures. The
+    // splash's one-second timer only keeps the picture in sight, so it is left out here; the
+    // start-up tests run it once as a user meets it.
     static void runSplash();
+    // Starts the program as main() does: the splash's work, then the main window as the
+    // global frmInicial, shown.
+    static void startProgram(std::unique_ptr<TfrmInicial> &window);
+    // Closes what a run that connected may have left open (the editor windows, the main
+    // window) and puts the connection's globals back as a fresh start has them.
+    static void closeProgram(std::unique_ptr<TfrmInicial> &window);
     // Connects the way a user does: the first saved connection's name, clicked then double
     // clicked.
     static void doubleClickSavedConnection(TfrmInicial &window);
@@ -62,4 +83,5 @@ private:
     std::unique_ptr<DialogSeamTesting::Scope> m_dialogs;
     QByteArray m_savedHome;
     bool m_homeReplaced = false; // a skipped init() never set up, and must not clear HOME
+    QByteArray m_keptFor; // the test function whose rows share the program standing now
 };

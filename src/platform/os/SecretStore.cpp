@@ -11,7 +11,7 @@ namespace {
 
 // Long enough for a running secret service to answer, short enough that a connect does not
 // seem to hang when none answers.
-constexpr int jobTimeoutMs = 3000;
+std::chrono::milliseconds jobTimeLimit { 3000 };
 
 // Without a session bus the D-Bus libraries try to autolaunch one (dbus-launch under X11),
 // which can leave a stray daemon behind or stall; with nothing to reach there is nothing to
@@ -47,7 +47,7 @@ template<typename Job, typename Finished> bool runJob(Job *job, Finished finishe
         done = true;
         loop.quit();
     });
-    QTimer::singleShot(jobTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(jobTimeLimit, &loop, &QEventLoop::quit);
     job->start();
     // The caller is in the middle of a connect or a save: clicks and keys wait until the
     // secret store has answered.
@@ -57,6 +57,11 @@ template<typename Job, typename Finished> bool runJob(Job *job, Finished finishe
 }
 
 } // namespace
+
+void setSecretStoreTimeLimit(std::chrono::milliseconds limit)
+{
+    jobTimeLimit = limit;
+}
 
 QString secretStoreService(const QString &connectionType)
 {

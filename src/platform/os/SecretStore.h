@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 // Saved passwords live in the desktop's secret store (Secret Service via QtKeychain), one
 // entry per saved connection, told apart by the connection's name and type: the type goes
 // into the entry's service ("Vexa Admin (<type>)"), the name is its key, so no two
@@ -10,6 +12,10 @@
 // Every function here never raises and waits a few seconds at most: a secret store that is
 // missing, locked or hanging must not hold up a connect or a save. A connection without a
 // name has no entry.
+
+// How long each call waits for the secret store before it gives up; a few seconds unless set.
+// A test of a store that never answers sets it short: that the wait ends is what it checks.
+void setSecretStoreTimeLimit(std::chrono::milliseconds limit);
 
 // The entry's service for a connection type (the key is the connection's name).
 QString secretStoreService(const QString &connectionType);
