@@ -15,24 +15,17 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/DataGrid.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSplitter>
-#include <QStyle>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <optional>
@@ -41,17 +34,6 @@
 namespace {
 
 const QString mysqlFamily = QStringLiteral("mysql");
-
-void showServerError(const SqlError &error)
-{
-    Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
-}
-
-void filterOpenList(MemDataset &list, const QString &column, const QLineEdit *box)
-{
-    if (list.isActive())
-        list.setFilter(listFilterExpression(column, box->text()));
-}
 
 // The list's row has no definition to show while the list is empty.
 void showDefinition(
@@ -66,16 +48,13 @@ void showDefinition(
     pane->setText(fetch());
 }
 
-} // namespace
-
-ListDataSource::ListDataSource(Dataset *dataset, QObject *parent)
-    : QObject(parent)
+ObjectListPage *makePage(QTabWidget *pageControl, const ObjectListPage::Names &names,
+    const char *nameColumn, QObject *parent)
 {
-    connect(dataset, &Dataset::currentRowChanged, this, [this] {
-        if (OnDataChange)
-            OnDataChange();
-    });
+    return new ObjectListPage(pageControl, names, QString::fromLatin1(nameColumn), parent);
 }
+
+} // namespace
 
 bool serverHasEvents(const QString &versionText)
 {
@@ -91,63 +70,134 @@ bool serverHasEvents(const QString &versionText)
     return found >= std::make_tuple(5, 1, 6);
 }
 
-QString listFilterExpression(const QString &column, const QString &typed)
-{
-    if (typed.isEmpty())
-        return {};
-    QString pattern = typed + QLatin1Char('*');
-    pattern.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return column + QStringLiteral(" = '") + pattern + QLatin1Char('\'');
-}
-
 ObjectListPages::ObjectListPages(
     QTabWidget *pageControl, TAbaDados *dataTab, QObject *parent, SqlHighlighter *highlighter)
     : QObject(parent)
+    , tablesPage(makePage(pageControl,
+          { "AbaTabelas", "ToolBar11", "btAtualizaTabelas", "Label21", "edFiltrar5", "GridTabelas",
+              "mTabelas", "dsTabelas", "btEditarOpcoesTabela", "btExcluirTabela", "btVerOcultProp",
+              "DivideTabelaProp", "MenuItem42", "btMenuTabelas" },
+          "nome_tabela", this))
+    , viewsPage(makePage(pageControl,
+          { "AbaVisoes", "ToolBar14", "btAtualizaVisoes", "Label20", "edFiltrar4", "GridVisoes",
+              "mVisoes", "dsVisoes", "ToolButton29", "ToolButton32", "btVerOcultPropVisoes",
+              "DivideVisoesProp", "MenuItem123", "btMenuVisoes" },
+          "nome_tabela", this))
+    , routinesPage(makePage(pageControl,
+          { "AbaRotinas", "ToolBar10", "btAtualizaRotinas", "Label19", "edFiltrar3", "GridRotinas",
+              "mRotinas", "dsRotinas", "ToolButton24", "ToolButton25", "btVerOcultRotinaDDL",
+              "DivideRotinaDDL", "MenuItem144", "btMenuRotinas" },
+          "nome", this))
+    , triggersPage(makePage(pageControl,
+          { "AbaGatilhos", "triggersToolBar", "btAtualizarGatilhos", "Label22", "edFiltrar6",
+              "GridGatilhos", "mGatilhos", "dsGatilhos", "ToolButton33", "ToolButton35",
+              "btVerOcultGatilhoDDL", "DivideGatilhoDDL", "MenuItem162", "btMenuGatilhos" },
+          "nome", this))
+    , eventsPage(makePage(pageControl,
+          { "AbaEventos", "ToolBar16", "btAtualizarEventos", "Label23", "edFiltrar7", "GridEventos",
+              "mEventos", "dsEventos", "ToolButton38", "ToolButton39", "btVerOcultEventoDDL",
+              "DivideEventoDDL", "MenuItem179", "btMenuEventos" },
+          "nome", this))
+    , usersPage(makePage(pageControl,
+          { "AbaUsuarios", "ToolBar17", "btAtualizarUsuarios", "Label24", "edFiltrar8",
+              "GridUsuarios", "mUsuarios", "dsUsuarios", "ToolButton42", "ToolButton43", nullptr,
+              nullptr, nullptr, "btMenuUsuarios" },
+          "nome", this))
+    , AbaTabelas(tablesPage->page)
+    , AbaVisoes(viewsPage->page)
+    , AbaRotinas(routinesPage->page)
+    , AbaGatilhos(triggersPage->page)
+    , AbaEventos(eventsPage->page)
+    , AbaUsuarios(usersPage->page)
+    , ToolBar11(tablesPage->toolBar)
+    , ToolBar14(viewsPage->toolBar)
+    , ToolBar10(routinesPage->toolBar)
+    , triggersToolBar(triggersPage->toolBar)
+    , ToolBar16(eventsPage->toolBar)
+    , ToolBar17(usersPage->toolBar)
+    , btAtualizaTabelas(tablesPage->refreshButton)
+    , btAtualizaVisoes(viewsPage->refreshButton)
+    , btAtualizaRotinas(routinesPage->refreshButton)
+    , btAtualizarGatilhos(triggersPage->refreshButton)
+    , btAtualizarEventos(eventsPage->refreshButton)
+    , btAtualizarUsuarios(usersPage->refreshButton)
+    , btEditarOpcoesTabela(tablesPage->editButton)
+    , btExcluirTabela(tablesPage->dropButton)
+    , ToolButton29(viewsPage->editButton)
+    , ToolButton32(viewsPage->dropButton)
+    , ToolButton24(routinesPage->editButton)
+    , ToolButton25(routinesPage->dropButton)
+    , ToolButton33(triggersPage->editButton)
+    , ToolButton35(triggersPage->dropButton)
+    , ToolButton38(eventsPage->editButton)
+    , ToolButton39(eventsPage->dropButton)
+    , ToolButton42(usersPage->editButton)
+    , ToolButton43(usersPage->dropButton)
+    , btVerOcultProp(tablesPage->paneButton)
+    , btVerOcultPropVisoes(viewsPage->paneButton)
+    , btVerOcultRotinaDDL(routinesPage->paneButton)
+    , btVerOcultGatilhoDDL(triggersPage->paneButton)
+    , btVerOcultEventoDDL(eventsPage->paneButton)
+    , btMenuTabelas(tablesPage->menuButton)
+    , btMenuVisoes(viewsPage->menuButton)
+    , btMenuRotinas(routinesPage->menuButton)
+    , btMenuGatilhos(triggersPage->menuButton)
+    , btMenuEventos(eventsPage->menuButton)
+    , btMenuUsuarios(usersPage->menuButton)
+    , MenuItem42(tablesPage->paneItem)
+    , MenuItem123(viewsPage->paneItem)
+    , MenuItem144(routinesPage->paneItem)
+    , MenuItem162(triggersPage->paneItem)
+    , MenuItem179(eventsPage->paneItem)
+    , DivideTabelaProp(tablesPage->splitter)
+    , DivideVisoesProp(viewsPage->splitter)
+    , DivideRotinaDDL(routinesPage->splitter)
+    , DivideGatilhoDDL(triggersPage->splitter)
+    , DivideEventoDDL(eventsPage->splitter)
+    , Label21(tablesPage->filterLabel)
+    , Label20(viewsPage->filterLabel)
+    , Label19(routinesPage->filterLabel)
+    , Label22(triggersPage->filterLabel)
+    , Label23(eventsPage->filterLabel)
+    , Label24(usersPage->filterLabel)
+    , edFiltrar5(tablesPage->filterBox)
+    , edFiltrar4(viewsPage->filterBox)
+    , edFiltrar3(routinesPage->filterBox)
+    , edFiltrar6(triggersPage->filterBox)
+    , edFiltrar7(eventsPage->filterBox)
+    , edFiltrar8(usersPage->filterBox)
+    , GridTabelas(tablesPage->grid)
+    , GridVisoes(viewsPage->grid)
+    , GridRotinas(routinesPage->grid)
+    , GridGatilhos(triggersPage->grid)
+    , GridEventos(eventsPage->grid)
+    , GridUsuarios(usersPage->grid)
+    , mTabelas(tablesPage->list)
+    , mVisoes(viewsPage->list)
+    , mRotinas(routinesPage->list)
+    , mGatilhos(triggersPage->list)
+    , mEventos(eventsPage->list)
+    , mUsuarios(usersPage->list)
+    , dsTabelas(tablesPage->source)
+    , dsVisoes(viewsPage->source)
+    , dsRotinas(routinesPage->source)
+    , dsGatilhos(triggersPage->source)
+    , dsEventos(eventsPage->source)
+    , dsUsuarios(usersPage->source)
     , m_saveDialog(std::make_unique<SqlFileDialogState>())
     , m_highlighter(highlighter ? highlighter : (dm ? dm->SynSQLSyn1.get() : nullptr))
     , m_pageControl(pageControl)
     , m_dataTab(dataTab)
 {
     setObjectName(QStringLiteral("objectLists"));
+    // The tables list filters whether or not it is open; the others only while open.
+    tablesPage->filtersClosedList = true;
 
-    buildPage({ AbaTabelas, ToolBar11, btAtualizaTabelas, Label21, edFiltrar5, GridTabelas,
-                  mTabelas, dsTabelas, btEditarOpcoesTabela, btExcluirTabela, &btVerOcultProp,
-                  &DivideTabelaProp, btMenuTabelas },
-        { "AbaTabelas", "ToolBar11", "btAtualizaTabelas", "Label21", "edFiltrar5", "GridTabelas",
-            "mTabelas", "dsTabelas", "btEditarOpcoesTabela", "btExcluirTabela", "btVerOcultProp",
-            "DivideTabelaProp", "btMenuTabelas" });
-    buildPage({ AbaVisoes, ToolBar14, btAtualizaVisoes, Label20, edFiltrar4, GridVisoes, mVisoes,
-                  dsVisoes, ToolButton29, ToolButton32, &btVerOcultPropVisoes, &DivideVisoesProp,
-                  btMenuVisoes },
-        { "AbaVisoes", "ToolBar14", "btAtualizaVisoes", "Label20", "edFiltrar4", "GridVisoes",
-            "mVisoes", "dsVisoes", "ToolButton29", "ToolButton32", "btVerOcultPropVisoes",
-            "DivideVisoesProp", "btMenuVisoes" });
-    buildPage({ AbaRotinas, ToolBar10, btAtualizaRotinas, Label19, edFiltrar3, GridRotinas,
-                  mRotinas, dsRotinas, ToolButton24, ToolButton25, &btVerOcultRotinaDDL,
-                  &DivideRotinaDDL, btMenuRotinas },
-        { "AbaRotinas", "ToolBar10", "btAtualizaRotinas", "Label19", "edFiltrar3", "GridRotinas",
-            "mRotinas", "dsRotinas", "ToolButton24", "ToolButton25", "btVerOcultRotinaDDL",
-            "DivideRotinaDDL", "btMenuRotinas" });
-    buildPage({ AbaGatilhos, triggersToolBar, btAtualizarGatilhos, Label22, edFiltrar6,
-                  GridGatilhos, mGatilhos, dsGatilhos, ToolButton33, ToolButton35,
-                  &btVerOcultGatilhoDDL, &DivideGatilhoDDL, btMenuGatilhos },
-        { "AbaGatilhos", "triggersToolBar", "btAtualizarGatilhos", "Label22", "edFiltrar6",
-            "GridGatilhos", "mGatilhos", "dsGatilhos", "ToolButton33", "ToolButton35",
-            "btVerOcultGatilhoDDL", "DivideGatilhoDDL", "btMenuGatilhos" });
-    buildPage({ AbaEventos, ToolBar16, btAtualizarEventos, Label23, edFiltrar7, GridEventos,
-                  mEventos, dsEventos, ToolButton38, ToolButton39, &btVerOcultEventoDDL,
-                  &DivideEventoDDL, btMenuEventos },
-        { "AbaEventos", "ToolBar16", "btAtualizarEventos", "Label23", "edFiltrar7", "GridEventos",
-            "mEventos", "dsEventos", "ToolButton38", "ToolButton39", "btVerOcultEventoDDL",
-            "DivideEventoDDL", "btMenuEventos" });
+    for (ObjectListPage *list : { tablesPage, viewsPage, routinesPage, triggersPage, eventsPage })
+        m_pageControl->addTab(list->page, QString());
     AbaOutrosPG = addEmptyPage("AbaOutrosPG");
     AbaOutrosFB = addEmptyPage("AbaOutrosFB");
-    buildPage(
-        { AbaUsuarios, ToolBar17, btAtualizarUsuarios, Label24, edFiltrar8, GridUsuarios, mUsuarios,
-            dsUsuarios, ToolButton42, ToolButton43, nullptr, nullptr, btMenuUsuarios },
-        { "AbaUsuarios", "ToolBar17", "btAtualizarUsuarios", "Label24", "edFiltrar8",
-            "GridUsuarios", "mUsuarios", "dsUsuarios", "ToolButton42", "ToolButton43", nullptr,
-            nullptr, "btMenuUsuarios" });
+    m_pageControl->addTab(AbaUsuarios, QString());
     buildLowerPanes();
 
     // Shown once the server's data is loaded; the other engines' pages never show.
@@ -155,52 +205,24 @@ ObjectListPages::ObjectListPages(
         { AbaVisoes, AbaRotinas, AbaGatilhos, AbaEventos, AbaOutrosPG, AbaOutrosFB, AbaUsuarios })
         m_pageControl->setTabVisible(m_pageControl->indexOf(page), false);
 
-    connect(
-        btAtualizaTabelas, &QToolButton::clicked, this, &ObjectListPages::btAtualizaTabelasClick);
-    connect(btAtualizaVisoes, &QToolButton::clicked, this, &ObjectListPages::btAtualizaVisoesClick);
-    connect(
-        btAtualizaRotinas, &QToolButton::clicked, this, &ObjectListPages::btAtualizaRotinasClick);
-    connect(btAtualizarGatilhos, &QToolButton::clicked, this,
-        &ObjectListPages::btAtualizarGatilhosClick);
-    connect(
-        btAtualizarEventos, &QToolButton::clicked, this, &ObjectListPages::btAtualizarEventosClick);
-    connect(btAtualizarUsuarios, &QToolButton::clicked, this,
-        &ObjectListPages::btAtualizarUsuariosClick);
-
-    connect(btVerOcultProp, &QToolButton::clicked, this, &ObjectListPages::btVerOcultPropClick);
-    connect(btVerOcultPropVisoes, &QToolButton::clicked, this,
-        &ObjectListPages::btVerOcultPropVisoesClick);
-    connect(btVerOcultRotinaDDL, &QToolButton::clicked, this,
-        &ObjectListPages::btVerOcultRotinaDDLClick);
-    connect(btVerOcultGatilhoDDL, &QToolButton::clicked, this,
-        &ObjectListPages::btVerOcultGatilhoDDLClick);
-    connect(btVerOcultEventoDDL, &QToolButton::clicked, this,
-        &ObjectListPages::btVerOcultEventoDDLClick);
-    MenuItem42 = toggleAction("MenuItem42", &ObjectListPages::btVerOcultPropClick);
-    MenuItem123 = toggleAction("MenuItem123", &ObjectListPages::btVerOcultPropVisoesClick);
-    MenuItem144 = toggleAction("MenuItem144", &ObjectListPages::btVerOcultRotinaDDLClick);
-    MenuItem162 = toggleAction("MenuItem162", &ObjectListPages::btVerOcultGatilhoDDLClick);
-    MenuItem179 = toggleAction("MenuItem179", &ObjectListPages::btVerOcultEventoDDLClick);
-
-    connect(edFiltrar5, &QLineEdit::textChanged, this, &ObjectListPages::edFiltrar5Change);
-    connect(edFiltrar4, &QLineEdit::textChanged, this, &ObjectListPages::edFiltrar4Change);
-    connect(edFiltrar3, &QLineEdit::textChanged, this, &ObjectListPages::edFiltrar3Change);
-    connect(edFiltrar6, &QLineEdit::textChanged, this, &ObjectListPages::edFiltrar6Change);
-    connect(edFiltrar7, &QLineEdit::textChanged, this, &ObjectListPages::edFiltrar7Change);
-    connect(edFiltrar8, &QLineEdit::textChanged, this, &ObjectListPages::edFiltrar8Change);
+    const std::pair<ObjectListPage *, void (ObjectListPages::*)()> refreshes[] = {
+        { tablesPage, &ObjectListPages::btAtualizaTabelasClick },
+        { viewsPage, &ObjectListPages::btAtualizaVisoesClick },
+        { routinesPage, &ObjectListPages::btAtualizaRotinasClick },
+        { triggersPage, &ObjectListPages::btAtualizarGatilhosClick },
+        { eventsPage, &ObjectListPages::btAtualizarEventosClick },
+        { usersPage, &ObjectListPages::btAtualizarUsuariosClick },
+    };
+    for (const auto &[list, handler] : refreshes) {
+        connect(list->refreshButton, &QToolButton::clicked, this, handler);
+        list->filterBox->installEventFilter(this);
+    }
 
     dsTabelas->OnDataChange = [this] { dsTabelasDataChange(); };
     dsVisoes->OnDataChange = [this] { dsVisoesDataChange(); };
     dsRotinas->OnDataChange = [this] { dsRotinasDataChange(); };
     dsGatilhos->OnDataChange = [this] { dsGatilhosDataChange(); };
     dsEventos->OnDataChange = [this] { dsEventosDataChange(); };
-
-    mTabelas->afterClose = [this](Dataset &) { mTabelasAfterClose(); };
-    mVisoes->afterClose = [this](Dataset &) { mVisoesAfterClose(); };
-    mRotinas->afterClose = [this](Dataset &) { mRotinasAfterClose(); };
-    mGatilhos->afterClose = [this](Dataset &) { mGatilhosAfterClose(); };
-    mEventos->afterClose = [this](Dataset &) { mEventosAfterClose(); };
-    mUsuarios->afterClose = [this](Dataset &) { mUsuariosAfterClose(); };
 
     // The tables list and the structure lists draw nothing while empty; the other lists
     // draw whenever a name cell is painted.
@@ -213,23 +235,10 @@ ObjectListPages::ObjectListPages(
     showRowIcons(GridEventos, name, false, CatalogueIcon::Event);
     showRowIcons(GridUsuarios, name, false, CatalogueIcon::User);
     // The tables list's double click shows the table's data, which comes with the data tab.
-    doubleClickPresses(GridVisoes, ToolButton29);
-    doubleClickPresses(GridRotinas, ToolButton24);
-    doubleClickPresses(GridGatilhos, ToolButton33);
-    doubleClickPresses(GridEventos, ToolButton38);
-    doubleClickPresses(GridUsuarios, ToolButton42);
+    for (ObjectListPage *list : { viewsPage, routinesPage, triggersPage, eventsPage, usersPage })
+        doubleClickPresses(list->grid, list->editButton);
 
     menus = new ObjectListMenus(*this);
-    const std::pair<QToolButton *, void (ObjectListPages::*)()> menuButtons[] = {
-        { btMenuTabelas, &ObjectListPages::btMenuTabelasClick },
-        { btMenuVisoes, &ObjectListPages::btMenuVisoesClick },
-        { btMenuRotinas, &ObjectListPages::btMenuRotinasClick },
-        { btMenuGatilhos, &ObjectListPages::btMenuGatilhosClick },
-        { btMenuEventos, &ObjectListPages::btMenuEventosClick },
-        { btMenuUsuarios, &ObjectListPages::btMenuUsuariosClick },
-    };
-    for (const auto &[button, handler] : menuButtons)
-        connect(button, &QToolButton::clicked, this, handler);
 
     AbaTabelas->installEventFilter(this);
     AbaGatilhos->installEventFilter(this);
@@ -239,124 +248,39 @@ ObjectListPages::ObjectListPages(
 // lets go of its dataset by itself when the dataset goes first.
 ObjectListPages::~ObjectListPages() = default;
 
-void ObjectListPages::buildPage(const PageParts &parts, const PageNames &names)
-{
-    parts.page = new QWidget(m_pageControl);
-    parts.page->setObjectName(QString::fromLatin1(names.page));
-    auto *layout = new QVBoxLayout(parts.page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    parts.toolBar = new QToolBar(parts.page);
-    parts.toolBar->setObjectName(QString::fromLatin1(names.toolBar));
-    parts.toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    parts.toolBar->setIconSize(QSize(16, 16));
-    const auto button = [&](const char *name, QStyle::StandardPixmap picture) {
-        auto *made = new QToolButton(parts.toolBar);
-        made->setObjectName(QString::fromLatin1(name));
-        made->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        made->setAutoRaise(true);
-        made->setMinimumHeight(30);
-        made->setIcon(parts.page->style()->standardIcon(picture));
-        parts.toolBar->addWidget(made);
-        return made;
-    };
-    parts.refresh = button(names.refresh, QStyle::SP_BrowserReload);
-    parts.edit = button(names.edit, QStyle::SP_FileDialogContentsView);
-    parts.drop = button(names.drop, QStyle::SP_TrashIcon);
-    // The editing and dropping actions come with the schema editing and the users editor.
-    parts.edit->setEnabled(false);
-    parts.drop->setEnabled(false);
-    if (parts.showHide) {
-        *parts.showHide = button(names.showHide, QStyle::SP_FileDialogDetailedView);
-        (*parts.showHide)->setCheckable(true);
-    }
-    parts.menuButton = button(names.menuButton, QStyle::SP_TitleBarMenuButton);
-
-    auto *spacer = new QWidget(parts.toolBar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    parts.toolBar->addWidget(spacer);
-    parts.filterLabel = new QLabel(parts.toolBar);
-    parts.filterLabel->setObjectName(QString::fromLatin1(names.label));
-    parts.filterLabel->setContentsMargins(0, 0, 4, 0);
-    parts.toolBar->addWidget(parts.filterLabel);
-    parts.filterBox = new QLineEdit(parts.toolBar);
-    parts.filterBox->setObjectName(QString::fromLatin1(names.box));
-    parts.filterBox->setFixedWidth(200);
-    parts.filterBox->setClearButtonEnabled(true);
-    parts.filterBox->installEventFilter(this);
-    parts.toolBar->addWidget(parts.filterBox);
-    layout->addWidget(parts.toolBar);
-
-    parts.list = std::make_unique<MemDataset>();
-    parts.list->setObjectName(QString::fromLatin1(names.list));
-    parts.list->setReadOnly(true);
-    // Filtering is on from the start: setting an expression takes effect at once.
-    parts.list->setFiltered(true);
-    parts.source = new ListDataSource(parts.list.get(), this);
-    parts.source->setObjectName(QString::fromLatin1(names.source));
-
-    QWidget *gridParent = parts.page;
-    if (parts.splitter) {
-        *parts.splitter = new QSplitter(Qt::Vertical, parts.page);
-        (*parts.splitter)->setObjectName(QString::fromLatin1(names.splitter));
-        (*parts.splitter)->setChildrenCollapsible(false);
-        (*parts.splitter)->setHandleWidth(6);
-        gridParent = *parts.splitter;
-    }
-    parts.grid = new DataGrid(gridParent);
-    parts.grid->setObjectName(QString::fromLatin1(names.grid));
-    parts.grid->setMinimumHeight(150);
-    parts.grid->verticalHeader()->setDefaultSectionSize(22);
-    parts.grid->setCtrlShiftMultiSelect(true);
-    parts.grid->setDataset(parts.list.get());
-    if (parts.splitter)
-        (*parts.splitter)->addWidget(parts.grid);
-    layout->addWidget(parts.splitter ? static_cast<QWidget *>(*parts.splitter) : parts.grid, 1);
-
-    m_pageControl->addTab(parts.page, QString());
-}
-
 void ObjectListPages::buildLowerPanes()
 {
     pgcPropTabela = new TableStructurePanel(
         mTabelas.get(), m_saveDialog.get(), m_highlighter, DivideTabelaProp);
-    DivideTabelaProp->addWidget(pgcPropTabela);
+    tablesPage->setPane(
+        pgcPropTabela, 259, [this] { showTableProperties(); },
+        [this] { pgcPropTabela->clearContents(); });
     pgVisoesProp = new ViewStructurePanel(
         mVisoes.get(), m_saveDialog.get(), m_highlighter, DivideVisoesProp);
-    DivideVisoesProp->addWidget(pgVisoesProp);
+    viewsPage->setPane(
+        pgVisoesProp, 259, [this] { showViewProperties(); },
+        [this] { pgVisoesProp->clearContents(); });
     Panel19 = new DefinitionPane(
         { "ToolBar7", "ToolButton14", "ToolButton15", "ToolButton16", "SynMemoDDLRotinas",
             "PopupRotinasDDL", "MenuItem7", "MenuItem22", "MenuItem23" },
         m_saveDialog.get(), m_highlighter, DivideRotinaDDL);
     Panel19->setObjectName(QStringLiteral("Panel19"));
-    DivideRotinaDDL->addWidget(Panel19);
+    routinesPage->setPane(
+        Panel19, 280, [this] { AtualizaDDLRotina(); }, [this] { Panel19->clear(); });
     Panel22 = new DefinitionPane(
         { "ToolBar8", "ToolButton17", "ToolButton18", "ToolButton19", "SynMemoDDLGatilhos",
             "PopupGatilhosDDL", "MenuItem102", "MenuItem104", "MenuItem105" },
         m_saveDialog.get(), m_highlighter, DivideGatilhoDDL);
     Panel22->setObjectName(QStringLiteral("Panel22"));
-    DivideGatilhoDDL->addWidget(Panel22);
+    triggersPage->setPane(
+        Panel22, 280, [this] { AtualizaDDLGatilho(); }, [this] { Panel22->clear(); });
     Panel26 = new DefinitionPane(
         { "ToolBar9", "ToolButton20", "ToolButton21", "ToolButton22", "SynMemoDDLEventos",
             "PopupEventosDDL", "MenuItem106", "MenuItem118", "MenuItem119" },
         m_saveDialog.get(), m_highlighter, DivideEventoDDL);
     Panel26->setObjectName(QStringLiteral("Panel26"));
-    DivideEventoDDL->addWidget(Panel26);
-    for (QWidget *pane : std::initializer_list<QWidget *> {
-             pgcPropTabela, pgVisoesProp, Panel19, Panel22, Panel26 }) {
-        pane->setMinimumHeight(150);
-        pane->hide();
-    }
-}
-
-QAction *ObjectListPages::toggleAction(const char *name, void (ObjectListPages::*handler)())
-{
-    auto *item = new QAction(this);
-    item->setObjectName(QString::fromLatin1(name));
-    item->setCheckable(true);
-    connect(item, &QAction::triggered, this, handler);
-    return item;
+    eventsPage->setPane(
+        Panel26, 280, [this] { AtualizaDDLEvento(); }, [this] { Panel26->clear(); });
 }
 
 QWidget *ObjectListPages::addEmptyPage(const char *pageName)
@@ -369,45 +293,33 @@ QWidget *ObjectListPages::addEmptyPage(const char *pageName)
 
 void ObjectListPages::applyTexts()
 {
-    const std::pair<QWidget *, const char16_t *> tabs[] = {
-        { AbaTabelas, u"tabelas" },
-        { AbaVisoes, u"visoes" },
-        { AbaRotinas, u"rotinas" },
-        { AbaGatilhos, u"gatilhos" },
-        { AbaEventos, u"eventos" },
-        { AbaUsuarios, u"usuarios" },
+    struct PageTexts
+    {
+        ObjectListPage *list;
+        const char16_t *tab, *edit, *drop, *pane;
     };
-    for (const auto &[page, key] : tabs)
-        m_pageControl->setTabText(m_pageControl->indexOf(page), textOf(QStringView(key)));
-    for (QToolButton *button : { btAtualizaTabelas, btAtualizaVisoes, btAtualizaRotinas,
-             btAtualizarGatilhos, btAtualizarEventos, btAtualizarUsuarios })
-        button->setText(textOf(u"refrescar"));
-    for (QLabel *label : { Label21, Label20, Label19, Label22, Label23, Label24 })
-        label->setText(textOf(u"filtrar"));
-
-    btEditarOpcoesTabela->setText(textOf(u"editar_opcoes"));
-    btExcluirTabela->setText(textOf(u"excluir_tabelas"));
-    ToolButton29->setText(textOf(u"editar_visao"));
-    ToolButton32->setText(textOf(u"excluir_visao"));
-    ToolButton24->setText(textOf(u"editar_rotina"));
-    ToolButton25->setText(textOf(u"excluir_rotinas"));
-    ToolButton33->setText(textOf(u"editar_gatilho"));
-    ToolButton35->setText(textOf(u"excluir_gatilhos"));
-    ToolButton38->setText(textOf(u"editar_evento"));
-    ToolButton39->setText(textOf(u"excluir_eventos"));
-    ToolButton42->setText(textOf(u"editar_usuario"));
-    ToolButton43->setText(textOf(u"excluir_usuarios"));
-    btVerOcultProp->setText(textOf(u"vo_propriedades"));
-    btVerOcultPropVisoes->setText(textOf(u"vo_propriedades"));
-    MenuItem42->setText(textOf(u"vo_propriedades"));
-    MenuItem123->setText(textOf(u"vo_propriedades"));
-    for (QToolButton *button : { btVerOcultRotinaDDL, btVerOcultGatilhoDDL, btVerOcultEventoDDL })
-        button->setText(textOf(u"vo_ddl"));
-    for (QAction *item : { MenuItem144, MenuItem162, MenuItem179 })
-        item->setText(textOf(u"vo_ddl"));
-    for (QToolButton *button : { btMenuTabelas, btMenuVisoes, btMenuRotinas, btMenuGatilhos,
-             btMenuEventos, btMenuUsuarios })
-        button->setText(textOf(u"menu"));
+    const PageTexts pages[] = {
+        { tablesPage, u"tabelas", u"editar_opcoes", u"excluir_tabelas", u"vo_propriedades" },
+        { viewsPage, u"visoes", u"editar_visao", u"excluir_visao", u"vo_propriedades" },
+        { routinesPage, u"rotinas", u"editar_rotina", u"excluir_rotinas", u"vo_ddl" },
+        { triggersPage, u"gatilhos", u"editar_gatilho", u"excluir_gatilhos", u"vo_ddl" },
+        { eventsPage, u"eventos", u"editar_evento", u"excluir_eventos", u"vo_ddl" },
+        { usersPage, u"usuarios", u"editar_usuario", u"excluir_usuarios", nullptr },
+    };
+    for (const PageTexts &texts : pages) {
+        ObjectListPage &list = *texts.list;
+        m_pageControl->setTabText(
+            m_pageControl->indexOf(list.page), textOf(QStringView(texts.tab)));
+        list.refreshButton->setText(textOf(u"refrescar"));
+        list.filterLabel->setText(textOf(u"filtrar"));
+        list.editButton->setText(textOf(QStringView(texts.edit)));
+        list.dropButton->setText(textOf(QStringView(texts.drop)));
+        list.menuButton->setText(textOf(u"menu"));
+        if (texts.pane) {
+            list.paneButton->setText(textOf(QStringView(texts.pane)));
+            list.paneItem->setText(textOf(QStringView(texts.pane)));
+        }
+    }
     menus->applyTexts();
     pgcPropTabela->applyTexts();
     pgVisoesProp->applyTexts();
@@ -419,8 +331,7 @@ void ObjectListPages::applyTexts()
 
 void ObjectListPages::AtualizaTabelas()
 {
-    mTabelas->setFilter(QString());
-    edFiltrar5->setText(QString());
+    tablesPage->clearFilter();
     if (TipoBanco == mysqlFamily)
         CarregaTabelas(Conexao->database(), GridTabelas, mTabelas.get());
     fitColumnsWithIconRoom(GridTabelas);
@@ -428,24 +339,21 @@ void ObjectListPages::AtualizaTabelas()
 
 void ObjectListPages::AtualizaVisoes()
 {
-    mVisoes->setFilter(QString());
-    edFiltrar4->setText(QString());
+    viewsPage->clearFilter();
     if (TipoBanco == mysqlFamily)
         CarregaVisoes(Conexao->database(), GridVisoes, mVisoes.get());
 }
 
 void ObjectListPages::AtualizaRotinas()
 {
-    mRotinas->setFilter(QString());
-    edFiltrar3->setText(QString());
+    routinesPage->clearFilter();
     if (TipoBanco == mysqlFamily)
         CarregaRotinas(Conexao->database(), GridRotinas, mRotinas.get());
 }
 
 void ObjectListPages::AtualizaGatilhos()
 {
-    mGatilhos->setFilter(QString());
-    edFiltrar6->setText(QString());
+    triggersPage->clearFilter();
     if (TipoBanco == mysqlFamily)
         CarregaGatilhos(Conexao->database(), GridGatilhos, mGatilhos.get());
     fitColumnsWithIconRoom(GridGatilhos);
@@ -455,16 +363,14 @@ void ObjectListPages::AtualizaEventos()
 {
     if (!serverHasEvents(VersaoDoServidor))
         return;
-    mEventos->setFilter(QString());
-    edFiltrar7->setText(QString());
+    eventsPage->clearFilter();
     if (TipoBanco == mysqlFamily)
         CarregaEventos(Conexao->database(), GridEventos, mEventos.get());
 }
 
 void ObjectListPages::AtualizaUsuarios()
 {
-    mUsuarios->setFilter(QString());
-    edFiltrar8->setText(QString());
+    usersPage->clearFilter();
     if (TipoBanco != mysqlFamily)
         return;
     try {
@@ -477,15 +383,16 @@ void ObjectListPages::AtualizaUsuarios()
 
 // ---------------------------------------------------------------- refresh actions
 
-void ObjectListPages::refreshWithRowKept(MemDataset &list, ListDataSource &source,
-    void (ObjectListPages::*load)(), void (ObjectListPages::*loadPanes)(), bool views)
+void ObjectListPages::refreshWithRowKept(ObjectListPage &page, void (ObjectListPages::*load)(),
+    void (ObjectListPages::*loadPanes)(), bool views)
 {
+    MemDataset &list = *page.list;
     WaitCursor wait;
     const int remembered = list.recNo();
     // No repaint of the list until its row is back; the views keep the shape they were
     // told meanwhile.
     std::optional<ControlsDisabled> frozen(std::in_place, list);
-    HandlerDetach detach(source.OnDataChange);
+    HandlerDetach detach(page.source->OnDataChange);
     try {
         (this->*load)();
         resetDataTab();
@@ -493,7 +400,7 @@ void ObjectListPages::refreshWithRowKept(MemDataset &list, ListDataSource &sourc
     } catch (const SqlError &error) {
         if (views)
             wait.restore();
-        showServerError(error);
+        showListServerError(error);
     }
     if (list.isActive() && !list.isEmpty() && remembered >= 0)
         list.moveTo(std::min(remembered, list.recordCount() - 1));
@@ -510,16 +417,16 @@ void ObjectListPages::resetDataTab()
 }
 
 void ObjectListPages::refreshDefinitionList(
-    ListDataSource &source, void (ObjectListPages::*load)(), void (ObjectListPages::*loadPane)())
+    ObjectListPage &page, void (ObjectListPages::*load)(), void (ObjectListPages::*loadPane)())
 {
     WaitCursor wait;
-    HandlerDetach detach(source.OnDataChange);
+    HandlerDetach detach(page.source->OnDataChange);
     try {
         (this->*load)();
         (this->*loadPane)();
     } catch (const SqlError &error) {
         wait.restore();
-        showServerError(error);
+        showListServerError(error);
     }
     wait.restore();
     QCoreApplication::processEvents();
@@ -564,7 +471,7 @@ void ObjectListPages::btAtualizaTabelasClick()
     // The refresh closes the data tab's query: its cached edits are never dropped unasked.
     if (!m_dataTab->confirmPendingEdits())
         return;
-    refreshWithRowKept(*mTabelas, *dsTabelas, &ObjectListPages::AtualizaTabelas,
+    refreshWithRowKept(*tablesPage, &ObjectListPages::AtualizaTabelas,
         &ObjectListPages::loadTableStructure, false);
 }
 
@@ -572,26 +479,26 @@ void ObjectListPages::btAtualizaVisoesClick()
 {
     if (!m_dataTab->confirmPendingEdits())
         return;
-    refreshWithRowKept(*mVisoes, *dsVisoes, &ObjectListPages::AtualizaVisoes,
-        &ObjectListPages::loadViewStructure, true);
+    refreshWithRowKept(
+        *viewsPage, &ObjectListPages::AtualizaVisoes, &ObjectListPages::loadViewStructure, true);
 }
 
 void ObjectListPages::btAtualizaRotinasClick()
 {
     refreshDefinitionList(
-        *dsRotinas, &ObjectListPages::AtualizaRotinas, &ObjectListPages::AtualizaDDLRotina);
+        *routinesPage, &ObjectListPages::AtualizaRotinas, &ObjectListPages::AtualizaDDLRotina);
 }
 
 void ObjectListPages::btAtualizarGatilhosClick()
 {
     refreshDefinitionList(
-        *dsGatilhos, &ObjectListPages::AtualizaGatilhos, &ObjectListPages::AtualizaDDLGatilho);
+        *triggersPage, &ObjectListPages::AtualizaGatilhos, &ObjectListPages::AtualizaDDLGatilho);
 }
 
 void ObjectListPages::btAtualizarEventosClick()
 {
     refreshDefinitionList(
-        *dsEventos, &ObjectListPages::AtualizaEventos, &ObjectListPages::AtualizaDDLEvento);
+        *eventsPage, &ObjectListPages::AtualizaEventos, &ObjectListPages::AtualizaDDLEvento);
 }
 
 void ObjectListPages::btAtualizarUsuariosClick()
@@ -601,7 +508,7 @@ void ObjectListPages::btAtualizarUsuariosClick()
         AtualizaUsuarios();
     } catch (const SqlError &error) {
         wait.restore();
-        showServerError(error);
+        showListServerError(error);
     }
 }
 
@@ -609,32 +516,32 @@ void ObjectListPages::btAtualizarUsuariosClick()
 
 void ObjectListPages::edFiltrar5Change()
 {
-    mTabelas->setFilter(listFilterExpression(QStringLiteral("nome_tabela"), edFiltrar5->text()));
+    tablesPage->applyFilter();
 }
 
 void ObjectListPages::edFiltrar4Change()
 {
-    filterOpenList(*mVisoes, QStringLiteral("nome_tabela"), edFiltrar4);
+    viewsPage->applyFilter();
 }
 
 void ObjectListPages::edFiltrar3Change()
 {
-    filterOpenList(*mRotinas, QStringLiteral("nome"), edFiltrar3);
+    routinesPage->applyFilter();
 }
 
 void ObjectListPages::edFiltrar6Change()
 {
-    filterOpenList(*mGatilhos, QStringLiteral("nome"), edFiltrar6);
+    triggersPage->applyFilter();
 }
 
 void ObjectListPages::edFiltrar7Change()
 {
-    filterOpenList(*mEventos, QStringLiteral("nome"), edFiltrar7);
+    eventsPage->applyFilter();
 }
 
 void ObjectListPages::edFiltrar8Change()
 {
-    filterOpenList(*mUsuarios, QStringLiteral("nome"), edFiltrar8);
+    usersPage->applyFilter();
 }
 
 // ---------------------------------------------------------------- selection handlers
@@ -648,7 +555,7 @@ void ObjectListPages::dsTabelasDataChange()
         showTableProperties();
     } catch (const SqlError &error) {
         wait.restore();
-        showServerError(error);
+        showListServerError(error);
     }
 }
 
@@ -661,7 +568,7 @@ void ObjectListPages::dsVisoesDataChange()
         showViewProperties();
     } catch (const SqlError &error) {
         wait.restore();
-        showServerError(error);
+        showListServerError(error);
     }
 }
 
@@ -706,137 +613,91 @@ void ObjectListPages::AtualizaDDLEvento()
 
 // ---------------------------------------------------------------- show/hide panes
 
-void ObjectListPages::togglePane(QToolButton *button, QAction *item, QWidget *pane,
-    QSplitter *splitter, int height, const std::function<void()> &load,
-    const std::function<void()> &empty)
-{
-    // Off while it works, so a second click cannot start a second load; back on every way
-    // out.
-    button->setEnabled(false);
-    const auto enableAgain = qScopeGuard([button] { button->setEnabled(true); });
-    WaitCursor wait;
-    QFont itemFont = item->font();
-    if (pane->isHidden()) {
-        button->setChecked(true);
-        item->setChecked(true);
-        itemFont.setBold(true);
-        item->setFont(itemFont);
-        QCoreApplication::processEvents();
-        try {
-            load();
-        } catch (const SqlError &error) {
-            wait.restore();
-            showServerError(error);
-        }
-        pane->show();
-        const int total = splitter->height();
-        if (total > height + 150)
-            splitter->setSizes({ total - height, height });
-    } else {
-        pane->hide();
-        button->setChecked(false);
-        item->setChecked(false);
-        itemFont.setBold(false);
-        item->setFont(itemFont);
-        empty();
-    }
-}
-
 void ObjectListPages::btVerOcultPropClick()
 {
-    togglePane(
-        btVerOcultProp, MenuItem42, pgcPropTabela, DivideTabelaProp, 259,
-        [this] { showTableProperties(); }, [this] { pgcPropTabela->clearContents(); });
+    tablesPage->togglePane();
 }
 
 void ObjectListPages::btVerOcultPropVisoesClick()
 {
-    togglePane(
-        btVerOcultPropVisoes, MenuItem123, pgVisoesProp, DivideVisoesProp, 259,
-        [this] { showViewProperties(); }, [this] { pgVisoesProp->clearContents(); });
+    viewsPage->togglePane();
 }
 
 void ObjectListPages::btVerOcultRotinaDDLClick()
 {
-    togglePane(
-        btVerOcultRotinaDDL, MenuItem144, Panel19, DivideRotinaDDL, 280,
-        [this] { AtualizaDDLRotina(); }, [this] { Panel19->clear(); });
+    routinesPage->togglePane();
 }
 
 void ObjectListPages::btVerOcultGatilhoDDLClick()
 {
-    togglePane(
-        btVerOcultGatilhoDDL, MenuItem162, Panel22, DivideGatilhoDDL, 280,
-        [this] { AtualizaDDLGatilho(); }, [this] { Panel22->clear(); });
+    triggersPage->togglePane();
 }
 
 void ObjectListPages::btVerOcultEventoDDLClick()
 {
-    togglePane(
-        btVerOcultEventoDDL, MenuItem179, Panel26, DivideEventoDDL, 280,
-        [this] { AtualizaDDLEvento(); }, [this] { Panel26->clear(); });
+    eventsPage->togglePane();
 }
 
 // ---------------------------------------------------------------- dataset events
 
-namespace {
-
-void endMultiSelect(DataGrid *grid)
-{
-    if (grid->isMultiSelect())
-        grid->setMultiSelect(false);
-}
-
-} // namespace
-
 void ObjectListPages::mTabelasAfterClose()
 {
-    endMultiSelect(GridTabelas);
+    tablesPage->endMultiSelect();
 }
+
 void ObjectListPages::mVisoesAfterClose()
 {
-    endMultiSelect(GridVisoes);
+    viewsPage->endMultiSelect();
 }
+
 void ObjectListPages::mRotinasAfterClose()
 {
-    endMultiSelect(GridRotinas);
+    routinesPage->endMultiSelect();
 }
+
 void ObjectListPages::mGatilhosAfterClose()
 {
-    endMultiSelect(GridGatilhos);
+    triggersPage->endMultiSelect();
 }
+
 void ObjectListPages::mEventosAfterClose()
 {
-    endMultiSelect(GridEventos);
+    eventsPage->endMultiSelect();
 }
+
 void ObjectListPages::mUsuariosAfterClose()
 {
-    endMultiSelect(GridUsuarios);
+    usersPage->endMultiSelect();
 }
 
 void ObjectListPages::btMenuTabelasClick()
 {
-    btMenuTabelas->showMenu();
+    tablesPage->dropMenu();
 }
+
 void ObjectListPages::btMenuVisoesClick()
 {
-    btMenuVisoes->showMenu();
+    viewsPage->dropMenu();
 }
+
 void ObjectListPages::btMenuRotinasClick()
 {
-    btMenuRotinas->showMenu();
+    routinesPage->dropMenu();
 }
+
 void ObjectListPages::btMenuGatilhosClick()
 {
-    btMenuGatilhos->showMenu();
+    triggersPage->dropMenu();
 }
+
 void ObjectListPages::btMenuEventosClick()
 {
-    btMenuEventos->showMenu();
+    eventsPage->dropMenu();
 }
+
 void ObjectListPages::btMenuUsuariosClick()
 {
-    btMenuUsuarios->showMenu();
+    usersPage->dropMenu();
 }
 
 void ObjectListPages::AbaTabelasShow()

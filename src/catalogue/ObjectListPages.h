@@ -1,54 +1,25 @@
 #pragma once
 
+#include "ObjectListPage.h"
+
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-class DataGrid;
-class Dataset;
 class DefinitionPane;
-class MemDataset;
 class ObjectListMenus;
-class QAction;
-class QLabel;
-class QLineEdit;
-class QSplitter;
-class QTabWidget;
-class QToolBar;
-class QToolButton;
-class QWidget;
 class SqlHighlighter;
 class TAbaDados;
 class TableStructurePanel;
 class ViewStructurePanel;
 struct SqlFileDialogState;
 
-// Follows a list dataset's current row: every change notice of the dataset (its current row
-// moved, its rows reloaded or filtered) runs OnDataChange when a handler is attached. The
-// handler is a plain member so that bulk work through the list can detach it (HandlerDetach)
-// and call it once afterwards. A notice sent while the dataset's controls are disabled is
-// not lost: re-enabling them sends one for the row the work ended on.
-class ListDataSource : public QObject
-{
-    Q_OBJECT
-
-public:
-    ListDataSource(Dataset *dataset, QObject *parent);
-
-    std::function<void()> OnDataChange;
-};
-
 // Whether a server of this version text (`VersaoDoServidor`: the version comment, " - ",
 // the version) has scheduled events, which came with 5.1.6. A text without any version
 // number counts as a server that has them.
 bool serverHasEvents(const QString &versionText);
-
-// The filter expression that keeps the rows whose column begins with the typed text
-// (case-sensitive); the empty text for an empty one. E.g. ("nome", "O'B") gives
-// "nome = 'O''B*'".
-QString listFilterExpression(const QString &column, const QString &typed);
 
 // The main window's six object lists: the current database's tables, views, routines,
 // triggers and events, and the server's users, one page each in the page control, with
@@ -61,6 +32,7 @@ QString listFilterExpression(const QString &column, const QString &typed);
 // action in the list's pop-up menu) shows it. While shown it follows the list's current
 // row, reading the server once per row chosen; hidden, it reads nothing and holds nothing.
 //
+// Each list is an ObjectListPage; the members named after the components reach into them.
 // The pages are inserted into the page control as they are created, after whatever it
 // holds already; the never-shown pages of the other engines keep the page indexes.
 class ObjectListPages : public QObject
@@ -150,158 +122,142 @@ public:
     void AtualizaDDLGatilho();
     void AtualizaDDLEvento();
 
+    // The six lists in page-control order, each owning its page's components; the members
+    // below are the names the program knows those components by.
+    ObjectListPage *const tablesPage;
+    ObjectListPage *const viewsPage;
+    ObjectListPage *const routinesPage;
+    ObjectListPage *const triggersPage;
+    ObjectListPage *const eventsPage;
+    ObjectListPage *const usersPage;
+
     // Pages in page-control order.
-    QWidget *AbaTabelas = nullptr;
-    QWidget *AbaVisoes = nullptr;
-    QWidget *AbaRotinas = nullptr;
-    QWidget *AbaGatilhos = nullptr;
-    QWidget *AbaEventos = nullptr;
+    QWidget *&AbaTabelas;
+    QWidget *&AbaVisoes;
+    QWidget *&AbaRotinas;
+    QWidget *&AbaGatilhos;
+    QWidget *&AbaEventos;
     QWidget *AbaOutrosPG = nullptr;
     QWidget *AbaOutrosFB = nullptr;
-    QWidget *AbaUsuarios = nullptr;
+    QWidget *&AbaUsuarios;
 
-    QToolBar *ToolBar11 = nullptr;
-    QToolBar *ToolBar14 = nullptr;
-    QToolBar *ToolBar10 = nullptr;
-    QToolBar *triggersToolBar = nullptr;
-    QToolBar *ToolBar16 = nullptr;
-    QToolBar *ToolBar17 = nullptr;
+    QToolBar *&ToolBar11;
+    QToolBar *&ToolBar14;
+    QToolBar *&ToolBar10;
+    QToolBar *&triggersToolBar;
+    QToolBar *&ToolBar16;
+    QToolBar *&ToolBar17;
 
-    QToolButton *btAtualizaTabelas = nullptr;
-    QToolButton *btAtualizaVisoes = nullptr;
-    QToolButton *btAtualizaRotinas = nullptr;
-    QToolButton *btAtualizarGatilhos = nullptr;
-    QToolButton *btAtualizarEventos = nullptr;
-    QToolButton *btAtualizarUsuarios = nullptr;
+    QToolButton *&btAtualizaTabelas;
+    QToolButton *&btAtualizaVisoes;
+    QToolButton *&btAtualizaRotinas;
+    QToolButton *&btAtualizarGatilhos;
+    QToolButton *&btAtualizarEventos;
+    QToolButton *&btAtualizarUsuarios;
 
     // Edit and drop buttons of each kind: their actions come with the schema editing and
     // the users editor, and the buttons stay disabled until then. A double click on a row
     // presses the page's edit button.
-    QToolButton *btEditarOpcoesTabela = nullptr;
-    QToolButton *btExcluirTabela = nullptr;
-    QToolButton *ToolButton29 = nullptr; // views
-    QToolButton *ToolButton32 = nullptr;
-    QToolButton *ToolButton24 = nullptr; // routines
-    QToolButton *ToolButton25 = nullptr;
-    QToolButton *ToolButton33 = nullptr; // triggers
-    QToolButton *ToolButton35 = nullptr;
-    QToolButton *ToolButton38 = nullptr; // events
-    QToolButton *ToolButton39 = nullptr;
-    QToolButton *ToolButton42 = nullptr; // users
-    QToolButton *ToolButton43 = nullptr;
+    QToolButton *&btEditarOpcoesTabela;
+    QToolButton *&btExcluirTabela;
+    QToolButton *&ToolButton29; // views
+    QToolButton *&ToolButton32;
+    QToolButton *&ToolButton24; // routines
+    QToolButton *&ToolButton25;
+    QToolButton *&ToolButton33; // triggers
+    QToolButton *&ToolButton35;
+    QToolButton *&ToolButton38; // events
+    QToolButton *&ToolButton39;
+    QToolButton *&ToolButton42; // users
+    QToolButton *&ToolButton43;
 
     // Show/hide buttons of the lower panes and the same actions for the lists' pop-up
     // menus.
-    QToolButton *btVerOcultProp = nullptr;
-    QToolButton *btVerOcultPropVisoes = nullptr;
-    QToolButton *btVerOcultRotinaDDL = nullptr;
-    QToolButton *btVerOcultGatilhoDDL = nullptr;
-    QToolButton *btVerOcultEventoDDL = nullptr;
-    QToolButton *btMenuTabelas = nullptr;
-    QToolButton *btMenuVisoes = nullptr;
-    QToolButton *btMenuRotinas = nullptr;
-    QToolButton *btMenuGatilhos = nullptr;
-    QToolButton *btMenuEventos = nullptr;
-    QToolButton *btMenuUsuarios = nullptr;
+    QToolButton *&btVerOcultProp;
+    QToolButton *&btVerOcultPropVisoes;
+    QToolButton *&btVerOcultRotinaDDL;
+    QToolButton *&btVerOcultGatilhoDDL;
+    QToolButton *&btVerOcultEventoDDL;
+    QToolButton *&btMenuTabelas;
+    QToolButton *&btMenuVisoes;
+    QToolButton *&btMenuRotinas;
+    QToolButton *&btMenuGatilhos;
+    QToolButton *&btMenuEventos;
+    QToolButton *&btMenuUsuarios;
     // The lists' pop-up menus, which the menu buttons drop down.
     ObjectListMenus *menus = nullptr;
 
-    QAction *MenuItem42 = nullptr;
-    QAction *MenuItem123 = nullptr;
-    QAction *MenuItem144 = nullptr;
-    QAction *MenuItem162 = nullptr;
-    QAction *MenuItem179 = nullptr;
+    QAction *&MenuItem42;
+    QAction *&MenuItem123;
+    QAction *&MenuItem144;
+    QAction *&MenuItem162;
+    QAction *&MenuItem179;
 
     // The lower panes and the splitters between them and the lists.
-    QSplitter *DivideTabelaProp = nullptr;
-    QSplitter *DivideVisoesProp = nullptr;
-    QSplitter *DivideRotinaDDL = nullptr;
-    QSplitter *DivideGatilhoDDL = nullptr;
-    QSplitter *DivideEventoDDL = nullptr;
+    QSplitter *&DivideTabelaProp;
+    QSplitter *&DivideVisoesProp;
+    QSplitter *&DivideRotinaDDL;
+    QSplitter *&DivideGatilhoDDL;
+    QSplitter *&DivideEventoDDL;
     TableStructurePanel *pgcPropTabela = nullptr;
     ViewStructurePanel *pgVisoesProp = nullptr;
     DefinitionPane *Panel19 = nullptr; // routines
     DefinitionPane *Panel22 = nullptr; // triggers
     DefinitionPane *Panel26 = nullptr; // events
 
-    QLabel *Label21 = nullptr;
-    QLabel *Label20 = nullptr;
-    QLabel *Label19 = nullptr;
-    QLabel *Label22 = nullptr;
-    QLabel *Label23 = nullptr;
-    QLabel *Label24 = nullptr;
-    QLineEdit *edFiltrar5 = nullptr; // tables
-    QLineEdit *edFiltrar4 = nullptr; // views
-    QLineEdit *edFiltrar3 = nullptr; // routines
-    QLineEdit *edFiltrar6 = nullptr; // triggers
-    QLineEdit *edFiltrar7 = nullptr; // events
-    QLineEdit *edFiltrar8 = nullptr; // users
+    QLabel *&Label21;
+    QLabel *&Label20;
+    QLabel *&Label19;
+    QLabel *&Label22;
+    QLabel *&Label23;
+    QLabel *&Label24;
+    QLineEdit *&edFiltrar5; // tables
+    QLineEdit *&edFiltrar4; // views
+    QLineEdit *&edFiltrar3; // routines
+    QLineEdit *&edFiltrar6; // triggers
+    QLineEdit *&edFiltrar7; // events
+    QLineEdit *&edFiltrar8; // users
 
-    DataGrid *GridTabelas = nullptr;
-    DataGrid *GridVisoes = nullptr;
-    DataGrid *GridRotinas = nullptr;
-    DataGrid *GridGatilhos = nullptr;
-    DataGrid *GridEventos = nullptr;
-    DataGrid *GridUsuarios = nullptr;
+    DataGrid *&GridTabelas;
+    DataGrid *&GridVisoes;
+    DataGrid *&GridRotinas;
+    DataGrid *&GridGatilhos;
+    DataGrid *&GridEventos;
+    DataGrid *&GridUsuarios;
 
     // The data tab that "show data" and "empty table" act on.
     TAbaDados *dataTab() const { return m_dataTab; }
 
-    std::unique_ptr<MemDataset> mTabelas;
-    std::unique_ptr<MemDataset> mVisoes;
-    std::unique_ptr<MemDataset> mRotinas;
-    std::unique_ptr<MemDataset> mGatilhos;
-    std::unique_ptr<MemDataset> mEventos;
-    std::unique_ptr<MemDataset> mUsuarios;
+    std::unique_ptr<MemDataset> &mTabelas;
+    std::unique_ptr<MemDataset> &mVisoes;
+    std::unique_ptr<MemDataset> &mRotinas;
+    std::unique_ptr<MemDataset> &mGatilhos;
+    std::unique_ptr<MemDataset> &mEventos;
+    std::unique_ptr<MemDataset> &mUsuarios;
 
     // The users list has a data source but nothing follows its row.
-    ListDataSource *dsTabelas = nullptr;
-    ListDataSource *dsVisoes = nullptr;
-    ListDataSource *dsRotinas = nullptr;
-    ListDataSource *dsGatilhos = nullptr;
-    ListDataSource *dsEventos = nullptr;
-    ListDataSource *dsUsuarios = nullptr;
+    ListDataSource *&dsTabelas;
+    ListDataSource *&dsVisoes;
+    ListDataSource *&dsRotinas;
+    ListDataSource *&dsGatilhos;
+    ListDataSource *&dsEventos;
+    ListDataSource *&dsUsuarios;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct PageParts
-    {
-        QWidget *&page;
-        QToolBar *&toolBar;
-        QToolButton *&refresh;
-        QLabel *&filterLabel;
-        QLineEdit *&filterBox;
-        DataGrid *&grid;
-        std::unique_ptr<MemDataset> &list;
-        ListDataSource *&source;
-        QToolButton *&edit;
-        QToolButton *&drop;
-        QToolButton **showHide; // none on the users page
-        QSplitter **splitter;
-        QToolButton *&menuButton;
-    };
-    struct PageNames
-    {
-        const char *page, *toolBar, *refresh, *label, *box, *grid, *list, *source, *edit, *drop,
-            *showHide, *splitter, *menuButton;
-    };
-    void buildPage(const PageParts &parts, const PageNames &names);
     QWidget *addEmptyPage(const char *pageName);
     void buildLowerPanes();
-    QAction *toggleAction(const char *name, void (ObjectListPages::*handler)());
-    void refreshWithRowKept(MemDataset &list, ListDataSource &source,
-        void (ObjectListPages::*load)(), void (ObjectListPages::*loadPanes)(), bool views);
-    void refreshDefinitionList(ListDataSource &source, void (ObjectListPages::*load)(),
-        void (ObjectListPages::*loadPane)());
+    void refreshWithRowKept(ObjectListPage &list, void (ObjectListPages::*load)(),
+        void (ObjectListPages::*loadPanes)(), bool views);
+    void refreshDefinitionList(
+        ObjectListPage &list, void (ObjectListPages::*load)(), void (ObjectListPages::*loadPane)());
     void resetDataTab();
     void loadTableStructure();
     void loadViewStructure();
     void showTableProperties();
     void showViewProperties();
-    void togglePane(QToolButton *button, QAction *item, QWidget *pane, QSplitter *splitter,
-        int height, const std::function<void()> &load, const std::function<void()> &empty);
 
     std::unique_ptr<SqlFileDialogState> m_saveDialog;
     SqlHighlighter *m_highlighter;

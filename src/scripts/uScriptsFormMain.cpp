@@ -735,7 +735,7 @@ void TfScriptSQL::copyCommand()
 
 void TfScriptSQL::enablePaste(SqlEditor &editor)
 {
-    const bool canPaste = editor.SendScintilla(QsciScintillaBase::SCI_CANPASTE) != 0;
+    const bool canPaste = editor.canPaste();
     MenuItem17->setEnabled(canPaste);
     mColar->setEnabled(canPaste);
     btedColar->setEnabled(canPaste);
@@ -754,32 +754,6 @@ void TfScriptSQL::selectAllCommand()
 }
 
 namespace {
-
-// A line of the editor without its line break.
-QString editorLine(const SqlEditor &editor, int line)
-{
-    QString text = editor.text(line);
-    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-        text.chop(1);
-    return text;
-}
-
-// The editor's undo step for a command, closed on every way out.
-class EditorUndoStep
-{
-public:
-    explicit EditorUndoStep(SqlEditor &editor)
-        : m_editor(editor)
-    {
-        m_editor.beginUndoAction();
-    }
-    ~EditorUndoStep() { m_editor.endUndoAction(); }
-    EditorUndoStep(const EditorUndoStep &) = delete;
-    EditorUndoStep &operator=(const EditorUndoStep &) = delete;
-
-private:
-    SqlEditor &m_editor;
-};
 
 SearchOptions directionOptions(FindReplaceDialog::Options chosen)
 {
@@ -801,7 +775,7 @@ void TfScriptSQL::deleteAllCommand()
 {
     // Through the editor's own command, so that the text can be brought back by undo.
     if (TfScriptSQLPanel *panel = currentPanel())
-        panel->SynMemo1->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+        panel->SynMemo1->deleteAllText();
 }
 
 void TfScriptSQL::replaceSelectionCase(QString (*convert)(const QString &))
@@ -810,7 +784,7 @@ void TfScriptSQL::replaceSelectionCase(QString (*convert)(const QString &))
     if (!panel || !panel->SynMemo1->hasSelectedText())
         return;
     SqlEditor &editor = *panel->SynMemo1;
-    EditorUndoStep step(editor);
+    SqlEditor::UndoStep step(editor);
     editor.replaceSelectedText(convert(editor.selectedText()));
 }
 
@@ -835,24 +809,12 @@ void TfScriptSQL::btedAvancarBlocoClick()
     if (!panel)
         return;
     SqlEditor &editor = *panel->SynMemo1;
-    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
-    editor.getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-    if (editor.hasSelectedText() && lineFrom != lineTo) {
-        editor.SendScintilla(QsciScintillaBase::SCI_TAB);
+    if (editor.selectionSpansLines()) {
+        editor.indentSelectedLines();
         return;
     }
-    // The editor's Tab would replace a selection within one line: indent its line instead,
-    // keeping the selection on the same text.
-    const bool hadSelection = editor.hasSelectedText();
-    int line = 0, index = 0;
-    editor.getCursorPosition(&line, &index);
-    const int added = int(indentLine(QString()).size());
-    editor.insertAt(indentLine(QString()), line, 0);
-    if (hadSelection) {
-        const bool caretAtEnd = index == indexTo;
-        const int from = (caretAtEnd ? indexFrom : indexTo) + added;
-        editor.setSelection(line, from, line, index + added);
-    }
+    // The editor's Tab would replace a selection within one line: indent its line instead.
+    editor.insertAtCaretLineStart(indentLine(QString()));
 }
 
 void TfScriptSQL::btedRecuarBlocoClick()
@@ -861,21 +823,12 @@ void TfScriptSQL::btedRecuarBlocoClick()
     if (!panel)
         return;
     SqlEditor &editor = *panel->SynMemo1;
-    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
-    editor.getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-    if (editor.hasSelectedText() && lineFrom != lineTo) {
-        editor.SendScintilla(QsciScintillaBase::SCI_BACKTAB);
+    if (editor.selectionSpansLines()) {
+        editor.outdentSelectedLines();
         return;
     }
-    int line = 0, index = 0;
-    editor.getCursorPosition(&line, &index);
-    const QString text = editorLine(editor, line);
-    const qsizetype removed = text.size() - outdentLine(text).size();
-    if (removed <= 0)
-        return;
-    const long start = editor.positionFromLineIndex(line, 0);
-    const long end = editor.positionFromLineIndex(line, int(removed));
-    editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, start, end - start);
+    const QString text = editor.lineText(editor.caretLine());
+    editor.removeFromCaretLineStart(int(text.size() - outdentLine(text).size()));
 }
 
 void TfScriptSQL::btedQuebraLinhasClick()
@@ -888,12 +841,7 @@ void TfScriptSQL::btedQuebraLinhasClick()
     const QString wrapped = breakLongLines(text);
     if (wrapped == text)
         return;
-    {
-        EditorUndoStep step(editor);
-        editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-        const QByteArray bytes = wrapped.toUtf8();
-        editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, bytes.constData());
-    }
+    editor.replaceAllText(wrapped);
     editor.setCursorPosition(0, 0);
 }
 
@@ -903,63 +851,21 @@ void TfScriptSQL::UpdateCommentSelection(bool commentOn, bool toggle)
     if (!panel || panel->SynMemo1->isReadOnly())
         return;
     SqlEditor &editor = *panel->SynMemo1;
-    using Base = QsciScintillaBase;
-
-    LineSelection selection;
-    editor.getCursorPosition(&selection.caret.line, &selection.caret.column);
-    selection.hasSelection = editor.hasSelectedText();
-    selection.begin = selection.end = selection.caret;
-    if (selection.hasSelection) {
-        editor.getSelection(&selection.begin.line, &selection.begin.column, &selection.end.line,
-            &selection.end.column);
-    }
-    const long mode = editor.SendScintilla(Base::SCI_GETSELECTIONMODE);
-    if (mode == Base::SC_SEL_LINES)
-        selection.mode = SelectionMode::Line;
-    else if (mode == Base::SC_SEL_RECTANGLE || mode == Base::SC_SEL_THIN)
-        selection.mode = SelectionMode::Column;
+    const LineSelection selection = editor.lineSelection();
     const bool caretAtBegin = selection.caret == selection.begin;
-
     QStringList lines;
     for (int line = 0; line < editor.lines(); ++line)
-        lines.append(editorLine(editor, line));
+        lines.append(editor.lineText(line));
     const CommentToggle result
         = toggleComment(lines, selection, commentOn, toggle, editor.tabWidth());
     if (result.edits.isEmpty())
         return;
-    {
-        EditorUndoStep step(editor);
-        for (const LineEdit &edit : result.edits) {
-            const long position = editor.positionFromLineIndex(edit.line, edit.column);
-            if (edit.removed > 0) {
-                const long end
-                    = editor.positionFromLineIndex(edit.line, edit.column + edit.removed);
-                editor.SendScintilla(Base::SCI_DELETERANGE, position, end - position);
-            }
-            if (!edit.inserted.isEmpty()) {
-                const QByteArray bytes = edit.inserted.toUtf8();
-                editor.SendScintilla(
-                    Base::SCI_INSERTTEXT, static_cast<unsigned long>(position), bytes.constData());
-            }
-        }
-    }
-
-    const auto position = [&editor](TextPoint point) {
-        return editor.positionFromLineIndex(point.line, point.column);
-    };
-    const LineSelection &after = result.selection;
-    if (!after.hasSelection) {
-        editor.setCursorPosition(after.caret.line, after.caret.column);
-        return;
-    }
-    const long anchor = position(caretAtBegin ? after.end : after.begin);
-    const long caret = position(caretAtBegin ? after.begin : after.end);
-    if (after.mode == SelectionMode::Column) {
-        editor.SendScintilla(Base::SCI_SETRECTANGULARSELECTIONANCHOR, anchor);
-        editor.SendScintilla(Base::SCI_SETRECTANGULARSELECTIONCARET, caret);
-    } else {
-        editor.SendScintilla(Base::SCI_SETSEL, anchor, caret);
-    }
+    editor.applyLineEdits(result.edits);
+    // The caret stays at the end of the selection it was at.
+    LineSelection after = result.selection;
+    if (after.hasSelection)
+        after.caret = caretAtBegin ? after.begin : after.end;
+    editor.setLineSelection(after);
 }
 
 void TfScriptSQL::btedLocalizarClick()

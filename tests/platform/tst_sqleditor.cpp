@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(TextPoint)
+
 class TestSqlEditor : public QObject
 {
     Q_OBJECT
@@ -15,6 +17,8 @@ private slots:
     void switchedOffSettingsReachTheEditorsWhenSwitchedOn();
     void textLinesSplitEveryKindOfBreak_data();
     void textLinesSplitEveryKindOfBreak();
+    void columnSelectionIsSetAsARectangle_data();
+    void columnSelectionIsSetAsARectangle();
 
 private:
     static int styleAt(SqlEditor &editor, const QString &word);
@@ -126,6 +130,34 @@ void TestSqlEditor::textLinesSplitEveryKindOfBreak()
     SqlEditor editor;
     editor.setText(text);
     QCOMPARE(editor.textLines(), lines);
+}
+
+void TestSqlEditor::columnSelectionIsSetAsARectangle_data()
+{
+    QTest::addColumn<TextPoint>("caret");
+    QTest::addColumn<TextPoint>("anchor");
+    QTest::newRow("caret at the end") << TextPoint { 2, 3 } << TextPoint { 0, 1 };
+    QTest::newRow("caret at the begin") << TextPoint { 0, 1 } << TextPoint { 2, 3 };
+}
+
+void TestSqlEditor::columnSelectionIsSetAsARectangle()
+{
+    QFETCH(TextPoint, caret);
+    QFETCH(TextPoint, anchor);
+    SqlEditor editor;
+    editor.setText(QStringLiteral("abcd\nefgh\nijkl"));
+    editor.setLineSelection({ caret, { 0, 1 }, { 2, 3 }, true, SelectionMode::Column });
+
+    QCOMPARE(editor.SendScintilla(QsciScintilla::SCI_GETSELECTIONMODE),
+        long(QsciScintilla::SC_SEL_RECTANGLE));
+    QCOMPARE(editor.SendScintilla(QsciScintilla::SCI_GETRECTANGULARSELECTIONANCHOR),
+        editor.positionFromLineIndex(anchor.line, anchor.column));
+    QCOMPARE(editor.SendScintilla(QsciScintilla::SCI_GETRECTANGULARSELECTIONCARET),
+        editor.positionFromLineIndex(caret.line, caret.column));
+    QCOMPARE(editor.SendScintilla(QsciScintilla::SCI_GETSELECTIONS), 3L);
+    const LineSelection read = editor.lineSelection();
+    QCOMPARE(read.mode, SelectionMode::Column);
+    QCOMPARE(read.caret, caret);
 }
 
 QTEST_MAIN(TestSqlEditor)

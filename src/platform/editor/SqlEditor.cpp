@@ -185,3 +185,146 @@ QStringList SqlEditor::textLines() const
         lines.removeLast();
     return lines;
 }
+
+SqlEditor::UndoStep::UndoStep(SqlEditor &editor)
+    : m_editor(editor)
+{
+    m_editor.beginUndoAction();
+}
+
+SqlEditor::UndoStep::~UndoStep()
+{
+    m_editor.endUndoAction();
+}
+
+bool SqlEditor::canPaste() const
+{
+    return SendScintilla(SCI_CANPASTE) != 0;
+}
+
+void SqlEditor::deleteAllText()
+{
+    SendScintilla(SCI_CLEARALL);
+}
+
+void SqlEditor::replaceAllText(const QString &text)
+{
+    UndoStep step(*this);
+    SendScintilla(SCI_CLEARALL);
+    const QByteArray bytes = text.toUtf8();
+    SendScintilla(SCI_INSERTTEXT, 0UL, bytes.constData());
+}
+
+QString SqlEditor::lineText(int line) const
+{
+    QString text = QsciScintilla::text(line);
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    return text;
+}
+
+int SqlEditor::caretLine() const
+{
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    return line;
+}
+
+bool SqlEditor::selectionSpansLines() const
+{
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    return hasSelectedText() && lineFrom != lineTo;
+}
+
+void SqlEditor::indentSelectedLines()
+{
+    SendScintilla(SCI_TAB);
+}
+
+void SqlEditor::outdentSelectedLines()
+{
+    SendScintilla(SCI_BACKTAB);
+}
+
+void SqlEditor::insertAtCaretLineStart(const QString &text)
+{
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    const bool hadSelection = hasSelectedText();
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    const int added = int(text.size());
+    insertAt(text, line, 0);
+    // The control moves a selection end only when the text goes in before it, so one at
+    // the start of the line would take the new text in.
+    if (hadSelection) {
+        const bool caretAtEnd = index == indexTo;
+        const int from = (caretAtEnd ? indexFrom : indexTo) + added;
+        setSelection(line, from, line, index + added);
+    }
+}
+
+void SqlEditor::removeFromCaretLineStart(int count)
+{
+    if (count <= 0)
+        return;
+    const int line = caretLine();
+    const long start = positionFromLineIndex(line, 0);
+    const long end = positionFromLineIndex(line, count);
+    SendScintilla(SCI_DELETERANGE, start, end - start);
+}
+
+LineSelection SqlEditor::lineSelection() const
+{
+    LineSelection selection;
+    getCursorPosition(&selection.caret.line, &selection.caret.column);
+    selection.hasSelection = hasSelectedText();
+    selection.begin = selection.end = selection.caret;
+    if (selection.hasSelection) {
+        getSelection(&selection.begin.line, &selection.begin.column, &selection.end.line,
+            &selection.end.column);
+    }
+    const long mode = SendScintilla(SCI_GETSELECTIONMODE);
+    if (mode == SC_SEL_LINES)
+        selection.mode = SelectionMode::Line;
+    else if (mode == SC_SEL_RECTANGLE || mode == SC_SEL_THIN)
+        selection.mode = SelectionMode::Column;
+    return selection;
+}
+
+void SqlEditor::setLineSelection(const LineSelection &selection)
+{
+    if (!selection.hasSelection) {
+        setCursorPosition(selection.caret.line, selection.caret.column);
+        return;
+    }
+    const auto position
+        = [this](TextPoint point) { return positionFromLineIndex(point.line, point.column); };
+    const TextPoint &anchorPoint
+        = selection.caret == selection.begin ? selection.end : selection.begin;
+    const long anchor = position(anchorPoint);
+    const long caret = position(selection.caret);
+    if (selection.mode == SelectionMode::Column) {
+        SendScintilla(SCI_SETRECTANGULARSELECTIONANCHOR, anchor);
+        SendScintilla(SCI_SETRECTANGULARSELECTIONCARET, caret);
+    } else {
+        SendScintilla(SCI_SETSEL, anchor, caret);
+    }
+}
+
+void SqlEditor::applyLineEdits(const QList<LineEdit> &edits)
+{
+    UndoStep step(*this);
+    for (const LineEdit &edit : edits) {
+        const long position = positionFromLineIndex(edit.line, edit.column);
+        if (edit.removed > 0) {
+            const long end = positionFromLineIndex(edit.line, edit.column + edit.removed);
+            SendScintilla(SCI_DELETERANGE, position, end - position);
+        }
+        if (!edit.inserted.isEmpty()) {
+            const QByteArray bytes = edit.inserted.toUtf8();
+            SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(position), bytes.constData());
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SqlHighlighter.h"
+#include "TextSelection.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -43,6 +44,48 @@ public:
 
     // Replaces the text as opening a file does: no change markers, nothing to undo.
     void loadText(const QString &text);
+
+    // Groups the edits made while it lives into one undo step, closed on every way out.
+    class UndoStep
+    {
+    public:
+        explicit UndoStep(SqlEditor &editor);
+        ~UndoStep();
+        UndoStep(const UndoStep &) = delete;
+        UndoStep &operator=(const UndoStep &) = delete;
+
+    private:
+        SqlEditor &m_editor;
+    };
+
+    bool canPaste() const;
+    // Deletes the whole text by the control's own command, so that undo brings it back.
+    void deleteAllText();
+    // Replaces the whole text in one undo step.
+    void replaceAllText(const QString &text);
+
+    // A line without its line break. Lines count from 0.
+    QString lineText(int line) const;
+    int caretLine() const;
+    // Whether a selection reaches over more than one line.
+    bool selectionSpansLines() const;
+    // The control's own indent and outdent of the lines a selection touches, by its tab
+    // width, as Tab and Shift+Tab do.
+    void indentSelectedLines();
+    void outdentSelectedLines();
+    // Puts the text at the start of the caret's line; a selection within that line stays
+    // on the same characters.
+    void insertAtCaretLineStart(const QString &text);
+    // Removes that many characters from the start of the caret's line.
+    void removeFromCaretLineStart(int count);
+
+    // The caret, the selection and its mode.
+    LineSelection lineSelection() const;
+    // Puts the caret at the selection's caret and, when there is a selection, the anchor at
+    // its other end, a column selection as a rectangle.
+    void setLineSelection(const LineSelection &selection);
+    // Makes the edits in their order, as one undo step.
+    void applyLineEdits(const QList<LineEdit> &edits);
 
 private:
     void applyHighlighter();

@@ -1,0 +1,208 @@
+#include "ObjectListPage.h"
+
+#include "platform/db/MemDataset.h"
+#include "platform/db/SqlError.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guards.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+ListDataSource::ListDataSource(Dataset *dataset, QObject *parent)
+    : QObject(parent)
+{
+    connect(dataset, &Dataset::currentRowChanged, this, [this] {
+        if (OnDataChange)
+            OnDataChange();
+    });
+}
+
+QString listFilterExpression(const QString &column, const QString &typed)
+{
+    if (typed.isEmpty())
+        return {};
+    QString pattern = typed + QLatin1Char('*');
+    pattern.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return column + QStringLiteral(" = '") + pattern + QLatin1Char('\'');
+}
+
+void showListServerError(const SqlError &error)
+{
+    Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
+}
+
+ObjectListPage::ObjectListPage(
+    QTabWidget *pageControl, const Names &names, const QString &nameColumn, QObject *parent)
+    : QObject(parent)
+    , m_nameColumn(nameColumn)
+{
+    page = new QWidget(pageControl);
+    page->setObjectName(QString::fromLatin1(names.page));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    toolBar = new QToolBar(page);
+    toolBar->setObjectName(QString::fromLatin1(names.toolBar));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBar->setIconSize(QSize(16, 16));
+    const auto button = [this](const char *name, QStyle::StandardPixmap picture) {
+        auto *made = new QToolButton(toolBar);
+        made->setObjectName(QString::fromLatin1(name));
+        made->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        made->setAutoRaise(true);
+        made->setMinimumHeight(30);
+        made->setIcon(page->style()->standardIcon(picture));
+        toolBar->addWidget(made);
+        return made;
+    };
+    refreshButton = button(names.refreshButton, QStyle::SP_BrowserReload);
+    editButton = button(names.editButton, QStyle::SP_FileDialogContentsView);
+    dropButton = button(names.dropButton, QStyle::SP_TrashIcon);
+    editButton->setEnabled(false);
+    dropButton->setEnabled(false);
+    if (names.paneButton) {
+        paneButton = button(names.paneButton, QStyle::SP_FileDialogDetailedView);
+        paneButton->setCheckable(true);
+    }
+    menuButton = button(names.menuButton, QStyle::SP_TitleBarMenuButton);
+
+    auto *spacer = new QWidget(toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolBar->addWidget(spacer);
+    filterLabel = new QLabel(toolBar);
+    filterLabel->setObjectName(QString::fromLatin1(names.filterLabel));
+    filterLabel->setContentsMargins(0, 0, 4, 0);
+    toolBar->addWidget(filterLabel);
+    filterBox = new QLineEdit(toolBar);
+    filterBox->setObjectName(QString::fromLatin1(names.filterBox));
+    filterBox->setFixedWidth(200);
+    filterBox->setClearButtonEnabled(true);
+    toolBar->addWidget(filterBox);
+    layout->addWidget(toolBar);
+
+    list = std::make_unique<MemDataset>();
+    list->setObjectName(QString::fromLatin1(names.list));
+    list->setReadOnly(true);
+    // Filtering is on from the start: setting an expression takes effect at once.
+    list->setFiltered(true);
+    source = new ListDataSource(list.get(), this);
+    source->setObjectName(QString::fromLatin1(names.source));
+
+    QWidget *gridParent = page;
+    if (names.splitter) {
+        splitter = new QSplitter(Qt::Vertical, page);
+        splitter->setObjectName(QString::fromLatin1(names.splitter));
+        splitter->setChildrenCollapsible(false);
+        splitter->setHandleWidth(6);
+        gridParent = splitter;
+    }
+    grid = new DataGrid(gridParent);
+    grid->setObjectName(QString::fromLatin1(names.grid));
+    grid->setMinimumHeight(150);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->setCtrlShiftMultiSelect(true);
+    grid->setDataset(list.get());
+    if (splitter)
+        splitter->addWidget(grid);
+    layout->addWidget(splitter ? static_cast<QWidget *>(splitter) : grid, 1);
+
+    if (names.paneItem) {
+        paneItem = new QAction(this);
+        paneItem->setObjectName(QString::fromLatin1(names.paneItem));
+        paneItem->setCheckable(true);
+        connect(paneItem, &QAction::triggered, this, &ObjectListPage::togglePane);
+    }
+    if (paneButton)
+        connect(paneButton, &QToolButton::clicked, this, &ObjectListPage::togglePane);
+    connect(filterBox, &QLineEdit::textChanged, this, &ObjectListPage::applyFilter);
+    list->afterClose = [this](Dataset &) { endMultiSelect(); };
+    connect(menuButton, &QToolButton::clicked, this, &ObjectListPage::dropMenu);
+}
+
+ObjectListPage::~ObjectListPage() = default;
+
+void ObjectListPage::clearFilter()
+{
+    list->setFilter(QString());
+    filterBox->setText(QString());
+}
+
+void ObjectListPage::applyFilter()
+{
+    if (filtersClosedList || list->isActive())
+        list->setFilter(listFilterExpression(m_nameColumn, filterBox->text()));
+}
+
+void ObjectListPage::endMultiSelect()
+{
+    if (grid->isMultiSelect())
+        grid->setMultiSelect(false);
+}
+
+void ObjectListPage::dropMenu()
+{
+    menuButton->showMenu();
+}
+
+void ObjectListPage::setPane(
+    QWidget *lowerPane, int height, std::function<void()> load, std::function<void()> empty)
+{
+    pane = lowerPane;
+    m_paneHeight = height;
+    m_loadPane = std::move(load);
+    m_emptyPane = std::move(empty);
+    splitter->addWidget(pane);
+    pane->setMinimumHeight(150);
+    pane->hide();
+}
+
+bool ObjectListPage::paneShown() const
+{
+    return pane && !pane->isHidden();
+}
+
+void ObjectListPage::togglePane()
+{
+    // Off while it works, so a second click cannot start a second load; back on every way
+    // out.
+    paneButton->setEnabled(false);
+    const auto enableAgain = qScopeGuard([this] { paneButton->setEnabled(true); });
+    WaitCursor wait;
+    QFont itemFont = paneItem->font();
+    if (pane->isHidden()) {
+        paneButton->setChecked(true);
+        paneItem->setChecked(true);
+        itemFont.setBold(true);
+        paneItem->setFont(itemFont);
+        QCoreApplication::processEvents();
+        try {
+            m_loadPane();
+        } catch (const SqlError &error) {
+            wait.restore();
+            showListServerError(error);
+        }
+        pane->show();
+        const int total = splitter->height();
+        if (total > m_paneHeight + 150)
+            splitter->setSizes({ total - m_paneHeight, m_paneHeight });
+    } else {
+        pane->hide();
+        paneButton->setChecked(false);
+        paneItem->setChecked(false);
+        itemFont.setBold(false);
+        paneItem->setFont(itemFont);
+        m_emptyPane();
+    }
+}
