@@ -1,13 +1,15 @@
 #include "uPrincipal.h"
 
-#include "core/ErrorHandler.h"
-#include "core/Icons.h"
-#include "core/LanguageTexts.h"
 #include "MainWindowTexts.h"
 
 #include "catalogue/ObjectListPages.h"
+#include "catalogue/uMetadadosMariaDB.h"
 #include "connections/ConnectionsPanel.h"
 #include "core/EditorWindows.h"
+#include "core/ErrorHandler.h"
+#include "core/Icons.h"
+#include "core/LanguageTexts.h"
+#include "core/StatusArea.h"
 #include "data/TAbaDados.h"
 
 #include "platform/FormatSettings.h"
@@ -100,7 +102,8 @@ public:
     }
 };
 
-// Step failures that end creation with their own box; anything else ends it silently.
+// Step failures that end creation with their own box; anything else is reported by the
+// error handling before the program ends.
 struct StepFailure : std::runtime_error
 {
     using std::runtime_error::runtime_error;
@@ -151,7 +154,9 @@ TfrmInicial::TfrmInicial(QWidget *parent)
     Bevel2->setFrameShadow(QFrame::Sunken);
     layout->addWidget(Bevel2);
     buildPages();
-    pgBancosEsquemasConexoes = new ConnectionsPanel(this);
+    buildStatusArea();
+    pgBancosEsquemasConexoes = new ConnectionsPanel(*statusArea, this);
+    wireConnectionsPanel();
     DivisorBancos = new QSplitter(Qt::Horizontal, central);
     DivisorBancos->setObjectName(QStringLiteral("DivisorBancos"));
     DivisorBancos->setHandleWidth(10);
@@ -170,7 +175,6 @@ TfrmInicial::TfrmInicial(QWidget *parent)
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
     layout->addWidget(Bevel1);
-    buildStatusArea();
     layout->addWidget(Panel1);
     setCentralWidget(central);
 
@@ -498,6 +502,109 @@ void TfrmInicial::buildStatusArea()
     label(lbCarga, "lbCarga")->hide();
     // While the centred hint is hidden, the free room stays at the right end.
     layout->addStretch();
+    statusArea
+        = std::make_unique<StatusArea>(StatusArea::Parts { ImgServidor, lbServidor, ImgUsuario,
+            lbUsuario, lbStatusInicial, SepStatus1, ImgBanco, lbBanco, ProgressCarga, lbCarga });
+}
+
+void TfrmInicial::wireConnectionsPanel()
+{
+    ConnectionsPanel *panel = pgBancosEsquemasConexoes;
+    panel->window.readDatabases = [](DataGrid *grid, MemDataset *list, const QString &current) {
+        CarregaBancos(grid, list, current);
+    };
+    panel->window.readCollations = [] { CarregaCollations(); };
+    panel->window.loadObjectList = [this](ConnectionsPanel::ObjectList list) {
+        switch (list) {
+        case ConnectionsPanel::ObjectList::TablesAndViews:
+            objectLists->AtualizaTabelas();
+            objectLists->AtualizaVisoes();
+            break;
+        case ConnectionsPanel::ObjectList::Routines:
+            objectLists->AtualizaRotinas();
+            break;
+        case ConnectionsPanel::ObjectList::Triggers:
+            objectLists->AtualizaGatilhos();
+            break;
+        case ConnectionsPanel::ObjectList::Events:
+            objectLists->AtualizaEventos();
+            break;
+        case ConnectionsPanel::ObjectList::Users:
+            objectLists->AtualizaUsuarios();
+            break;
+        }
+    };
+    panel->window.dataTabMayClose = [this] { return AbaDados->confirmPendingEdits(); };
+    panel->window.pauseDataTab = [this] { return AbaDados->pauseColumnEnter(); };
+
+    connect(panel, &ConnectionsPanel::connectionChanging, AbaDados, &TAbaDados::closeTable);
+    connect(
+        panel, &ConnectionsPanel::databaseChanging, AbaDados, &TAbaDados::resetForDatabaseChange);
+    connect(panel, &ConnectionsPanel::connecting, this, [this] { btConDesc->setEnabled(false); });
+    connect(panel, &ConnectionsPanel::serverShown, this, &TfrmInicial::showServerPages);
+    connect(panel, &ConnectionsPanel::listsLoaded, AbaDados, &TAbaDados::resetForLoadedLists);
+    connect(panel, &ConnectionsPanel::connected, this, &TfrmInicial::showConnected);
+    connect(
+        panel, &ConnectionsPanel::disconnecting, objectLists, &ObjectListPages::clearForDisconnect);
+    connect(panel, &ConnectionsPanel::disconnecting, AbaDados, &TAbaDados::resetForDisconnect);
+    connect(panel, &ConnectionsPanel::disconnected, this, &TfrmInicial::showDisconnected);
+    setConnectionActionsEnabled(false);
+}
+
+void TfrmInicial::showServerPages()
+{
+    // Enabled with the other controls that need a server, at the end of the connect.
+    for (QToolButton *button : { btNrotina, btNevento, btNusuario })
+        button->setVisible(true);
+    setPageTabVisible(objectLists->AbaVisoes, true);
+    setPageTabVisible(objectLists->AbaRotinas, true);
+    setPageTabVisible(objectLists->AbaGatilhos, true);
+    setPageTabVisible(objectLists->AbaEventos, serverHasEvents(VersaoDoServidor));
+    setPageTabVisible(objectLists->AbaUsuarios, true);
+    setPageTabVisible(objectLists->AbaTabelas, true);
+    setPageTabVisible(AbaDados, true);
+    PainelRecursos->hide();
+    PageControl1->tabBar()->show();
+}
+
+void TfrmInicial::showConnected()
+{
+    btConDesc->setText(textOf("desconectar"));
+    btConDesc->setToolTip(QString());
+    btConDesc->setEnabled(true);
+    setConnectionActionsEnabled(true);
+}
+
+void TfrmInicial::showDisconnected()
+{
+    btConDesc->setText(textOf("gerenciar"));
+    btConDesc->setToolTip(textOf("gerenciar_hint"));
+    PainelRecursos->show();
+    PageControl1->setCurrentIndex(0);
+    PageControl1->tabBar()->hide();
+    setPageTabVisible(objectLists->AbaRotinas, false);
+    setPageTabVisible(objectLists->AbaEventos, false);
+    setPageTabVisible(objectLists->AbaUsuarios, false);
+    setConnectionActionsEnabled(false);
+}
+
+void TfrmInicial::setConnectionActionsEnabled(bool enabled)
+{
+    // The creation buttons and the menu items that need a server.
+    for (QWidget *button :
+        { btScript, btNtabela, btNvisao, btNrotina, btNgatilho, btNevento, btNusuario })
+        button->setEnabled(enabled);
+    for (QAction *item :
+        { MenuItem16, MenuItem254, MenuItem255, MenuItem253, MenuItem86, MenuItem256, MenuItem257,
+            MenuItem262, MenuItem263, MenuItem264, MenuItem265, MenuItem266, MenuItem267 })
+        item->setEnabled(enabled);
+}
+
+void TfrmInicial::setPageTabVisible(QWidget *page, bool visible)
+{
+    const int index = PageControl1->indexOf(page);
+    if (index >= 0)
+        PageControl1->setTabVisible(index, visible);
 }
 
 void TfrmInicial::showPictures()
@@ -640,9 +747,13 @@ void TfrmInicial::FormCreate()
         mConexoes->setFilter(hostsFilter);
         mConexoes->setFiltered(true);
         mConexoes->open();
-        pgBancosEsquemasConexoes->attachSavedConnections();
+        pgBancosEsquemasConexoes->attachSavedConnections(mConexoes.get());
         QCoreApplication::processEvents();
     } catch (...) {
+        // A step that already ended the program said why in its own box; any other failure
+        // is reported before the program ends, not swallowed.
+        if (!m_endRequested)
+            VexaApplication::handleException(this, std::current_exception());
         requestApplicationEnd();
     }
 }
