@@ -1,16 +1,15 @@
 #include "uPrincipal.h"
 
+#include "catalogue/ObjectListPages.h"
+#include "catalogue/uMetadadosMariaDB.h"
+#include "connections/ConnectionsPanel.h"
+#include "core/EditorWindows.h"
 #include "core/ErrorHandler.h"
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
-#include "MainWindowTexts.h"
-
-#include "catalogue/ObjectListPages.h"
-#include "connections/ConnectionsPanel.h"
-#include "core/EditorWindows.h"
+#include "core/StatusArea.h"
 #include "data/TAbaDados.h"
 
-#include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScriptProcessor.h"
@@ -18,10 +17,8 @@
 #include "scripts/uScriptsFormMain.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -29,18 +26,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QSplitter>
-#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -52,39 +46,6 @@ namespace {
 const QString settingsFolderName = QStringLiteral(".vexaadmin");
 const QString settingsFileName = QStringLiteral("vexaamdb.db");
 const QString hostsFilter = QStringLiteral("tipo like 'MySQL*'");
-
-const QString homePageAddress = QStringLiteral("https://vexaadmin.org/");
-const QString forumAddress = QStringLiteral("https://vexaadmin.org/forum/");
-// The manual is an HTML document beside the program.
-const QString manualFileName = QStringLiteral("manual/index.html");
-
-// Launchers of windows the program does not have yet: they stay disabled whatever the
-// connect code does with the creation buttons and the server items, so that no item offers
-// an action that does nothing.
-constexpr const char *launchersToCome[] = {
-    "MenuItem254", // visual query builder
-    "MenuItem255", // database dump
-    "MenuItem253", // server monitor
-    "MenuItem19", // general options
-    "MenuItem81", // notes
-    "MenuItem82", // new-version check
-    "MenuItem14", // about box
-    "btNbanco", "MenuItem261", // create database
-    "MenuItem86", // drop databases
-    "btNtabela", "MenuItem262", "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho",
-    "MenuItem265", "btNevento", "MenuItem266", // new-object editors
-    "btNusuario", "MenuItem267", // users editor
-};
-
-bool isLauncherToCome(const QObject *object)
-{
-    const QString name = object->objectName();
-    for (const char *launcher : launchersToCome) {
-        if (name == QLatin1StringView(launcher))
-            return true;
-    }
-    return false;
-}
 
 // Hints show at once, without the usual pause.
 class ImmediateHintStyle : public QProxyStyle
@@ -100,16 +61,12 @@ public:
     }
 };
 
-// Step failures that end creation with their own box; anything else ends it silently.
+// Step failures that end creation with their own box; anything else is reported by the
+// error handling before the program ends.
 struct StepFailure : std::runtime_error
 {
     using std::runtime_error::runtime_error;
 };
-
-constexpr QSize largeButton(100, 70);
-constexpr QSize smallButton(32, 32);
-constexpr QSize largeIcon(32, 32);
-constexpr QSize smallIcon(24, 24);
 
 QAction *toolBarPlaceOf(QToolBar *bar, QWidget *widget)
 {
@@ -118,12 +75,6 @@ QAction *toolBarPlaceOf(QToolBar *bar, QWidget *widget)
             return action;
     }
     return nullptr;
-}
-
-void openDocument(const QUrl &address)
-{
-    // Nothing is reported when the desktop cannot open it.
-    QDesktopServices::openUrl(address);
 }
 
 } // namespace
@@ -151,7 +102,9 @@ TfrmInicial::TfrmInicial(QWidget *parent)
     Bevel2->setFrameShadow(QFrame::Sunken);
     layout->addWidget(Bevel2);
     buildPages();
-    pgBancosEsquemasConexoes = new ConnectionsPanel(this);
+    buildStatusArea();
+    pgBancosEsquemasConexoes = new ConnectionsPanel(*statusArea, this);
+    wireConnectionsPanel();
     DivisorBancos = new QSplitter(Qt::Horizontal, central);
     DivisorBancos->setObjectName(QStringLiteral("DivisorBancos"));
     DivisorBancos->setHandleWidth(10);
@@ -170,7 +123,6 @@ TfrmInicial::TfrmInicial(QWidget *parent)
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
     layout->addWidget(Bevel1);
-    buildStatusArea();
     layout->addWidget(Panel1);
     setCentralWidget(central);
 
@@ -185,179 +137,6 @@ TfrmInicial::TfrmInicial(QWidget *parent)
 TfrmInicial::~TfrmInicial()
 {
     FormDestroy();
-}
-
-void TfrmInicial::buildToolBar()
-{
-    ToolBar2 = new QToolBar(this);
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    ToolBar2->setMovable(false);
-    ToolBar2->setFloatable(false);
-    ToolBar2->toggleViewAction()->setVisible(false);
-    addToolBar(Qt::TopToolBarArea, ToolBar2);
-
-    auto button = [this](QToolButton *&member, const char *name, Icons::Picture picture) {
-        member = new QToolButton(ToolBar2);
-        member->setObjectName(QString::fromLatin1(name));
-        member->setAutoRaise(true);
-        member->setIcon(Icons::icon(picture));
-        member->installEventFilter(this);
-        ToolBar2->addWidget(member);
-        return member;
-    };
-    button(btConDesc, "btConDesc", Icons::Picture::Connections);
-    connect(btConDesc, &QToolButton::clicked, this,
-        [this] { pgBancosEsquemasConexoes->btConDescClick(); });
-    ToolBar2->addSeparator();
-    button(btScript, "btScript", Icons::Picture::ScriptEditor);
-    connect(btScript, &QToolButton::clicked, this, &TfrmInicial::btScriptClick);
-    ToolBar2->addSeparator();
-    button(btNbanco, "btNbanco", Icons::Picture::NewDatabase);
-    button(btNtabela, "btNtabela", Icons::Picture::NewTable);
-    button(btNvisao, "btNvisao", Icons::Picture::NewView);
-    button(btNrotina, "btNrotina", Icons::Picture::NewRoutine);
-    button(btNgatilho, "btNgatilho", Icons::Picture::NewTrigger);
-    button(btNevento, "btNevento", Icons::Picture::NewEvent);
-    button(btNusuario, "btNusuario", Icons::Picture::NewUser);
-
-    LabelGTK = new QLabel(ToolBar2);
-    LabelGTK->setObjectName(QStringLiteral("LabelGTK"));
-    ToolBar2->addWidget(LabelGTK)->setVisible(false);
-}
-
-void TfrmInicial::buildMenus()
-{
-    MenuPrincipal = new QMenuBar(this);
-    MenuPrincipal->setObjectName(QStringLiteral("MenuPrincipal"));
-    setMenuBar(MenuPrincipal);
-
-    auto menu = [](QWidget *parent, QMenu *&member, const char *name) {
-        if (auto *bar = qobject_cast<QMenuBar *>(parent))
-            member = bar->addMenu(QString());
-        else
-            member = static_cast<QMenu *>(parent)->addMenu(QString());
-        member->setObjectName(QString::fromLatin1(name));
-        return member;
-    };
-    auto item = [](QMenu *menu, QAction *&member, const char *name) {
-        member = menu->addAction(QString());
-        member->setObjectName(QString::fromLatin1(name));
-        return member;
-    };
-
-    menu(MenuPrincipal, MenuItem1, "MenuItem1");
-    item(MenuItem1, MenuItem17, "MenuItem17");
-    connect(MenuItem17, &QAction::triggered, this,
-        [this] { pgBancosEsquemasConexoes->MenuItem17Click(); });
-    item(MenuItem1, MenuItem259, "MenuItem259");
-    connect(MenuItem259, &QAction::triggered, this,
-        [this] { pgBancosEsquemasConexoes->MenuItem204Click(); });
-    MenuItem1->addSeparator();
-    menu(MenuItem1, MenuItem258, "MenuItem258");
-    item(MenuItem258, MenuItem261, "MenuItem261");
-    item(MenuItem258, MenuItem262, "MenuItem262");
-    item(MenuItem258, MenuItem263, "MenuItem263");
-    item(MenuItem258, MenuItem264, "MenuItem264");
-    item(MenuItem258, MenuItem265, "MenuItem265");
-    item(MenuItem258, MenuItem266, "MenuItem266");
-    item(MenuItem258, MenuItem267, "MenuItem267");
-    MenuItem1->addSeparator();
-    item(MenuItem1, MenuItem86, "MenuItem86");
-    item(MenuItem1, MenuItem256, "MenuItem256")->setEnabled(false);
-    connect(MenuItem256, &QAction::triggered, this,
-        [this] { pgBancosEsquemasConexoes->MenuItem211bClick(); });
-    item(MenuItem1, MenuItem257, "MenuItem257")->setEnabled(false);
-    connect(MenuItem257, &QAction::triggered, this,
-        [this] { pgBancosEsquemasConexoes->MenuItem212Click(); });
-    MenuItem1->addSeparator();
-    item(MenuItem1, MenuItem27, "MenuItem27");
-    MenuItem27->setIcon(Icons::icon(Icons::Picture::Exit));
-    connect(MenuItem27, &QAction::triggered, this, &TfrmInicial::MenuItem27Click);
-
-    menu(MenuPrincipal, MenuItem26, "MenuItem26");
-    item(MenuItem26, MenuItem32, "MenuItem32");
-    MenuItem26->addSeparator();
-    item(MenuItem26, MenuItem35, "MenuItem35")->setCheckable(true);
-    connect(MenuItem35, &QAction::triggered, this, &TfrmInicial::MenuItem35Click);
-    item(MenuItem26, MenuItem34, "MenuItem34")->setCheckable(true);
-    connect(MenuItem34, &QAction::triggered, this, &TfrmInicial::MenuItem34Click);
-    item(MenuItem26, MenuItem36, "MenuItem36")->setCheckable(true);
-    MenuItem36->setChecked(true);
-    connect(MenuItem36, &QAction::triggered, this, &TfrmInicial::MenuItem36Click);
-
-    menu(MenuPrincipal, MenuItem3, "MenuItem3");
-    item(MenuItem3, MenuItem19, "MenuItem19");
-    MenuItem19->setIcon(Icons::icon(Icons::Picture::Options));
-    MenuItem3->addSeparator();
-    item(MenuItem3, MenuItem16, "MenuItem16");
-    MenuItem16->setIcon(Icons::icon(Icons::Picture::ScriptEditor));
-    connect(MenuItem16, &QAction::triggered, this, &TfrmInicial::btScriptClick);
-    item(MenuItem3, MenuItem254, "MenuItem254");
-    item(MenuItem3, MenuItem255, "MenuItem255");
-    item(MenuItem3, MenuItem253, "MenuItem253");
-    item(MenuItem3, MenuItem81, "MenuItem81");
-    MenuItem3->addSeparator();
-    menu(MenuItem3, MenuItem20, "MenuItem20");
-
-    // One check among the languages: a switch moves it, a failed load leaves it.
-    mChines = addLanguageItem("mChines", QString(), &TfrmInicial::mChinesClick);
-    mIngles = addLanguageItem("mIngles", QString(), &TfrmInicial::mInglesClick);
-    mAlemao = addLanguageItem("mAlemao", QString(), &TfrmInicial::mAlemaoClick);
-    mJapones = addLanguageItem("mJapones", QString(), &TfrmInicial::mJaponesClick);
-    mPortugues = addLanguageItem("mPortugues", QString(), &TfrmInicial::mPortuguesClick);
-    mRusso = addLanguageItem("mRusso", QString(), &TfrmInicial::mRussoClick);
-    mEspanhol = addLanguageItem("mEspanhol", QString(), &TfrmInicial::mEspanholClick);
-    mFrances = addLanguageItem("mFrances", QString(), &TfrmInicial::mFrancesClick);
-    mItaliano = addLanguageItem("mItaliano", QString(), &TfrmInicial::mItalianoClick);
-    // French and Italian come into force only as a saved language.
-    mFrances->setVisible(false);
-    mItaliano->setVisible(false);
-    m_checkedLanguage = mPortugues;
-    showLanguageCheck();
-
-    menu(MenuPrincipal, MenuItem4, "MenuItem4");
-    item(MenuItem4, MenuItem8, "MenuItem8");
-    MenuItem8->setIcon(Icons::icon(Icons::Picture::Manual));
-    connect(MenuItem8, &QAction::triggered, this, &TfrmInicial::SpeedButton43Click);
-    MenuItem4->addSeparator();
-    item(MenuItem4, MenuItem11, "MenuItem11");
-    MenuItem11->setIcon(Icons::icon(Icons::Picture::WebSite));
-    connect(MenuItem11, &QAction::triggered, this, &TfrmInicial::MenuItem11Click);
-    item(MenuItem4, MenuItem12, "MenuItem12");
-    MenuItem12->setIcon(Icons::icon(Icons::Picture::Forum));
-    connect(MenuItem12, &QAction::triggered, this, &TfrmInicial::SpeedButton42Click);
-    item(MenuItem4, MenuItem82, "MenuItem82");
-    MenuItem4->addSeparator();
-    item(MenuItem4, MenuItem14, "MenuItem14");
-    MenuItem14->setIcon(Icons::icon(Icons::Picture::About));
-}
-
-QAction *TfrmInicial::addLanguageItem(
-    const char *objectName, const QString &caption, void (TfrmInicial::*handler)())
-{
-    QAction *item = MenuItem20->addAction(caption);
-    item->setObjectName(QString::fromLatin1(objectName));
-    item->setCheckable(true);
-    // The check follows the language in force, not the click: the handler sets it.
-    connect(item, &QAction::triggered, this, handler);
-    return item;
-}
-
-void TfrmInicial::keepLaunchersToComeDisabled()
-{
-    for (QAction *action : findChildren<QAction *>()) {
-        if (!isLauncherToCome(action))
-            continue;
-        action->setEnabled(false);
-        connect(action, &QAction::changed, this, [action] {
-            if (action->isEnabled())
-                action->setEnabled(false);
-        });
-    }
-    for (QToolButton *button : ToolBar2->findChildren<QToolButton *>()) {
-        if (isLauncherToCome(button))
-            button->setEnabled(false); // the event filter keeps it so
-    }
 }
 
 void TfrmInicial::buildPages()
@@ -498,6 +277,109 @@ void TfrmInicial::buildStatusArea()
     label(lbCarga, "lbCarga")->hide();
     // While the centred hint is hidden, the free room stays at the right end.
     layout->addStretch();
+    statusArea
+        = std::make_unique<StatusArea>(StatusArea::Parts { ImgServidor, lbServidor, ImgUsuario,
+            lbUsuario, lbStatusInicial, SepStatus1, ImgBanco, lbBanco, ProgressCarga, lbCarga });
+}
+
+void TfrmInicial::wireConnectionsPanel()
+{
+    ConnectionsPanel *panel = pgBancosEsquemasConexoes;
+    panel->window.readDatabases = [](DataGrid *grid, MemDataset *list, const QString &current) {
+        CarregaBancos(grid, list, current);
+    };
+    panel->window.readCollations = [] { CarregaCollations(); };
+    panel->window.loadObjectList = [this](ConnectionsPanel::ObjectList list) {
+        switch (list) {
+        case ConnectionsPanel::ObjectList::TablesAndViews:
+            objectLists->AtualizaTabelas();
+            objectLists->AtualizaVisoes();
+            break;
+        case ConnectionsPanel::ObjectList::Routines:
+            objectLists->AtualizaRotinas();
+            break;
+        case ConnectionsPanel::ObjectList::Triggers:
+            objectLists->AtualizaGatilhos();
+            break;
+        case ConnectionsPanel::ObjectList::Events:
+            objectLists->AtualizaEventos();
+            break;
+        case ConnectionsPanel::ObjectList::Users:
+            objectLists->AtualizaUsuarios();
+            break;
+        }
+    };
+    panel->window.dataTabMayClose = [this] { return AbaDados->confirmPendingEdits(); };
+    panel->window.pauseDataTab = [this] { return AbaDados->pauseColumnEnter(); };
+
+    connect(panel, &ConnectionsPanel::connectionChanging, AbaDados, &TAbaDados::closeTable);
+    connect(
+        panel, &ConnectionsPanel::databaseChanging, AbaDados, &TAbaDados::resetForDatabaseChange);
+    connect(panel, &ConnectionsPanel::connecting, this, [this] { btConDesc->setEnabled(false); });
+    connect(panel, &ConnectionsPanel::serverShown, this, &TfrmInicial::showServerPages);
+    connect(panel, &ConnectionsPanel::listsLoaded, AbaDados, &TAbaDados::resetForLoadedLists);
+    connect(panel, &ConnectionsPanel::connected, this, &TfrmInicial::showConnected);
+    connect(
+        panel, &ConnectionsPanel::disconnecting, objectLists, &ObjectListPages::clearForDisconnect);
+    connect(panel, &ConnectionsPanel::disconnecting, AbaDados, &TAbaDados::resetForDisconnect);
+    connect(panel, &ConnectionsPanel::disconnected, this, &TfrmInicial::showDisconnected);
+    setConnectionActionsEnabled(false);
+}
+
+void TfrmInicial::showServerPages()
+{
+    // Enabled with the other controls that need a server, at the end of the connect.
+    for (QToolButton *button : { btNrotina, btNevento, btNusuario })
+        button->setVisible(true);
+    setPageTabVisible(objectLists->AbaVisoes, true);
+    setPageTabVisible(objectLists->AbaRotinas, true);
+    setPageTabVisible(objectLists->AbaGatilhos, true);
+    setPageTabVisible(objectLists->AbaEventos, serverHasEvents(VersaoDoServidor));
+    setPageTabVisible(objectLists->AbaUsuarios, true);
+    setPageTabVisible(objectLists->AbaTabelas, true);
+    setPageTabVisible(AbaDados, true);
+    PainelRecursos->hide();
+    PageControl1->tabBar()->show();
+}
+
+void TfrmInicial::showConnected()
+{
+    btConDesc->setText(textOf("desconectar"));
+    btConDesc->setToolTip(QString());
+    btConDesc->setEnabled(true);
+    setConnectionActionsEnabled(true);
+}
+
+void TfrmInicial::showDisconnected()
+{
+    btConDesc->setText(textOf("gerenciar"));
+    btConDesc->setToolTip(textOf("gerenciar_hint"));
+    PainelRecursos->show();
+    PageControl1->setCurrentIndex(0);
+    PageControl1->tabBar()->hide();
+    setPageTabVisible(objectLists->AbaRotinas, false);
+    setPageTabVisible(objectLists->AbaEventos, false);
+    setPageTabVisible(objectLists->AbaUsuarios, false);
+    setConnectionActionsEnabled(false);
+}
+
+void TfrmInicial::setConnectionActionsEnabled(bool enabled)
+{
+    // The creation buttons and the menu items that need a server.
+    for (QWidget *button :
+        { btScript, btNtabela, btNvisao, btNrotina, btNgatilho, btNevento, btNusuario })
+        button->setEnabled(enabled);
+    for (QAction *item :
+        { MenuItem16, MenuItem254, MenuItem255, MenuItem253, MenuItem86, MenuItem256, MenuItem257,
+            MenuItem262, MenuItem263, MenuItem264, MenuItem265, MenuItem266, MenuItem267 })
+        item->setEnabled(enabled);
+}
+
+void TfrmInicial::setPageTabVisible(QWidget *page, bool visible)
+{
+    const int index = PageControl1->indexOf(page);
+    if (index >= 0)
+        PageControl1->setTabVisible(index, visible);
 }
 
 void TfrmInicial::showPictures()
@@ -640,9 +522,13 @@ void TfrmInicial::FormCreate()
         mConexoes->setFilter(hostsFilter);
         mConexoes->setFiltered(true);
         mConexoes->open();
-        pgBancosEsquemasConexoes->attachSavedConnections();
+        pgBancosEsquemasConexoes->attachSavedConnections(mConexoes.get());
         QCoreApplication::processEvents();
     } catch (...) {
+        // A step that already ended the program said why in its own box; any other failure
+        // is reported before the program ends, not swallowed.
+        if (!m_endRequested)
+            VexaApplication::handleException(this, std::current_exception());
         requestApplicationEnd();
     }
 }
@@ -715,109 +601,6 @@ void TfrmInicial::closeEvent(QCloseEvent *event)
     requestApplicationEnd();
 }
 
-bool TfrmInicial::eventFilter(QObject *watched, QEvent *event)
-{
-    auto *button = qobject_cast<QToolButton *>(watched);
-    if (button && button->parent() == ToolBar2) {
-        switch (event->type()) {
-        case QEvent::ToolTip:
-            // The normal tool bar shows its captions; only the connection button's own
-            // hint shows there.
-            if (!m_reducedToolBar && button != btConDesc)
-                return true;
-            break;
-        case QEvent::ToolTipChange:
-            // The connect and disconnect code sets the button's hint for the new state.
-            if (button == btConDesc)
-                showConnectionPicture();
-            break;
-        case QEvent::EnabledChange:
-            if (button->isEnabled() && isLauncherToCome(button))
-                button->setEnabled(false);
-            break;
-        default:
-            break;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TfrmInicial::showConnectionPicture()
-{
-    const bool connected = Conectado == u"sim";
-    const QIcon picture
-        = Icons::icon(connected ? Icons::Picture::Disconnect : Icons::Picture::Connections);
-    btConDesc->setIcon(picture);
-}
-
-void TfrmInicial::setToolBarMode(bool reduced)
-{
-    m_reducedToolBar = reduced;
-    ToolBar2->setIconSize(reduced ? smallIcon : largeIcon);
-    const QList<QToolButton *> buttons = { btConDesc, btScript, btNbanco, btNtabela, btNvisao,
-        btNrotina, btNgatilho, btNevento, btNusuario };
-    for (QToolButton *button : buttons) {
-        button->setToolButtonStyle(reduced ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
-        button->setIconSize(reduced ? smallIcon : largeIcon);
-        if (reduced) {
-            button->setFixedSize(smallButton);
-        } else {
-            // The large size is the least: a longer caption widens its button instead of
-            // being cut.
-            button->setMinimumSize(largeButton);
-            button->setMaximumSize(QWIDGETSIZE_MAX, largeButton.height());
-            button->setFixedHeight(largeButton.height());
-        }
-        if (button != btConDesc)
-            button->setToolTip(button->text());
-    }
-    if (reduced && Conectado == u"sim")
-        btConDesc->setToolTip(btConDesc->text());
-    ToolBar2->setFixedHeight((reduced ? smallButton : largeButton).height() + 4);
-    showConnectionPicture();
-    MenuItem35->setChecked(!reduced);
-    MenuItem34->setChecked(reduced);
-    ToolBar2->updateGeometry();
-}
-
-void TfrmInicial::MenuItem35Click()
-{
-    setToolBarMode(false);
-}
-
-void TfrmInicial::MenuItem34Click()
-{
-    setToolBarMode(true);
-}
-
-void TfrmInicial::MenuItem36Click()
-{
-    // The splitter's handle comes and goes with the panel, always on the panel's right.
-    const bool show = !pgBancosEsquemasConexoes->isVisibleTo(this);
-    MenuItem36->setChecked(show);
-    pgBancosEsquemasConexoes->setVisible(show);
-}
-
-void TfrmInicial::MenuItem27Click()
-{
-    close();
-}
-
-void TfrmInicial::MenuItem11Click()
-{
-    openDocument(QUrl(homePageAddress));
-}
-
-void TfrmInicial::SpeedButton42Click()
-{
-    openDocument(QUrl(forumAddress));
-}
-
-void TfrmInicial::SpeedButton43Click()
-{
-    openDocument(QUrl::fromLocalFile(programFolder() + manualFileName));
-}
-
 void TfrmInicial::btScriptClick()
 {
     if (!connectionOpen())
@@ -831,120 +614,4 @@ bool TfrmInicial::connectionOpen()
         return true;
     Dialogs::messageBox(u"precisa_conexao", u"mensagem", QMessageBox::Information);
     return false;
-}
-
-void TfrmInicial::showLanguageCheck()
-{
-    for (QAction *item : MenuItem20->actions())
-        item->setChecked(item == m_checkedLanguage);
-}
-
-void TfrmInicial::switchLanguage(QAction *item)
-{
-    if (Conexao && Conexao->isConnected()) {
-        if (!Dialogs::confirm(u"desc_para_alt_idioma")) {
-            showLanguageCheck();
-            return;
-        }
-        btConDesc->click();
-    }
-
-    const Language *language = languageByMenuItem(item->objectName());
-    bool loaded = false;
-    try {
-        if (language && loadLanguage(*language)) {
-            TraduzInterface(this);
-            if (auto *pageButton = findChild<QWidget *>(QStringLiteral("btIrParaPagina")))
-                pageButton->setFixedWidth(32);
-            m_checkedLanguage = item;
-            loaded = true;
-        }
-    } catch (const std::exception &) {
-        loaded = false;
-    }
-    showLanguageCheck();
-    if (!loaded)
-        Dialogs::messageBox(u"nao_possivel_carregar_idioma", u"atencao", QMessageBox::Warning);
-
-    // During start-up the saved language is only put in force, not saved again.
-    if (Tag == 0 || !language)
-        return;
-    if (!dm->GravaConfig(QStringLiteral("idioma_atual"), QString::fromLatin1(language->savedName)))
-        Dialogs::messageBox(u"nao_possivel_salvar_conf_idioma", u"atencao", QMessageBox::Warning);
-    if (Dialogs::confirm(u"msg_at_conf_reg_idioma_at"))
-        takeLanguageRegionalFormats();
-}
-
-void TfrmInicial::takeLanguageRegionalFormats()
-{
-    bool taken = true;
-    for (const FormatSettings::RegionalKey &key : FormatSettings::regionalKeys()) {
-        const QString settingsKey = QString::fromLatin1(key.settingsKey);
-        const QString value = textOf(QLatin1StringView(key.languageKey));
-        // A currency format or decimals that is not a number would stop every later start
-        // from applying the formats: it is not written, the stored value stays.
-        const bool numeric = settingsKey == u"formato_moeda" || settingsKey == u"casas_decimais";
-        if (numeric && !FormatSettings::byteFromSetting(value)) {
-            taken = false;
-            break;
-        }
-        if (!dm->GravaConfig(settingsKey, value)) {
-            taken = false;
-            break;
-        }
-    }
-    if (!taken || !dm->applyRegionalFormats(Tdm::BadNumber::Fail))
-        Dialogs::messageBox(u"nao_possivel_rest_conf_reg_idioma", u"atencao", QMessageBox::Warning);
-}
-
-void TfrmInicial::mPortuguesClick()
-{
-    switchLanguage(mPortugues);
-}
-void TfrmInicial::mInglesClick()
-{
-    switchLanguage(mIngles);
-}
-void TfrmInicial::mEspanholClick()
-{
-    switchLanguage(mEspanhol);
-}
-void TfrmInicial::mAlemaoClick()
-{
-    switchLanguage(mAlemao);
-}
-void TfrmInicial::mRussoClick()
-{
-    switchLanguage(mRusso);
-}
-void TfrmInicial::mFrancesClick()
-{
-    switchLanguage(mFrances);
-}
-void TfrmInicial::mItalianoClick()
-{
-    switchLanguage(mItaliano);
-}
-void TfrmInicial::mJaponesClick()
-{
-    switchLanguage(mJapones);
-}
-void TfrmInicial::mChinesClick()
-{
-    switchLanguage(mChines);
-}
-
-void TraduzInterface(TfrmInicial *window)
-{
-    applyMonthAndDayNames(formatSettings());
-    applyMainWindowTexts(window);
-    QCoreApplication::processEvents();
-    // The reduced tool bar takes its new captions as hints; the large buttons re-size to
-    // their captions through the layout.
-    if (window->MenuItem34->isChecked())
-        window->MenuItem34->trigger();
-    window->ToolBar2->updateGeometry();
-    if (QLayout *layout = window->ToolBar2->layout())
-        layout->activate();
-    QCoreApplication::processEvents();
 }

@@ -9,6 +9,7 @@
 
 class ObjectListPages;
 class ConnectionsPanel;
+class StatusArea;
 class Query;
 class QSplitter;
 class TAbaDados;
@@ -166,6 +167,8 @@ public:
     QLabel *lbBanco = nullptr;
     QProgressBar *ProgressCarga = nullptr;
     QLabel *lbCarga = nullptr;
+    // The status bar as the connection code shows progress, server and user on it.
+    std::unique_ptr<StatusArea> statusArea;
 
     // The pictures of the pages and the object rows, by their fixed indexes (1 tables ...).
     PictureList ImgsAbas { QSize(16, 16) };
@@ -200,6 +203,14 @@ private:
     void buildStartPage();
     void buildObjectPages();
     void buildStatusArea();
+    // The frame composes: the side panel's connect, database change and disconnect reach the
+    // object lists, the data tab and the frame's own controls through what is wired here.
+    void wireConnectionsPanel();
+    void showServerPages();
+    void showConnected();
+    void showDisconnected();
+    void setConnectionActionsEnabled(bool enabled);
+    void setPageTabVisible(QWidget *page, bool visible);
     void showPictures();
     void keepLaunchersToComeDisabled();
     void setToolBarMode(bool reduced);

@@ -14,6 +14,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"
+#include "platform/editor/SqlEditor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guards.h"
 
@@ -723,4 +724,21 @@ bool ObjectListPages::eventFilter(QObject *watched, QEvent *event)
         m_dataTab->edFiltrarKeyDown(static_cast<QKeyEvent *>(event));
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ObjectListPages::clearForDisconnect()
+{
+    for (MemDataset *list : { mVisoes.get(), mTabelas.get(), mRotinas.get(), mGatilhos.get(),
+             mEventos.get(), mUsuarios.get() })
+        list->clear();
+    for (DefinitionPane *pane :
+        { Panel19, Panel22, pgVisoesProp->TabSheet2, Panel26, pgcPropTabela->TabSheet8 })
+        pane->editor->clear();
+    for (QToolButton *toggle : { btVerOcultProp, btVerOcultPropVisoes, btVerOcultRotinaDDL,
+             btVerOcultGatilhoDDL, btVerOcultEventoDDL }) {
+        if (toggle->isCheckable() && toggle->isChecked()) {
+            toggle->click();
+            toggle->setChecked(false);
+        }
+    }
 }

@@ -264,4 +264,9 @@ private:
 
     QTabWidget *m_pageControl;
     TAbaDados *m_dataTab;
+
+public:
+    // The connection is going: the six lists and the lower panes' definitions are emptied,
+    // and a shown pane is hidden through its own button.
+    void clearForDisconnect();
 };

@@ -3,18 +3,16 @@
 #include "ConnectSteps.h"
 #include "ConnectionTypes.h"
 #include "DatabaseChange.h"
-#include "core/EditorWindows.h"
+#include "SavedConnections.h"
 #include "ServerSession.h"
 #include "uConectar.h"
 
+#include "core/EditorWindows.h"
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
+#include "core/StatusArea.h"
 #include "core/uDBUtils.h"
 #include "core/uDados.h"
-#include "app/uPrincipal.h"
-#include "catalogue/ObjectListPages.h"
-#include "catalogue/uMetadadosMariaDB.h"
-#include "data/TAbaDados.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
@@ -28,19 +26,13 @@
 #include "platform/ui/Guards.h"
 #include "platform/ui/TextLookup.h"
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPointer>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QSplitter>
-#include <QTabBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -60,11 +52,6 @@ void pump()
 
 // The saved connections grid shows these columns, in this order, whatever else the table
 // holds (the password above all).
-struct SavedColumn
-{
-    const char16_t *field;
-    int width;
-};
 constexpr SavedColumn savedColumns[] = {
     { u"nome", 150 },
     { u"banco", 100 },
@@ -128,11 +115,11 @@ QVBoxLayout *stackedPanel(QWidget *&panel, QWidget *parent, const char *name)
 
 } // namespace
 
-ConnectionsPanel::ConnectionsPanel(TfrmInicial *frame)
-    : QTabWidget(frame)
+ConnectionsPanel::ConnectionsPanel(StatusArea &status, QWidget *parent)
+    : QTabWidget(parent)
     , mBancos(std::make_unique<MemDataset>())
     , mEsquemas(std::make_unique<MemDataset>())
-    , m_frame(frame)
+    , m_status(status)
 {
     setObjectName(QStringLiteral("pgBancosEsquemasConexoes"));
     mBancos->setObjectName(QStringLiteral("mBancos"));
@@ -144,7 +131,8 @@ ConnectionsPanel::ConnectionsPanel(TfrmInicial *frame)
     setTabVisible(indexOf(TabSheet3), false);
     setCurrentWidget(TabSheet7);
     PainelBancosEsquemas->hide();
-    setConnectionControlsEnabled(false);
+    MenuItem175->setEnabled(false);
+    MenuItem203->setEnabled(false);
 }
 
 ConnectionsPanel::~ConnectionsPanel()
@@ -158,11 +146,6 @@ ConnectionsPanel::~ConnectionsPanel()
 QSize ConnectionsPanel::sizeHint() const
 {
     return { 250, QTabWidget::sizeHint().height() };
-}
-
-template<typename T> T *ConnectionsPanel::frameChild(const char *name) const
-{
-    return m_frame->findChild<T *>(QString::fromLatin1(name));
 }
 
 void ConnectionsPanel::buildServerTab()
@@ -311,7 +294,7 @@ void ConnectionsPanel::buildConnectionsTab()
 
 void ConnectionsPanel::buildInfoPanel()
 {
-    PainelInfo = new QWidget(m_frame);
+    PainelInfo = new QWidget(parentWidget());
     PainelInfo->setObjectName(QStringLiteral("PainelInfo"));
     auto *layout = new QVBoxLayout(PainelInfo);
     layout->setContentsMargins(20, 10, 20, 10);
@@ -363,13 +346,11 @@ void ConnectionsPanel::translateTexts()
         saved->setDisplayLabel(u"banco", textOf("gcon_banco"));
         saved->setDisplayLabel(u"tipo", textOf("gcon_tipo"));
     }
-    if (m_frame->lbStatusInicial)
-        m_frame->lbStatusInicial->setText(textOf("status_con"));
 }
 
-void ConnectionsPanel::attachSavedConnections()
+void ConnectionsPanel::attachSavedConnections(Query *saved)
 {
-    Query *saved = m_frame->mConexoes.get();
+    m_saved = saved;
     if (!saved)
         return;
     saved->afterOpen = [this](Dataset &) { mConexoesAfterOpen(); };
@@ -381,37 +362,14 @@ void ConnectionsPanel::attachSavedConnections()
 
 void ConnectionsPanel::mConexoesAfterOpen()
 {
-    Query *saved = m_frame->mConexoes.get();
-    // The grid has its own column set; every other column of "hosts" stays out of it.
-    for (const QString &name : saved->fieldNames()) {
-        bool shown = false;
-        for (const SavedColumn &column : savedColumns)
-            shown = shown || name.compare(QStringView(column.field), Qt::CaseInsensitive) == 0;
-        saved->setFieldVisible(name, shown);
-    }
+    Query *saved = m_saved;
+    showOnlySavedColumns(*saved, savedColumns);
     saved->setDisplayLabel(u"host", QStringLiteral("Host"));
     saved->setDisplayLabel(u"charset", QStringLiteral("CharSet"));
     saved->setDisplayLabel(u"nome", textOf("gcon_nome"));
     saved->setDisplayLabel(u"banco", textOf("gcon_banco"));
     saved->setDisplayLabel(u"tipo", textOf("gcon_tipo"));
-    // Column order and widths once the grid has taken the new fields.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            Dataset *dataset = GridConexoes->dataset();
-            if (!dataset)
-                return;
-            QHeaderView *header = GridConexoes->horizontalHeader();
-            int visual = 0;
-            for (const SavedColumn &column : savedColumns) {
-                const int logical = dataset->fieldIndex(column.field);
-                if (logical < 0)
-                    continue;
-                header->moveSection(header->visualIndex(logical), visual++);
-                GridConexoes->setColumnWidth(logical, column.width);
-            }
-        },
-        Qt::QueuedConnection);
+    arrangeSavedColumnsLater(GridConexoes, savedColumns);
 }
 
 void ConnectionsPanel::ComboBox1Change()
@@ -424,103 +382,53 @@ void ConnectionsPanel::ComboBox1Change()
         u"tipo like 'SQLite*'",
     };
     const int item = ComboBox1->currentIndex();
-    if (item < 0 || item >= int(std::size(filters)) || !m_frame->mConexoes)
+    if (item < 0 || item >= int(std::size(filters)) || !m_saved)
         return;
-    m_frame->mConexoes->setFilter(QString::fromUtf16(filters[item]));
-}
-
-void ConnectionsPanel::setProgress(int position, int width, const char *textKey)
-{
-    QProgressBar *bar = m_frame->ProgressCarga;
-    QLabel *label = m_frame->lbCarga;
-    bar->setValue(position);
-    // Width 0 is the idle state: the bar and its label take no room at all.
-    bar->setVisible(width > 0);
-    if (width > 0)
-        bar->setFixedWidth(width);
-    if (width > 0) {
-        label->setMinimumWidth(100);
-        label->setMaximumWidth(QWIDGETSIZE_MAX);
-        label->show();
-        if (textKey)
-            label->setText(textOf(textKey));
-    } else {
-        showProgressIdle(bar, label);
-    }
-}
-
-void ConnectionsPanel::setConnectionControlsEnabled(bool enabled)
-{
-    // Whatever the frame has of these: the creation buttons and the menu items that need a
-    // server.
-    static constexpr const char *controls[] = { "btScript", "btNtabela", "btNvisao", "btNrotina",
-        "btNgatilho", "btNevento", "btNusuario", "MenuItem16", "MenuItem254", "MenuItem255",
-        "MenuItem253", "MenuItem86", "MenuItem256", "MenuItem257", "MenuItem262", "MenuItem263",
-        "MenuItem264", "MenuItem265", "MenuItem266", "MenuItem267" };
-    for (const char *name : controls) {
-        if (auto *action = frameChild<QAction>(name))
-            action->setEnabled(enabled);
-        else if (auto *widget = frameChild<QWidget>(name))
-            widget->setEnabled(enabled);
-    }
-    MenuItem175->setEnabled(enabled);
-    MenuItem203->setEnabled(enabled);
-}
-
-void ConnectionsPanel::setPageTabVisible(const char *name, bool visible)
-{
-    QTabWidget *pages = m_frame->PageControl1;
-    if (QWidget *page = frameChild<QWidget>(name)) {
-        const int index = pages->indexOf(page);
-        if (index >= 0)
-            pages->setTabVisible(index, visible);
-    }
-}
-
-ObjectListPages *ConnectionsPanel::objectPages() const
-{
-    return m_frame->findChild<ObjectListPages *>();
-}
-
-TAbaDados *ConnectionsPanel::dataTab() const
-{
-    return m_frame->findChild<TAbaDados *>();
+    m_saved->setFilter(QString::fromUtf16(filters[item]));
 }
 
 // Connecting, disconnecting and changing the database close the data tab's query: its cached
 // edits are committed or dropped only when the user says so.
 bool ConnectionsPanel::dataTabMayClose() const
 {
-    TAbaDados *tab = dataTab();
-    return !tab || tab->confirmPendingEdits();
+    return !window.dataTabMayClose || window.dataTabMayClose();
 }
 
-void ConnectionsPanel::resetDataTabBeforeLoad()
+ScopedUndo ConnectionsPanel::pauseDataTab() const
 {
-    if (TAbaDados *tab = dataTab())
-        tab->closeTable();
+    return window.pauseDataTab ? window.pauseDataTab() : ScopedUndo();
+}
+
+void ConnectionsPanel::loadObjectLists()
+{
+    if (window.loadObjectList) {
+        m_status.showProgress(30, "ltabevisoes");
+        window.loadObjectList(ObjectList::TablesAndViews);
+    }
 }
 
 // The lists a connect and a change of database load after the tables and views, each with
 // its step on the progress display.
-void ConnectionsPanel::loadRoutinesToUsers(ObjectListPages &pages)
+void ConnectionsPanel::loadRoutinesToUsers()
 {
-    setProgress(50, 170, "lrotinas");
-    pages.AtualizaRotinas();
+    if (!window.loadObjectList)
+        return;
+    m_status.showProgress(50, "lrotinas");
+    window.loadObjectList(ObjectList::Routines);
     pump();
-    setProgress(60, 170, "lgatilhos");
-    pages.AtualizaGatilhos();
+    m_status.showProgress(60, "lgatilhos");
+    window.loadObjectList(ObjectList::Triggers);
     pump();
-    setProgress(70, 170, "leventos");
-    pages.AtualizaEventos();
+    m_status.showProgress(70, "leventos");
+    window.loadObjectList(ObjectList::Events);
     pump();
-    setProgress(80, 170, "lusuarios");
-    pages.AtualizaUsuarios();
+    m_status.showProgress(80, "lusuarios");
+    window.loadObjectList(ObjectList::Users);
 }
 
 void ConnectionsPanel::GridConexoesDblClick()
 {
-    Query *saved = m_frame->mConexoes.get();
+    Query *saved = m_saved;
     if (!saved || !saved->isActive() || saved->isEmpty())
         return;
     if (!dataTabMayClose())
@@ -532,23 +440,11 @@ void ConnectionsPanel::GridConexoesDblClick()
         DesconectaServidor();
     }
 
-    // The column-enter handler stays off until the end and the grid is repainted, however
-    // the procedure ends.
-    struct Finish
-    {
-        ConnectionsPanel *panel;
-        QPointer<TAbaDados> tab;
-        ~Finish()
-        {
-            panel->GridConexoes->viewport()->repaint();
-            if (TAbaDados *dataTab = tab.data())
-                dataTab->GridDadosOnColEnter = [dataTab] { dataTab->GridDadosColEnter(); };
-        }
-    };
-    Finish finish { this, dataTab() };
-    if (finish.tab)
-        finish.tab->GridDadosOnColEnter = {};
-    resetDataTabBeforeLoad();
+    // However the procedure ends, the grid is repainted and then the data tab's column
+    // handler is back.
+    const ScopedUndo dataTabBack = pauseDataTab();
+    const ScopedUndo repaint([this] { GridConexoes->viewport()->repaint(); });
+    emit connectionChanging();
 
     const QString label = saved->asString(u"tipo");
     QString password
@@ -567,7 +463,7 @@ void ConnectionsPanel::GridConexoesDblClick()
 
 void ConnectionsPanel::connectSavedRow(const QString &password)
 {
-    Query *saved = m_frame->mConexoes.get();
+    Query *saved = m_saved;
     WaitCursor wait;
     const QString label = saved->asString(u"tipo");
     ConnectParameters parameters;
@@ -580,7 +476,7 @@ void ConnectionsPanel::connectSavedRow(const QString &password)
     parameters.database = saved->asString(u"banco");
     const QString family = applyConnectParameters(*Conexao, parameters);
 
-    setProgress(0, 170, "conectando");
+    m_status.showProgress(0, "conectando");
     pump();
     Conexao->connect();
     startServerSession(family);
@@ -596,7 +492,7 @@ void ConnectionsPanel::connectFailed()
     // user keeps stays open, without a connection, with its text.
     closeKeepsWindowOpen(fScriptSQL, false);
     closeKeepsWindowOpen(fCriarMultiTabelas, false);
-    setProgress(0, 0);
+    m_status.finishProgress();
 }
 
 void ConnectionsPanel::btConDescClick()
@@ -610,31 +506,19 @@ void ConnectionsPanel::btConDescClick()
         return;
     }
 
-    // However this ends: the manager is freed and the column-enter handler is attached again.
-    struct Finish
-    {
-        QPointer<TAbaDados> tab;
-        ~Finish()
-        {
-            delete fConectar.data();
-            fConectar = nullptr;
-            if (TAbaDados *dataTab = tab.data())
-                dataTab->GridDadosOnColEnter = [dataTab] { dataTab->GridDadosColEnter(); };
-        }
-    };
-    Finish finish { dataTab() };
-    if (finish.tab)
-        finish.tab->GridDadosOnColEnter = {};
-    resetDataTabBeforeLoad();
+    // However this ends, the manager goes first and then the data tab's column handler is
+    // back.
+    const ScopedUndo dataTabBack = pauseDataTab();
+    emit connectionChanging();
 
-    fConectar = new TfConectar();
-    if (Dialogs::execDialog(*fConectar) == QDialog::Accepted) {
+    const auto manager = std::make_unique<TfConectar>();
+    if (Dialogs::execDialog(*manager) == QDialog::Accepted) {
         pump();
         WaitCursor wait;
         CarregaDadosServidor();
     }
     // The manager may have changed the saved connections: the list is read again in place.
-    if (Query *saved = m_frame->mConexoes.get()) {
+    if (Query *saved = m_saved.data()) {
         const int row = saved->isActive() ? saved->recNo() : -1;
         ControlsDisabled quiet(*saved);
         saved->close();
@@ -675,110 +559,72 @@ QString ConnectionsPanel::ConsultaVersaoServidor()
 
 void ConnectionsPanel::AtualizaBancos()
 {
-    if (TipoBanco == u"mysql")
-        CarregaBancos(GridBancos, mBancos.get(), Conexao->database());
+    if (TipoBanco == u"mysql" && window.readDatabases)
+        window.readDatabases(GridBancos, mBancos.get(), Conexao->database());
 }
 
 void ConnectionsPanel::AtualizaCollationsCharsets()
 {
-    if (TipoBanco == u"mysql")
-        CarregaCollations();
-}
-
-void ConnectionsPanel::setStatusBarConnected(bool connected)
-{
-    QLabel *const parts[] = { m_frame->ImgServidor, m_frame->lbServidor, m_frame->ImgUsuario,
-        m_frame->lbUsuario, m_frame->ImgBanco, m_frame->lbBanco };
-    for (QLabel *part : parts)
-        part->setVisible(connected);
+    if (TipoBanco == u"mysql" && window.readCollations)
+        window.readCollations();
 }
 
 void ConnectionsPanel::CarregaDadosServidor()
 {
-    auto *btConDesc = frameChild<QToolButton>("btConDesc");
-    if (btConDesc)
-        btConDesc->setEnabled(false);
-    m_frame->lbStatusInicial->hide();
-    setProgress(5, 170);
+    emit connecting();
+    m_status.hideStartHint();
+    m_status.showProgress(5);
     const bool mysql = TipoBanco == u"mysql";
-    ObjectListPages *pages = objectPages();
-    TAbaDados *tab = dataTab();
 
     if (mysql) {
-        setProgress(5, 170, "lbancos");
+        m_status.showProgress(5, "lbancos");
         pump();
         AtualizaBancos();
         pump();
-        setProgress(10, 170, "lconfigs");
+        m_status.showProgress(10, "lconfigs");
         VersaoDoServidor = ConsultaVersaoServidor();
-        if (dm)
-            m_frame->ImgUsuario->setPixmap(dm->IconesStatus.picture(4));
-        m_frame->lbUsuario->setText(textOf("usuario") + QStringLiteral(": ") + Conexao->user());
-        // Enabled with the other controls that need a server, at the end of the connect.
-        for (const char *name : { "btNrotina", "btNevento", "btNusuario" }) {
-            if (auto *button = frameChild<QWidget>(name))
-                button->setVisible(true);
-        }
-        setPageTabVisible("AbaVisoes", true);
-        setPageTabVisible("AbaRotinas", true);
-        setPageTabVisible("AbaGatilhos", true);
-        setPageTabVisible("AbaEventos", serverHasEvents(VersaoDoServidor));
-        setPageTabVisible("AbaUsuarios", true);
-        setPageTabVisible("AbaTabelas", true);
-        setPageTabVisible("AbaDados", true);
+        m_status.showUser(dm ? dm->IconesStatus.picture(4) : QPixmap(),
+            textOf("usuario") + QStringLiteral(": ") + Conexao->user());
+        emit serverShown();
 
         PainelBancos->show();
         Splitter1->show();
         PainelEsquemas->hide();
         PainelBancosEsquemas->show();
         setMinimumWidth(0);
-        if (QWidget *resources = frameChild<QWidget>("PainelRecursos"))
-            resources->hide();
         PainelInfo->show();
         setTabVisible(indexOf(TabSheet3), true);
         setCurrentWidget(TabSheet3);
-        m_frame->PageControl1->tabBar()->show();
     }
 
     pump();
-    setProgress(20, 170, "ltabcarac");
+    m_status.showProgress(20, "ltabcarac");
     if (dm && !dm->tbHosts->isActive())
         dm->tbHosts->open();
     AtualizaCollationsCharsets();
     pump();
-    if (pages) {
-        setProgress(30, 170, "ltabevisoes");
-        pages->AtualizaTabelas();
-        pages->AtualizaVisoes();
+    if (window.loadObjectList) {
+        loadObjectLists();
         pump();
-        loadRoutinesToUsers(*pages);
+        loadRoutinesToUsers();
     }
-    if (tab) {
-        tab->resetForLists();
-        tab->tbDados->setConnection(Conexao.get());
-    }
+    emit listsLoaded();
 
     if (mysql) {
         pump();
-        setProgress(100, 170, "lconfigs");
+        m_status.showProgress(100, "lconfigs");
         showSessionCharsets();
     }
 
-    if (btConDesc) {
-        btConDesc->setText(textOf("desconectar"));
-        btConDesc->setToolTip(QString());
-        btConDesc->setEnabled(true);
-    }
     pump();
-    setProgress(0, 0);
-    const int picture = serverPictureIndex(TipoBanco);
-    if (picture >= 0 && dm)
-        m_frame->ImgServidor->setPixmap(dm->IconesStatus.picture(picture));
-    m_frame->lbServidor->setText(TipoBanco == u"sqlite"
+    m_status.finishProgress();
+    showServerStatus(TipoBanco == u"sqlite"
             ? VersaoDoServidor
             : Conexao->hostName() + QLatin1Char('@') + VersaoDoServidor);
-    setStatusBarConnected(true);
-    setConnectionControlsEnabled(true);
+    m_status.showConnectionParts(true);
+    MenuItem175->setEnabled(true);
+    MenuItem203->setEnabled(true);
+    emit connected();
 }
 
 void ConnectionsPanel::showSessionCharsets()
@@ -829,69 +675,15 @@ void ConnectionsPanel::DesconectaServidor()
         fCriarMultiTabelas->close();
 
     pump();
-    TAbaDados *tab = dataTab();
-    // Stays detached: the next connect attaches it again at its end.
-    if (tab)
-        tab->GridDadosOnColEnter = {};
     Conectado = QStringLiteral("nao");
-
-    ObjectListPages *pages = objectPages();
-    auto clearList = [](MemDataset *list) {
-        if (list)
-            list->clear();
-    };
-    if (pages) {
-        for (const char *name : { "mCampos", "mChaves", "mChavesEstr", "mValidadores" })
-            clearList(m_frame->findChild<MemDataset *>(QString::fromLatin1(name)));
-        clearList(pages->mVisoes.get());
-        clearList(pages->mTabelas.get());
-        clearList(pages->mRotinas.get());
-        clearList(pages->mGatilhos.get());
-        clearList(pages->mEventos.get());
-        clearList(pages->mUsuarios.get());
-    }
-    clearList(mBancos.get());
-    clearList(mEsquemas.get());
-
-    for (const char *name : { "SynMemoDDLRotinas", "SynMemoDDLGatilhos", "SynMemoDDLVisao",
-             "SynMemoDDLEventos", "SynMemoDDLTabela" }) {
-        if (QObject *pane = m_frame->findChild<QObject *>(QString::fromLatin1(name)))
-            QMetaObject::invokeMethod(pane, "clear");
-    }
-
-    m_frame->ImgUsuario->clear();
-    m_frame->ImgBanco->clear();
-    m_frame->ImgServidor->clear();
-    m_frame->lbUsuario->clear();
-    m_frame->lbBanco->clear();
-    m_frame->lbServidor->clear();
-    setStatusBarConnected(false);
-    m_frame->SepStatus1->setFixedWidth(0);
-    m_frame->lbStatusInicial->show();
-    pump();
-
-    // A pressed toggle closes what it opened through its own handler.
-    for (const char *name : { "btVerOcultProp", "btVerOcultPropVisoes", "btVerOcultRotinaDDL",
-             "btVerOcultGatilhoDDL", "btVerOcultEventoDDL", "btCampoImagem", "btCampoMemo" }) {
-        auto *toggle = frameChild<QAbstractButton>(name);
-        if (toggle && toggle->isCheckable() && toggle->isChecked()) {
-            toggle->click();
-            toggle->setChecked(false);
-        }
-    }
-
-    if (tab) {
-        tab->edFiltrar->clear();
-        tab->edLimiteReg->setText(QStringLiteral("100"));
-        tab->edPaginaGridDados->setText(QStringLiteral("1"));
-        tab->cbLimitarRegistros->setChecked(true);
-        tab->PainelLimite->setEnabled(true);
-    }
+    // The data tab's column handler stays off: the next connect attaches it again at its end.
+    emit disconnecting();
+    mBancos->clear();
+    mEsquemas->clear();
+    m_status.showNotConnected();
     pump();
 
     // Nothing may keep pointing at the old connection once it is freed.
-    if (tab)
-        tab->tbDados->setConnection(nullptr);
     qrMetadados->setConnection(nullptr);
     qrAuxiliar->setConnection(nullptr);
     ProcessadorScript->setConnection(nullptr);
@@ -900,26 +692,13 @@ void ConnectionsPanel::DesconectaServidor()
     Conexao = std::make_unique<Connection>();
     ProcessadorScript->setConnection(Conexao.get());
 
-    if (auto *btConDesc = frameChild<QToolButton>("btConDesc")) {
-        btConDesc->setText(textOf("gerenciar"));
-        btConDesc->setToolTip(textOf("gerenciar_hint"));
-    }
     PainelBancosEsquemas->hide();
-    if (QWidget *resources = frameChild<QWidget>("PainelRecursos"))
-        resources->show();
     PainelInfo->hide();
-    if (tab) {
-        tab->LabelLT->setText(textOf("total_de_reg"));
-        tab->lbLinhasTotal->setText(QStringLiteral("000000"));
-    }
     pump();
 
-    m_frame->PageControl1->setCurrentIndex(0);
-    m_frame->PageControl1->tabBar()->hide();
-    setPageTabVisible("AbaRotinas", false);
-    setPageTabVisible("AbaEventos", false);
-    setPageTabVisible("AbaUsuarios", false);
-    setConnectionControlsEnabled(false);
+    emit disconnected();
+    MenuItem175->setEnabled(false);
+    MenuItem203->setEnabled(false);
     StringGrid1->clearContents();
     StringGrid2->clearContents();
 
@@ -931,7 +710,7 @@ void ConnectionsPanel::DesconectaServidor()
 
 void ConnectionsPanel::MenuItem205Click()
 {
-    Query *saved = m_frame->mConexoes.get();
+    Query *saved = m_saved;
     saved->close();
     saved->open();
 }
@@ -966,36 +745,17 @@ void ConnectionsPanel::MenuItem212Click()
 
 void ConnectionsPanel::MenuItem234Click()
 {
-    Query *saved = m_frame->mConexoes.get();
+    Query *saved = m_saved;
     if (!saved || !saved->isActive() || saved->isEmpty())
         return;
     if (!Dialogs::confirm(u"excluir_conexao"))
         return;
-    // "hosts" has no key: the first row with exactly the current row's values goes.
-    QStringList conditions;
-    for (const QString &name : saved->fieldNames()) {
-        const QVariant value = saved->value(name);
-        conditions << (value.isNull()
-                ? quoteIdentifier(name, QStringLiteral("sqlite")) + QStringLiteral(" is null")
-                : quoteIdentifier(name, QStringLiteral("sqlite")) + QStringLiteral(" = ")
-                    + quoteLiteral(value.toString(), QStringLiteral("sqlite")));
-    }
-    dm->dbVexaAdmin->executeDirect(
-        QStringLiteral("delete from hosts where rowid = (select rowid from hosts where %1 limit 1)")
-            .arg(conditions.join(QStringLiteral(" and "))));
     const int row = saved->recNo();
-    const QString name = saved->asString(u"nome");
-    const QString type = saved->asString(u"tipo");
+    const SavedConnection removed = removeSavedConnection(*dm->dbVexaAdmin, *saved);
     saved->close();
     saved->open();
     saved->moveTo(row);
-    // Its password goes with the last saved connection of that name and type.
-    const auto left = dm->dbVexaAdmin->query(
-        QStringLiteral("select count(*) from hosts where nome = %1 and tipo = %2")
-            .arg(quoteLiteral(name, QStringLiteral("sqlite")),
-                quoteLiteral(type, QStringLiteral("sqlite"))));
-    if (left.rows.value(0).value(0).toInt() == 0)
-        forgetPassword(name, type);
+    forgetPasswordOfLastRow(*dm->dbVexaAdmin, removed);
 }
 
 // ---------------------------------------------------------------- the database list
@@ -1042,12 +802,10 @@ void ConnectionsPanel::buildServerMenu()
     });
 }
 
-void ConnectionsPanel::showServerStatus()
+void ConnectionsPanel::showServerStatus(const QString &text)
 {
     const int picture = serverPictureIndex(TipoBanco);
-    if (picture >= 0 && dm)
-        m_frame->ImgServidor->setPixmap(dm->IconesStatus.picture(picture));
-    m_frame->lbServidor->setText(Conexao->hostName() + QLatin1Char('@') + VersaoDoServidor);
+    m_status.showServer(picture >= 0 && dm ? dm->IconesStatus.picture(picture) : QPixmap(), text);
 }
 
 void ConnectionsPanel::showDatabaseInfo()
@@ -1082,26 +840,19 @@ void ConnectionsPanel::GridBancosDblClick()
     pump();
     WaitCursor wait;
     const bool mysql = TipoBanco == u"mysql";
-    ObjectListPages *pages = objectPages();
-    TAbaDados *tab = dataTab();
 
     // However the change ends (a list loader may still raise), the data grid gets its
     // column handler back and the progress display goes back to rest.
-    std::optional<HandlerDetach<std::function<void()>>> columnHandler;
-    if (tab)
-        columnHandler.emplace(tab->GridDadosOnColEnter);
-    const ProgressIdleOnExit progressAtRest(m_frame->ProgressCarga, m_frame->lbCarga);
-    resetDataTabBeforeLoad();
-    if (tab)
-        tab->cbTabelas->setCurrentIndex(-1);
+    ScopedUndo columnHandler = pauseDataTab();
+    const ScopedUndo progressAtRest([this] { m_status.finishProgress(); });
+    emit databaseChanging();
 
     Conexao->disconnect();
     const QString previousDatabase = Conexao->database();
     Conexao->setDatabase(mBancos->asString(0));
     try {
-        m_frame->ImgServidor->clear();
-        m_frame->lbServidor->clear();
-        setProgress(10, 170, "conectando");
+        m_status.clearServer();
+        m_status.showProgress(10, "conectando");
         pump();
         Conexao->connect();
         if (mysql)
@@ -1109,36 +860,31 @@ void ConnectionsPanel::GridBancosDblClick()
     } catch (const SqlError &error) {
         wait.restore();
         Conexao->setDatabase(previousDatabase);
-        columnHandler.reset();
-        setProgress(0, 0);
-        showServerStatus();
+        columnHandler.undo();
+        m_status.finishProgress();
+        showServerStatus(Conexao->hostName() + QLatin1Char('@') + VersaoDoServidor);
         Dialogs::errorBox(u"nao_possivel_conectar", error.message());
         return;
     }
 
     pump();
-    setProgress(20, 170, "ltabcarac");
+    m_status.showProgress(20, "ltabcarac");
     if (mysql)
         showDatabaseInfo();
 
     pump();
-    setProgress(30, 170, "ltabevisoes");
-    if (pages) {
-        pages->AtualizaTabelas();
-        pages->AtualizaVisoes();
-    }
+    loadObjectLists();
     // A window that fails to follow stays as it was; the change goes on.
     if (refreshEditorWindow(fScriptSQL))
         refreshEditorWindow(fCriarMultiTabelas);
     pump();
 
-    if (pages) {
-        loadRoutinesToUsers(*pages);
+    if (window.loadObjectList) {
+        loadRoutinesToUsers();
         pump();
     }
-    setProgress(100, 170, "lconfigs");
-    if (tab)
-        tab->resetForLists();
+    m_status.showProgress(100, "lconfigs");
+    emit listsLoaded();
     wait.restore();
 
     {
@@ -1152,10 +898,10 @@ void ConnectionsPanel::GridBancosDblClick()
     if (mBancos->fieldCount() > 1)
         mBancos->setFieldVisible(1, false);
 
-    columnHandler.reset();
+    columnHandler.undo();
     pump();
-    setProgress(0, 0);
-    showServerStatus();
+    m_status.finishProgress();
+    showServerStatus(Conexao->hostName() + QLatin1Char('@') + VersaoDoServidor);
 }
 
 void ConnectionsPanel::btAtualizaBancosClick()

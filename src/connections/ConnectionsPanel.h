@@ -1,13 +1,17 @@
 #pragma once
 
+#include "platform/ui/Guards.h"
+
+#include <QPointer>
 #include <QTabWidget>
 
+#include <functional>
 #include <memory>
 
 class DataGrid;
 class MemDataset;
-class ObjectListPages;
-class TAbaDados;
+class Query;
+class StatusArea;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -16,25 +20,48 @@ class QSplitter;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
-class TfrmInicial;
 
 // The main window's side panel: the server tab (`TabSheet3`, the database list) and the
 // saved connections (`TabSheet7`), with everything that connects the program to a saved
 // server, loads the server's data into the main window and returns the window to its
 // empty state. It also owns the start page's information panel (`PainelInfo`), which the
 // frame places on its start page.
+//
+// The rest of the window follows through the signals below and the calls in `window`, which
+// the frame wires to the parts that own the work: the panel reaches no other part itself.
 class ConnectionsPanel : public QTabWidget
 {
     Q_OBJECT
 
 public:
-    explicit ConnectionsPanel(TfrmInicial *frame);
+    // status: the frame's status bar, which the panel shows progress, server and user on.
+    ConnectionsPanel(StatusArea &status, QWidget *parent);
     ~ConnectionsPanel() override;
 
     QSize sizeHint() const override; // the side panel is 250 wide
 
-    // Binds the saved-connections grid to the frame's `mConexoes` once that is open.
-    void attachSavedConnections();
+    // The lists of the current database, in the order a connect and a change of database
+    // read them, each a step of the progress display.
+    enum class ObjectList { TablesAndViews, Routines, Triggers, Events, Users };
+
+    // What the panel asks of the rest of the window. Calls rather than signals because they
+    // answer or raise: a reader's server error must reach the panel's caller without
+    // unwinding through Qt's signal delivery. The frame fills in every one.
+    struct WindowCalls
+    {
+        // The catalogue readers behind AtualizaBancos and AtualizaCollationsCharsets.
+        std::function<void(DataGrid *grid, MemDataset *list, const QString &current)> readDatabases;
+        std::function<void()> readCollations;
+        std::function<void(ObjectList list)> loadObjectList;
+        // Whether the data tab may close its table (it asks about pending edits).
+        std::function<bool()> dataTabMayClose;
+        // The data tab's column handler rests until the returned guard goes.
+        std::function<ScopedUndo()> pauseDataTab;
+    };
+    WindowCalls window;
+
+    // Binds the saved-connections grid to the frame's saved connections once they are open.
+    void attachSavedConnections(Query *saved);
     // Captions and titles in the current language.
     void translateTexts();
 
@@ -129,29 +156,43 @@ public:
     std::unique_ptr<MemDataset> mBancos;
     std::unique_ptr<MemDataset> mEsquemas;
 
+signals:
+    // The connection or the database is about to change: the data tab closes its table (for
+    // a database change its table box shows no choice either).
+    void connectionChanging();
+    void databaseChanging();
+    // A connect has reached the server and loads its data; connected() follows, or a failure.
+    void connecting();
+    // A MariaDB/MySQL server answered and `VersaoDoServidor` is known: its object pages show.
+    void serverShown();
+    // The current database's lists were read: the data tab takes them and `Conexao`.
+    void listsLoaded();
+    // The server's data is loaded: what needs a connection is on offer.
+    void connected();
+    // The connection is about to go: whatever reads from it lets go of it and empties.
+    void disconnecting();
+    // The window is back in its state without a connection.
+    void disconnected();
+
 private:
     void buildServerTab();
     void buildConnectionsTab();
     void drawSavedConnections(DataGrid *grid);
     void buildServerMenu();
-    void showServerStatus();
+    void showServerStatus(const QString &text);
     void showDatabaseInfo();
     void buildInfoPanel();
     // The connect procedure's part that talks to the server, from the saved row's values.
     void connectSavedRow(const QString &password);
     // The error path of a connect or reconnect, before its box.
     void connectFailed();
-    ObjectListPages *objectPages() const;
-    TAbaDados *dataTab() const;
     bool dataTabMayClose() const;
-    void loadRoutinesToUsers(ObjectListPages &pages);
-    void setProgress(int position, int width, const char *textKey = nullptr);
-    void setConnectionControlsEnabled(bool enabled);
-    void setStatusBarConnected(bool connected);
-    void setPageTabVisible(const char *name, bool visible);
+    ScopedUndo pauseDataTab() const;
+    void loadObjectLists();
+    void loadRoutinesToUsers();
     void showSessionCharsets();
-    void resetDataTabBeforeLoad();
-    template<typename T> T *frameChild(const char *name) const;
+    void arrangeSavedColumns();
 
-    TfrmInicial *m_frame;
+    StatusArea &m_status;
+    QPointer<Query> m_saved; // the frame's `mConexoes`
 };

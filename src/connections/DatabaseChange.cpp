@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 
 #include <exception>
 
@@ -32,19 +31,6 @@ int moveDatabaseFlag(MemDataset &list, int flaggedRecord, int newRow)
     list.setValue(u"MARCADO", 1);
     list.post();
     return list.recNo() + 1;
-}
-
-void showProgressIdle(QProgressBar *bar, QLabel *label)
-{
-    if (bar) {
-        bar->setValue(0);
-        bar->hide();
-    }
-    if (label) {
-        label->setText(QString());
-        label->setFixedWidth(0);
-        label->hide();
-    }
 }
 
 bool refreshEditorWindow(QWidget *window)

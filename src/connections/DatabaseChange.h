@@ -11,7 +11,6 @@ class Dataset;
 class MemDataset;
 class QModelIndex;
 class QLabel;
-class QProgressBar;
 class QWidget;
 
 // The pieces of a change of the current database that do not need the main window.
@@ -24,28 +23,6 @@ QString schemataQuery(const QString &database);
 // the 0-based row `newRow`, leaving the list on `newRow`. A record outside the list is not
 // touched. Returns the new 1-based record number of the flagged row.
 int moveDatabaseFlag(MemDataset &list, int flaggedRecord, int newRow);
-
-// The status bar's progress display at rest: the bar and its label take no room.
-void showProgressIdle(QProgressBar *bar, QLabel *label);
-
-// Puts the progress display back at rest on every way out of a long action, so a failure
-// half-way never leaves a progress bar standing.
-class ProgressIdleOnExit
-{
-public:
-    ProgressIdleOnExit(QProgressBar *bar, QLabel *label)
-        : m_bar(bar)
-        , m_label(label)
-    {
-    }
-    ~ProgressIdleOnExit() { showProgressIdle(m_bar, m_label); }
-    ProgressIdleOnExit(const ProgressIdleOnExit &) = delete;
-    ProgressIdleOnExit &operator=(const ProgressIdleOnExit &) = delete;
-
-private:
-    QProgressBar *m_bar;
-    QLabel *m_label;
-};
 
 // Lets an open editor window (the SQL script window, the multi-table window) bring itself up
 // to date for another database by running its show handler, an invokable `FormShow()`. A

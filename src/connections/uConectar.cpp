@@ -2,6 +2,7 @@
 
 #include "ConnectSteps.h"
 #include "ConnectionTypes.h"
+#include "SavedConnections.h"
 
 #include "core/ErrorHandler.h"
 #include "core/LanguageTexts.h"
@@ -22,7 +23,6 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,23 +71,9 @@ Query &hosts()
     return *dm->tbHosts;
 }
 
-// How many saved rows carry this name and type: a secret is shared by rows that are equal in
-// both, and goes only with the last of them.
-int rowsWithIdentity(const QString &name, const QString &type)
-{
-    Query &table = hosts();
-    if (!table.isActive())
-        return 0;
-    const int nameColumn = table.fieldIndex(u"nome");
-    const int typeColumn = table.fieldIndex(u"tipo");
-    int count = 0;
-    for (int row = 0; row < table.recordCount(); ++row) {
-        if (table.valueAt(row, nameColumn).toString() == name
-            && table.valueAt(row, typeColumn).toString() == type)
-            ++count;
-    }
-    return count;
-}
+// The manager's grid shows these columns, in this order.
+constexpr SavedColumn managerColumns[]
+    = { { u"nome", 140 }, { u"banco", 110 }, { u"tipo", 160 }, { u"host", 110 } };
 
 // A new connection's row is blank until it is saved, not a row of NULL markers.
 class SavedConnectionCells : public DataGridDelegate
@@ -383,41 +369,12 @@ void TfConectar::showSavedColumns()
     Query &table = hosts();
     if (table.fieldCount() == 0)
         return;
-    struct Column
-    {
-        const char16_t *name;
-        int width;
-    };
-    static constexpr Column shown[]
-        = { { u"nome", 140 }, { u"banco", 110 }, { u"tipo", 160 }, { u"host", 110 } };
-    for (const QString &name : table.fieldNames()) {
-        bool visible = false;
-        for (const Column &column : shown)
-            visible = visible || name.compare(QStringView(column.name), Qt::CaseInsensitive) == 0;
-        table.setFieldVisible(name, visible);
-    }
+    showOnlySavedColumns(table, managerColumns);
     table.setDisplayLabel(u"nome", textOf("dcon_gt1"));
     table.setDisplayLabel(u"banco", textOf("dcon_gt2"));
     table.setDisplayLabel(u"tipo", textOf("dcon_gt3"));
     table.setDisplayLabel(u"host", QStringLiteral("Host"));
-    // The grid takes the new fields first; the order and widths follow.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            Dataset *dataset = DBGrid1->dataset();
-            if (!dataset)
-                return;
-            QHeaderView *header = DBGrid1->horizontalHeader();
-            int visual = 0;
-            for (const Column &column : shown) {
-                const int logical = dataset->fieldIndex(column.name);
-                if (logical < 0)
-                    continue;
-                header->moveSection(header->visualIndex(logical), visual++);
-                DBGrid1->setColumnWidth(logical, column.width);
-            }
-        },
-        Qt::QueuedConnection);
+    arrangeSavedColumnsLater(DBGrid1, managerColumns);
 }
 
 void TfConectar::showEvent(QShowEvent *event)
@@ -545,12 +502,12 @@ void TfConectar::btExcluirClick()
         return;
     Query &table = hosts();
     const int row = table.recNo();
-    std::optional<std::pair<QString, QString>> removed;
+    std::optional<SavedConnection> removed;
     {
         const QScopedValueRollback quiet(m_quiet, true);
         if (!table.isEmpty()) {
             if (!table.isEditing())
-                removed.emplace(table.asString(u"nome"), table.asString(u"tipo"));
+                removed = SavedConnection { table.asString(u"nome"), table.asString(u"tipo") };
             table.remove();
         }
     }
@@ -567,8 +524,8 @@ void TfConectar::btExcluirClick()
         }
         Datasource1DataChange();
     }
-    if (removed && rowsWithIdentity(removed->first, removed->second) == 0)
-        forgetPassword(removed->first, removed->second);
+    if (removed)
+        forgetPasswordOfLastRow(*dm->dbVexaAdmin, *removed);
 }
 
 void TfConectar::btSalvarClick()
@@ -576,9 +533,9 @@ void TfConectar::btSalvarClick()
     edPorta->setText(normalisedPort(edPorta->text()));
     Query &table = hosts();
     const int row = table.recNo();
-    std::optional<std::pair<QString, QString>> previous;
+    std::optional<SavedConnection> previous;
     if (!table.isEditing() && !table.isEmpty())
-        previous.emplace(table.asString(u"nome"), table.asString(u"tipo"));
+        previous = SavedConnection { table.asString(u"nome"), table.asString(u"tipo") };
 
     const QString name = edNome->text();
     const QString type = cbTipo->currentText();
@@ -609,11 +566,10 @@ void TfConectar::btSalvarClick()
 
     // A password not to be kept, or one under the connection's old name or type, must not
     // stay behind for the next connection of that name.
-    if (!inSecretStore && rowsWithIdentity(name, type) <= 1)
-        forgetPassword(name, type);
-    if (previous && *previous != std::pair(name, type)
-        && rowsWithIdentity(previous->first, previous->second) == 0)
-        forgetPassword(previous->first, previous->second);
+    if (!inSecretStore)
+        forgetPasswordOfLastRow(*dm->dbVexaAdmin, { name, type }, 1);
+    if (previous && (previous->name != name || previous->type != type))
+        forgetPasswordOfLastRow(*dm->dbVexaAdmin, *previous);
 
     if (!btNova->isEnabled())
         btNova->setEnabled(true);

@@ -672,3 +672,44 @@ void TAbaDados::showTab()
         }
     }
 }
+
+ScopedUndo TAbaDados::pauseColumnEnter()
+{
+    GridDadosOnColEnter = {};
+    return ScopedUndo([tab = QPointer<TAbaDados>(this)] {
+        if (tab)
+            tab->GridDadosOnColEnter = [tab = tab.data()] { tab->GridDadosColEnter(); };
+    });
+}
+
+void TAbaDados::resetForDisconnect()
+{
+    GridDadosOnColEnter = {};
+    // A pressed panel button closes what it opened through its own handler.
+    for (QToolButton *toggle : { btCampoImagem, btCampoMemo }) {
+        if (toggle->isCheckable() && toggle->isChecked()) {
+            toggle->click();
+            toggle->setChecked(false);
+        }
+    }
+    edFiltrar->clear();
+    edLimiteReg->setText(QStringLiteral("100"));
+    edPaginaGridDados->setText(QStringLiteral("1"));
+    cbLimitarRegistros->setChecked(true);
+    PainelLimite->setEnabled(true);
+    tbDados->setConnection(nullptr);
+    LabelLT->setText(textOf("total_de_reg"));
+    lbLinhasTotal->setText(QStringLiteral("000000"));
+}
+
+void TAbaDados::resetForDatabaseChange()
+{
+    closeTable();
+    cbTabelas->setCurrentIndex(-1);
+}
+
+void TAbaDados::resetForLoadedLists()
+{
+    resetForLists();
+    tbDados->setConnection(Conexao.get());
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Guards.h"
+
 #include <QItemSelectionModel>
 #include <QList>
 #include <QPointer>
@@ -276,4 +278,17 @@ private:
     QList<int> m_cellDelegateColumns;
     QPointer<QItemSelectionModel>
         m_watchedSelection; // the grid columns with a cell delegate of the tab
+public:
+    // Keeps GridDadosColEnter off while the returned guard lives; when it goes, the tab's own
+    // handler is attached again, also after a disconnect meanwhile left it off.
+    [[nodiscard]] ScopedUndo pauseColumnEnter();
+    // The connection is going: the pressed side panels close through their buttons, the
+    // filter, paging and counter go back to their first state, tbDados lets go of `Conexao`
+    // and GridDadosOnColEnter stays off until a connect attaches it again.
+    void resetForDisconnect();
+    // The current database is about to change: the table closes and the box shows no choice.
+    void resetForDatabaseChange();
+    // The lists of a new connection or database were read: resetForLists(), then tbDados on
+    // the current `Conexao`.
+    void resetForLoadedLists();
 };

@@ -50,6 +50,8 @@ private slots:
     void detachRestoresHandlerAfterException();
     void detachEarlyReattachIsNotUndone();
     void detachWorksForFunctionPointers();
+    void undoRunsOnceWhicheverWayItEnds_data();
+    void undoRunsOnceWhicheverWayItEnds();
 };
 
 void TestGuards::waitCursorRestoredOnEveryWayOut_data()
@@ -164,6 +166,41 @@ void TestGuards::detachWorksForFunctionPointers()
     QVERIFY(handler == &countCall);
     handler();
     QCOMPARE(pointerCalls, 1);
+}
+
+void TestGuards::undoRunsOnceWhicheverWayItEnds_data()
+{
+    QTest::addColumn<bool>("early");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<bool>("throws");
+    QTest::newRow("scope end") << false << false << false;
+    QTest::newRow("exception") << false << false << true;
+    QTest::newRow("early undo") << true << false << false;
+    QTest::newRow("handed to a caller") << false << true << false;
+    QTest::newRow("handed on, then early") << true << true << true;
+}
+
+void TestGuards::undoRunsOnceWhicheverWayItEnds()
+{
+    QFETCH(bool, early);
+    QFETCH(bool, moved);
+    QFETCH(bool, throws);
+    int runs = 0;
+    try {
+        ScopedUndo undo([&runs] { ++runs; });
+        ScopedUndo holder;
+        if (moved)
+            holder = std::move(undo);
+        QCOMPARE(runs, 0);
+        if (early) {
+            (moved ? holder : undo).undo();
+            QCOMPARE(runs, 1);
+        }
+        if (throws)
+            throw std::runtime_error("step failed");
+    } catch (const std::runtime_error &) {
+    }
+    QCOMPARE(runs, 1);
 }
 
 QTEST_MAIN(TestGuards)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <utility>
 
 // The hourglass for the lifetime of the guard, restored on every way out, exceptions
@@ -61,4 +62,42 @@ private:
     Handler &m_slot;
     Handler m_original;
     bool m_attached = false;
+};
+
+// Undoes something on every way out: the action runs once, when the guard goes or at undo(),
+// whichever comes first. Movable, so that a function can hand its caller the undoing of what
+// it did (a handler it detached, a display it took over) for as long as the caller needs.
+class ScopedUndo
+{
+public:
+    ScopedUndo() = default;
+    explicit ScopedUndo(std::function<void()> undo)
+        : m_undo(std::move(undo))
+    {
+    }
+    ScopedUndo(ScopedUndo &&other) noexcept
+        : m_undo(std::exchange(other.m_undo, {}))
+    {
+    }
+    ScopedUndo &operator=(ScopedUndo &&other) noexcept
+    {
+        if (this != &other) {
+            undo();
+            m_undo = std::exchange(other.m_undo, {});
+        }
+        return *this;
+    }
+    ~ScopedUndo() { undo(); }
+    ScopedUndo(const ScopedUndo &) = delete;
+    ScopedUndo &operator=(const ScopedUndo &) = delete;
+
+    // Runs the action now; later calls and the destructor then do nothing.
+    void undo()
+    {
+        if (auto action = std::exchange(m_undo, {}))
+            action();
+    }
+
+private:
+    std::function<void()> m_undo;
 };

@@ -1,0 +1,85 @@
+#include "SavedConnections.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/SqlText.h"
+#include "platform/os/SecretStore.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QHeaderView>
+#include <QPointer>
+#include <QStringList>
+
+#include <vector>
+
+namespace {
+
+const QString settingsEngine = QStringLiteral("sqlite");
+
+QString literal(const QString &value)
+{
+    return quoteLiteral(value, settingsEngine);
+}
+
+} // namespace
+
+void showOnlySavedColumns(Dataset &saved, std::span<const SavedColumn> columns)
+{
+    for (const QString &name : saved.fieldNames()) {
+        bool shown = false;
+        for (const SavedColumn &column : columns)
+            shown = shown || name.compare(QStringView(column.field), Qt::CaseInsensitive) == 0;
+        saved.setFieldVisible(name, shown);
+    }
+}
+
+void arrangeSavedColumnsLater(DataGrid *grid, std::span<const SavedColumn> columns)
+{
+    QMetaObject::invokeMethod(
+        grid,
+        [grid = QPointer<DataGrid>(grid),
+            columns = std::vector<SavedColumn>(columns.begin(), columns.end())] {
+            Dataset *dataset = grid ? grid->dataset() : nullptr;
+            if (!dataset)
+                return;
+            QHeaderView *header = grid->horizontalHeader();
+            int visual = 0;
+            for (const SavedColumn &column : columns) {
+                const int logical = dataset->fieldIndex(column.field);
+                if (logical < 0)
+                    continue;
+                header->moveSection(header->visualIndex(logical), visual++);
+                grid->setColumnWidth(logical, column.width);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+int savedRowsOf(Connection &settings, const SavedConnection &identity)
+{
+    const auto count
+        = settings.query(QStringLiteral("select count(*) from hosts where nome = %1 and tipo = %2")
+                             .arg(literal(identity.name), literal(identity.type)));
+    return count.rows.value(0).value(0).toInt();
+}
+
+SavedConnection removeSavedConnection(Connection &settings, const Dataset &saved)
+{
+    QStringList conditions;
+    for (const QString &name : saved.fieldNames()) {
+        const QVariant value = saved.value(name);
+        const QString column = quoteIdentifier(name, settingsEngine);
+        conditions << (value.isNull() ? column + QStringLiteral(" is null")
+                                      : column + QStringLiteral(" = ") + literal(value.toString()));
+    }
+    settings.executeDirect(
+        QStringLiteral("delete from hosts where rowid = (select rowid from hosts where %1 limit 1)")
+            .arg(conditions.join(QStringLiteral(" and "))));
+    return { saved.asString(u"nome"), saved.asString(u"tipo") };
+}
+
+void forgetPasswordOfLastRow(Connection &settings, const SavedConnection &identity, int rowsWithout)
+{
+    if (savedRowsOf(settings, identity) - rowsWithout <= 0)
+        forgetPassword(identity.name, identity.type);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+class QFrame;
+class QLabel;
+class QPixmap;
+class QProgressBar;
+class QString;
+
+// The main window's status bar as the code that connects and loads sees it: the progress of
+// a long action, the server and the user of the open connection, and the hint shown while
+// there is none. The frame owns the widgets and this object; the connection code gets it.
+class StatusArea
+{
+public:
+    struct Parts
+    {
+        QLabel *serverPicture;
+        QLabel *server;
+        QLabel *userPicture;
+        QLabel *user;
+        QLabel *startHint; // "not connected"
+        QFrame *separator;
+        QLabel *databasePicture;
+        QLabel *database;
+        QProgressBar *progress;
+        QLabel *progressText;
+    };
+
+    explicit StatusArea(const Parts &parts);
+
+    // The bar at `position` of 100 with its label; the label takes the text of `textKey`
+    // when given and keeps its text otherwise.
+    void showProgress(int position, const char *textKey = nullptr);
+    // The progress display at rest: the bar and its label take no room.
+    void finishProgress();
+
+    void showServer(const QPixmap &picture, const QString &text);
+    void clearServer();
+    void showUser(const QPixmap &picture, const QString &text);
+    // Server, user and database parts shown (connected) or hidden.
+    void showConnectionParts(bool connected);
+    void hideStartHint();
+    // No connection: every part emptied and hidden, the start hint back in their place.
+    void showNotConnected();
+
+private:
+    Parts m_parts;
+};
