@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QItemSelectionModel>
-#include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
-struct CellPanels;
 struct GridEditingControls;
 class CellPictureLabel;
 class DataGrid;
+class GridEditor;
 class Dataset;
 class Query;
 class Connection;
@@ -250,14 +247,7 @@ private:
     void buildEditing();
     // The tab's editing controls by their role, for the editing shared with the script pages.
     GridEditingControls editingControls() const;
-    void setCommitControls(bool enabled);
     void applyEditingTexts();
-    CellPanels cellPanels() const;
-    void placeEditButton();
-    // Follows the grid's current cell; binding a dataset gives the grid a new selection
-    // model, so this runs again after every opening.
-    void watchGridSelection();
-    void showPopup(const QPoint &position);
     void openChosenObject();
     void setPaging(bool on);
     int rowsPerPage();
@@ -273,7 +263,6 @@ private:
     void showTab();
 
     QString m_openObject; // the object tbDados shows; empty while closed
-    QList<int> m_cellDelegateColumns;
-    QPointer<QItemSelectionModel>
-        m_watchedSelection; // the grid columns with a cell delegate of the tab
+    // The grid's editing, over tbDados with the tab's controls; made last, gone first.
+    std::unique_ptr<GridEditor> m_editor;
 };
