@@ -7,6 +7,7 @@
 #include "core/GridCells.h"
 #include "core/uMemoEditorDBGrid.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldType.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/UpdateResolver.h"
@@ -33,6 +34,10 @@
 #include <optional>
 #include <utility>
 
+namespace {
+
+// Long texts get the memo editor and the memo panel; binary values the picture panel and a
+// picture file.
 bool isMemoField(FieldType type)
 {
     return type == FieldType::Memo;
@@ -43,6 +48,7 @@ bool isBlobField(FieldType type)
     return type == FieldType::Blob || type == FieldType::Bytes;
 }
 
+// The open dialog's filter for a picture file: every format this build reads, then all files.
 QString pictureFileFilter()
 {
     QStringList patterns;
@@ -51,6 +57,36 @@ QString pictureFileFilter()
     return patterns.join(QLatin1Char(';')) + QLatin1Char('|') + patterns.join(QLatin1Char(';'))
         + QStringLiteral("|*.*|*.*");
 }
+
+// Runs a row or move command on the dataset while it is open; nothing happens otherwise.
+void runIfActive(Dataset &dataset, void (Dataset::*command)())
+{
+    if (dataset.isActive())
+        (dataset.*command)();
+}
+
+void setControlsEnabled(const QList<QWidget *> &widgets, const QList<QAction *> &actions, bool on)
+{
+    for (QWidget *widget : widgets)
+        widget->setEnabled(on);
+    for (QAction *action : actions)
+        action->setEnabled(on);
+}
+
+// What opening a result switches on and closing it off, commit and rollback aside.
+void setResultControls(const GridEditingControls &c, bool on)
+{
+    setControlsEnabled(QList<QWidget *> { c.print, c.filterLabel, c.filter, c.applyFilter,
+                           c.removeFilter, c.refresh, c.insert, c.edit, c.post, c.cancel, c.remove,
+                           c.picturePanel, c.memoPanel, c.sortAsc, c.sortDesc, c.closeResult }
+            + c.resultWidgets,
+        { c.copyItem, c.pasteItem, c.nullItem, c.refreshItem, c.insertItem, c.editItem,
+            c.removeItem, c.picturePanelItem, c.memoPanelItem, c.sortAscItem, c.sortDescItem,
+            c.exportItem, c.printItem, c.closeItem },
+        on);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- picture label
 
@@ -96,7 +132,7 @@ void CellPictureLabel::showScaled()
     setPixmap(m_picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-// ---------------------------------------------------------------- side panels
+// ---------------------------------------------------------------- parts of a grid form
 
 CellPanels createCellPanels(QWidget *parent)
 {
@@ -126,35 +162,6 @@ CellPanels createCellPanels(QWidget *parent)
     return panels;
 }
 
-void showCellPanels(const CellPanels &panels, bool memo, bool picture)
-{
-    panels.mmCampoMemo->setVisible(memo);
-    panels.PainelImagem->setVisible(picture);
-    // Beside the memo the picture keeps to the left; alone it takes the whole panel.
-    if (auto *layout = qobject_cast<QHBoxLayout *>(panels.Panel11->layout()))
-        layout->setStretchFactor(panels.PainelImagem, memo ? 0 : 1);
-    panels.PainelImagem->setMaximumWidth(memo ? 320 : QWIDGETSIZE_MAX);
-    panels.Panel11->setVisible(memo || picture);
-}
-
-void refreshCellPanels(const CellPanels &panels, const Dataset &dataset, int column)
-{
-    if (!dataset.isActive() || dataset.isEditing())
-        return;
-    panels.imgCampoImagem->clearPicture();
-    panels.mmCampoMemo->clear();
-    if (column < 0 || column >= dataset.fieldCount() || dataset.isEmpty())
-        return;
-    const FieldType type = dataset.field(column).type;
-    if (isMemoField(type)) {
-        panels.mmCampoMemo->setPlainText(dataset.asString(column));
-    } else if (isBlobField(type)) {
-        panels.imgCampoImagem->setPictureData(dataset.value(column).toByteArray());
-    }
-}
-
-// ---------------------------------------------------------------- cell editor
-
 QToolButton *createCellEditButton(DataGrid *grid)
 {
     auto *button = new QToolButton(grid->viewport());
@@ -162,202 +169,6 @@ QToolButton *createCellEditButton(DataGrid *grid)
     button->setText(QStringLiteral("..."));
     button->setVisible(false);
     return button;
-}
-
-void placeCellEditButton(QToolButton *button, DataGrid &grid, const Dataset &dataset)
-{
-    if (!button)
-        return;
-    button->setVisible(false);
-    if (!dataset.isActive() || grid.dataset() != &dataset)
-        return;
-    int column = grid.currentIndex().column();
-    int row = grid.currentIndex().row();
-    if (dataset.isEmpty()) {
-        // No cell to sit on: the first row of the first long-text or binary column, where
-        // the new row will appear.
-        column = -1;
-        for (int field = 0; field < dataset.fieldCount() && column < 0; ++field) {
-            const FieldType type = dataset.field(field).type;
-            if (isMemoField(type) || isBlobField(type))
-                column = field;
-        }
-        row = 0;
-    }
-    if (column < 0 || column >= dataset.fieldCount() || row < 0)
-        return;
-    const FieldType type = dataset.field(column).type;
-    if (!isMemoField(type) && !isBlobField(type))
-        return;
-    const int x = grid.columnViewportPosition(column);
-    const int y = dataset.isEmpty() ? 0 : grid.rowViewportPosition(row);
-    const int height = grid.verticalHeader()->defaultSectionSize();
-    const int width = grid.columnWidth(column);
-    button->setProperty("column", column);
-    button->setGeometry(x + std::max(width - height, 0), y, height, height);
-    button->setVisible(true);
-    button->raise();
-}
-
-void editCellWithEditor(Dataset &dataset, int column)
-{
-    if (!dataset.isActive() || column < 0 || column >= dataset.fieldCount())
-        return;
-    if (dataset.isEmpty())
-        dataset.insert();
-    else
-        dataset.edit();
-    const FieldType type = dataset.field(column).type;
-    if (isMemoField(type)) {
-        TfMemoEditorDBGrid editor;
-        editor.Texto = dataset.asString(column);
-        Dialogs::execDialog(editor);
-        // After Cancel Texto still holds the cell's own text.
-        dataset.setValue(column, editor.Texto);
-    } else if (isBlobField(type)) {
-        const QString path = Dialogs::openFileName(QString(), QString(), pictureFileFilter());
-        if (path.isEmpty())
-            return;
-        dataset.setValue(column, readFileBytes(path));
-    }
-}
-
-QByteArray readFileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
-    return file.readAll();
-}
-
-// ---------------------------------------------------------------- clipboard
-
-int selectedGridColumn(const DataGrid &grid)
-{
-    const int column = grid.currentIndex().column();
-    return column >= 0 ? column : 0;
-}
-
-void copyCellText(const Dataset &dataset, int column)
-{
-    if (!dataset.isActive() || dataset.fieldCount() == 0)
-        return;
-    QApplication::clipboard()->setText(dataset.asString(column));
-}
-
-void pasteCellText(Dataset &dataset, int column)
-{
-    if (!dataset.isActive() || dataset.fieldCount() == 0)
-        return;
-    const QString text = QApplication::clipboard()->text();
-    dataset.edit();
-    dataset.setValue(column, text);
-}
-
-void setCellNull(Dataset &dataset, int column)
-{
-    if (!dataset.isActive() || dataset.fieldCount() == 0)
-        return;
-    dataset.edit();
-    dataset.setValue(column, QVariant());
-}
-
-void showGridPopup(DataGrid &grid, const Dataset &dataset, QMenu &menu, const QPoint &position)
-{
-    if (dataset.isActive() && !grid.isMultiSelect() && !dataset.isEditing()) {
-        const QModelIndex cell = grid.indexAt(position);
-        if (cell.isValid())
-            grid.setCurrentIndex(cell);
-        grid.setFocus();
-    }
-    menu.popup(grid.viewport()->mapToGlobal(position));
-}
-
-// ---------------------------------------------------------------- delete
-
-bool deleteRowsAsked(Dataset &dataset, DataGrid &grid)
-{
-    if (!dataset.isActive() || dataset.isEmpty())
-        return false;
-    const QList<int> rows = grid.isMultiSelect() ? grid.selectedRows() : QList<int>();
-    bool yes = false;
-    if (!rows.isEmpty()) {
-        const QString question = textOf(u"excluir") + QLatin1Char(' ')
-            + QString::number(rows.size()) + QLatin1Char(' ') + textOf(u"regs_select")
-            + QLatin1Char('?');
-        yes = Dialogs::messageBoxText(question, textOf(u"confirmacao"), QMessageBox::Question,
-                  QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
-    } else {
-        yes = Dialogs::confirm(u"excluir_reg_select");
-    }
-    if (!yes)
-        return false;
-    dataset.cancel();
-    {
-        ControlsDisabled quiet(dataset);
-        if (rows.isEmpty()) {
-            dataset.remove();
-        } else {
-            // From the bottom up, so that each deletion leaves the rows still to go where
-            // they were.
-            QList<int> descending = rows;
-            std::sort(descending.begin(), descending.end(), std::greater<int>());
-            for (const int row : std::as_const(descending)) {
-                if (row >= dataset.recordCount())
-                    continue;
-                dataset.moveTo(row);
-                dataset.remove();
-            }
-        }
-    }
-    grid.setMultiSelect(false);
-    return true;
-}
-
-// ---------------------------------------------------------------- columns
-
-void arrangeColumnWidths(DataGrid &grid, bool equalWidths)
-{
-    if (equalWidths)
-        grid.setAllColumnWidths(equalColumnWidth);
-    else
-        grid.fitColumnsToContents(maxFittedColumnWidth);
-}
-
-void setCellDelegates(DataGrid &grid, const Dataset &dataset, QList<int> &columns)
-{
-    // Delegates left from the previous statement would land on other fields.
-    for (const int column : std::exchange(columns, {})) {
-        if (QAbstractItemDelegate *old = grid.itemDelegateForColumn(column)) {
-            grid.setItemDelegateForColumn(column, nullptr);
-            old->deleteLater();
-        }
-    }
-    const QString protocol = Conexao ? Conexao->protocol() : QString();
-    const bool correctFloats = protocol.contains(u"firebird") || protocol.contains(u"postgresql");
-    for (int column = 0; column < dataset.fieldCount(); ++column) {
-        const FieldType type = dataset.field(column).type;
-        // Blobs are cut like long texts: their cells show a prefix, never the megabytes.
-        std::optional<DataTabCellDelegate::Kind> kind;
-        if (isMemoField(type) || isBlobField(type))
-            kind = DataTabCellDelegate::Kind::Memo;
-        else if (type == FieldType::Float && correctFloats)
-            kind = DataTabCellDelegate::Kind::Float;
-        if (kind) {
-            grid.setItemDelegateForColumn(column, new DataTabCellDelegate(&grid, *kind));
-            columns << column;
-        }
-    }
-}
-
-// ---------------------------------------------------------------- commands and signals
-
-void runIfActive(Dataset &dataset, void (Dataset::*command)())
-{
-    if (dataset.isActive())
-        (dataset.*command)();
 }
 
 QWidget *createGridNavigator(QWidget *parent, Dataset &dataset)
@@ -383,50 +194,386 @@ QWidget *createGridNavigator(QWidget *parent, Dataset &dataset)
     return navigator;
 }
 
-void connectCellEditButton(QToolButton *button, DataGrid &grid, QObject *context,
-    const std::function<void()> &place, const std::function<void(int)> &click)
+QByteArray readFileBytes(const QString &path)
 {
-    QObject::connect(button, &QToolButton::clicked, context,
-        [button, click] { click(button->property("column").toInt()); });
-    QObject::connect(grid.horizontalScrollBar(), &QScrollBar::valueChanged, context, place);
-    QObject::connect(grid.verticalScrollBar(), &QScrollBar::valueChanged, context, place);
-    QObject::connect(grid.horizontalHeader(), &QHeaderView::sectionResized, context, place);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
+    return file.readAll();
 }
 
-void watchGridSelection(DataGrid &grid, QObject *context, QPointer<QItemSelectionModel> &watched,
-    std::function<void()> &onColEnter, const std::function<void()> &place)
+void reconnectKeepingDatabase(Connection &connection)
 {
-    QItemSelectionModel *selection = grid.selectionModel();
-    if (!selection || selection == watched)
-        return;
-    watched = selection;
-    // The slot is read when the column changes: whoever detached it meanwhile is obeyed.
-    QObject::connect(selection, &QItemSelectionModel::currentColumnChanged, context, [&onColEnter] {
-        if (onColEnter)
-            onColEnter();
+    const QString database = connection.currentDatabase();
+    connection.reconnect();
+    if (TipoBanco == u"mysql" && !database.isEmpty() && connection.currentDatabase() != database)
+        connection.executeDirect(QStringLiteral("USE ") + quoteIdentifier(database));
+}
+
+// ---------------------------------------------------------------- the editor
+
+GridEditor::GridEditor(const GridEditingControls &controls, const GridEditingHandlers &handlers,
+    Query &query, std::function<void()> &onColEnter, bool &equalWidths)
+    : m_controls(controls)
+    , m_query(query)
+    , m_onColEnter(onColEnter)
+    , m_equalWidths(equalWidths)
+{
+    grid().setReadOnly(false);
+    grid().setCtrlShiftMultiSelect(true);
+    grid().setContextMenuPolicy(Qt::CustomContextMenu);
+    // What the dataset refuses of the user's typing is the grid's own data-access failure,
+    // not an unexpected one for the error window.
+    grid().setFailureHandler([](std::exception_ptr failure) {
+        Dialogs::errorBox(u"erro_acesso_dados", exceptionMessage(failure));
     });
-    QObject::connect(selection, &QItemSelectionModel::currentChanged, context, place);
+    connect(&grid(), &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &position) { showPopup(position); });
+    connectControls(handlers);
+    watchGridSelection();
+}
+
+void GridEditor::connectControls(const GridEditingHandlers &on)
+{
+    const GridEditingControls &c = m_controls;
+    const auto bind = [this](QToolButton *button, QAction *item, const std::function<void()> &run) {
+        if (button)
+            connect(button, &QToolButton::clicked, this, run);
+        if (item)
+            connect(item, &QAction::triggered, this, run);
+    };
+    bind(c.refresh, c.refreshItem, on.refresh);
+    bind(c.insert, c.insertItem, on.insert);
+    bind(c.edit, c.editItem, on.edit);
+    bind(c.post, c.postItem, on.post);
+    bind(c.cancel, c.cancelItem, on.cancel);
+    bind(c.remove, c.removeItem, on.remove);
+    bind(c.commit, c.commitItem, on.commit);
+    bind(c.rollback, c.rollbackItem, on.rollback);
+    bind(c.sortAsc, c.sortAscItem, on.sortAsc);
+    bind(c.sortDesc, c.sortDescItem, on.sortDesc);
+    bind(c.applyFilter, nullptr, on.applyFilter);
+    bind(c.removeFilter, nullptr, on.removeFilter);
+    bind(c.closeResult, c.closeItem, on.closeResult);
+    bind(nullptr, c.copyItem, on.copy);
+    bind(nullptr, c.pasteItem, on.paste);
+    bind(nullptr, c.nullItem, on.setNull);
+    // The panel buttons are toggled by hand as well (closing the result releases them
+    // through toggle()), so the panels follow the checked state rather than the clicks.
+    connect(c.memoPanel, &QToolButton::toggled, this, on.memoPanel);
+    connect(c.picturePanel, &QToolButton::toggled, this, on.picturePanel);
+    connect(c.memoPanelItem, &QAction::triggered, c.memoPanel, &QToolButton::toggle);
+    connect(c.picturePanelItem, &QAction::triggered, c.picturePanel, &QToolButton::toggle);
+    connect(grid().horizontalHeader(), &QHeaderView::sectionClicked, this, on.titleClick);
+
+    // The ellipsis stays over its cell while the grid scrolls or a column is resized.
+    QToolButton *const ellipsis = c.cellEditor;
+    connect(ellipsis, &QToolButton::clicked, this,
+        [ellipsis, run = on.editCell] { run(ellipsis->property("column").toInt()); });
+    const auto place = [this] { placeEditButton(); };
+    connect(grid().horizontalScrollBar(), &QScrollBar::valueChanged, this, place);
+    connect(grid().verticalScrollBar(), &QScrollBar::valueChanged, this, place);
+    connect(grid().horizontalHeader(), &QHeaderView::sectionResized, this, place);
+
+    m_query.afterPost = [run = on.afterPost](Dataset &) { run(); };
+    m_query.afterDelete = [run = on.afterDelete](Dataset &) { run(); };
+    connect(&m_query, &Dataset::stateChanged, this, on.stateChange);
+    connect(&m_query, &Dataset::currentRowChanged, this, [this, run = on.dataChange] {
+        run();
+        placeEditButton();
+    });
+}
+
+void GridEditor::watchGridSelection()
+{
+    QItemSelectionModel *selection = grid().selectionModel();
+    if (!selection || selection == m_watchedSelection)
+        return;
+    m_watchedSelection = selection;
+    // The handler is read when the column changes: whoever detached it meanwhile is obeyed.
+    connect(selection, &QItemSelectionModel::currentColumnChanged, this, [this] {
+        if (m_onColEnter)
+            m_onColEnter();
+    });
+    connect(selection, &QItemSelectionModel::currentChanged, this, [this] { placeEditButton(); });
+}
+
+int GridEditor::selectedColumn() const
+{
+    const int column = grid().currentIndex().column();
+    return column >= 0 ? column : 0;
+}
+
+// ---------------------------------------------------------------- rows
+
+void GridEditor::insert()
+{
+    runIfActive(m_query, &Dataset::insert);
+}
+
+void GridEditor::edit()
+{
+    runIfActive(m_query, &Dataset::edit);
+}
+
+void GridEditor::post()
+{
+    runIfActive(m_query, &Dataset::post);
+}
+
+void GridEditor::cancel()
+{
+    runIfActive(m_query, &Dataset::cancel);
+}
+
+bool GridEditor::deleteRows()
+{
+    if (!m_query.isActive() || m_query.isEmpty())
+        return false;
+    DataGrid &view = grid();
+    const QList<int> rows = view.isMultiSelect() ? view.selectedRows() : QList<int>();
+    bool yes = false;
+    if (!rows.isEmpty()) {
+        const QString question = textOf(u"excluir") + QLatin1Char(' ')
+            + QString::number(rows.size()) + QLatin1Char(' ') + textOf(u"regs_select")
+            + QLatin1Char('?');
+        yes = Dialogs::messageBoxText(question, textOf(u"confirmacao"), QMessageBox::Question,
+                  QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    } else {
+        yes = Dialogs::confirm(u"excluir_reg_select");
+    }
+    if (!yes)
+        return false;
+    m_query.cancel();
+    {
+        ControlsDisabled quiet(m_query);
+        if (rows.isEmpty()) {
+            m_query.remove();
+        } else {
+            // From the bottom up, so that each deletion leaves the rows still to go where
+            // they were.
+            QList<int> descending = rows;
+            std::sort(descending.begin(), descending.end(), std::greater<int>());
+            for (const int row : std::as_const(descending)) {
+                if (row >= m_query.recordCount())
+                    continue;
+                m_query.moveTo(row);
+                m_query.remove();
+            }
+        }
+    }
+    view.setMultiSelect(false);
+    return true;
+}
+
+// ---------------------------------------------------------------- cells
+
+void GridEditor::copyCell()
+{
+    if (!m_query.isActive() || m_query.fieldCount() == 0)
+        return;
+    QApplication::clipboard()->setText(m_query.asString(selectedColumn()));
+}
+
+void GridEditor::pasteCell()
+{
+    if (!m_query.isActive() || m_query.fieldCount() == 0)
+        return;
+    const QString text = QApplication::clipboard()->text();
+    writeCell(selectedColumn(), text);
+}
+
+void GridEditor::setCellNull()
+{
+    if (!m_query.isActive() || m_query.fieldCount() == 0)
+        return;
+    writeCell(selectedColumn(), QVariant());
+}
+
+// Runs from menu items, inside Qt's own frames: a value the dataset refuses is shown here as
+// a typed one is, and the row stays in edit for the user to correct or cancel.
+void GridEditor::writeCell(int column, const QVariant &value)
+{
+    try {
+        m_query.edit();
+        m_query.setValue(column, value);
+    } catch (...) {
+        grid().showFailure(std::current_exception());
+    }
+}
+
+void GridEditor::editCell(int column)
+{
+    if (!m_query.isActive() || column < 0 || column >= m_query.fieldCount())
+        return;
+    if (m_query.isEmpty())
+        m_query.insert();
+    else
+        m_query.edit();
+    const FieldType type = m_query.field(column).type;
+    if (isMemoField(type)) {
+        TfMemoEditorDBGrid editor;
+        editor.Texto = m_query.asString(column);
+        Dialogs::execDialog(editor);
+        // After Cancel Texto still holds the cell's own text.
+        m_query.setValue(column, editor.Texto);
+    } else if (isBlobField(type)) {
+        const QString path = Dialogs::openFileName(QString(), QString(), pictureFileFilter());
+        if (path.isEmpty())
+            return;
+        m_query.setValue(column, readFileBytes(path));
+    }
+}
+
+void GridEditor::placeEditButton()
+{
+    QToolButton *const button = m_controls.cellEditor;
+    button->setVisible(false);
+    DataGrid &view = grid();
+    if (!m_query.isActive() || view.dataset() != &m_query)
+        return;
+    int column = view.currentIndex().column();
+    int row = view.currentIndex().row();
+    if (m_query.isEmpty()) {
+        // No cell to sit on: the first row of the first long-text or binary column, where
+        // the new row will appear.
+        column = -1;
+        for (int field = 0; field < m_query.fieldCount() && column < 0; ++field) {
+            const FieldType type = m_query.field(field).type;
+            if (isMemoField(type) || isBlobField(type))
+                column = field;
+        }
+        row = 0;
+    }
+    if (column < 0 || column >= m_query.fieldCount() || row < 0)
+        return;
+    const FieldType type = m_query.field(column).type;
+    if (!isMemoField(type) && !isBlobField(type))
+        return;
+    const int x = view.columnViewportPosition(column);
+    const int y = m_query.isEmpty() ? 0 : view.rowViewportPosition(row);
+    const int height = view.verticalHeader()->defaultSectionSize();
+    const int width = view.columnWidth(column);
+    // The click hands this column to the ellipsis' command.
+    button->setProperty("column", column);
+    button->setGeometry(x + std::max(width - height, 0), y, height, height);
+    button->setVisible(true);
+    button->raise();
+}
+
+void GridEditor::showPopup(const QPoint &position)
+{
+    // The grid already made the right-clicked row current (unless in multi-select, where the
+    // selection stays as it is); the clicked column becomes current too.
+    DataGrid &view = grid();
+    if (m_query.isActive() && !view.isMultiSelect() && !m_query.isEditing()) {
+        const QModelIndex cell = view.indexAt(position);
+        if (cell.isValid())
+            view.setCurrentIndex(cell);
+        view.setFocus();
+    }
+    m_controls.popup->popup(view.viewport()->mapToGlobal(position));
+}
+
+// ---------------------------------------------------------------- columns
+
+void GridEditor::fitColumnWidths()
+{
+    grid().fitColumnsToContents();
+    m_equalWidths = false;
+    placeEditButton();
+}
+
+void GridEditor::equalizeColumnWidths()
+{
+    grid().setAllColumnWidths(equalColumnWidth);
+    m_equalWidths = true;
+    placeEditButton();
+}
+
+void GridEditor::setCellDelegates()
+{
+    DataGrid &view = grid();
+    // Delegates left from the previous statement would land on other fields.
+    for (const int column : std::exchange(m_cellDelegateColumns, {})) {
+        if (QAbstractItemDelegate *old = view.itemDelegateForColumn(column)) {
+            view.setItemDelegateForColumn(column, nullptr);
+            old->deleteLater();
+        }
+    }
+    const QString protocol = Conexao ? Conexao->protocol() : QString();
+    const bool correctFloats = protocol.contains(u"firebird") || protocol.contains(u"postgresql");
+    for (int column = 0; column < m_query.fieldCount(); ++column) {
+        const FieldType type = m_query.field(column).type;
+        // Blobs are cut like long texts: their cells show a prefix, never the megabytes.
+        std::optional<DataTabCellDelegate::Kind> kind;
+        if (isMemoField(type) || isBlobField(type))
+            kind = DataTabCellDelegate::Kind::Memo;
+        else if (type == FieldType::Float && correctFloats)
+            kind = DataTabCellDelegate::Kind::Float;
+        if (kind) {
+            view.setItemDelegateForColumn(column, new DataTabCellDelegate(&view, *kind));
+            m_cellDelegateColumns << column;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- side panels
+
+void GridEditor::refreshCellPanels()
+{
+    const CellPanels &panels = m_controls.panels;
+    if (!m_query.isActive() || m_query.isEditing())
+        return;
+    panels.imgCampoImagem->clearPicture();
+    panels.mmCampoMemo->clear();
+    const int column = grid().currentIndex().column();
+    if (column < 0 || column >= m_query.fieldCount() || m_query.isEmpty())
+        return;
+    const FieldType type = m_query.field(column).type;
+    if (isMemoField(type)) {
+        panels.mmCampoMemo->setPlainText(m_query.asString(column));
+    } else if (isBlobField(type)) {
+        panels.imgCampoImagem->setPictureData(m_query.value(column).toByteArray());
+    }
+}
+
+void GridEditor::followRow()
+{
+    if (m_onColEnter)
+        refreshCellPanels();
+}
+
+void GridEditor::showCellPanels()
+{
+    const CellPanels &panels = m_controls.panels;
+    const bool memo = m_controls.memoPanel->isChecked();
+    const bool picture = m_controls.picturePanel->isChecked();
+    m_controls.memoPanelItem->setChecked(memo);
+    m_controls.picturePanelItem->setChecked(picture);
+    panels.mmCampoMemo->setVisible(memo);
+    panels.PainelImagem->setVisible(picture);
+    // Beside the memo the picture keeps to the left; alone it takes the whole panel.
+    if (auto *layout = qobject_cast<QHBoxLayout *>(panels.Panel11->layout()))
+        layout->setStretchFactor(panels.PainelImagem, memo ? 0 : 1);
+    panels.PainelImagem->setMaximumWidth(memo ? 320 : QWIDGETSIZE_MAX);
+    panels.Panel11->setVisible(memo || picture);
 }
 
 // ---------------------------------------------------------------- control state
 
-void setControlsEnabled(const QList<QWidget *> &widgets, const QList<QAction *> &actions, bool on)
+void GridEditor::setCommitControls(bool enabled)
 {
-    for (QWidget *widget : widgets)
-        widget->setEnabled(on);
-    for (QAction *action : actions)
-        action->setEnabled(on);
+    const GridEditingControls &c = m_controls;
+    setControlsEnabled({ c.commit, c.rollback }, { c.commitItem, c.rollbackItem }, enabled);
 }
 
-void setCommitControls(const GridEditingControls &controls, bool enabled)
+void GridEditor::applyEditState()
 {
-    setControlsEnabled({ controls.commit, controls.rollback },
-        { controls.commitItem, controls.rollbackItem }, enabled);
-}
-
-void applyEditState(const GridEditingControls &c, const Query &query)
-{
-    const bool editing = query.isEditing();
+    const GridEditingControls &c = m_controls;
+    const bool editing = m_query.isEditing();
     setControlsEnabled({ c.post, c.cancel }, { c.postItem, c.cancelItem }, editing);
     setControlsEnabled(QList<QWidget *> { c.navigator, c.refresh, c.insert, c.edit, c.remove,
                            c.sortAsc, c.sortDesc, c.print, c.applyFilter, c.removeFilter }
@@ -435,112 +582,89 @@ void applyEditState(const GridEditingControls &c, const Query &query)
             c.exportItem, c.printItem },
         !editing);
     if (editing) {
-        setCommitControls(c, false);
+        setCommitControls(false);
         return;
     }
-    if (query.isActive() && query.updatesPending())
-        setCommitControls(c, true);
-    if (!query.isActive() || query.isEmpty())
+    if (m_query.isActive() && m_query.updatesPending())
+        setCommitControls(true);
+    if (!m_query.isActive() || m_query.isEmpty())
         setControlsEnabled({ c.edit, c.remove }, { c.editItem, c.removeItem }, false);
 }
 
-namespace {
-
-// What opening a result switches on and closing it off, commit and rollback aside.
-void setResultControls(const GridEditingControls &c, bool on)
+void GridEditor::resultOpened()
 {
-    setControlsEnabled(QList<QWidget *> { c.print, c.filterLabel, c.filter, c.applyFilter,
-                           c.removeFilter, c.refresh, c.insert, c.edit, c.post, c.cancel, c.remove,
-                           c.picturePanel, c.memoPanel, c.sortAsc, c.sortDesc, c.closeResult }
-            + c.resultWidgets,
-        { c.copyItem, c.pasteItem, c.nullItem, c.refreshItem, c.insertItem, c.editItem,
-            c.removeItem, c.picturePanelItem, c.memoPanelItem, c.sortAscItem, c.sortDescItem,
-            c.exportItem, c.printItem, c.closeItem },
-        on);
+    setResultControls(m_controls, true);
+    applyEditState();
+    DataGrid &view = grid();
+    // While an opening has the grid unbound, the grid is arranged once it is bound again.
+    if (view.dataset() != &m_query)
+        return;
+    view.verticalHeader()->setVisible(true);
+    view.setShowGrid(true);
+    view.horizontalHeader()->setStretchLastSection(false);
+    setCellDelegates();
+    if (m_equalWidths)
+        view.setAllColumnWidths(equalColumnWidth);
+    else
+        view.fitColumnsToContents(maxFittedColumnWidth);
+    watchGridSelection();
+    placeEditButton();
 }
 
-} // namespace
-
-void resultOpened(const GridEditingControls &controls)
+void GridEditor::resultClosed()
 {
-    setResultControls(controls, true);
-}
-
-void arrangeOpenedGrid(
-    DataGrid &grid, const Dataset &dataset, QList<int> &delegateColumns, bool equalWidths)
-{
-    // What the dataset refuses of the user's typing is the grid's own data-access failure,
-    // not an unexpected one for the error window.
-    grid.setFailureHandler([](std::exception_ptr failure) {
-        Dialogs::errorBox(u"erro_acesso_dados", exceptionMessage(failure));
-    });
-    grid.verticalHeader()->setVisible(true);
-    grid.setShowGrid(true);
-    grid.horizontalHeader()->setStretchLastSection(false);
-    setCellDelegates(grid, dataset, delegateColumns);
-    arrangeColumnWidths(grid, equalWidths);
-}
-
-void resultClosed(const GridEditingControls &controls)
-{
-    setResultControls(controls, false);
-    setControlsEnabled({}, { controls.postItem, controls.cancelItem }, false);
-    setCommitControls(controls, false);
+    setResultControls(m_controls, false);
+    setControlsEnabled({}, { m_controls.postItem, m_controls.cancelItem }, false);
+    setCommitControls(false);
     // Through the toggles, so that each panel's own closing runs as on a click.
-    for (QToolButton *panel : { controls.picturePanel, controls.memoPanel }) {
+    for (QToolButton *panel : { m_controls.picturePanel, m_controls.memoPanel }) {
         if (panel->isChecked())
             panel->toggle();
     }
-    DataGrid &grid = *controls.grid;
-    grid.verticalHeader()->setVisible(false);
-    grid.setShowGrid(false);
-    grid.horizontalHeader()->setStretchLastSection(true);
-    grid.setMultiSelect(false);
+    DataGrid &view = grid();
+    view.verticalHeader()->setVisible(false);
+    view.setShowGrid(false);
+    view.horizontalHeader()->setStretchLastSection(true);
+    view.setMultiSelect(false);
+    placeEditButton();
 }
 
 // ---------------------------------------------------------------- commit
 
-void commitCachedEdits(Query &query, Connection &connection)
+bool GridEditor::canWriteBack() const
 {
-    query.post();
-    applyUpdates(query, connection);
+    return m_query.isActive() && Conexao && Conexao->isConnected();
 }
 
-bool canWriteBack(const Query &query)
+void GridEditor::rollback()
 {
-    return query.isActive() && Conexao && Conexao->isConnected();
-}
-
-void rollbackGridEdits(Query &query, const GridEditingControls &controls)
-{
-    if (!canWriteBack(query))
+    if (!canWriteBack())
         return;
-    query.cancelUpdates();
-    setCommitControls(controls, false);
+    m_query.cancelUpdates();
+    setCommitControls(false);
 }
 
-bool confirmPendingEdits(
-    Query &query, const GridEditingControls &controls, const std::function<bool()> &commit)
+bool GridEditor::confirmPendingEdits(const std::function<bool()> &commit)
 {
-    if (!query.isActive())
+    if (!m_query.isActive())
         return true;
-    const bool changedRow = query.isEditing() && query.isModified();
-    if (!query.updatesPending() && !changedRow)
+    const bool changedRow = m_query.isEditing() && m_query.isModified();
+    if (!m_query.updatesPending() && !changedRow)
         return true;
     switch (Dialogs::messageBox(u"dados_pendentes", u"confirmacao", QMessageBox::Question,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         return commit();
     case QMessageBox::No:
-        query.cancelUpdates();
-        setCommitControls(controls, false);
+        m_query.cancelUpdates();
+        setCommitControls(false);
         return true;
     default:
         return false;
     }
 }
 
-bool commitGridEdits(Query &query, const GridEditingControls &controls,
+bool GridEditor::commit(
     const std::function<void()> &reopen, const std::function<void()> &afterwards)
 {
     if (!Conexao || !Conexao->isConnected())
@@ -549,14 +673,15 @@ bool commitGridEdits(Query &query, const GridEditingControls &controls,
     WaitCursor wait;
     try {
         // One transaction: every cached change or none; the cache is emptied only after the
-        // server took the COMMIT.
-        commitCachedEdits(query, connection);
+        // server took the COMMIT. A row still being edited belongs to what the user commits.
+        m_query.post();
+        applyUpdates(m_query, connection);
     } catch (const std::exception &error) {
         wait.restore();
         Dialogs::errorBox(u"erro_acesso_dados", QString::fromUtf8(error.what()));
         return false;
     }
-    setCommitControls(controls, false);
+    setCommitControls(false);
 
     // The rows are on the server now: whatever fails from here on must not read as a failed
     // commit.
@@ -572,12 +697,4 @@ bool commitGridEdits(Query &query, const GridEditingControls &controls,
         Dialogs::errorBox(u"commit_ok_falha_reconexao", QString::fromUtf8(error.what()));
     }
     return true;
-}
-
-void reconnectKeepingDatabase(Connection &connection)
-{
-    const QString database = connection.currentDatabase();
-    connection.reconnect();
-    if (TipoBanco == u"mysql" && !database.isEmpty() && connection.currentDatabase() != database)
-        connection.executeDirect(QStringLiteral("USE ") + quoteIdentifier(database));
 }

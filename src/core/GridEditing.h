@@ -1,18 +1,17 @@
 #pragma once
 
-#include "platform/db/FieldType.h"
-
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QList>
+#include <QObject>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 
-class Connection;
 class DataGrid;
+class Connection;
 class Dataset;
 class Query;
 class QAction;
@@ -26,15 +25,8 @@ class QWidget;
 // query with cached updates, the side panels that show the current cell's long text and
 // picture, the ellipsis editor of those cells, the clipboard commands, the asked delete of
 // one or several rows, the column widths, the enabling of the controls by the edit state,
-// and the commit with its reconnect.
-
-// Long texts get the memo editor and the memo panel; binary values the picture panel and a
-// picture file.
-bool isMemoField(FieldType type);
-bool isBlobField(FieldType type);
-
-// The open dialog's filter for a picture file: every format this build reads, then all files.
-QString pictureFileFilter();
+// and the commit with its reconnect. Each grid's form builds its controls under its own
+// member and object names and hands them, by their role, to the GridEditor it owns.
 
 // A picture shown whole and centred, scaled to the label's size with its proportions kept,
 // again whenever the label is resized.
@@ -70,83 +62,24 @@ struct CellPanels
 };
 CellPanels createCellPanels(QWidget *parent);
 
-// Shows or hides the memo and the picture: the picture takes the left part beside a visible
-// memo and the whole panel otherwise; Panel11 shows while either does.
-void showCellPanels(const CellPanels &panels, bool memo, bool picture);
-
-// Puts the dataset's cell of the current row into the panels, both cleared first: a long
-// text into the memo, a binary value as a picture (left empty, silently, when the bytes are
-// no picture). Does nothing while the dataset is closed or a row is being edited.
-void refreshCellPanels(const CellPanels &panels, const Dataset &dataset, int column);
-
 // The ellipsis button over the current long-text or binary cell ("GridDadosEditButton"),
 // hidden until placed.
 QToolButton *createCellEditButton(DataGrid *grid);
-// Puts the ellipsis at the right end of the current cell when that cell is a long text or
-// a binary value; in a dataset without rows, over the first row of the first such column,
-// where a new row appears. Hidden otherwise. The button remembers the column it serves in
-// its "column" property.
-void placeCellEditButton(QToolButton *button, DataGrid &grid, const Dataset &dataset);
-
-// The ellipsis' command on a column of the current row: an insert when the dataset has no
-// row, else an edit; then for a long text the memo editor, whose text goes into the field
-// whatever the answer (after Cancel it is the text handed in); for a binary value a picture
-// file chosen through the open dialog (nothing when cancelled). Throws when the file
-// cannot be read.
-void editCellWithEditor(Dataset &dataset, int column);
-
-// The whole file; throws std::runtime_error naming it when it cannot be read.
-QByteArray readFileBytes(const QString &path);
-
-// The grid column the cell commands act on: the current cell's, else the first.
-int selectedGridColumn(const DataGrid &grid);
-
-// The clipboard commands on the current row's field of a column; each does nothing while
-// the dataset is closed or has no field. Paste and NULL start an edit of the row.
-void copyCellText(const Dataset &dataset, int column);
-void pasteCellText(Dataset &dataset, int column);
-void setCellNull(Dataset &dataset, int column);
-
-// The grid's pop-up menu at a position of its viewport. The grid already made the
-// right-clicked row current (unless in multi-select, where the selection stays as it is);
-// here the clicked column becomes current too, and the grid takes the focus, while no row is
-// being edited.
-void showGridPopup(DataGrid &grid, const Dataset &dataset, QMenu &menu, const QPoint &position);
-
-// Asks before deleting: with rows chosen in multi-select "excluir" + count + "regs_select"
-// + "?", else "excluir_reg_select" (caption "confirmacao", Yes/No). On Yes deletes the
-// chosen rows (from the bottom up) or the current one with the bound views suspended, and
-// switches multi-select off. Returns whether rows were deleted.
-bool deleteRowsAsked(Dataset &dataset, DataGrid &grid);
-
-// Column widths after an open: every column 100 wide when equalWidths is set, else fitted to
-// the contents (of a sample of rows) and at most 400.
-inline constexpr int equalColumnWidth = 100;
-inline constexpr int maxFittedColumnWidth = 400;
-void arrangeColumnWidths(DataGrid &grid, bool equalWidths);
-
-// Gives the grid's long-text and binary columns the cell texts of the data tab (a prefix,
-// never megabytes), and float columns the corrected display when the connection's protocol
-// is Firebird's or PostgreSQL's. Replaces the delegates set by the previous call, whose
-// columns `columns` holds, and stores the new ones there.
-void setCellDelegates(DataGrid &grid, const Dataset &dataset, QList<int> &columns);
-
-// Runs a row or move command on the dataset while it is open; nothing happens otherwise.
-void runIfActive(Dataset &dataset, void (Dataset::*command)());
 
 // The record navigator ("navegaGridDados"): first, prior, next and last over the dataset.
 QWidget *createGridNavigator(QWidget *parent, Dataset &dataset);
 
-// Keeps the ellipsis over its cell while the grid scrolls or a column is resized (`place`),
-// and hands its column to `click`.
-void connectCellEditButton(QToolButton *button, DataGrid &grid, QObject *context,
-    const std::function<void()> &place, const std::function<void(int)> &click);
+// The whole file; throws std::runtime_error naming it when it cannot be read.
+QByteArray readFileBytes(const QString &path);
 
-// Follows the grid's current cell: a new column runs `onColEnter` (while attached), a new
-// cell `place`. Binding a dataset gives the grid a new selection model, so this runs again
-// after every opening; `watched` remembers the model already followed.
-void watchGridSelection(DataGrid &grid, QObject *context, QPointer<QItemSelectionModel> &watched,
-    std::function<void()> &onColEnter, const std::function<void()> &place);
+// Column widths after an open: every column 100 wide in the equal-widths mode, else fitted
+// to the contents (of a sample of rows) and at most 400.
+inline constexpr int equalColumnWidth = 100;
+inline constexpr int maxFittedColumnWidth = 400;
+
+// The session's reconnect after a commit, keeping the database the main window chose rather
+// than the one the connection began in.
+void reconnectKeepingDatabase(Connection &connection);
 
 // The editing controls a grid form has, by their role; each form keeps them under its own
 // member and object names.
@@ -172,7 +105,10 @@ struct GridEditingControls
     QToolButton *removeFilter = nullptr;
     QToolButton *print = nullptr;
     QToolButton *closeResult = nullptr;
+    QToolButton *cellEditor = nullptr; // the ellipsis
+    CellPanels panels;
 
+    QMenu *popup = nullptr;
     QAction *copyItem = nullptr;
     QAction *pasteItem = nullptr;
     QAction *nullItem = nullptr;
@@ -198,8 +134,9 @@ struct GridEditingControls
     QList<QWidget *> browseWidgets;
 };
 
-// The grid, the navigator, the tool buttons, the filter's label and box: the data tab and the
-// script pages name them alike. Their menu items and their own controls the form fills in.
+// The grid, the navigator, the tool buttons, the filter's label and box, the ellipsis, the
+// side panels and the pop-up's cell commands: the data tab and the script pages name them
+// alike. Their other menu items and their own controls the form fills in.
 template<typename Form> GridEditingControls gridEditingControlsOf(const Form &form)
 {
     GridEditingControls controls;
@@ -223,62 +160,200 @@ template<typename Form> GridEditingControls gridEditingControlsOf(const Form &fo
     controls.removeFilter = form.btRemoveFiltro;
     controls.print = form.btImprimirDados;
     controls.closeResult = form.btFechaConsulta;
+    controls.cellEditor = form.GridDadosEditButton;
+    controls.panels = { form.Panel11, form.mmCampoMemo, form.PainelImagem, form.imgCampoImagem };
+    controls.popup = form.PopupDados;
     controls.copyItem = form.MenuItem29;
     controls.pasteItem = form.MenuItem210;
     controls.nullItem = form.MenuItem211;
     return controls;
 }
 
-void setControlsEnabled(const QList<QWidget *> &widgets, const QList<QAction *> &actions, bool on);
+// The handlers a grid form's controls run, by their role; both forms have them under the
+// same names. What differs between the forms stays in their handlers: the refresh, the
+// filter, the sort and the closing are theirs alone, and the commit first does its own part.
+struct GridEditingHandlers
+{
+    std::function<void()> refresh;
+    std::function<void()> insert;
+    std::function<void()> edit;
+    std::function<void()> post;
+    std::function<void()> cancel;
+    std::function<void()> remove;
+    std::function<void()> commit;
+    std::function<void()> rollback;
+    std::function<void()> memoPanel;
+    std::function<void()> picturePanel;
+    std::function<void()> sortAsc;
+    std::function<void()> sortDesc;
+    std::function<void()> applyFilter;
+    std::function<void()> removeFilter;
+    std::function<void()> closeResult;
+    std::function<void()> copy;
+    std::function<void()> paste;
+    std::function<void()> setNull;
+    std::function<void()> afterPost;
+    std::function<void()> afterDelete;
+    std::function<void()> stateChange;
+    std::function<void()> dataChange;
+    std::function<void(int)> editCell;
+    std::function<void(int)> titleClick;
+};
 
-// Commit and rollback, as buttons and menu items.
-void setCommitControls(const GridEditingControls &controls, bool enabled);
+template<typename Form> GridEditingHandlers gridEditingHandlersOf(Form &form)
+{
+    GridEditingHandlers on;
+    on.refresh = [&form] { form.btAtualizaGridDadosClick(); };
+    on.insert = [&form] { form.btNovoGridDadosClick(); };
+    on.edit = [&form] { form.btEditarGridDadosClick(); };
+    on.post = [&form] { form.btSalvarGridDadosClick(); };
+    on.cancel = [&form] { form.btCancelarGridDadosClick(); };
+    on.remove = [&form] { form.btExcluirGridDadosClick(); };
+    on.commit = [&form] { form.btCommitGridDadosClick(); };
+    on.rollback = [&form] { form.btRollbackGridDadosClick(); };
+    on.memoPanel = [&form] { form.btCampoMemoClick(); };
+    on.picturePanel = [&form] { form.btCampoImagemClick(); };
+    on.sortAsc = [&form] { form.btOrdemAscClick(); };
+    on.sortDesc = [&form] { form.btOrdemDescClick(); };
+    on.applyFilter = [&form] { form.btAplicaFiltroClick(); };
+    on.removeFilter = [&form] { form.btRemoveFiltroClick(); };
+    on.closeResult = [&form] { form.btFechaConsultaClick(); };
+    on.copy = [&form] { form.MenuItem29Click(); };
+    on.paste = [&form] { form.MenuItem210Click(); };
+    on.setNull = [&form] { form.MenuItem211Click(); };
+    on.afterPost = [&form] { form.tbDadosAfterPost(); };
+    on.afterDelete = [&form] { form.tbDadosAfterDelete(); };
+    on.stateChange = [&form] { form.dsDadosStateChange(); };
+    on.dataChange = [&form] { form.dsDadosDataChange(); };
+    on.editCell = [&form](int column) { form.GridDadosEditButtonClick(column); };
+    on.titleClick = [&form](int column) { form.GridDadosTitleClick(column); };
+    return on;
+}
 
-// While a row is edited: post and cancel on, the browse and commit controls off. Else the
-// reverse, commit and rollback switched on when updates are pending (left as they are
-// otherwise), and edit and delete off when the query is closed or empty.
-void applyEditState(const GridEditingControls &controls, const Query &query);
+// The editing of one grid over one query with cached updates: the form that owns the grid
+// builds its controls and creates this with them, after which the controls run the form's
+// handlers and those call the operations here. Whatever of the grid's editing lasts between
+// two calls is kept here, but for what the form keeps under a name of its own: its
+// column-enter handler (which whoever reloads the grid detaches meanwhile) and its
+// equal-widths mode.
+class GridEditor : public QObject
+{
+    Q_OBJECT
 
-// A result opened: its controls on, but for commit and rollback, which the edit state
-// decides.
-void resultOpened(const GridEditingControls &controls);
-// The grid over an opened result: its row indicator and lines shown, long-text, blob and
-// float columns given their cell texts (see setCellDelegates), the columns their widths, and
-// a value the dataset refuses (or a row it cannot leave) shown in the "erro_acesso_dados" box,
-// whose message names the field.
-void arrangeOpenedGrid(
-    DataGrid &grid, const Dataset &dataset, QList<int> &delegateColumns, bool equalWidths);
-// A result closed: every control off, the picture and memo panels released through their
-// toggles (a disabled button ignores click()), the grid's options back to the design's.
-void resultClosed(const GridEditingControls &controls);
+public:
+    GridEditor(const GridEditingControls &controls, const GridEditingHandlers &handlers,
+        Query &query, std::function<void()> &onColEnter, bool &equalWidths);
 
-// Posts a row still being edited (it belongs to what the user commits) and writes the
-// query's cache to the server in one transaction (applyUpdates): on failure the transaction
-// is rolled back, the cache kept, and the error thrown.
-void commitCachedEdits(Query &query, Connection &connection);
+    const GridEditingControls &controls() const { return m_controls; }
 
-// Whether the query's edits can go to the server or be dropped: it is open and the session
-// connected.
-bool canWriteBack(const Query &query);
+    // The grid column the cell commands act on: the current cell's, else the first.
+    int selectedColumn() const;
 
-// Drops the row being edited and the cached edits; commit and rollback go off.
-void rollbackGridEdits(Query &query, const GridEditingControls &controls);
+    // Row commands into the cache; each does nothing while the query is closed.
+    void insert();
+    void edit();
+    void post();
+    void cancel();
 
-// Before the query's result goes away: with cached edits or a changed row not yet posted,
-// asks "dados_pendentes" (caption "confirmacao", Yes/No/Cancel). Yes runs `commit` and
-// returns its result; No drops the edits (commit and rollback go off) and returns true;
-// Cancel returns false. Without such edits, or with the query closed, returns true unasked.
-bool confirmPendingEdits(
-    Query &query, const GridEditingControls &controls, const std::function<bool()> &commit);
+    // Asks first ("excluir" + count + "regs_select" + "?" with rows chosen in multi-select,
+    // else "excluir_reg_select"); on Yes deletes the chosen rows or the current one and
+    // switches multi-select off. Returns whether rows were deleted.
+    bool deleteRows();
 
-// The commit the user asks for on the session's connection: the cached edits in one
-// transaction (a failure shows "erro_acesso_dados", keeps the cache and returns false), then
-// commit and rollback off and the session fresh again: a reconnect keeping the database for
-// "mysql" and "postgresql", `reopen` for "sqlite" and "firebird", then `afterwards`. A failure
-// there shows "commit_ok_falha_reconexao": the rows are on the server, and true is returned.
-bool commitGridEdits(Query &query, const GridEditingControls &controls,
-    const std::function<void()> &reopen, const std::function<void()> &afterwards = {});
+    // The clipboard commands on the selected cell of the current row; each does nothing while
+    // the query is closed or has no field. Paste and NULL start an edit of the row.
+    void copyCell();
+    void pasteCell();
+    void setCellNull();
 
-// The session's reconnect after a commit, keeping the database the main window chose rather
-// than the one the connection began in.
-void reconnectKeepingDatabase(Connection &connection);
+    // The ellipsis' command on a column of the current row: an insert when the query has no
+    // row, else an edit; then for a long text the memo editor, whose text goes into the field
+    // whatever the answer (after Cancel it is the text handed in); for a binary value a
+    // picture file chosen through the open dialog (nothing when cancelled). Throws when the
+    // file cannot be read.
+    void editCell(int column);
+
+    // Puts the ellipsis at the right end of the current cell when that cell is a long text
+    // or a binary value; in a query without rows, over the first row of the first such
+    // column, where a new row appears. Hidden otherwise.
+    void placeEditButton();
+
+    // The widths fitted to the contents, or every column 100 wide; the mode stays for the
+    // next openings.
+    void fitColumnWidths();
+    void equalizeColumnWidths();
+
+    // Puts the selected cell of the current row into the side panels, both cleared first: a
+    // long text into the memo, a binary value as a picture (left empty, silently, when the
+    // bytes are no picture). Does nothing while the query is closed or a row is edited.
+    void refreshCellPanels();
+    // The query's row changed: the panels follow while the column-enter handler is attached.
+    void followRow();
+    // Shows the memo and the picture as their toggles are checked, the pop-up's items checked
+    // alike: beside a visible memo the picture takes the left part, alone the whole panel;
+    // Panel11 shows while either does.
+    void showCellPanels();
+
+    // While a row is edited: post and cancel on, the browse and commit controls off. Else the
+    // reverse, commit and rollback switched on when updates are pending (left as they are
+    // otherwise), and edit and delete off when the query is closed or empty.
+    void applyEditState();
+    // Commit and rollback, as buttons and menu items.
+    void setCommitControls(bool enabled);
+
+    // The query opened: its controls on, but for commit and rollback, which the edit state
+    // decides. Once the grid shows the query: its row indicator and lines shown, long-text,
+    // blob and (for Firebird and PostgreSQL) float columns given their cell texts, the
+    // columns their widths, the ellipsis placed.
+    void resultOpened();
+    // The query closed: every control off, the picture and memo panels released through
+    // their toggles (a disabled button ignores click()), the grid's options back to the
+    // design's, the ellipsis hidden.
+    void resultClosed();
+
+    // Whether the query's edits can go to the server or be dropped: it is open and the
+    // session connected.
+    bool canWriteBack() const;
+
+    // Drops the row being edited and the cached edits; commit and rollback go off.
+    void rollback();
+
+    // The commit the user asks for on the session's connection: the cached edits in one
+    // transaction (a failure shows "erro_acesso_dados", keeps the cache and returns false),
+    // then commit and rollback off and the session fresh again: a reconnect keeping the
+    // database for "mysql" and "postgresql", `reopen` for "sqlite" and "firebird", then
+    // `afterwards`. A failure there shows "commit_ok_falha_reconexao": the rows are on the
+    // server, and true is returned.
+    bool commit(const std::function<void()> &reopen, const std::function<void()> &afterwards = {});
+
+    // Before the query's result goes away: with cached edits or a changed row not yet
+    // posted, asks "dados_pendentes" (caption "confirmacao", Yes/No/Cancel). Yes runs
+    // `commit` and returns its result; No drops the edits (commit and rollback go off) and
+    // returns true; Cancel returns false. Without such edits, or with the query closed,
+    // returns true unasked.
+    bool confirmPendingEdits(const std::function<bool()> &commit);
+
+private:
+    void writeCell(int column, const QVariant &value);
+    void connectControls(const GridEditingHandlers &handlers);
+    // Binding a dataset gives the grid a new selection model: followed again after every
+    // opening.
+    void watchGridSelection();
+    void showPopup(const QPoint &position);
+    // Gives the long-text and binary columns the cell texts of a grid form (a prefix, never
+    // megabytes), and float columns the corrected display when the connection's protocol is
+    // Firebird's or PostgreSQL's, in place of the delegates of the previous opening.
+    void setCellDelegates();
+
+    DataGrid &grid() const { return *m_controls.grid; }
+
+    const GridEditingControls m_controls;
+    Query &m_query;
+    std::function<void()> &m_onColEnter;
+    bool &m_equalWidths;
+    // The grid columns given a cell delegate at the last opening; the next one takes them
+    // back.
+    QList<int> m_cellDelegateColumns;
+    // The selection model whose current cell is followed already.
+    QPointer<QItemSelectionModel> m_watchedSelection;
+};

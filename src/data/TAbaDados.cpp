@@ -244,15 +244,6 @@ TAbaDados::TAbaDados(QWidget *parent)
     connect(btPaginaProxima, &QToolButton::clicked, this, [this] { btPaginaProximaClick(); });
     connect(btPaginaUltima, &QToolButton::clicked, this, [this] { btPaginaUltimaClick(); });
     connect(btIrParaPagina, &QToolButton::clicked, this, [this] { btIrParaPaginaClick(); });
-    connect(btAplicaFiltro, &QToolButton::clicked, this, [this] { btAplicaFiltroClick(); });
-    connect(btRemoveFiltro, &QToolButton::clicked, this, [this] { btRemoveFiltroClick(); });
-    connect(
-        btAtualizaGridDados, &QToolButton::clicked, this, [this] { btAtualizaGridDadosClick(); });
-    connect(btOrdemAsc, &QToolButton::clicked, this, [this] { btOrdemAscClick(); });
-    connect(btOrdemDesc, &QToolButton::clicked, this, [this] { btOrdemDescClick(); });
-    connect(btFechaConsulta, &QToolButton::clicked, this, [this] { btFechaConsultaClick(); });
-    connect(GridDados->horizontalHeader(), &QHeaderView::sectionClicked, this,
-        [this](int column) { GridDadosTitleClick(column); });
 
     buildEditing();
 
@@ -306,7 +297,7 @@ void TAbaDados::applyTexts()
 
 void TAbaDados::DepoisDeFecharTabelaDados()
 {
-    resultClosed(editingControls());
+    m_editor->resultClosed();
     GridDados->horizontalHeader()->setSortIndicatorShown(false);
 }
 
@@ -358,14 +349,7 @@ bool TAbaDados::eventFilter(QObject *watched, QEvent *event)
 
 void TAbaDados::DepoisDeAbrirTabelaDados()
 {
-    resultOpened(editingControls());
-    dsDadosStateChange();
-    // While an opening has the grid unbound, the grid is arranged once it is bound again.
-    if (GridDados->dataset() != tbDados.get())
-        return;
-    arrangeOpenedGrid(*GridDados, *tbDados, m_cellDelegateColumns, LargurasIguais);
-    watchGridSelection();
-    placeEditButton();
+    m_editor->resultOpened();
 }
 
 void TAbaDados::giveFirstStatement(const QString &object)
@@ -387,8 +371,7 @@ void TAbaDados::GeraCruds()
 
 bool TAbaDados::confirmPendingEdits()
 {
-    return ::confirmPendingEdits(
-        *tbDados, editingControls(), [this] { return commitPendingEdits(); });
+    return m_editor->confirmPendingEdits([this] { return commitPendingEdits(); });
 }
 
 void TAbaDados::cbTabelasChange()
@@ -415,7 +398,7 @@ void TAbaDados::openChosenObject()
     HandlerDetach detach(GridDadosOnColEnter);
     WaitCursor wait;
     tbDados->cancelUpdates();
-    setCommitControls(false);
+    m_editor->setCommitControls(false);
     tbDados->close();
     m_openObject.clear();
     DepoisDeFecharTabelaDados();

@@ -2,19 +2,16 @@
 
 #include "platform/ui/Guards.h"
 
-#include <QItemSelectionModel>
-#include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
-struct CellPanels;
 struct GridEditingControls;
 class CellPictureLabel;
 class DataGrid;
+class GridEditor;
 class Dataset;
 class Query;
 class Connection;
@@ -252,14 +249,7 @@ private:
     void buildEditing();
     // The tab's editing controls by their role, for the editing shared with the script pages.
     GridEditingControls editingControls() const;
-    void setCommitControls(bool enabled);
     void applyEditingTexts();
-    CellPanels cellPanels() const;
-    void placeEditButton();
-    // Follows the grid's current cell; binding a dataset gives the grid a new selection
-    // model, so this runs again after every opening.
-    void watchGridSelection();
-    void showPopup(const QPoint &position);
     void openChosenObject();
     void setPaging(bool on);
     int rowsPerPage();
@@ -275,9 +265,8 @@ private:
     void showTab();
 
     QString m_openObject; // the object tbDados shows; empty while closed
-    QList<int> m_cellDelegateColumns;
-    QPointer<QItemSelectionModel>
-        m_watchedSelection; // the grid columns with a cell delegate of the tab
+    // The grid's editing, over tbDados with the tab's controls; made last, gone first.
+    std::unique_ptr<GridEditor> m_editor;
 public:
     // Keeps GridDadosColEnter off while the returned guard lives; when it goes, the tab's own
     // handler is attached again, also after a disconnect meanwhile left it off.

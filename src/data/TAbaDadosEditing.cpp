@@ -1,6 +1,6 @@
-// The data tab's editing: row commands into the query's cache, the commit and rollback, the
-// control state that follows the dataset, the side panels, the cell editors, the clipboard,
-// the column widths and the emptying of a table.
+// The data tab's editing: its editing controls built and handed to the grid editor it shares
+// with the script pages, the handlers that call that editor, the reopening and recount after
+// a commit, and the emptying of a table.
 
 #include "TAbaDados.h"
 
@@ -17,28 +17,14 @@
 #include "schema/TableStatements.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CellPanels TAbaDados::cellPanels() const
-{
-    return { Panel11, mmCampoMemo, PainelImagem, imgCampoImagem };
-}
-
 void TAbaDados::buildEditing()
 {
-    GridDados->setReadOnly(false);
-    GridDados->setCtrlShiftMultiSelect(true);
-
     navegaGridDados = createGridNavigator(ToolBar12, *tbDados);
     ToolBar12->insertWidget(ToolBar12->actions().value(0), navegaGridDados);
     ToolBar12->insertSeparator(ToolBar12->actions().value(1));
@@ -52,77 +38,48 @@ void TAbaDados::buildEditing()
         box->insertWidget(box->indexOf(GridDados) + 1, Panel11);
 
     GridDadosEditButton = createCellEditButton(GridDados);
-    connectCellEditButton(
-        GridDadosEditButton, *GridDados, this, [this] { placeEditButton(); },
-        [this](int column) { GridDadosEditButtonClick(column); });
 
     PopupDados = new QMenu(this);
     PopupDados->setObjectName(QStringLiteral("PopupDados"));
-    const auto item = [this](const char *name, const std::function<void()> &handler) {
+    const auto item = [this](const char *name) {
         QAction *action = PopupDados->addAction(QString());
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    MenuItem29 = item("MenuItem29", [this] { MenuItem29Click(); });
-    MenuItem210 = item("MenuItem210", [this] { MenuItem210Click(); });
-    MenuItem211 = item("MenuItem211", [this] { MenuItem211Click(); });
+    MenuItem29 = item("MenuItem29");
+    MenuItem210 = item("MenuItem210");
+    MenuItem211 = item("MenuItem211");
     PopupDados->addSeparator();
-    popupRefresh = item("popupRefresh", [this] { btAtualizaGridDadosClick(); });
-    popupInsert = item("popupInsert", [this] { btNovoGridDadosClick(); });
-    popupEdit = item("popupEdit", [this] { btEditarGridDadosClick(); });
-    popupSave = item("popupSave", [this] { btSalvarGridDadosClick(); });
-    popupCancel = item("popupCancel", [this] { btCancelarGridDadosClick(); });
-    popupDelete = item("popupDelete", [this] { btExcluirGridDadosClick(); });
+    popupRefresh = item("popupRefresh");
+    popupInsert = item("popupInsert");
+    popupEdit = item("popupEdit");
+    popupSave = item("popupSave");
+    popupCancel = item("popupCancel");
+    popupDelete = item("popupDelete");
     PopupDados->addSeparator();
-    popupCommit = item("popupCommit", [this] { btCommitGridDadosClick(); });
-    popupRollback = item("popupRollback", [this] { btRollbackGridDadosClick(); });
+    popupCommit = item("popupCommit");
+    popupRollback = item("popupRollback");
     PopupDados->addSeparator();
-    popupBlobPanel = item("popupBlobPanel", [this] { btCampoImagem->toggle(); });
+    popupBlobPanel = item("popupBlobPanel");
     popupBlobPanel->setCheckable(true);
-    popupMemoPanel = item("popupMemoPanel", [this] { btCampoMemo->toggle(); });
+    popupMemoPanel = item("popupMemoPanel");
     popupMemoPanel->setCheckable(true);
     PopupDados->addSeparator();
-    popupSortAsc = item("popupSortAsc", [this] { btOrdemAscClick(); });
-    popupSortDesc = item("popupSortDesc", [this] { btOrdemDescClick(); });
-    MenuItem37 = item("MenuItem37", [this] { MenuItem37Click(); });
-    MenuItem38 = item("MenuItem38", [this] { MenuItem38Click(); });
+    popupSortAsc = item("popupSortAsc");
+    popupSortDesc = item("popupSortDesc");
+    MenuItem37 = item("MenuItem37");
+    MenuItem38 = item("MenuItem38");
     PopupDados->addSeparator();
-    popupExport = item("popupExport", [this] { btExportarDados->click(); });
-    popupPrint = item("popupPrint", [this] { btImprimirDados->click(); });
-    popupCloseQuery = item("popupCloseQuery", [this] { btFechaConsultaClick(); });
-    GridDados->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(GridDados, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &position) { showPopup(position); });
+    popupExport = item("popupExport");
+    popupPrint = item("popupPrint");
+    popupCloseQuery = item("popupCloseQuery");
+    connect(MenuItem37, &QAction::triggered, this, [this] { MenuItem37Click(); });
+    connect(MenuItem38, &QAction::triggered, this, [this] { MenuItem38Click(); });
+    connect(popupExport, &QAction::triggered, btExportarDados, &QToolButton::click);
+    connect(popupPrint, &QAction::triggered, btImprimirDados, &QToolButton::click);
 
-    connect(btNovoGridDados, &QToolButton::clicked, this, [this] { btNovoGridDadosClick(); });
-    connect(btEditarGridDados, &QToolButton::clicked, this, [this] { btEditarGridDadosClick(); });
-    connect(btSalvarGridDados, &QToolButton::clicked, this, [this] { btSalvarGridDadosClick(); });
-    connect(
-        btCancelarGridDados, &QToolButton::clicked, this, [this] { btCancelarGridDadosClick(); });
-    connect(btExcluirGridDados, &QToolButton::clicked, this, [this] { btExcluirGridDadosClick(); });
-    connect(btCommitGridDados, &QToolButton::clicked, this, [this] { btCommitGridDadosClick(); });
-    connect(
-        btRollbackGridDados, &QToolButton::clicked, this, [this] { btRollbackGridDadosClick(); });
-    // The panel buttons are toggled by hand as well (closing the tab releases them through
-    // toggle()), so the panels follow the checked state rather than the clicks.
-    connect(btCampoMemo, &QToolButton::toggled, this, [this] { btCampoMemoClick(); });
-    connect(btCampoImagem, &QToolButton::toggled, this, [this] { btCampoImagemClick(); });
-
-    tbDados->afterPost = [this](Dataset &) { tbDadosAfterPost(); };
-    tbDados->afterDelete = [this](Dataset &) { tbDadosAfterDelete(); };
-    connect(tbDados.get(), &Dataset::stateChanged, this, [this] { dsDadosStateChange(); });
-    connect(tbDados.get(), &Dataset::currentRowChanged, this, [this] {
-        dsDadosDataChange();
-        placeEditButton();
-    });
-    watchGridSelection();
-}
-
-void TAbaDados::watchGridSelection()
-{
-    ::watchGridSelection(
-        *GridDados, this, m_watchedSelection, GridDadosOnColEnter, [this] { placeEditButton(); });
+    m_editor = std::make_unique<GridEditor>(editingControls(), gridEditingHandlersOf(*this),
+        *tbDados, GridDadosOnColEnter, LargurasIguais);
 }
 
 void TAbaDados::applyEditingTexts()
@@ -173,54 +130,49 @@ GridEditingControls TAbaDados::editingControls() const
     return controls;
 }
 
-void TAbaDados::setCommitControls(bool enabled)
-{
-    ::setCommitControls(editingControls(), enabled);
-}
-
 int TAbaDados::selectedColumn() const
 {
-    return selectedGridColumn(*GridDados);
+    return m_editor->selectedColumn();
 }
 
 void TAbaDados::btNovoGridDadosClick()
 {
-    runIfActive(*tbDados, &Dataset::insert);
+    m_editor->insert();
 }
 
 void TAbaDados::btEditarGridDadosClick()
 {
-    runIfActive(*tbDados, &Dataset::edit);
+    m_editor->edit();
 }
 
 void TAbaDados::btSalvarGridDadosClick()
 {
-    runIfActive(*tbDados, &Dataset::post);
+    m_editor->post();
 }
 
 void TAbaDados::btCancelarGridDadosClick()
 {
-    runIfActive(*tbDados, &Dataset::cancel);
+    m_editor->cancel();
 }
 
 void TAbaDados::tbDadosAfterPost()
 {
-    setCommitControls(true);
+    m_editor->setCommitControls(true);
 }
 
 void TAbaDados::tbDadosAfterDelete()
 {
-    setCommitControls(true);
+    m_editor->setCommitControls(true);
 }
 
 void TAbaDados::btRollbackGridDadosClick()
 {
-    rollbackGridEdits(*tbDados, editingControls());
+    m_editor->rollback();
 }
 
 void TAbaDados::btCommitGridDadosClick()
 {
-    if (canWriteBack(*tbDados))
+    if (m_editor->canWriteBack())
         commitPendingEdits();
 }
 
@@ -239,86 +191,69 @@ bool TAbaDados::commitPendingEdits()
         LabelLT->setText(textOf(u"total_de_reg"));
         lbLinhasTotal->setText(TotalRegistros(object, TipoBanco));
     };
-    return commitGridEdits(*tbDados, editingControls(), reopen, recount);
+    return m_editor->commit(reopen, recount);
 }
 
 void TAbaDados::dsDadosStateChange()
 {
-    applyEditState(editingControls(), *tbDados);
+    m_editor->applyEditState();
 }
 
 void TAbaDados::GridDadosColEnter()
 {
-    refreshCellPanels(cellPanels(), *tbDados, GridDados->currentIndex().column());
+    m_editor->refreshCellPanels();
 }
 
 void TAbaDados::dsDadosDataChange()
 {
-    if (GridDadosOnColEnter)
-        GridDadosColEnter();
+    m_editor->followRow();
 }
 
 void TAbaDados::btCampoMemoClick()
 {
-    popupMemoPanel->setChecked(btCampoMemo->isChecked());
-    showCellPanels(cellPanels(), btCampoMemo->isChecked(), btCampoImagem->isChecked());
+    m_editor->showCellPanels();
     GridDadosColEnter();
 }
 
 void TAbaDados::btCampoImagemClick()
 {
-    popupBlobPanel->setChecked(btCampoImagem->isChecked());
-    showCellPanels(cellPanels(), btCampoMemo->isChecked(), btCampoImagem->isChecked());
+    m_editor->showCellPanels();
     GridDadosColEnter();
-}
-
-void TAbaDados::placeEditButton()
-{
-    placeCellEditButton(GridDadosEditButton, *GridDados, *tbDados);
 }
 
 void TAbaDados::GridDadosEditButtonClick(int column)
 {
-    editCellWithEditor(*tbDados, column);
+    m_editor->editCell(column);
 }
 
 void TAbaDados::MenuItem29Click()
 {
-    copyCellText(*tbDados, selectedColumn());
+    m_editor->copyCell();
 }
 
 void TAbaDados::MenuItem210Click()
 {
-    pasteCellText(*tbDados, selectedColumn());
+    m_editor->pasteCell();
 }
 
 void TAbaDados::MenuItem211Click()
 {
-    setCellNull(*tbDados, selectedColumn());
-}
-
-void TAbaDados::showPopup(const QPoint &position)
-{
-    showGridPopup(*GridDados, *tbDados, *PopupDados, position);
+    m_editor->setCellNull();
 }
 
 void TAbaDados::btExcluirGridDadosClick()
 {
-    deleteRowsAsked(*tbDados, *GridDados);
+    m_editor->deleteRows();
 }
 
 void TAbaDados::MenuItem37Click()
 {
-    GridDados->fitColumnsToContents();
-    LargurasIguais = false;
-    placeEditButton();
+    m_editor->fitColumnWidths();
 }
 
 void TAbaDados::MenuItem38Click()
 {
-    GridDados->setAllColumnWidths(equalColumnWidth);
-    LargurasIguais = true;
-    placeEditButton();
+    m_editor->equalizeColumnWidths();
 }
 
 void TAbaDados::MenuItem44Click(Dataset &mTabelas)

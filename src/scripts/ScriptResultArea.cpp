@@ -21,13 +21,11 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QElapsedTimer>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -133,8 +131,6 @@ void TfScriptSQLPanel::buildResultArea()
 
     GridDados = new DataGrid(cellSplitter);
     GridDados->setObjectName(QStringLiteral("GridDados"));
-    GridDados->setReadOnly(false);
-    GridDados->setCtrlShiftMultiSelect(true);
     GridDados->verticalHeader()->setDefaultSectionSize(22);
     GridDados->setAlternatingRowColors(true);
     QPalette colours = GridDados->palette();
@@ -158,90 +154,52 @@ void TfScriptSQLPanel::buildResultArea()
     cellSplitter->setSizes({ 200, 130 });
 
     GridDadosEditButton = createCellEditButton(GridDados);
-    connectCellEditButton(
-        GridDadosEditButton, *GridDados, this, [this] { placeEditButton(); },
-        [this](int column) { GridDadosEditButtonClick(column); });
-    connect(GridDados->horizontalHeader(), &QHeaderView::sectionClicked, this,
-        [this](int column) { GridDadosTitleClick(column); });
 
     PopupDados = new QMenu(this);
     PopupDados->setObjectName(QStringLiteral("PopupDados"));
-    const auto item = [this](QAction *&member, const char *name, const char *caption,
-                          const std::function<void()> &handler) {
+    const auto item = [this](QAction *&member, const char *name, const char *caption) {
         member = PopupDados->addAction(QString::fromUtf8(caption));
         member->setObjectName(QString::fromLatin1(name));
-        connect(member, &QAction::triggered, this, handler);
     };
-    item(MenuItem29, "MenuItem29", "Copiar", [this] { MenuItem29Click(); });
-    item(MenuItem210, "MenuItem210", "Colar", [this] { MenuItem210Click(); });
-    item(MenuItem211, "MenuItem211", "Definir Valor como NULL", [this] { MenuItem211Click(); });
+    item(MenuItem29, "MenuItem29", "Copiar");
+    item(MenuItem210, "MenuItem210", "Colar");
+    item(MenuItem211, "MenuItem211", "Definir Valor como NULL");
     PopupDados->addSeparator();
-    item(MenuItem209, "MenuItem209", "Atualizar", [this] { btAtualizaGridDadosClick(); });
-    item(MenuItem30, "MenuItem30", "Inserir", [this] { btNovoGridDadosClick(); });
-    item(MenuItem85, "MenuItem85", "Editar", [this] { btEditarGridDadosClick(); });
-    item(MenuItem84, "MenuItem84", "Salvar", [this] { btSalvarGridDadosClick(); });
-    item(MenuItem88, "MenuItem88", "Cancelar", [this] { btCancelarGridDadosClick(); });
-    item(MenuItem108, "MenuItem108", "Excluir", [this] { btExcluirGridDadosClick(); });
+    item(MenuItem209, "MenuItem209", "Atualizar");
+    item(MenuItem30, "MenuItem30", "Inserir");
+    item(MenuItem85, "MenuItem85", "Editar");
+    item(MenuItem84, "MenuItem84", "Salvar");
+    item(MenuItem88, "MenuItem88", "Cancelar");
+    item(MenuItem108, "MenuItem108", "Excluir");
     PopupDados->addSeparator();
-    item(MenuItem87, "MenuItem87", "Gravar Transação (Commit)",
-        [this] { btCommitGridDadosClick(); });
-    item(MenuItem113, "MenuItem113", "Anular Transação (Rollback)",
-        [this] { btRollbackGridDadosClick(); });
+    item(MenuItem87, "MenuItem87", "Gravar Transação (Commit)");
+    item(MenuItem113, "MenuItem113", "Anular Transação (Rollback)");
     PopupDados->addSeparator();
-    item(MenuItem111, "MenuItem111", "Ver/Ocultar Campos Blob (Imagem)",
-        [this] { btCampoImagem->toggle(); });
+    item(MenuItem111, "MenuItem111", "Ver/Ocultar Campos Blob (Imagem)");
     MenuItem111->setCheckable(true);
-    item(MenuItem112, "MenuItem112", "Ver/Ocultar Campos Memorando",
-        [this] { btCampoMemo->toggle(); });
+    item(MenuItem112, "MenuItem112", "Ver/Ocultar Campos Memorando");
     MenuItem112->setCheckable(true);
     PopupDados->addSeparator();
-    item(MenuItem115, "MenuItem115", "Ordem Assendente", [this] { btOrdemAscClick(); });
-    item(MenuItem116, "MenuItem116", "Ordem Descendente", [this] { btOrdemDescClick(); });
+    item(MenuItem115, "MenuItem115", "Ordem Assendente");
+    item(MenuItem116, "MenuItem116", "Ordem Descendente");
     PopupDados->addSeparator();
-    item(MenuItem207, "MenuItem207", "Exportar", [] {});
+    item(MenuItem207, "MenuItem207", "Exportar");
     MenuItem207->setVisible(false);
-    item(MenuItem208, "MenuItem208", "Imprimir", [this] { btImprimirDadosClick(); });
+    item(MenuItem208, "MenuItem208", "Imprimir");
     PopupDados->addSeparator();
-    item(MenuItem1, "MenuItem1", "Fit Columns Width", [this] { MenuItem1Click(); });
-    item(MenuItem2, "MenuItem2", "Equal Width Columns", [this] { MenuItem2Click(); });
+    item(MenuItem1, "MenuItem1", "Fit Columns Width");
+    item(MenuItem2, "MenuItem2", "Equal Width Columns");
     PopupDados->addSeparator();
-    item(MenuItem5, "MenuItem5", "Close Query", [this] { btFechaConsultaClick(); });
-    GridDados->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(GridDados, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
-        showGridPopup(*GridDados, *tbDados, *PopupDados, position);
-    });
-
-    connect(
-        btAtualizaGridDados, &QToolButton::clicked, this, [this] { btAtualizaGridDadosClick(); });
-    connect(btNovoGridDados, &QToolButton::clicked, this, [this] { btNovoGridDadosClick(); });
-    connect(btEditarGridDados, &QToolButton::clicked, this, [this] { btEditarGridDadosClick(); });
-    connect(btSalvarGridDados, &QToolButton::clicked, this, [this] { btSalvarGridDadosClick(); });
-    connect(
-        btCancelarGridDados, &QToolButton::clicked, this, [this] { btCancelarGridDadosClick(); });
-    connect(btExcluirGridDados, &QToolButton::clicked, this, [this] { btExcluirGridDadosClick(); });
-    connect(btCommitGridDados, &QToolButton::clicked, this, [this] { btCommitGridDadosClick(); });
-    connect(
-        btRollbackGridDados, &QToolButton::clicked, this, [this] { btRollbackGridDadosClick(); });
-    // The panels follow the buttons' checked state, which closing the result also releases.
-    connect(btCampoMemo, &QToolButton::toggled, this, [this] { btCampoMemoClick(); });
-    connect(btCampoImagem, &QToolButton::toggled, this, [this] { btCampoImagemClick(); });
-    connect(btOrdemAsc, &QToolButton::clicked, this, [this] { btOrdemAscClick(); });
-    connect(btOrdemDesc, &QToolButton::clicked, this, [this] { btOrdemDescClick(); });
-    connect(btAplicaFiltro, &QToolButton::clicked, this, [this] { btAplicaFiltroClick(); });
-    connect(btRemoveFiltro, &QToolButton::clicked, this, [this] { btRemoveFiltroClick(); });
+    item(MenuItem5, "MenuItem5", "Close Query");
+    connect(MenuItem208, &QAction::triggered, this, [this] { btImprimirDadosClick(); });
+    connect(MenuItem1, &QAction::triggered, this, [this] { MenuItem1Click(); });
+    connect(MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(); });
     connect(btImprimirDados, &QToolButton::clicked, this, [this] { btImprimirDadosClick(); });
-    connect(btFechaConsulta, &QToolButton::clicked, this, [this] { btFechaConsultaClick(); });
 
+    m_editor = std::make_unique<GridEditor>(editingControls(), gridEditingHandlersOf(*this),
+        *tbDados, GridDadosOnColEnter, m_equalWidths);
     tbDados->afterOpen = [this](Dataset &) { tbDadosAfterOpen(); };
     tbDados->afterClose = [this](Dataset &) { tbDadosAfterClose(); };
-    tbDados->afterPost = [this](Dataset &) { tbDadosAfterPost(); };
-    tbDados->afterDelete = [this](Dataset &) { tbDadosAfterDelete(); };
-    connect(tbDados.get(), &Dataset::stateChanged, this, [this] { dsDadosStateChange(); });
-    connect(tbDados.get(), &Dataset::currentRowChanged, this, [this] {
-        dsDadosDataChange();
-        placeEditButton();
-    });
-    watchGridSelection();
 
     // Nothing is open yet.
     tbDadosAfterClose();
@@ -296,17 +254,6 @@ void TfScriptSQLPanel::applyResultTexts()
     Label3->setText(textOf("filtro"));
     Label4->setText(textOf("titulo"));
     edFiltrar->setToolTip(textOf("dica_filtro"));
-}
-
-CellPanels TfScriptSQLPanel::cellPanels() const
-{
-    return { Panel11, mmCampoMemo, PainelImagem, imgCampoImagem };
-}
-
-void TfScriptSQLPanel::watchGridSelection()
-{
-    ::watchGridSelection(
-        *GridDados, this, m_watchedSelection, GridDadosOnColEnter, [this] { placeEditButton(); });
 }
 
 GridEditingControls TfScriptSQLPanel::editingControls() const
@@ -401,8 +348,7 @@ void TfScriptSQLPanel::runAsQuery()
 
 void TfScriptSQLPanel::tbDadosAfterOpen()
 {
-    resultOpened(editingControls());
-    dsDadosStateChange();
+    m_editor->resultOpened();
 
     const QString filterText = edFiltrar->currentText();
     {
@@ -412,16 +358,12 @@ void TfScriptSQLPanel::tbDadosAfterOpen()
         edFiltrar->setCurrentIndex(-1);
         edFiltrar->setEditText(filterText);
     }
-    arrangeOpenedGrid(*GridDados, *tbDados, m_cellDelegateColumns, m_equalWidths);
-    watchGridSelection();
-    placeEditButton();
     tbDadosTag = 1;
 }
 
 void TfScriptSQLPanel::tbDadosAfterClose()
 {
-    resultClosed(editingControls());
-    placeEditButton();
+    m_editor->resultClosed();
 }
 
 bool TfScriptSQLPanel::btFechaConsultaClick()
@@ -460,13 +402,13 @@ void TfScriptSQLPanel::sortBy(int column, Qt::SortOrder order)
 void TfScriptSQLPanel::btOrdemAscClick()
 {
     if (tbDados->isActive() && !tbDados->isEmpty())
-        sortBy(selectedGridColumn(*GridDados), Qt::AscendingOrder);
+        sortBy(m_editor->selectedColumn(), Qt::AscendingOrder);
 }
 
 void TfScriptSQLPanel::btOrdemDescClick()
 {
     if (tbDados->isActive() && !tbDados->isEmpty())
-        sortBy(selectedGridColumn(*GridDados), Qt::DescendingOrder);
+        sortBy(m_editor->selectedColumn(), Qt::DescendingOrder);
 }
 
 void TfScriptSQLPanel::GridDadosTitleClick(int column)
@@ -485,7 +427,7 @@ void TfScriptSQLPanel::reopenResult()
     HandlerDetach detach(GridDadosOnColEnter);
     tbDados->cancelUpdates();
     tbDados->close();
-    setCommitControls(false);
+    m_editor->setCommitControls(false);
     if (!Conexao)
         throw SqlError(QStringLiteral("Not connected"));
     // The connection of the run may have been replaced since (a disconnect makes a new one).
@@ -526,55 +468,49 @@ void TfScriptSQLPanel::refreshPendingResult()
 
 bool TfScriptSQLPanel::confirmPendingEdits()
 {
-    return ::confirmPendingEdits(
-        *tbDados, editingControls(), [this] { return commitPendingEdits(); });
+    return m_editor->confirmPendingEdits([this] { return commitPendingEdits(); });
 }
 
 // ---------------------------------------------------------------- editing
 
 void TfScriptSQLPanel::btNovoGridDadosClick()
 {
-    runIfActive(*tbDados, &Dataset::insert);
+    m_editor->insert();
 }
 
 void TfScriptSQLPanel::btEditarGridDadosClick()
 {
-    runIfActive(*tbDados, &Dataset::edit);
+    m_editor->edit();
 }
 
 void TfScriptSQLPanel::btSalvarGridDadosClick()
 {
-    runIfActive(*tbDados, &Dataset::post);
+    m_editor->post();
 }
 
 void TfScriptSQLPanel::btCancelarGridDadosClick()
 {
-    runIfActive(*tbDados, &Dataset::cancel);
-}
-
-void TfScriptSQLPanel::setCommitControls(bool enabled)
-{
-    ::setCommitControls(editingControls(), enabled);
+    m_editor->cancel();
 }
 
 void TfScriptSQLPanel::tbDadosAfterPost()
 {
-    setCommitControls(true);
+    m_editor->setCommitControls(true);
 }
 
 void TfScriptSQLPanel::tbDadosAfterDelete()
 {
-    setCommitControls(true);
+    m_editor->setCommitControls(true);
 }
 
 void TfScriptSQLPanel::btRollbackGridDadosClick()
 {
-    rollbackGridEdits(*tbDados, editingControls());
+    m_editor->rollback();
 }
 
 void TfScriptSQLPanel::btCommitGridDadosClick()
 {
-    if (canWriteBack(*tbDados))
+    if (m_editor->canWriteBack())
         commitPendingEdits();
 }
 
@@ -590,37 +526,36 @@ bool TfScriptSQLPanel::commitPendingEdits()
         return false;
     }
     tbDados->setUpdateTable(source->table, source->database);
-    return commitGridEdits(*tbDados, editingControls(), [this] { reopenResult(); });
+    return m_editor->commit([this] { reopenResult(); });
 }
 
 void TfScriptSQLPanel::btExcluirGridDadosClick()
 {
-    deleteRowsAsked(*tbDados, *GridDados);
+    m_editor->deleteRows();
 }
 
 void TfScriptSQLPanel::dsDadosStateChange()
 {
     if (!tbDados->isActive())
         return; // the after-close handler sets the closed state
-    applyEditState(editingControls(), *tbDados);
+    m_editor->applyEditState();
 }
 
 // ---------------------------------------------------------------- panels and cells
 
 void TfScriptSQLPanel::GridDadosColEnter()
 {
-    refreshCellPanels(cellPanels(), *tbDados, GridDados->currentIndex().column());
+    m_editor->refreshCellPanels();
 }
 
 void TfScriptSQLPanel::dsDadosDataChange()
 {
-    if (GridDadosOnColEnter)
-        GridDadosColEnter();
+    m_editor->followRow();
 }
 
 void TfScriptSQLPanel::arrangeCellPanels()
 {
-    showCellPanels(cellPanels(), btCampoMemo->isChecked(), btCampoImagem->isChecked());
+    m_editor->showCellPanels();
     auto *splitter = qobject_cast<QSplitter *>(Panel11->parentWidget());
     if (!splitter || Panel11->isHidden())
         return;
@@ -629,55 +564,44 @@ void TfScriptSQLPanel::arrangeCellPanels()
 
 void TfScriptSQLPanel::btCampoMemoClick()
 {
-    MenuItem112->setChecked(btCampoMemo->isChecked());
     arrangeCellPanels();
     GridDadosColEnter();
 }
 
 void TfScriptSQLPanel::btCampoImagemClick()
 {
-    MenuItem111->setChecked(btCampoImagem->isChecked());
     arrangeCellPanels();
     GridDadosColEnter();
 }
 
-void TfScriptSQLPanel::placeEditButton()
-{
-    placeCellEditButton(GridDadosEditButton, *GridDados, *tbDados);
-}
-
 void TfScriptSQLPanel::GridDadosEditButtonClick(int column)
 {
-    editCellWithEditor(*tbDados, column);
+    m_editor->editCell(column);
 }
 
 void TfScriptSQLPanel::MenuItem29Click()
 {
-    copyCellText(*tbDados, selectedGridColumn(*GridDados));
+    m_editor->copyCell();
 }
 
 void TfScriptSQLPanel::MenuItem210Click()
 {
-    pasteCellText(*tbDados, selectedGridColumn(*GridDados));
+    m_editor->pasteCell();
 }
 
 void TfScriptSQLPanel::MenuItem211Click()
 {
-    setCellNull(*tbDados, selectedGridColumn(*GridDados));
+    m_editor->setCellNull();
 }
 
 void TfScriptSQLPanel::MenuItem1Click()
 {
-    GridDados->fitColumnsToContents();
-    m_equalWidths = false;
-    placeEditButton();
+    m_editor->fitColumnWidths();
 }
 
 void TfScriptSQLPanel::MenuItem2Click()
 {
-    GridDados->setAllColumnWidths(equalColumnWidth);
-    m_equalWidths = true;
-    placeEditButton();
+    m_editor->equalizeColumnWidths();
 }
 
 void TfScriptSQLPanel::btImprimirDadosClick()

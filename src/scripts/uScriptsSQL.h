@@ -2,8 +2,6 @@
 
 #include "scripts/ScriptFiles.h"
 
-#include <QItemSelectionModel>
-#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -11,10 +9,10 @@
 #include <functional>
 #include <memory>
 
-struct CellPanels;
 struct GridEditingControls;
 class CellPictureLabel;
 class DataGrid;
+class GridEditor;
 class Query;
 class QAction;
 class QComboBox;
@@ -208,18 +206,14 @@ protected:
 private:
     void buildResultArea();
     void applyResultTexts();
-    CellPanels cellPanels() const;
     // The page's editing controls by their role, for the editing shared with the data tab.
     GridEditingControls editingControls() const;
-    void setCommitControls(bool enabled);
     bool commitPendingEdits();
     // Closes tbDados and opens it again on the same statement, the grid's column handler
     // detached meanwhile; SqlError passes on.
     void reopenResult();
     void showResultArea();
     void sortBy(int column, Qt::SortOrder order);
-    void placeEditButton();
-    void watchGridSelection();
     // Shows or hides the memo and picture panels as their buttons are, giving them room.
     void arrangeCellPanels();
     // The lower pane of a two-pane splitter was just shown. A splitter shows a widget that was
@@ -237,14 +231,17 @@ private:
 
     QPointer<TfScriptSQL> m_window;
     bool m_equalWidths = false; // columns 100 wide instead of fitted, also in later runs
-    QList<int> m_cellDelegateColumns;
-    QPointer<QItemSelectionModel> m_watchedSelection;
     QStringList m_keywords;
     QStringList m_dataTypes;
     QStringList m_functions;
+    // The result grid's editing, over tbDados with the page's controls; made after tbDados,
+    // gone before it.
+    std::unique_ptr<GridEditor> m_editor;
 };
 
-// The class every page is made of.
+// The class every page is made of. It adds nothing on purpose: the program's design names
+// the pages' class TSqlScriptPainel and the form they are built from TfScriptSQLPanel, and
+// both names stay.
 class TSqlScriptPainel : public TfScriptSQLPanel
 {
     Q_OBJECT
