@@ -26,7 +26,7 @@ class QWidget;
 // query with cached updates, the side panels that show the current cell's long text and
 // picture, the ellipsis editor of those cells, the clipboard commands, the asked delete of
 // one or several rows, the column widths, the enabling of the controls by the edit state,
-// and the commit with its reconnect.
+// and the commit.
 
 // Long texts get the memo editor and the memo panel; binary values the picture panel and a
 // picture file.
@@ -271,12 +271,12 @@ bool confirmPendingEdits(
 
 // The commit the user asks for on the session's connection: the cached edits in one
 // transaction (a failure shows "erro_acesso_dados", keeps the cache and returns false), then
-// commit and rollback off and the session fresh again: a reconnect keeping the database for
-// "mysql" and "postgresql", `reopen` for "sqlite" and "firebird", then `afterwards`. A failure
+// commit and rollback off, `reopen` for "sqlite" and "firebird", then `afterwards`. A failure
 // there shows "commit_ok_falha_reconexao": the rows are on the server, and true is returned.
+// The session itself is kept (no reconnect): it may hold a script page's open work.
 bool commitGridEdits(Query &query, const GridEditingControls &controls,
     const std::function<void()> &reopen, const std::function<void()> &afterwards = {});
 
-// The session's reconnect after a commit, keeping the database the main window chose rather
-// than the one the connection began in.
+// A fresh session that keeps the database the session was using rather than the one the
+// connection began in.
 void reconnectKeepingDatabase(Connection &connection);

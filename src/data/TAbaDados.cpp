@@ -430,17 +430,12 @@ void TAbaDados::openChosenObject()
         tbDados->setConnection(&connection);
         if (!connection.isConnected())
             connection.connect();
+        // Only a schema change gets a fresh session, once: the column editor changed the
+        // table under it. Any other opening keeps the session, which a script page's open
+        // transaction, temporary tables and variables live in.
         if (schemaChanged) {
-            // The column editor changed the table under the session: a fresh connection
-            // forgets whatever the old one cached about it.
-            const QString database = connection.currentDatabase();
-            connection.disconnect();
-            connection.connect();
-            if (!database.isEmpty() && connection.currentDatabase() != database)
-                connection.executeDirect(QStringLiteral("USE ") + quoteIdentifier(database));
-            schemaChanged = false;
-        } else if (TipoBanco == u"mysql" || TipoBanco == u"postgresql") {
             reconnectKeepingDatabase(connection);
+            schemaChanged = false;
         }
         tbDados->setUpdateTable(object);
         lbLinhasTotal->setText(TotalRegistros(object, TipoBanco));

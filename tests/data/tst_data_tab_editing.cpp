@@ -71,7 +71,7 @@ private slots:
     void changesCommitOrRollBack_data();
     void changesCommitOrRollBack();
     void aRejectedCommitKeepsTheChanges();
-    void aFailedReconnectAfterTheCommitIsNotAFailedCommit();
+    void theCommitKeepsTheSession();
     void setNullDrawsTheNullCell();
     void memoEditorEditsATextCell_data();
     void memoEditorEditsATextCell();
@@ -100,7 +100,6 @@ void TestDataTabEditing::initTestCase()
     Traducoes = std::make_unique<LanguageTexts>();
     Traducoes->setText(u"total_de_reg=Total rows:\nerro=Error\n"
                        u"erro_acesso_dados=Cannot write.%1Server:%2\n"
-                       u"commit_ok_falha_reconexao=Saved; reconnect failed.%1Server:%2\n"
                        u"excluir=Delete\nregs_select=selected rows\n"
                        u"excluir_reg_select=Delete the row?\n"
                        u"conf_exc_dados_tabela=Empty %1?\n"
@@ -279,19 +278,19 @@ void TestDataTabEditing::aRejectedCommitKeepsTheChanges()
             { "4", "Twin", "NULL" } }));
 }
 
-void TestDataTabEditing::aFailedReconnectAfterTheCommitIsNotAFailedCommit()
+void TestDataTabEditing::theCommitKeepsTheSession()
 {
     open("people");
     edit(1, "notes", QStringLiteral("reached the server"));
-    // The settings only count at the next connect: the commit runs, the reconnect fails.
+    const QVariant session = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0];
+    // Settings that would refuse a new login only count at the next connect: the commit
+    // needs none.
     Conexao->setPassword(QStringLiteral("not the password"));
-    DialogSeamTesting::queueButton(QMessageBox::Ok);
     click("btCommitGridDados");
 
     QCOMPARE(people().at(1).at(2), QStringLiteral("reached the server"));
-    QCOMPARE(DialogSeamTesting::shown().size(), 1);
-    QVERIFY2(DialogSeamTesting::shown().first().text.startsWith(u"Saved; reconnect failed."),
-        qPrintable(DialogSeamTesting::shown().first().text));
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+    QCOMPARE(Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0], session);
     QVERIFY(!m_tab->tbDados->updatesPending());
     QVERIFY(!m_tab->btCommitGridDados->isEnabled());
 }

@@ -581,8 +581,8 @@ void TestDataTabPaging::aFailedOpenShowsTheErrorAndStaysClosed()
 
 void TestDataTabPaging::reopeningKeepsTheChosenDatabase()
 {
-    // The main window changed the database after connecting; every opening reconnects and
-    // must come back to it, the full reconnect after a schema change too.
+    // The session changed its database after connecting; an opening keeps it there, and so
+    // does the one reconnect after a schema change.
     Conexao->executeDirect(QStringLiteral("USE ") + otherDatabase);
     m_tab->cbTabelas->addItem(QStringLiteral("only_here"));
     for (const bool schemaChanged : { false, true }) {

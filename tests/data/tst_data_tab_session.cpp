@@ -1,0 +1,243 @@
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
+#include "data/TAbaDados.h"
+#include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TextLookup.h"
+#include "support/DataTabFixture.h"
+#include "support/TestServer.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+// The data tab works on the one session a script page runs its statements on: what the
+// script page set up there (an open transaction, temporary tables, variables) must outlive
+// the tab's work.
+
+namespace {
+
+// The database the main window shows as current.
+const QString shownDatabase = QStringLiteral("vexa_data_tab_session");
+
+using Rows = QList<QStringList>;
+
+Rows rowsOf(Connection &connection, const QString &sql)
+{
+    Rows rows;
+    const ResultSet result = connection.query(sql);
+    for (const Row &row : result.rows) {
+        QStringList values;
+        for (const QVariant &value : row)
+            values << (value.isNull() ? QStringLiteral("NULL") : valueText(value));
+        rows << values;
+    }
+    return rows;
+}
+
+QString scalar(Connection &connection, const QString &sql)
+{
+    return rowsOf(connection, sql).value(0).value(0);
+}
+
+QList<int> firstColumn(const QAbstractItemModel &model)
+{
+    QList<int> ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids << model.data(model.index(row, 0)).toInt();
+    return ids;
+}
+
+QList<int> range(int first, int last, int step = 1)
+{
+    QList<int> ids;
+    for (int id = first; step > 0 ? id <= last : id >= last; id += step)
+        ids << id;
+    return ids;
+}
+
+} // namespace
+
+class TestDataTabSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void aScriptSessionOutlivesTheDataTab_data();
+    void aScriptSessionOutlivesTheDataTab();
+    void aSchemaChangeRenewsTheSessionOnce();
+
+private:
+    void open(const QString &table);
+    void click(const char *button);
+    // The steps of an action of the data tab on its open table, by name.
+    void act(const QString &action);
+
+    std::unique_ptr<Connection> m_admin;
+    DataTabFixture m_data;
+    TAbaDados *m_tab = nullptr;
+};
+
+void TestDataTabSession::initTestCase()
+{
+    REQUIRE_TEST_SERVER();
+    m_admin = TestServer::connect();
+    TipoBanco = QStringLiteral("mysql");
+    Traducoes = std::make_unique<LanguageTexts>();
+    Traducoes->setText(u"total_de_reg=Total rows:\n"
+                       u"erro_acesso_dados=Cannot read.%1Server:%2\n"
+                       u"dados_pendentes=Commit the changes?\n");
+    installLanguageLookup();
+}
+
+void TestDataTabSession::init()
+{
+    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + shownDatabase);
+    m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + shownDatabase);
+    auto fixture = TestServer::connect(shownDatabase);
+    for (const char *statement : {
+             "CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(40))",
+             "INSERT INTO items SELECT seq, concat('shown ', seq) FROM seq_1_to_30",
+             "CREATE TABLE script_side (id INT PRIMARY KEY, v VARCHAR(20))",
+             "INSERT INTO script_side VALUES (1, 'before')",
+         })
+        fixture->executeDirect(QString::fromUtf8(statement));
+    m_tab = m_data.setUp(shownDatabase, { "items", "script_side" });
+    m_tab->edLimiteReg->setText(QStringLiteral("10"));
+}
+
+void TestDataTabSession::cleanup()
+{
+    m_data.tearDown();
+    m_tab = nullptr;
+}
+
+void TestDataTabSession::cleanupTestCase()
+{
+    setTextLookup({});
+    Traducoes.reset();
+    if (m_admin)
+        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + shownDatabase);
+}
+
+void TestDataTabSession::open(const QString &table)
+{
+    const int index = m_tab->cbTabelas->findText(table, Qt::MatchExactly);
+    QVERIFY2(index >= 0, qPrintable(table));
+    m_tab->cbTabelas->setCurrentIndex(index);
+    emit m_tab->cbTabelas->activated(index);
+    QVERIFY(m_tab->tbDados->isActive());
+}
+
+void TestDataTabSession::click(const char *button)
+{
+    auto *control = m_tab->findChild<QToolButton *>(QString::fromLatin1(button));
+    QVERIFY2(control, button);
+    QVERIFY2(control->isEnabled(), button);
+    QTest::mouseClick(control, Qt::LeftButton);
+}
+
+void TestDataTabSession::act(const QString &action)
+{
+    if (action == u"open") {
+        open(QStringLiteral("items"));
+    } else if (action == u"next page") {
+        click("btPaginaProxima");
+    } else if (action == u"filter" || action == u"filter removed") {
+        m_tab->edFiltrar->setText(QStringLiteral("shown 2"));
+        click("btAplicaFiltro");
+        if (action == u"filter removed")
+            click("btRemoveFiltro");
+    } else if (action == u"sort") {
+        click("btOrdemDesc");
+    } else if (action == u"refresh") {
+        click("btAtualizaGridDados");
+    } else if (action == u"commit") {
+        m_tab->GridDados->setCurrentIndex(m_tab->tbDados->index(0, 1));
+        click("btEditarGridDados");
+        m_tab->tbDados->setValue(u"name", QStringLiteral("changed"));
+        click("btSalvarGridDados");
+        click("btCommitGridDados");
+    } else {
+        QFAIL(qPrintable(action));
+    }
+}
+
+void TestDataTabSession::aScriptSessionOutlivesTheDataTab_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<int>>("ids"); // the grid's rows afterwards
+
+    QTest::newRow("open") << "open" << range(1, 10);
+    QTest::newRow("next page") << "next page" << range(11, 20);
+    QTest::newRow("filter") << "filter" << (QList<int> { 2 } + range(20, 28));
+    QTest::newRow("filter removed") << "filter removed" << range(1, 10);
+    QTest::newRow("sort") << "sort" << range(30, 21, -1);
+    QTest::newRow("refresh") << "refresh" << range(1, 10);
+    QTest::newRow("commit") << "commit" << range(1, 10);
+}
+
+void TestDataTabSession::aScriptSessionOutlivesTheDataTab()
+{
+    QFETCH(QString, action);
+    QFETCH(QList<int>, ids);
+
+    // A table already open is where a user pages, filters and commits.
+    if (action != u"open")
+        open(QStringLiteral("items"));
+    // What a script page leaves in the session, statement by statement as it runs them.
+    Connection &session = *Conexao;
+    const QString id = scalar(session, QStringLiteral("SELECT CONNECTION_ID()"));
+    for (const char *statement : {
+             "SET @kept = 42",
+             "CREATE TEMPORARY TABLE scratch (n INT)",
+             "INSERT INTO scratch VALUES (1), (2)",
+             "START TRANSACTION",
+             "UPDATE script_side SET v = 'uncommitted' WHERE id = 1",
+         })
+        session.executeDirect(QString::fromUtf8(statement));
+
+    act(action);
+    QVERIFY2(DialogSeamTesting::shown().isEmpty(), "a box was shown");
+    QCOMPARE(firstColumn(*m_tab->tbDados), ids);
+
+    QCOMPARE(scalar(session, QStringLiteral("SELECT CONNECTION_ID()")), id);
+    QCOMPARE(scalar(session, QStringLiteral("SELECT @kept")), QStringLiteral("42"));
+    QCOMPARE(scalar(session, QStringLiteral("SELECT count(*) FROM scratch")), QStringLiteral("2"));
+    QCOMPARE(scalar(session, QStringLiteral("SELECT v FROM script_side")),
+        QStringLiteral("uncommitted"));
+    if (action != u"commit") {
+        // Still the script's own transaction: nobody else sees its row yet.
+        QCOMPARE(scalar(session, QStringLiteral("SELECT @@in_transaction")), QStringLiteral("1"));
+        auto other = TestServer::connect(shownDatabase);
+        QCOMPARE(
+            scalar(*other, QStringLiteral("SELECT v FROM script_side")), QStringLiteral("before"));
+    }
+    session.executeDirect(QStringLiteral("ROLLBACK"));
+}
+
+void TestDataTabSession::aSchemaChangeRenewsTheSessionOnce()
+{
+    const auto session = [] { return scalar(*Conexao, QStringLiteral("SELECT CONNECTION_ID()")); };
+    const QString first = session();
+    m_tab->schemaChanged = true;
+    open(QStringLiteral("items"));
+    const QString renewed = session();
+    QVERIFY(renewed != first);
+    QVERIFY(!m_tab->schemaChanged);
+    open(QStringLiteral("script_side"));
+    QCOMPARE(session(), renewed);
+    QVERIFY2(DialogSeamTesting::shown().isEmpty(), "a box was shown");
+}
+
+QTEST_MAIN(TestDataTabSession)
+#include "tst_data_tab_session.moc"
