@@ -382,7 +382,7 @@ void TAbaDados::giveFirstStatement(const QString &object)
 void TAbaDados::GeraCruds()
 {
     if (TipoBanco == u"mysql")
-        AbreTabela(cbTabelas->currentText(), *tbDados);
+        AbreTabela(cbTabelas->currentText(), *tbDados, shownDatabase());
 }
 
 bool TAbaDados::confirmPendingEdits()
@@ -437,8 +437,9 @@ void TAbaDados::openChosenObject()
             reconnectKeepingDatabase(connection);
             schemaChanged = false;
         }
-        tbDados->setUpdateTable(object);
-        lbLinhasTotal->setText(TotalRegistros(object, TipoBanco));
+        // Qualified with the shown database: a script page may have moved the session.
+        tbDados->setUpdateTable(object, shownDatabase());
+        lbLinhasTotal->setText(TotalRegistros(object, TipoBanco, shownDatabase()));
         setPaging(cbLimitarRegistros->isChecked());
         if (!tbDados->isActive())
             tbDados->open();
@@ -578,7 +579,8 @@ void TAbaDados::btAplicaFiltroClick()
     HandlerDetach detach(GridDadosOnColEnter);
     WaitCursor wait;
     rowsPerPage();
-    reopenWith(FiltraSQL(*tbDados, edFiltrar->text(), cbTabelas->currentText(), TipoBanco));
+    reopenWith(FiltraSQL(
+        *tbDados, edFiltrar->text(), cbTabelas->currentText(), TipoBanco, shownDatabase()));
 }
 
 void TAbaDados::btRemoveFiltroClick()

@@ -103,6 +103,7 @@ void TestDataTabEditing::initTestCase()
                        u"excluir=Delete\nregs_select=selected rows\n"
                        u"excluir_reg_select=Delete the row?\n"
                        u"conf_exc_dados_tabela=Empty %1?\n"
+                       u"conf_exc_dados_tabela_banco=Empty %1 of %2?\n"
                        u"sucesso_excluir_tabela=%1 emptied.\n");
     installLanguageLookup();
 }
@@ -469,7 +470,7 @@ void TestDataTabEditing::emptyingATableRunsOneQuotedStatement()
     m_tab->MenuItem44Click(list);
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.at(0).text, QStringLiteral("Empty odd;name`s?"));
+    QCOMPARE(shown.at(0).text, QStringLiteral("Empty odd;name`s of ") + database + u'?');
     QCOMPARE(shown.at(1).text, QStringLiteral("odd;name`s emptied."));
     QCOMPARE(shown.at(1).icon, QMessageBox::Information);
     QCOMPARE(serverRows(QStringLiteral("SELECT count(*) FROM `odd;name``s`")), (Rows { { "0" } }));

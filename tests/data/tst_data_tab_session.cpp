@@ -16,13 +16,16 @@
 #include <QtTest>
 
 // The data tab works on the one session a script page runs its statements on: what the
-// script page set up there (an open transaction, temporary tables, variables) must outlive
-// the tab's work.
+// script page set up there (an open transaction, temporary tables, variables, its current
+// database) must outlive the tab's work, and the tab must work on the database the main
+// window shows, wherever the script page moved the session.
 
 namespace {
 
-// The database the main window shows as current.
-const QString shownDatabase = QStringLiteral("vexa_data_tab_session");
+// The database the main window shows as current, and the one a script page moves the
+// session to with USE: both hold a table "items", of different rows.
+const QString windowDatabase = QStringLiteral("vexa_data_tab_session");
+const QString scriptDatabase = QStringLiteral("vexa_data_tab_session_other");
 
 using Rows = QList<QStringList>;
 
@@ -75,6 +78,8 @@ private slots:
     void aScriptSessionOutlivesTheDataTab_data();
     void aScriptSessionOutlivesTheDataTab();
     void aSchemaChangeRenewsTheSessionOnce();
+    void actionsActOnTheShownDatabase_data();
+    void actionsActOnTheShownDatabase();
 
 private:
     void open(const QString &table);
@@ -95,15 +100,25 @@ void TestDataTabSession::initTestCase()
     Traducoes = std::make_unique<LanguageTexts>();
     Traducoes->setText(u"total_de_reg=Total rows:\n"
                        u"erro_acesso_dados=Cannot read.%1Server:%2\n"
-                       u"dados_pendentes=Commit the changes?\n");
+                       u"dados_pendentes=Commit the changes?\n"
+                       u"conf_exc_dados_tabela=Empty %1?\n"
+                       u"conf_exc_dados_tabela_banco=Empty %1 of %2?\n"
+                       u"sucesso_excluir_tabela=%1 emptied.\n");
     installLanguageLookup();
 }
 
 void TestDataTabSession::init()
 {
-    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + shownDatabase);
-    m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + shownDatabase);
-    auto fixture = TestServer::connect(shownDatabase);
+    for (const QString &name : { windowDatabase, scriptDatabase }) {
+        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + name);
+    }
+    auto other = TestServer::connect(scriptDatabase);
+    other->executeDirect(
+        QStringLiteral("CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(40))"));
+    other->executeDirect(
+        QStringLiteral("INSERT INTO items SELECT seq, concat('other ', seq) FROM seq_1_to_5"));
+    auto fixture = TestServer::connect(windowDatabase);
     for (const char *statement : {
              "CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(40))",
              "INSERT INTO items SELECT seq, concat('shown ', seq) FROM seq_1_to_30",
@@ -111,7 +126,7 @@ void TestDataTabSession::init()
              "INSERT INTO script_side VALUES (1, 'before')",
          })
         fixture->executeDirect(QString::fromUtf8(statement));
-    m_tab = m_data.setUp(shownDatabase, { "items", "script_side" });
+    m_tab = m_data.setUp(windowDatabase, { "items", "script_side" });
     m_tab->edLimiteReg->setText(QStringLiteral("10"));
 }
 
@@ -125,8 +140,10 @@ void TestDataTabSession::cleanupTestCase()
 {
     setTextLookup({});
     Traducoes.reset();
-    if (m_admin)
-        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + shownDatabase);
+    if (m_admin) {
+        for (const QString &name : { windowDatabase, scriptDatabase })
+            m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+    }
 }
 
 void TestDataTabSession::open(const QString &table)
@@ -167,6 +184,16 @@ void TestDataTabSession::act(const QString &action)
         m_tab->tbDados->setValue(u"name", QStringLiteral("changed"));
         click("btSalvarGridDados");
         click("btCommitGridDados");
+    } else if (action == u"empty") {
+        MemDataset list;
+        list.addField(QStringLiteral("nome_tabela"), FieldType::String, 64);
+        list.open();
+        list.append();
+        list.setValue(u"nome_tabela", QStringLiteral("items"));
+        list.post();
+        DialogSeamTesting::queueButton(QMessageBox::Yes);
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        m_tab->MenuItem44Click(list);
     } else {
         QFAIL(qPrintable(action));
     }
@@ -218,7 +245,7 @@ void TestDataTabSession::aScriptSessionOutlivesTheDataTab()
     if (action != u"commit") {
         // Still the script's own transaction: nobody else sees its row yet.
         QCOMPARE(scalar(session, QStringLiteral("SELECT @@in_transaction")), QStringLiteral("1"));
-        auto other = TestServer::connect(shownDatabase);
+        auto other = TestServer::connect(windowDatabase);
         QCOMPARE(
             scalar(*other, QStringLiteral("SELECT v FROM script_side")), QStringLiteral("before"));
     }
@@ -237,6 +264,63 @@ void TestDataTabSession::aSchemaChangeRenewsTheSessionOnce()
     open(QStringLiteral("script_side"));
     QCOMPARE(session(), renewed);
     QVERIFY2(DialogSeamTesting::shown().isEmpty(), "a box was shown");
+}
+
+void TestDataTabSession::actionsActOnTheShownDatabase_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<int>>("ids"); // the grid's rows afterwards
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<Rows>("shownItems"); // the row count and the first row, on the server
+
+    const Rows untouched { { "30", "shown 1" } };
+    QTest::newRow("open") << "open" << range(1, 10) << "000030" << untouched;
+    QTest::newRow("next page") << "next page" << range(11, 20) << "000030" << untouched;
+    QTest::newRow("filter") << "filter" << (QList<int> { 2 } + range(20, 28)) << "000030"
+                            << untouched;
+    QTest::newRow("sort") << "sort" << range(30, 21, -1) << "000030" << untouched;
+    QTest::newRow("refresh") << "refresh" << range(1, 10) << "000030" << untouched;
+    QTest::newRow("edit and commit")
+        << "commit" << range(1, 10) << "000030" << Rows { { "30", "changed" } };
+    QTest::newRow("empty the table")
+        << "empty" << QList<int>() << "000000" << Rows { { "0", "NULL" } };
+}
+
+void TestDataTabSession::actionsActOnTheShownDatabase()
+{
+    QFETCH(QString, action);
+    QFETCH(QList<int>, ids);
+    QFETCH(QString, total);
+    QFETCH(Rows, shownItems);
+
+    // A script page ran USE: the session is elsewhere, the window still shows its database.
+    Conexao->executeDirect(QStringLiteral("USE ") + scriptDatabase);
+    if (action != u"open")
+        open(QStringLiteral("items"));
+    act(action);
+
+    QCOMPARE(firstColumn(*m_tab->tbDados), ids);
+    QCOMPARE(m_tab->lbLinhasTotal->text(), total);
+    auto reader = TestServer::connect(windowDatabase);
+    QCOMPARE(rowsOf(*reader,
+                 QStringLiteral("SELECT count(*), (SELECT name FROM items ORDER BY id LIMIT 1) "
+                                "FROM items")),
+        shownItems);
+    QCOMPARE(rowsOf(*reader,
+                 QStringLiteral("SELECT group_concat(name ORDER BY id) FROM ") + scriptDatabase
+                     + QStringLiteral(".items")),
+        (Rows { { "other 1,other 2,other 3,other 4,other 5" } }));
+    // The script page's next statement still runs where it sent the session.
+    QCOMPARE(Conexao->currentDatabase(), scriptDatabase);
+
+    const auto shown = DialogSeamTesting::shown();
+    if (action == u"empty") {
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0).text, QStringLiteral("Empty items of ") + windowDatabase + u'?');
+        QCOMPARE(shown.at(1).text, QStringLiteral("items emptied."));
+    } else {
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).text));
+    }
 }
 
 QTEST_MAIN(TestDataTabSession)
