@@ -649,8 +649,18 @@ void TAbaDados::MenuItem41Click(Dataset &mTabelas)
 {
     if (!mTabelas.isActive() || mTabelas.isEmpty())
         return;
-    cbTabelas->setCurrentIndex(
-        cbTabelas->findText(mTabelas.asString(u"nome_tabela"), Qt::MatchExactly));
+    const QString object = mTabelas.asString(u"nome_tabela");
+    const int index = cbTabelas->findText(object, Qt::MatchExactly);
+    if (index < 0) {
+        // Left open behind an empty box, the table shown before would take the next edit.
+        btFechaConsultaClick();
+        if (tbDados->isActive())
+            return; // the user stays with the pending edits
+        Dialogs::messageBox(u"objeto_nao_selecionavel", u"atencao", QMessageBox::Warning,
+            QMessageBox::Ok, { object });
+        return;
+    }
+    cbTabelas->setCurrentIndex(index);
     cbTabelasChange();
     showTab();
 }

@@ -102,7 +102,9 @@ public:
     void btFechaConsultaClick();
 
     // "Show data" of the tables and views lists: opens the row's "nome_tabela" and brings
-    // the tab to the front. Nothing happens for a closed or empty list.
+    // the tab to the front. Nothing happens for a closed or empty list. A name the table box
+    // has no entry for closes the table shown (asking first about pending edits) and says
+    // why ("objeto_nao_selecionavel").
     void MenuItem41Click(Dataset &mTabelas);
     void MenuItem124Click(Dataset &mVisoes);
 

@@ -80,6 +80,8 @@ private slots:
     void aSchemaChangeRenewsTheSessionOnce();
     void actionsActOnTheShownDatabase_data();
     void actionsActOnTheShownDatabase();
+    void showDataOfAnObjectTheBoxLacksClosesTheShownOne_data();
+    void showDataOfAnObjectTheBoxLacksClosesTheShownOne();
 
 private:
     void open(const QString &table);
@@ -103,7 +105,9 @@ void TestDataTabSession::initTestCase()
                        u"dados_pendentes=Commit the changes?\n"
                        u"conf_exc_dados_tabela=Empty %1?\n"
                        u"conf_exc_dados_tabela_banco=Empty %1 of %2?\n"
-                       u"sucesso_excluir_tabela=%1 emptied.\n");
+                       u"sucesso_excluir_tabela=%1 emptied.\n"
+                       u"atencao=Warning\n"
+                       u"objeto_nao_selecionavel=%1 is not in the box.\n");
     installLanguageLookup();
 }
 
@@ -321,6 +325,67 @@ void TestDataTabSession::actionsActOnTheShownDatabase()
     } else {
         QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).text));
     }
+}
+
+void TestDataTabSession::showDataOfAnObjectTheBoxLacksClosesTheShownOne_data()
+{
+    QTest::addColumn<bool>("pendingEdit");
+    QTest::addColumn<QMessageBox::StandardButton>("answer"); // to the pending edits' question
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("nothing pending") << false << QMessageBox::NoButton << true;
+    QTest::newRow("pending, committed") << true << QMessageBox::Yes << true;
+    QTest::newRow("pending, dropped") << true << QMessageBox::No << true;
+    QTest::newRow("pending, stay") << true << QMessageBox::Cancel << false;
+}
+
+// A list row the table box has no entry for (a name the box could not hold, a list read
+// after the box): the table shown before must not stay behind an empty box, where an edit
+// would go to it.
+void TestDataTabSession::showDataOfAnObjectTheBoxLacksClosesTheShownOne()
+{
+    QFETCH(bool, pendingEdit);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, closed);
+
+    open(QStringLiteral("items"));
+    if (pendingEdit) {
+        m_tab->GridDados->setCurrentIndex(m_tab->tbDados->index(0, 1));
+        click("btEditarGridDados");
+        m_tab->tbDados->setValue(u"name", QStringLiteral("changed"));
+        click("btSalvarGridDados");
+        DialogSeamTesting::queueButton(answer);
+    }
+    if (closed)
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+    MemDataset list;
+    list.addField(QStringLiteral("nome_tabela"), FieldType::String, 64);
+    list.open();
+    list.append();
+    list.setValue(u"nome_tabela", QStringLiteral("a \"quoted\" name"));
+    list.post();
+    m_tab->MenuItem41Click(list);
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), int(pendingEdit) + int(closed));
+    if (closed) {
+        QCOMPARE(shown.last().text, QStringLiteral("a \"quoted\" name is not in the box."));
+        QCOMPARE(shown.last().caption, QStringLiteral("Warning"));
+        QCOMPARE(shown.last().icon, QMessageBox::Warning);
+        QVERIFY(!m_tab->tbDados->isActive());
+        QCOMPARE(m_tab->GridDados->model()->rowCount(), 0);
+        QVERIFY(!m_tab->btEditarGridDados->isEnabled());
+        QVERIFY(!m_tab->btFechaConsulta->isEnabled());
+        QCOMPARE(m_tab->cbTabelas->currentIndex(), -1);
+        QCOMPARE(m_tab->lbLinhasTotal->text(), QStringLiteral("000000"));
+    } else {
+        QVERIFY(m_tab->tbDados->isActive());
+        QVERIFY(m_tab->tbDados->updatesPending());
+        QCOMPARE(m_tab->cbTabelas->currentText(), QStringLiteral("items"));
+    }
+    auto reader = TestServer::connect(windowDatabase);
+    QCOMPARE(scalar(*reader, QStringLiteral("SELECT name FROM items WHERE id = 1")),
+        answer == QMessageBox::Yes ? QStringLiteral("changed") : QStringLiteral("shown 1"));
 }
 
 QTEST_MAIN(TestDataTabSession)
