@@ -55,6 +55,18 @@ QList<int> firstColumn(const QAbstractItemModel &model)
     return ids;
 }
 
+// A tables list of the catalogue with one row.
+std::unique_ptr<MemDataset> listOf(const QString &name)
+{
+    auto list = std::make_unique<MemDataset>();
+    list->addField(QStringLiteral("nome_tabela"), FieldType::String, 64);
+    list->open();
+    list->append();
+    list->setValue(u"nome_tabela", name);
+    list->post();
+    return list;
+}
+
 QList<int> range(int first, int last, int step = 1)
 {
     QList<int> ids;
@@ -86,6 +98,8 @@ private slots:
 private:
     void open(const QString &table);
     void click(const char *button);
+    // An edit of the first row's name, saved into the cache.
+    void changeFirstName();
     // The steps of an action of the data tab on its open table, by name.
     void act(const QString &action);
 
@@ -152,19 +166,21 @@ void TestDataTabSession::cleanupTestCase()
 
 void TestDataTabSession::open(const QString &table)
 {
-    const int index = m_tab->cbTabelas->findText(table, Qt::MatchExactly);
-    QVERIFY2(index >= 0, qPrintable(table));
-    m_tab->cbTabelas->setCurrentIndex(index);
-    emit m_tab->cbTabelas->activated(index);
+    m_data.choose(table);
     QVERIFY(m_tab->tbDados->isActive());
 }
 
 void TestDataTabSession::click(const char *button)
 {
-    auto *control = m_tab->findChild<QToolButton *>(QString::fromLatin1(button));
-    QVERIFY2(control, button);
-    QVERIFY2(control->isEnabled(), button);
-    QTest::mouseClick(control, Qt::LeftButton);
+    m_data.click(button);
+}
+
+void TestDataTabSession::changeFirstName()
+{
+    m_tab->GridDados->setCurrentIndex(m_tab->tbDados->index(0, 1));
+    click("btEditarGridDados");
+    m_tab->tbDados->setValue(u"name", QStringLiteral("changed"));
+    click("btSalvarGridDados");
 }
 
 void TestDataTabSession::act(const QString &action)
@@ -183,21 +199,12 @@ void TestDataTabSession::act(const QString &action)
     } else if (action == u"refresh") {
         click("btAtualizaGridDados");
     } else if (action == u"commit") {
-        m_tab->GridDados->setCurrentIndex(m_tab->tbDados->index(0, 1));
-        click("btEditarGridDados");
-        m_tab->tbDados->setValue(u"name", QStringLiteral("changed"));
-        click("btSalvarGridDados");
+        changeFirstName();
         click("btCommitGridDados");
     } else if (action == u"empty") {
-        MemDataset list;
-        list.addField(QStringLiteral("nome_tabela"), FieldType::String, 64);
-        list.open();
-        list.append();
-        list.setValue(u"nome_tabela", QStringLiteral("items"));
-        list.post();
         DialogSeamTesting::queueButton(QMessageBox::Yes);
         DialogSeamTesting::queueButton(QMessageBox::Ok);
-        m_tab->MenuItem44Click(list);
+        m_tab->MenuItem44Click(*listOf(QStringLiteral("items")));
     } else {
         QFAIL(qPrintable(action));
     }
@@ -350,21 +357,12 @@ void TestDataTabSession::showDataOfAnObjectTheBoxLacksClosesTheShownOne()
 
     open(QStringLiteral("items"));
     if (pendingEdit) {
-        m_tab->GridDados->setCurrentIndex(m_tab->tbDados->index(0, 1));
-        click("btEditarGridDados");
-        m_tab->tbDados->setValue(u"name", QStringLiteral("changed"));
-        click("btSalvarGridDados");
+        changeFirstName();
         DialogSeamTesting::queueButton(answer);
     }
     if (closed)
         DialogSeamTesting::queueButton(QMessageBox::Ok);
-    MemDataset list;
-    list.addField(QStringLiteral("nome_tabela"), FieldType::String, 64);
-    list.open();
-    list.append();
-    list.setValue(u"nome_tabela", QStringLiteral("a \"quoted\" name"));
-    list.post();
-    m_tab->MenuItem41Click(list);
+    m_tab->MenuItem41Click(*listOf(QStringLiteral("a \"quoted\" name")));
 
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), int(pendingEdit) + int(closed));
