@@ -554,7 +554,8 @@ QString firstRowValue(const QString &name, const QString &statement, int column)
     if (trimmedBlanks(name).isEmpty() || !qrMetadados)
         return {};
     try {
-        const CatalogueQuery query(statement + quoteIdentifier(name));
+        // Of the database the window shows, wherever a script page moved the session.
+        const CatalogueQuery query(statement + quoteQualifiedName(shownDatabase(), name));
         if (query->isEmpty() || query->fieldCount() <= column)
             return {};
         return valueText(query->valueAt(0, column));

@@ -78,7 +78,7 @@ void CarregaChavesEstr(const QString &ddl, MemDataset *dataset);
 // ---------------------------------------------------------------------------------------
 // Definitions of objects of the current database, as SHOW CREATE gives them. Each runs on
 // `qrMetadados` and leaves it closed. A blank name sends nothing. A name is sent quoted as
-// an identifier.
+// an identifier, qualified with the database the window shows (shownDatabase()).
 
 // Catches every failure inside and gives the empty text then.
 QString ObtemDDLTabela(const QString &nome);

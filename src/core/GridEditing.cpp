@@ -684,11 +684,9 @@ bool GridEditor::commit(
     setCommitControls(false);
 
     // The rows are on the server now: whatever fails from here on must not read as a failed
-    // commit.
+    // commit. The session stays: a script page may still have its own work open in it.
     try {
-        if (TipoBanco == u"mysql" || TipoBanco == u"postgresql")
-            reconnectKeepingDatabase(connection);
-        else if (TipoBanco == u"sqlite" || TipoBanco == u"firebird")
+        if (TipoBanco == u"sqlite" || TipoBanco == u"firebird")
             reopen();
         if (afterwards)
             afterwards();

@@ -25,7 +25,7 @@ class QWidget;
 // query with cached updates, the side panels that show the current cell's long text and
 // picture, the ellipsis editor of those cells, the clipboard commands, the asked delete of
 // one or several rows, the column widths, the enabling of the controls by the edit state,
-// and the commit with its reconnect. Each grid's form builds its controls under its own
+// and the commit. Each grid's form builds its controls under its own
 // member and object names and hands them, by their role, to the GridEditor it owns.
 
 // A picture shown whole and centred, scaled to the label's size with its proportions kept,
@@ -77,7 +77,7 @@ QByteArray readFileBytes(const QString &path);
 inline constexpr int equalColumnWidth = 100;
 inline constexpr int maxFittedColumnWidth = 400;
 
-// The session's reconnect after a commit, keeping the database the main window chose rather
+// A new session for the shared connection, keeping the database the main window chose rather
 // than the one the connection began in.
 void reconnectKeepingDatabase(Connection &connection);
 
@@ -320,9 +320,9 @@ public:
 
     // The commit the user asks for on the session's connection: the cached edits in one
     // transaction (a failure shows "erro_acesso_dados", keeps the cache and returns false),
-    // then commit and rollback off and the session fresh again: a reconnect keeping the
-    // database for "mysql" and "postgresql", `reopen` for "sqlite" and "firebird", then
-    // `afterwards`. A failure there shows "commit_ok_falha_reconexao": the rows are on the
+    // then commit and rollback off, `reopen` for "sqlite" and "firebird", then `afterwards`.
+    // The session stays as it is: a script page may still have its own work open in it. A
+    // failure there shows "commit_ok_falha_reconexao": the rows are on the
     // server, and true is returned.
     bool commit(const std::function<void()> &reopen, const std::function<void()> &afterwards = {});
 

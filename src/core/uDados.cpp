@@ -320,6 +320,11 @@ void PictureList::replace(int index, const QPixmap &picture)
         m_pictures[index] = picture;
 }
 
+QString shownDatabase()
+{
+    return Conexao && Conexao->engineFamily() == u"mysql" ? Conexao->database() : QString();
+}
+
 QString CaminhoCurto(const QString &path)
 {
     return path;

@@ -141,6 +141,12 @@ extern qint32 TotalRegs;
 // emptied when the window closes.
 extern QList<QPointer<TSqlScriptPainel>> PaineisScript;
 
+// The database the main window shows as current, to qualify the names of the objects of its
+// lists with: a script page's USE moves the shared session, never this. Empty where a
+// connection is to one database only (every engine family but "mysql") and without a
+// connection.
+QString shownDatabase();
+
 // The user's profile folder with a trailing "/"; the settings folder lives in it.
 extern QString PastaUsuario;
 // "sim" while connected, else "nao".

@@ -217,13 +217,13 @@ void closeQuietly(Query *query)
 
 } // namespace
 
-void AbreTabela(const QString &Tabela, Query &Consulta)
+void AbreTabela(const QString &Tabela, Query &Consulta, const QString &database)
 {
     Consulta.close();
     Consulta.setFilter(QString());
     Consulta.setFiltered(false);
-    Consulta.setSql(
-        QStringLiteral("SELECT * FROM ") + quoteIdentifier(Tabela, QStringLiteral("mysql")));
+    Consulta.setSql(QStringLiteral("SELECT * FROM ")
+        + quoteQualifiedName(database, Tabela, QStringLiteral("mysql")));
 }
 
 QString OrdenaSQL(const QString &SQL, const QString &Coluna, const QString &engine)
@@ -250,11 +250,11 @@ QString OrdenaSQL(const QString &SQL, const QString &Coluna, const QString &engi
     return head + QStringLiteral(" ") + tail;
 }
 
-QString TotalRegistros(const QString &Tabela, const QString &engine)
+QString TotalRegistros(const QString &Tabela, const QString &engine, const QString &database)
 {
     try {
-        const qlonglong total = countRows(
-            QStringLiteral("SELECT count(*) as total from ") + quoteIdentifier(Tabela, engine));
+        const qlonglong total = countRows(QStringLiteral("SELECT count(*) as total from ")
+            + quoteQualifiedName(database, Tabela, engine));
         TotalRegs = storedTotal(total);
         return QStringLiteral("%1").arg(total, 6, 10, QLatin1Char('0'));
     } catch (const std::exception &) {
@@ -305,8 +305,8 @@ QString replaceQuickFilter(const QString &sql, const QString &condition)
         + limit;
 }
 
-QString FiltraSQL(
-    const Query &Consulta, const QString &Texto, const QString &Tabela, const QString &engine)
+QString FiltraSQL(const Query &Consulta, const QString &Texto, const QString &Tabela,
+    const QString &engine, const QString &database)
 {
     if (isBlankText(Texto))
         return Consulta.sql();
@@ -315,7 +315,8 @@ QString FiltraSQL(
     if (!condition.isEmpty()) {
         try {
             TotalRegs = storedTotal(countRows(QStringLiteral("SELECT COUNT(*) FROM ")
-                + quoteIdentifier(Tabela, engine) + QStringLiteral(" WHERE ") + condition));
+                + quoteQualifiedName(database, Tabela, engine) + QStringLiteral(" WHERE ")
+                + condition));
         } catch (const std::exception &) {
             closeQuietly(qrAuxiliar.get());
         }

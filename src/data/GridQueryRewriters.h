@@ -23,8 +23,9 @@ struct Field;
 class Query;
 
 // Closes the query, switches its filter off and gives it the first statement of a table or
-// view: "SELECT * FROM `" + name + "`" (backticks for every engine). Does not open it.
-void AbreTabela(const QString &Tabela, Query &Consulta);
+// view: "SELECT * FROM `" + name + "`" (backticks for every engine), the name qualified with
+// `database` when one is given. Does not open it.
+void AbreTabela(const QString &Tabela, Query &Consulta, const QString &database = {});
 
 // SQL with its ORDER BY replaced by Coluna. Coluna is a quoted column, optionally followed
 // by " asc" or " desc"; without a direction the order toggles: " desc " when the statement
@@ -32,17 +33,19 @@ void AbreTabela(const QString &Tabela, Query &Consulta);
 // is kept behind the new order.
 QString OrdenaSQL(const QString &SQL, const QString &Coluna, const QString &engine);
 
-// Counts the rows of the table on `qrAuxiliar` (attached to `Conexao`), stores the count in
-// `TotalRegs` and returns it with at least six digits ("000042", "1234567").
+// Counts the rows of the table (of `database` when one is given) on `qrAuxiliar` (attached to
+// `Conexao`), stores the count in `TotalRegs` and returns it with at least six digits
+// ("000042", "1234567").
 // Never raises: on any failure it returns "000000" and `TotalRegs` keeps its value.
-QString TotalRegistros(const QString &Tabela, const QString &engine);
+QString TotalRegistros(const QString &Tabela, const QString &engine, const QString &database = {});
 
 // The open data query's statement with its quick filter replaced by one that looks for
 // Texto in every column whose type can hold it (see quickFilterCondition). The number of
 // matching rows goes to `TotalRegs`, counted on `qrAuxiliar`; a failed count is swallowed
-// and leaves `TotalRegs` as it was. A blank Texto returns the statement unchanged.
-QString FiltraSQL(
-    const Query &Consulta, const QString &Texto, const QString &Tabela, const QString &engine);
+// and leaves `TotalRegs` as it was. A blank Texto returns the statement unchanged. Tabela is
+// counted in `database` when one is given.
+QString FiltraSQL(const Query &Consulta, const QString &Texto, const QString &Tabela,
+    const QString &engine, const QString &database = {});
 
 // SQL with its paging replaced by the window of page Pagina (1-based) of Linhas rows.
 // Pagina is clamped to the last page of Total rows (0 when there are none) and handed back.

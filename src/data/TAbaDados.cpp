@@ -366,7 +366,7 @@ void TAbaDados::giveFirstStatement(const QString &object)
 void TAbaDados::GeraCruds()
 {
     if (TipoBanco == u"mysql")
-        AbreTabela(cbTabelas->currentText(), *tbDados);
+        AbreTabela(cbTabelas->currentText(), *tbDados, shownDatabase());
 }
 
 bool TAbaDados::confirmPendingEdits()
@@ -413,20 +413,16 @@ void TAbaDados::openChosenObject()
         tbDados->setConnection(&connection);
         if (!connection.isConnected())
             connection.connect();
+        // Only a schema change gets a fresh session, once: the column editor changed the
+        // table under it. Any other opening keeps the session, which a script page's open
+        // transaction, temporary tables and variables live in.
         if (schemaChanged) {
-            // The column editor changed the table under the session: a fresh connection
-            // forgets whatever the old one cached about it.
-            const QString database = connection.currentDatabase();
-            connection.disconnect();
-            connection.connect();
-            if (!database.isEmpty() && connection.currentDatabase() != database)
-                connection.executeDirect(QStringLiteral("USE ") + quoteIdentifier(database));
-            schemaChanged = false;
-        } else if (TipoBanco == u"mysql" || TipoBanco == u"postgresql") {
             reconnectKeepingDatabase(connection);
+            schemaChanged = false;
         }
-        tbDados->setUpdateTable(object);
-        lbLinhasTotal->setText(TotalRegistros(object, TipoBanco));
+        // Qualified with the shown database: a script page may have moved the session.
+        tbDados->setUpdateTable(object, shownDatabase());
+        lbLinhasTotal->setText(TotalRegistros(object, TipoBanco, shownDatabase()));
         setPaging(cbLimitarRegistros->isChecked());
         if (!tbDados->isActive())
             tbDados->open();
@@ -566,7 +562,8 @@ void TAbaDados::btAplicaFiltroClick()
     HandlerDetach detach(GridDadosOnColEnter);
     WaitCursor wait;
     rowsPerPage();
-    reopenWith(FiltraSQL(*tbDados, edFiltrar->text(), cbTabelas->currentText(), TipoBanco));
+    reopenWith(FiltraSQL(
+        *tbDados, edFiltrar->text(), cbTabelas->currentText(), TipoBanco, shownDatabase()));
 }
 
 void TAbaDados::btRemoveFiltroClick()
@@ -635,8 +632,18 @@ void TAbaDados::MenuItem41Click(Dataset &mTabelas)
 {
     if (!mTabelas.isActive() || mTabelas.isEmpty())
         return;
-    cbTabelas->setCurrentIndex(
-        cbTabelas->findText(mTabelas.asString(u"nome_tabela"), Qt::MatchExactly));
+    const QString object = mTabelas.asString(u"nome_tabela");
+    const int index = cbTabelas->findText(object, Qt::MatchExactly);
+    if (index < 0) {
+        // Left open behind an empty box, the table shown before would take the next edit.
+        btFechaConsultaClick();
+        if (tbDados->isActive())
+            return; // the user stays with the pending edits
+        Dialogs::messageBox(u"objeto_nao_selecionavel", u"atencao", QMessageBox::Warning,
+            QMessageBox::Ok, { object });
+        return;
+    }
+    cbTabelas->setCurrentIndex(index);
     cbTabelasChange();
     showTab();
 }

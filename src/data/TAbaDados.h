@@ -101,7 +101,9 @@ public:
     void btFechaConsultaClick();
 
     // "Show data" of the tables and views lists: opens the row's "nome_tabela" and brings
-    // the tab to the front. Nothing happens for a closed or empty list.
+    // the tab to the front. Nothing happens for a closed or empty list. A name the table box
+    // has no entry for closes the table shown (asking first about pending edits) and says
+    // why ("objeto_nao_selecionavel").
     void MenuItem41Click(Dataset &mTabelas);
     void MenuItem124Click(Dataset &mVisoes);
 
@@ -161,8 +163,8 @@ public:
     // table, every entry is a view).
     int UltimoIndiceTabela = -1;
 
-    // Raised by the column editor after it added a column: the next opening then connects
-    // the server connection afresh once instead of its usual reconnect.
+    // Raised by the column editor after it added a column: the next opening then reconnects
+    // the server connection once; every other opening keeps the session as it is.
     bool schemaChanged = false;
 
     // Every column 100 wide instead of fitted to its contents.

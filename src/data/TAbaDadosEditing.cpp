@@ -189,7 +189,7 @@ bool TAbaDados::commitPendingEdits()
     };
     const auto recount = [this, &object] {
         LabelLT->setText(textOf(u"total_de_reg"));
-        lbLinhasTotal->setText(TotalRegistros(object, TipoBanco));
+        lbLinhasTotal->setText(TotalRegistros(object, TipoBanco, shownDatabase()));
     };
     return m_editor->commit(reopen, recount);
 }
@@ -261,12 +261,19 @@ void TAbaDados::MenuItem44Click(Dataset &mTabelas)
     if (!mTabelas.isActive() || mTabelas.isEmpty() || !Conexao)
         return;
     const QString table = mTabelas.asString(u"nome_tabela");
-    if (!Dialogs::confirm(u"conf_exc_dados_tabela", u"confirmacao", { table }))
+    // The table of the database the window shows, wherever a script page moved the session;
+    // the question names that database.
+    const QString database = shownDatabase();
+    const bool asked = database.isEmpty()
+        ? Dialogs::confirm(u"conf_exc_dados_tabela", u"confirmacao", { table })
+        : Dialogs::confirm(u"conf_exc_dados_tabela_banco", u"confirmacao", { table, database });
+    if (!asked)
         return;
     WaitCursor wait;
     try {
-        // One statement with the name quoted: a name holding ";" or a quote stays a name.
-        Conexao->executeDirect(QStringLiteral("DELETE FROM ") + quoteIdentifier(table, TipoBanco));
+        // One statement with the names quoted: a name holding ";" or a quote stays a name.
+        Conexao->executeDirect(
+            QStringLiteral("DELETE FROM ") + quoteQualifiedName(database, table, TipoBanco));
         if (TipoBanco == u"sqlite") {
             if (!Conexao->autoCommit())
                 Conexao->commit();

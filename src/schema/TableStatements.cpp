@@ -45,7 +45,8 @@ QList<TableColumn> readColumns(const QString &table, const QString &engine)
         return columns;
     const ResultSet result = Conexao->query(
         QStringLiteral("SELECT COLUMN_NAME, COLUMN_KEY FROM information_schema.COLUMNS"
-                       " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ")
+                       " WHERE TABLE_SCHEMA = ")
+        + quoteLiteral(Conexao->database(), engine) + QStringLiteral(" AND TABLE_NAME = ")
         + quoteLiteral(table, engine) + QStringLiteral(" ORDER BY ORDINAL_POSITION"));
     for (const Row &row : result.rows)
         columns.append({ row.value(0).toString(), row.value(1).toString(), 0 });

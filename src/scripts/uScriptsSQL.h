@@ -104,7 +104,7 @@ public:
     void tbDadosAfterDelete();
     void btRollbackGridDadosClick();
     // Writes the cached edits to the one table the result comes from, in one transaction,
-    // then reconnects; a result of several tables or of expressions only is refused.
+    // keeping the session; a result of several tables or of expressions only is refused.
     void btCommitGridDadosClick();
     void btExcluirGridDadosClick();
     void dsDadosStateChange();

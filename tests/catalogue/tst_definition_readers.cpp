@@ -63,6 +63,8 @@ private slots:
 
     void definitionsRecreateTheObject_data();
     void definitionsRecreateTheObject();
+    void definitionsComeFromTheShownDatabase_data();
+    void definitionsComeFromTheShownDatabase();
     void viewTextIsLaidOutOutsideStringsAndNames();
     void wrappedTextRunsTheSame_data();
     void wrappedTextRunsTheSame();
@@ -155,6 +157,34 @@ void TestDefinitionReaders::definitionsRecreateTheObject()
     }
     QCOMPARE(showCreate(StructureFixture::scratchDatabase(), kind, name),
         showCreate(StructureFixture::database(), kind, name));
+}
+
+void TestDefinitionReaders::definitionsComeFromTheShownDatabase_data()
+{
+    definitionsRecreateTheObject_data();
+}
+
+void TestDefinitionReaders::definitionsComeFromTheShownDatabase()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+
+    const QString shown = showCreate(StructureFixture::database(), kind, name);
+    // A script page moved the shared session to a database without the object; the window
+    // still shows the fixture's database.
+    StructureFixture::resetScratch(*m_admin);
+    Conexao->executeDirect(
+        QStringLiteral("USE %1").arg(quoteIdentifier(StructureFixture::scratchDatabase())));
+    const QString definition = readDefinition(kind, name);
+    QVERIFY(!definition.isEmpty());
+    if (kind == u"view") {
+        // Read from outside its database, the server names the view with it.
+        QVERIFY(definition.contains(
+            quoteIdentifier(StructureFixture::database()) + u'.' + quoteIdentifier(name)));
+    } else {
+        QCOMPARE(definition, shown);
+    }
+    QCOMPARE(Conexao->currentDatabase(), StructureFixture::scratchDatabase());
 }
 
 void TestDefinitionReaders::viewTextIsLaidOutOutsideStringsAndNames()

@@ -81,7 +81,7 @@ private slots:
     void changesCommitOrRollBack_data();
     void changesCommitOrRollBack();
     void aRejectedCommitKeepsTheChanges();
-    void aFailedReconnectAfterTheCommitIsNotAFailedCommit();
+    void theCommitKeepsTheSession();
     void setNullDrawsTheNullCell();
     void memoEditorEditsATextCell_data();
     void memoEditorEditsATextCell();
@@ -120,10 +120,10 @@ void TestDataTabEditing::initTestCase()
     Traducoes = std::make_unique<LanguageTexts>();
     Traducoes->setText(u"total_de_reg=Total rows:\nerro=Error\n"
                        u"erro_acesso_dados=Cannot write.%1Server:%2\n"
-                       u"commit_ok_falha_reconexao=Saved; reconnect failed.%1Server:%2\n"
                        u"excluir=Delete\nregs_select=selected rows\n"
                        u"excluir_reg_select=Delete the row?\n"
                        u"conf_exc_dados_tabela=Empty %1?\n"
+                       u"conf_exc_dados_tabela_banco=Empty %1 of %2?\n"
                        u"sucesso_excluir_tabela=%1 emptied.\n");
     installLanguageLookup();
 }
@@ -339,19 +339,19 @@ void TestDataTabEditing::aRejectedCommitKeepsTheChanges()
             { "4", "Twin", "NULL" } }));
 }
 
-void TestDataTabEditing::aFailedReconnectAfterTheCommitIsNotAFailedCommit()
+void TestDataTabEditing::theCommitKeepsTheSession()
 {
     open("people");
     edit(1, "notes", QStringLiteral("reached the server"));
-    // The settings only count at the next connect: the commit runs, the reconnect fails.
+    const QVariant session = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0];
+    // Settings that would refuse a new login only count at the next connect: the commit
+    // needs none.
     Conexao->setPassword(QStringLiteral("not the password"));
-    DialogSeamTesting::queueButton(QMessageBox::Ok);
     click("btCommitGridDados");
 
     QCOMPARE(people().at(1).at(2), QStringLiteral("reached the server"));
-    QCOMPARE(DialogSeamTesting::shown().size(), 1);
-    QVERIFY2(DialogSeamTesting::shown().first().text.startsWith(u"Saved; reconnect failed."),
-        qPrintable(DialogSeamTesting::shown().first().text));
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+    QCOMPARE(Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0], session);
     QVERIFY(!m_tab->tbDados->updatesPending());
     QVERIFY(!m_tab->btCommitGridDados->isEnabled());
 }
@@ -530,7 +530,7 @@ void TestDataTabEditing::emptyingATableRunsOneQuotedStatement()
     m_tab->MenuItem44Click(list);
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.at(0).text, QStringLiteral("Empty odd;name`s?"));
+    QCOMPARE(shown.at(0).text, QStringLiteral("Empty odd;name`s of ") + database + u'?');
     QCOMPARE(shown.at(1).text, QStringLiteral("odd;name`s emptied."));
     QCOMPARE(shown.at(1).icon, QMessageBox::Information);
     QCOMPARE(serverRows(QStringLiteral("SELECT count(*) FROM `odd;name``s`")), (Rows { { "0" } }));

@@ -207,7 +207,8 @@ void TestDataTabPaging::checkGridIsServer()
 void TestDataTabPaging::pageMovesShowTheServersWindow()
 {
     open("items");
-    QCOMPARE(m_tab->tbDados->sql(), QStringLiteral("SELECT * FROM `items` LIMIT 0,100"));
+    QCOMPARE(m_tab->tbDados->sql(),
+        QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`items` LIMIT 0,100"));
     QCOMPARE(m_tab->LabelLT->text(), QStringLiteral("Total rows:"));
     QCOMPARE(m_tab->lbLinhasTotal->text(), QStringLiteral("000250"));
     QCOMPARE(m_tab->edPaginaGridDados->text(), QStringLiteral("1"));
@@ -226,14 +227,20 @@ void TestDataTabPaging::pageMovesShowTheServersWindow()
         int last;
     };
     const Step steps[] = {
-        { "btPaginaProxima", "SELECT * FROM `items` LIMIT 100,100", "2", 101, 200 },
-        { "btPaginaUltima", "SELECT * FROM `items` LIMIT 200,100", "3", 201, 250 },
+        { "btPaginaProxima", "SELECT * FROM `vexa_data_tab_paging`.`items` LIMIT 100,100", "2", 101,
+            200 },
+        { "btPaginaUltima", "SELECT * FROM `vexa_data_tab_paging`.`items` LIMIT 200,100", "3", 201,
+            250 },
         // Past the last page the window stays on it.
-        { "btPaginaProxima", "SELECT * FROM `items` LIMIT 200,100", "3", 201, 250 },
-        { "btPaginaAnterior", "SELECT * FROM `items` LIMIT 100,100", "2", 101, 200 },
-        { "btPaginaPrimeira", "SELECT * FROM `items` LIMIT 0,100", "1", 1, 100 },
+        { "btPaginaProxima", "SELECT * FROM `vexa_data_tab_paging`.`items` LIMIT 200,100", "3", 201,
+            250 },
+        { "btPaginaAnterior", "SELECT * FROM `vexa_data_tab_paging`.`items` LIMIT 100,100", "2",
+            101, 200 },
+        { "btPaginaPrimeira", "SELECT * FROM `vexa_data_tab_paging`.`items` LIMIT 0,100", "1", 1,
+            100 },
         // Before the first page as well.
-        { "btPaginaAnterior", "SELECT * FROM `items` LIMIT 0,100", "1", 1, 100 },
+        { "btPaginaAnterior", "SELECT * FROM `vexa_data_tab_paging`.`items` LIMIT 0,100", "1", 1,
+            100 },
     };
     for (const Step &step : steps) {
         click(step.button);
@@ -315,13 +322,15 @@ void TestDataTabPaging::pagingSwitchShowsEveryRowAndBack()
     m_tab->cbLimitarRegistros->setChecked(false);
     QVERIFY(!m_tab->PainelLimite->isEnabled());
     QVERIFY(m_tab->cbLimitarRegistros->isEnabled());
-    QCOMPARE(m_tab->tbDados->sql(), QStringLiteral("SELECT * FROM `items` "));
+    QCOMPARE(
+        m_tab->tbDados->sql(), QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`items` "));
     QCOMPARE(firstColumn(*m_tab->tbDados), range(1, 250));
     checkGridIsServer();
 
     m_tab->cbLimitarRegistros->setChecked(true);
     QVERIFY(m_tab->PainelLimite->isEnabled());
-    QCOMPARE(m_tab->tbDados->sql(), QStringLiteral("SELECT * FROM `items`  LIMIT 0,100"));
+    QCOMPARE(m_tab->tbDados->sql(),
+        QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`items`  LIMIT 0,100"));
     QCOMPARE(m_tab->edPaginaGridDados->text(), QStringLiteral("1"));
     QCOMPARE(firstColumn(*m_tab->tbDados), range(1, 100));
     checkGridIsServer();
@@ -329,7 +338,8 @@ void TestDataTabPaging::pagingSwitchShowsEveryRowAndBack()
     // A new object opens unpaged while the switch is off.
     m_tab->cbLimitarRegistros->setChecked(false);
     open("cheap_items");
-    QCOMPARE(m_tab->tbDados->sql(), QStringLiteral("SELECT * FROM `cheap_items`"));
+    QCOMPARE(m_tab->tbDados->sql(),
+        QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`cheap_items`"));
     checkGridIsServer();
 }
 
@@ -397,7 +407,8 @@ void TestDataTabPaging::sortingKeepsThePage()
     QVERIFY(field >= 0);
     m_tab->GridDados->setCurrentIndex(m_tab->tbDados->index(3, field));
 
-    const QString base = QStringLiteral("SELECT * FROM `items`  ORDER BY ") + ordering;
+    const QString base
+        = QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`items`  ORDER BY ") + ordering;
     // The buttons name their direction; a title click toggles the one in the statement.
     click("btOrdemAsc");
     QCOMPARE(m_tab->tbDados->sql(), base + " asc LIMIT 100,100");
@@ -451,7 +462,8 @@ void TestDataTabPaging::quickFilterByTextNumberAndDate()
     m_tab->edFiltrar->setText(text);
     QTest::keyClick(m_tab->edFiltrar, Qt::Key_Return);
 
-    QVERIFY(m_tab->tbDados->sql().startsWith(QStringLiteral("SELECT * FROM `items` WHERE (")));
+    QVERIFY(m_tab->tbDados->sql().startsWith(
+        QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`items` WHERE (")));
     QVERIFY(m_tab->tbDados->sql().endsWith(QStringLiteral(" LIMIT 0,100")));
     checkGridIsServer();
     auto reader = TestServer::connect(database);
@@ -479,7 +491,8 @@ void TestDataTabPaging::removingTheFilterStartsAgain()
     click("btAplicaFiltro");
 
     click("btRemoveFiltro");
-    QCOMPARE(m_tab->tbDados->sql(), QStringLiteral("SELECT * FROM `items` LIMIT 0,100"));
+    QCOMPARE(m_tab->tbDados->sql(),
+        QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`items` LIMIT 0,100"));
     QVERIFY(m_tab->edFiltrar->text().isEmpty());
     QCOMPARE(m_tab->edPaginaGridDados->text(), QStringLiteral("1"));
     QCOMPARE(m_tab->lbLinhasTotal->text(), QStringLiteral("000250"));
@@ -520,14 +533,15 @@ void TestDataTabPaging::opensViewsBigTablesAndOddNames_data()
     QTest::addColumn<QString>("lastPage");
 
     QTest::newRow("view") << "cheap_items"
-                          << "SELECT * FROM `cheap_items` LIMIT 0,100"
+                          << "SELECT * FROM `vexa_data_tab_paging`.`cheap_items` LIMIT 0,100"
                           << "000076" << 76 << "1";
     QTest::newRow("100,000 rows") << "big rows"
-                                  << "SELECT * FROM `big rows` LIMIT 0,100"
+                                  << "SELECT * FROM `vexa_data_tab_paging`.`big rows` LIMIT 0,100"
                                   << "100000" << 100 << "1000";
-    QTest::newRow("backtick and blank") << "odd`name here"
-                                        << "SELECT * FROM `odd``name here` LIMIT 0,100"
-                                        << "000003" << 3 << "1";
+    QTest::newRow("backtick and blank")
+        << "odd`name here"
+        << "SELECT * FROM `vexa_data_tab_paging`.`odd``name here` LIMIT 0,100"
+        << "000003" << 3 << "1";
 }
 
 void TestDataTabPaging::opensViewsBigTablesAndOddNames()
@@ -581,8 +595,9 @@ void TestDataTabPaging::aFailedOpenShowsTheErrorAndStaysClosed()
 
 void TestDataTabPaging::reopeningKeepsTheChosenDatabase()
 {
-    // The main window changed the database after connecting; every opening reconnects and
-    // must come back to it, the full reconnect after a schema change too.
+    // The main window changed the database after connecting: an opening reads that one and
+    // keeps the session there, and so does the one reconnect after a schema change.
+    Conexao->setDatabase(otherDatabase);
     Conexao->executeDirect(QStringLiteral("USE ") + otherDatabase);
     m_tab->cbTabelas->addItem(QStringLiteral("only_here"));
     for (const bool schemaChanged : { false, true }) {
@@ -727,7 +742,8 @@ void TestDataTabPaging::showDataFromTheListsOpensAndShowsTheTab()
     list.post();
     list.first();
     m_tab->MenuItem41Click(list);
-    QCOMPARE(m_tab->tbDados->sql(), QStringLiteral("SELECT * FROM `odd``name here` LIMIT 0,100"));
+    QCOMPARE(m_tab->tbDados->sql(),
+        QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`odd``name here` LIMIT 0,100"));
     QCOMPARE(pages.currentWidget(), m_tab);
     checkGridIsServer();
 

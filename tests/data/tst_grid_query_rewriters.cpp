@@ -136,18 +136,21 @@ QStringList TstGridQueryRewriters::run(const QString &sql) const
 void TstGridQueryRewriters::abreTabelaWritesTheFirstStatement_data()
 {
     QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain name") << "rw_t"
-                                << "SELECT * FROM `rw_t`";
-    QTest::newRow("name with a backtick") << "rw_we`ird"
-                                          << "SELECT * FROM `rw_we``ird`";
-    QTest::newRow("name with a keyword") << "rw_LIMIT 5"
-                                         << "SELECT * FROM `rw_LIMIT 5`";
+    QTest::newRow("plain name") << "rw_t" << QString() << "SELECT * FROM `rw_t`";
+    QTest::newRow("name with a backtick")
+        << "rw_we`ird" << QString() << "SELECT * FROM `rw_we``ird`";
+    QTest::newRow("name with a keyword")
+        << "rw_LIMIT 5" << QString() << "SELECT * FROM `rw_LIMIT 5`";
+    QTest::newRow("in a database") << "rw_we`ird" << TestServer::database()
+                                   << "SELECT * FROM `" + TestServer::database() + "`.`rw_we``ird`";
 }
 
 void TstGridQueryRewriters::abreTabelaWritesTheFirstStatement()
 {
     QFETCH(QString, table);
+    QFETCH(QString, database);
     QFETCH(QString, expected);
     Query query(Conexao.get());
     query.setSql(QStringLiteral("SELECT 1 AS c"));
@@ -155,7 +158,7 @@ void TstGridQueryRewriters::abreTabelaWritesTheFirstStatement()
     query.setFilter(QStringLiteral("c = 1"));
     query.setFiltered(true);
 
-    AbreTabela(table, query);
+    AbreTabela(table, query, database);
 
     QVERIFY(!query.isActive());
     QCOMPARE(query.filter(), QString());

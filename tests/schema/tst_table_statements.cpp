@@ -3,6 +3,7 @@
 #include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
+#include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
 
@@ -28,6 +29,7 @@ private slots:
     void statementsOfAServerTableRun();
     void columnsReadFromAListInPlace();
     void failedColumnReadShowsTheBoxAndGivesNothing();
+    void columnsComeFromTheShownDatabase();
     void geraSelectView_data();
     void geraSelectView();
     void wideViewSelectIsWrappedAndRuns();
@@ -275,6 +277,17 @@ void TstTableStatements::columnsReadFromAListInPlace()
     }
     QCOMPARE(list.recNo(), 1);
     QVERIFY(!list.controlsDisabled());
+}
+
+void TstTableStatements::columnsComeFromTheShownDatabase()
+{
+    const QString expected = GeraScripts(QStringLiteral("SELECT"), QStringLiteral("rw_itens"));
+    QVERIFY(expected.contains(QStringLiteral("`nome do item`")));
+    // A script page moved the shared session; the window still shows the test database.
+    Conexao->executeDirect(QStringLiteral("USE information_schema"));
+    const QString sql = GeraScripts(QStringLiteral("SELECT"), QStringLiteral("rw_itens"));
+    Conexao->executeDirect(QStringLiteral("USE ") + quoteIdentifier(Conexao->database()));
+    QCOMPARE(sql, expected);
 }
 
 void TstTableStatements::failedColumnReadShowsTheBoxAndGivesNothing()

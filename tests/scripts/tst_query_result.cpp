@@ -95,7 +95,7 @@ private slots:
     void filterSelectsRowsInMemory();
     void rejectedFilterReachesTheErrorHandlerReadably();
     void titleClicksSortAscendingThenDescending();
-    void editAndInsertCommitAndReconnectKeepingTheDatabase();
+    void editAndInsertCommitKeepingTheSession();
     void deletingThreeSelectedRowsAsksWithTheCount();
     void failedCommitKeepsTheCache();
     void typedCellsFollowTheColumnsNullability();
@@ -153,8 +153,8 @@ void TestQueryResult::init()
                                .arg(QString::fromLatin1(redPicture().toHex())));
     fixture->executeDirect(QStringLiteral("UPDATE people SET photo = 'no picture' WHERE id = 3"));
 
-    // The session begins in another database and changes to ours, as after a database
-    // change in the main window: a reconnect must come back to ours.
+    // The session begins in another database and changes to ours, as a script page's USE
+    // does: the result grid's commit must keep it there.
     Conexao = TestServer::connect();
     Conexao->executeDirect(QStringLiteral("USE ") + database);
     TipoBanco = QStringLiteral("mysql");
@@ -379,7 +379,7 @@ void TestQueryResult::titleClicksSortAscendingThenDescending()
     QCOMPARE(gridNames(), (QStringList { "Nob", "Zed", "Abba", "Cab", "drab" }));
 }
 
-void TestQueryResult::editAndInsertCommitAndReconnectKeepingTheDatabase()
+void TestQueryResult::editAndInsertCommitKeepingTheSession()
 {
     const Row before = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows.first();
     run(people);
@@ -407,7 +407,8 @@ void TestQueryResult::editAndInsertCommitAndReconnectKeepingTheDatabase()
 
     const Row after
         = Conexao->query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()")).rows.first();
-    QVERIFY(after.at(0) != before.at(0));
+    // The same session: whatever else the script page holds in it lives on.
+    QCOMPARE(after.at(0), before.at(0));
     QCOMPARE(after.at(1).toString(), database);
 }
 

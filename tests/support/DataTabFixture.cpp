@@ -10,6 +10,8 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
+#include <QTest>
+#include <QToolButton>
 
 DataTabFixture::DataTabFixture() = default;
 DataTabFixture::~DataTabFixture() = default;
@@ -28,6 +30,22 @@ TAbaDados *DataTabFixture::setUp(
     m_tab->resize(900, 600);
     m_tab->show();
     return m_tab.get();
+}
+
+void DataTabFixture::choose(const QString &object)
+{
+    const int index = m_tab->cbTabelas->findText(object, Qt::MatchExactly);
+    QVERIFY2(index >= 0, qPrintable(object));
+    m_tab->cbTabelas->setCurrentIndex(index);
+    emit m_tab->cbTabelas->activated(index);
+}
+
+void DataTabFixture::click(const char *button)
+{
+    auto *control = m_tab->findChild<QToolButton *>(QString::fromLatin1(button));
+    QVERIFY2(control, button);
+    QVERIFY2(control->isEnabled(), button);
+    QTest::mouseClick(control, Qt::LeftButton);
 }
 
 void DataTabFixture::tearDown()

@@ -27,6 +27,12 @@ public:
     // Frees the tab, the seam and the globals. Safe after a set-up that never ran.
     void tearDown();
 
+    // Chooses the object in the tab's box as a user does (a failed check when it has no
+    // entry there), and clicks a tool button of the tab by object name (a failed check when
+    // it is missing or disabled).
+    void choose(const QString &object);
+    void click(const char *button);
+
 private:
     std::unique_ptr<DialogSeamTesting::Scope> m_boxes;
     std::unique_ptr<TAbaDados> m_tab;

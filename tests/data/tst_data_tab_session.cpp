@@ -1,0 +1,390 @@
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
+#include "data/TAbaDados.h"
+#include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TextLookup.h"
+#include "support/DataTabFixture.h"
+#include "support/TestServer.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+// The data tab works on the one session a script page runs its statements on: what the
+// script page set up there (an open transaction, temporary tables, variables, its current
+// database) must outlive the tab's work, and the tab must work on the database the main
+// window shows, wherever the script page moved the session.
+
+namespace {
+
+// The database the main window shows as current, and the one a script page moves the
+// session to with USE: both hold a table "items", of different rows.
+const QString windowDatabase = QStringLiteral("vexa_data_tab_session");
+const QString scriptDatabase = QStringLiteral("vexa_data_tab_session_other");
+
+using Rows = QList<QStringList>;
+
+Rows rowsOf(Connection &connection, const QString &sql)
+{
+    Rows rows;
+    const ResultSet result = connection.query(sql);
+    for (const Row &row : result.rows) {
+        QStringList values;
+        for (const QVariant &value : row)
+            values << (value.isNull() ? QStringLiteral("NULL") : valueText(value));
+        rows << values;
+    }
+    return rows;
+}
+
+QString scalar(Connection &connection, const QString &sql)
+{
+    return rowsOf(connection, sql).value(0).value(0);
+}
+
+QList<int> firstColumn(const QAbstractItemModel &model)
+{
+    QList<int> ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids << model.data(model.index(row, 0)).toInt();
+    return ids;
+}
+
+// A tables list of the catalogue with one row.
+std::unique_ptr<MemDataset> listOf(const QString &name)
+{
+    auto list = std::make_unique<MemDataset>();
+    list->addField(QStringLiteral("nome_tabela"), FieldType::String, 64);
+    list->open();
+    list->append();
+    list->setValue(u"nome_tabela", name);
+    list->post();
+    return list;
+}
+
+QList<int> range(int first, int last, int step = 1)
+{
+    QList<int> ids;
+    for (int id = first; step > 0 ? id <= last : id >= last; id += step)
+        ids << id;
+    return ids;
+}
+
+} // namespace
+
+class TestDataTabSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void aScriptSessionOutlivesTheDataTab_data();
+    void aScriptSessionOutlivesTheDataTab();
+    void aSchemaChangeRenewsTheSessionOnce();
+    void actionsActOnTheShownDatabase_data();
+    void actionsActOnTheShownDatabase();
+    void showDataOfAnObjectTheBoxLacksClosesTheShownOne_data();
+    void showDataOfAnObjectTheBoxLacksClosesTheShownOne();
+
+private:
+    void open(const QString &table);
+    void click(const char *button);
+    // An edit of the first row's name, saved into the cache.
+    void changeFirstName();
+    // The steps of an action of the data tab on its open table, by name.
+    void act(const QString &action);
+
+    std::unique_ptr<Connection> m_admin;
+    DataTabFixture m_data;
+    TAbaDados *m_tab = nullptr;
+};
+
+void TestDataTabSession::initTestCase()
+{
+    REQUIRE_TEST_SERVER();
+    m_admin = TestServer::connect();
+    TipoBanco = QStringLiteral("mysql");
+    Traducoes = std::make_unique<LanguageTexts>();
+    Traducoes->setText(u"total_de_reg=Total rows:\n"
+                       u"erro_acesso_dados=Cannot read.%1Server:%2\n"
+                       u"dados_pendentes=Commit the changes?\n"
+                       u"conf_exc_dados_tabela=Empty %1?\n"
+                       u"conf_exc_dados_tabela_banco=Empty %1 of %2?\n"
+                       u"sucesso_excluir_tabela=%1 emptied.\n"
+                       u"atencao=Warning\n"
+                       u"objeto_nao_selecionavel=%1 is not in the box.\n");
+    installLanguageLookup();
+}
+
+void TestDataTabSession::init()
+{
+    for (const QString &name : { windowDatabase, scriptDatabase }) {
+        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + name);
+    }
+    auto other = TestServer::connect(scriptDatabase);
+    other->executeDirect(
+        QStringLiteral("CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(40))"));
+    other->executeDirect(
+        QStringLiteral("INSERT INTO items SELECT seq, concat('other ', seq) FROM seq_1_to_5"));
+    auto fixture = TestServer::connect(windowDatabase);
+    for (const char *statement : {
+             "CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(40))",
+             "INSERT INTO items SELECT seq, concat('shown ', seq) FROM seq_1_to_30",
+             "CREATE TABLE script_side (id INT PRIMARY KEY, v VARCHAR(20))",
+             "INSERT INTO script_side VALUES (1, 'before')",
+         })
+        fixture->executeDirect(QString::fromUtf8(statement));
+    m_tab = m_data.setUp(windowDatabase, { "items", "script_side" });
+    m_tab->edLimiteReg->setText(QStringLiteral("10"));
+}
+
+void TestDataTabSession::cleanup()
+{
+    m_data.tearDown();
+    m_tab = nullptr;
+}
+
+void TestDataTabSession::cleanupTestCase()
+{
+    setTextLookup({});
+    Traducoes.reset();
+    if (m_admin) {
+        for (const QString &name : { windowDatabase, scriptDatabase })
+            m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+    }
+}
+
+void TestDataTabSession::open(const QString &table)
+{
+    m_data.choose(table);
+    QVERIFY(m_tab->tbDados->isActive());
+}
+
+void TestDataTabSession::click(const char *button)
+{
+    m_data.click(button);
+}
+
+void TestDataTabSession::changeFirstName()
+{
+    m_tab->GridDados->setCurrentIndex(m_tab->tbDados->index(0, 1));
+    click("btEditarGridDados");
+    m_tab->tbDados->setValue(u"name", QStringLiteral("changed"));
+    click("btSalvarGridDados");
+}
+
+void TestDataTabSession::act(const QString &action)
+{
+    if (action == u"open") {
+        open(QStringLiteral("items"));
+    } else if (action == u"next page") {
+        click("btPaginaProxima");
+    } else if (action == u"filter" || action == u"filter removed") {
+        m_tab->edFiltrar->setText(QStringLiteral("shown 2"));
+        click("btAplicaFiltro");
+        if (action == u"filter removed")
+            click("btRemoveFiltro");
+    } else if (action == u"sort") {
+        click("btOrdemDesc");
+    } else if (action == u"refresh") {
+        click("btAtualizaGridDados");
+    } else if (action == u"commit") {
+        changeFirstName();
+        click("btCommitGridDados");
+    } else if (action == u"empty") {
+        DialogSeamTesting::queueButton(QMessageBox::Yes);
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        m_tab->MenuItem44Click(*listOf(QStringLiteral("items")));
+    } else {
+        QFAIL(qPrintable(action));
+    }
+}
+
+void TestDataTabSession::aScriptSessionOutlivesTheDataTab_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<int>>("ids"); // the grid's rows afterwards
+
+    QTest::newRow("open") << "open" << range(1, 10);
+    QTest::newRow("next page") << "next page" << range(11, 20);
+    QTest::newRow("filter") << "filter" << (QList<int> { 2 } + range(20, 28));
+    QTest::newRow("filter removed") << "filter removed" << range(1, 10);
+    QTest::newRow("sort") << "sort" << range(30, 21, -1);
+    QTest::newRow("refresh") << "refresh" << range(1, 10);
+    QTest::newRow("commit") << "commit" << range(1, 10);
+}
+
+void TestDataTabSession::aScriptSessionOutlivesTheDataTab()
+{
+    QFETCH(QString, action);
+    QFETCH(QList<int>, ids);
+
+    // A table already open is where a user pages, filters and commits.
+    if (action != u"open")
+        open(QStringLiteral("items"));
+    // What a script page leaves in the session, statement by statement as it runs them.
+    Connection &session = *Conexao;
+    const QString id = scalar(session, QStringLiteral("SELECT CONNECTION_ID()"));
+    for (const char *statement : {
+             "SET @kept = 42",
+             "CREATE TEMPORARY TABLE scratch (n INT)",
+             "INSERT INTO scratch VALUES (1), (2)",
+             "START TRANSACTION",
+             "UPDATE script_side SET v = 'uncommitted' WHERE id = 1",
+         })
+        session.executeDirect(QString::fromUtf8(statement));
+
+    act(action);
+    QVERIFY2(DialogSeamTesting::shown().isEmpty(), "a box was shown");
+    QCOMPARE(firstColumn(*m_tab->tbDados), ids);
+
+    QCOMPARE(scalar(session, QStringLiteral("SELECT CONNECTION_ID()")), id);
+    QCOMPARE(scalar(session, QStringLiteral("SELECT @kept")), QStringLiteral("42"));
+    QCOMPARE(scalar(session, QStringLiteral("SELECT count(*) FROM scratch")), QStringLiteral("2"));
+    QCOMPARE(scalar(session, QStringLiteral("SELECT v FROM script_side")),
+        QStringLiteral("uncommitted"));
+    if (action != u"commit") {
+        // Still the script's own transaction: nobody else sees its row yet.
+        QCOMPARE(scalar(session, QStringLiteral("SELECT @@in_transaction")), QStringLiteral("1"));
+        auto other = TestServer::connect(windowDatabase);
+        QCOMPARE(
+            scalar(*other, QStringLiteral("SELECT v FROM script_side")), QStringLiteral("before"));
+    }
+    session.executeDirect(QStringLiteral("ROLLBACK"));
+}
+
+void TestDataTabSession::aSchemaChangeRenewsTheSessionOnce()
+{
+    const auto session = [] { return scalar(*Conexao, QStringLiteral("SELECT CONNECTION_ID()")); };
+    const QString first = session();
+    m_tab->schemaChanged = true;
+    open(QStringLiteral("items"));
+    const QString renewed = session();
+    QVERIFY(renewed != first);
+    QVERIFY(!m_tab->schemaChanged);
+    open(QStringLiteral("script_side"));
+    QCOMPARE(session(), renewed);
+    QVERIFY2(DialogSeamTesting::shown().isEmpty(), "a box was shown");
+}
+
+void TestDataTabSession::actionsActOnTheShownDatabase_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<int>>("ids"); // the grid's rows afterwards
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<Rows>("shownItems"); // the row count and the first row, on the server
+
+    const Rows untouched { { "30", "shown 1" } };
+    QTest::newRow("open") << "open" << range(1, 10) << "000030" << untouched;
+    QTest::newRow("next page") << "next page" << range(11, 20) << "000030" << untouched;
+    QTest::newRow("filter") << "filter" << (QList<int> { 2 } + range(20, 28)) << "000030"
+                            << untouched;
+    QTest::newRow("sort") << "sort" << range(30, 21, -1) << "000030" << untouched;
+    QTest::newRow("refresh") << "refresh" << range(1, 10) << "000030" << untouched;
+    QTest::newRow("edit and commit")
+        << "commit" << range(1, 10) << "000030" << Rows { { "30", "changed" } };
+    QTest::newRow("empty the table")
+        << "empty" << QList<int>() << "000000" << Rows { { "0", "NULL" } };
+}
+
+void TestDataTabSession::actionsActOnTheShownDatabase()
+{
+    QFETCH(QString, action);
+    QFETCH(QList<int>, ids);
+    QFETCH(QString, total);
+    QFETCH(Rows, shownItems);
+
+    // A script page ran USE: the session is elsewhere, the window still shows its database.
+    Conexao->executeDirect(QStringLiteral("USE ") + scriptDatabase);
+    if (action != u"open")
+        open(QStringLiteral("items"));
+    act(action);
+
+    QCOMPARE(firstColumn(*m_tab->tbDados), ids);
+    QCOMPARE(m_tab->lbLinhasTotal->text(), total);
+    auto reader = TestServer::connect(windowDatabase);
+    QCOMPARE(rowsOf(*reader,
+                 QStringLiteral("SELECT count(*), (SELECT name FROM items ORDER BY id LIMIT 1) "
+                                "FROM items")),
+        shownItems);
+    QCOMPARE(rowsOf(*reader,
+                 QStringLiteral("SELECT group_concat(name ORDER BY id) FROM ") + scriptDatabase
+                     + QStringLiteral(".items")),
+        (Rows { { "other 1,other 2,other 3,other 4,other 5" } }));
+    // The script page's next statement still runs where it sent the session.
+    QCOMPARE(Conexao->currentDatabase(), scriptDatabase);
+
+    const auto shown = DialogSeamTesting::shown();
+    if (action == u"empty") {
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0).text, QStringLiteral("Empty items of ") + windowDatabase + u'?');
+        QCOMPARE(shown.at(1).text, QStringLiteral("items emptied."));
+    } else {
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).text));
+    }
+}
+
+void TestDataTabSession::showDataOfAnObjectTheBoxLacksClosesTheShownOne_data()
+{
+    QTest::addColumn<bool>("pendingEdit");
+    QTest::addColumn<QMessageBox::StandardButton>("answer"); // to the pending edits' question
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("nothing pending") << false << QMessageBox::NoButton << true;
+    QTest::newRow("pending, committed") << true << QMessageBox::Yes << true;
+    QTest::newRow("pending, dropped") << true << QMessageBox::No << true;
+    QTest::newRow("pending, stay") << true << QMessageBox::Cancel << false;
+}
+
+// A list row the table box has no entry for (a name the box could not hold, a list read
+// after the box): the table shown before must not stay behind an empty box, where an edit
+// would go to it.
+void TestDataTabSession::showDataOfAnObjectTheBoxLacksClosesTheShownOne()
+{
+    QFETCH(bool, pendingEdit);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, closed);
+
+    open(QStringLiteral("items"));
+    if (pendingEdit) {
+        changeFirstName();
+        DialogSeamTesting::queueButton(answer);
+    }
+    if (closed)
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+    m_tab->MenuItem41Click(*listOf(QStringLiteral("a \"quoted\" name")));
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), int(pendingEdit) + int(closed));
+    if (closed) {
+        QCOMPARE(shown.last().text, QStringLiteral("a \"quoted\" name is not in the box."));
+        QCOMPARE(shown.last().caption, QStringLiteral("Warning"));
+        QCOMPARE(shown.last().icon, QMessageBox::Warning);
+        QVERIFY(!m_tab->tbDados->isActive());
+        QCOMPARE(m_tab->GridDados->model()->rowCount(), 0);
+        QVERIFY(!m_tab->btEditarGridDados->isEnabled());
+        QVERIFY(!m_tab->btFechaConsulta->isEnabled());
+        QCOMPARE(m_tab->cbTabelas->currentIndex(), -1);
+        QCOMPARE(m_tab->lbLinhasTotal->text(), QStringLiteral("000000"));
+    } else {
+        QVERIFY(m_tab->tbDados->isActive());
+        QVERIFY(m_tab->tbDados->updatesPending());
+        QCOMPARE(m_tab->cbTabelas->currentText(), QStringLiteral("items"));
+    }
+    auto reader = TestServer::connect(windowDatabase);
+    QCOMPARE(scalar(*reader, QStringLiteral("SELECT name FROM items WHERE id = 1")),
+        answer == QMessageBox::Yes ? QStringLiteral("changed") : QStringLiteral("shown 1"));
+}
+
+QTEST_MAIN(TestDataTabSession)
+#include "tst_data_tab_session.moc"
