@@ -28,6 +28,8 @@ constexpr int commentColumnMaxWidth = 400;
 
 // Closes the catalogue query on every way out: on success the reader is done with it, and
 // after a failing copy it should not keep a large result (the server monitor shares it).
+// A list reader takes all it needs from the query before CopiaDataset: the copy resumes the
+// list's grid, whose row handlers fill the definition panes through this same query.
 class CatalogueQuery
 {
 public:
@@ -261,8 +263,6 @@ void CarregaRotinas(const QString &, DataGrid *grid, MemDataset *dataset)
                            "\"tipo_retorno\", ROUTINE_COMMENT \"comentario\" FROM "
                            "information_schema.routines WHERE routine_schema = ")
             + currentSchemaLiteral());
-        CopiaDataset(*dataset, *query, true);
-
         const int type = requiredField(*query, u"tipo");
         QString procedures;
         QString functions;
@@ -272,6 +272,7 @@ void CarregaRotinas(const QString &, DataGrid *grid, MemDataset *dataset)
             appendToNameList(
                 kind == u"FUNCTION" ? functions : procedures, valueText(query->valueAt(row, 0)));
         }
+        CopiaDataset(*dataset, *query, true);
         ListaProcedimentos = procedures;
         ListaFuncoes = functions;
     }
