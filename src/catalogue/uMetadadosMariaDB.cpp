@@ -5,6 +5,7 @@
 
 #include "core/DataUtils.h"
 #include "core/LanguageTexts.h"
+#include "core/TextUtils.h"
 #include "core/uDados.h"
 
 #include "platform/db/Connection.h"
@@ -27,6 +28,8 @@ constexpr int commentColumnMaxWidth = 400;
 
 // Closes the catalogue query on every way out: on success the reader is done with it, and
 // after a failing copy it should not keep a large result (the server monitor shares it).
+// A list reader takes all it needs from the query before CopiaDataset: the copy resumes the
+// list's grid, whose row handlers fill the definition panes through this same query.
 class CatalogueQuery
 {
 public:
@@ -50,22 +53,14 @@ QString currentSchemaLiteral()
     return quoteLiteral(Conexao->database());
 }
 
-void appendQuoted(QString &list, const QVariant &name)
-{
-    list += u'"';
-    list += valueText(name);
-    list += u"\",";
-}
-
-// The first column of every row, each in double quotes, joined by commas; empty for no row.
+// The first column of every row as a name list (see appendToNameList); empty for no row.
 QString quotedNameList(const Dataset &result)
 {
     QString list;
     const int rows = result.recordCount();
     list.reserve(rows * 24); // a typical name and its quotes: one allocation for most lists
     for (int row = 0; row < rows; ++row)
-        appendQuoted(list, result.valueAt(row, 0));
-    list.chop(1);
+        appendToNameList(list, valueText(result.valueAt(row, 0)));
     return list;
 }
 
@@ -268,18 +263,16 @@ void CarregaRotinas(const QString &, DataGrid *grid, MemDataset *dataset)
                            "\"tipo_retorno\", ROUTINE_COMMENT \"comentario\" FROM "
                            "information_schema.routines WHERE routine_schema = ")
             + currentSchemaLiteral());
-        CopiaDataset(*dataset, *query, true);
-
         const int type = requiredField(*query, u"tipo");
         QString procedures;
         QString functions;
         const int rows = query->recordCount();
         for (int row = 0; row < rows; ++row) {
             const QString kind = trimmedBlanks(asciiUpper(valueText(query->valueAt(row, type))));
-            appendQuoted(kind == u"FUNCTION" ? functions : procedures, query->valueAt(row, 0));
+            appendToNameList(
+                kind == u"FUNCTION" ? functions : procedures, valueText(query->valueAt(row, 0)));
         }
-        procedures.chop(1);
-        functions.chop(1);
+        CopiaDataset(*dataset, *query, true);
         ListaProcedimentos = procedures;
         ListaFuncoes = functions;
     }
@@ -432,7 +425,7 @@ void CarregaCamposTabela(const QString &ddl, const QString &tabela, MemDataset *
         const QSet<QString> defaultNull = columnsDeclaredDefaultNull(ddl);
         QString list;
         for (int row = 0; row < dataset->recordCount(); ++row) {
-            appendQuoted(list, dataset->valueAt(row, 0));
+            appendToNameList(list, valueText(dataset->valueAt(row, 0)));
             if (!defaultNull.contains(valueText(dataset->valueAt(row, name))))
                 continue;
             dataset->moveTo(row);
@@ -440,7 +433,6 @@ void CarregaCamposTabela(const QString &ddl, const QString &tabela, MemDataset *
             dataset->setValue(defaultValue, QStringLiteral("NULL"));
             dataset->post();
         }
-        list.chop(1);
         ListaCampos = list;
     } else {
         rebuildEmpty(*dataset,

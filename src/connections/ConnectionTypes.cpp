@@ -41,12 +41,12 @@ const ConnectionType *connectionTypeByLabel(QStringView label)
 
 FamilySettings familySettings(QStringView family)
 {
-    // Eight hours of idle time before the server drops the session, and room for 1 GiB
-    // statements (dumps and pictures).
+    // Eight hours of idle time before the server drops this session. The server-wide values
+    // stay as their owner set them: a client must not change them for every other client,
+    // and an account without the privilege would meet an error on every connect. Room for
+    // 1 GiB statements is the client library's side (the MariaDB driver asks for it).
     if (family == u"mysql")
-        return { QStringLiteral("SET wait_timeout=28800;SET GLOBAL wait_timeout=28800;"
-                                "SET GLOBAL max_allowed_packet=1073741824;"),
-            ScriptDelimiterType::Delimiter };
+        return { QStringLiteral("SET wait_timeout=28800;"), ScriptDelimiterType::Delimiter };
     if (family == u"postgresql" || family == u"firebird")
         return { QString(), ScriptDelimiterType::SetTerm };
     return {};

@@ -142,3 +142,16 @@ QStringList splitNameList(const QString &list)
     names.append(current);
     return names;
 }
+
+void appendToNameList(QString &list, QStringView name)
+{
+    if (!list.isEmpty())
+        list += u',';
+    list += u'"';
+    for (const QChar c : name) {
+        if (c == u'"')
+            list += u'"';
+        list += c;
+    }
+    list += u'"';
+}

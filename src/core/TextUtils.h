@@ -29,3 +29,6 @@ int DetectaQuebraLinha(const QString &text);
 // Splits a catalogue name list ("a","b,c","d""e") into its names: split at commas outside
 // double quotes; quoted items lose their quotes and a doubled quote inside stands for one.
 QStringList splitNameList(const QString &list);
+// Adds a name to such a list in the form splitNameList reads back whatever the name holds:
+// in double quotes with each quote inside doubled, after a comma unless the list is empty.
+void appendToNameList(QString &list, QStringView name);

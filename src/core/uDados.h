@@ -120,7 +120,8 @@ extern QString ColacaoConexao; // the session's collation, "none" when empty
 extern QString ConjCaracConexao; // the session's character set, "none" when empty
 extern qint32 RegistroBancoAtual;
 
-// Names of one kind in the current database, each in double quotes, joined by commas.
+// Names of one kind in the current database, each in double quotes (a quote inside doubled),
+// joined by commas: written by appendToNameList, read by splitNameList (core/TextUtils).
 extern QString ListaTabelas;
 extern QString ListaVisoes;
 extern QString ListaFuncoes;

@@ -262,7 +262,7 @@ void TestCatalogueReaders::nameListsFollowTheRows_data()
     QTest::addColumn<QString>("exactText");
 
     const QString none = QStringLiteral("<order from the rows>");
-    QTest::newRow("tables, a name with a double quote unescaped")
+    QTest::newRow("tables, a name with a double quote doubled")
         << database() << "tables"
         << "ListaTabelas" << tables() << none;
     QTest::newRow("one view") << database() << "views"
@@ -311,7 +311,7 @@ void TestCatalogueReaders::nameListsFollowTheRows()
     int found = 0;
     for (const QString &name : columnValues(dataset, 0)) {
         if (names.contains(name)) {
-            quoted << u'"' + name + u'"';
+            quoted << u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
             ++found;
         }
     }

@@ -187,7 +187,7 @@ void TestStructureReaders::columnsMatchTheCatalogue()
     for (int row = 0; row < dataset.recordCount(); ++row) {
         const Row &expected = catalogue.rows.at(row);
         const QString name = expected.at(0).toString();
-        names << u'"' + name + u'"';
+        names << u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
         const auto value = [&](const char *field) {
             return shown(dataset.valueAt(row, dataset.fieldIndex(QString::fromLatin1(field))));
         };

@@ -35,6 +35,9 @@ const QString fixtureDatabase = QStringLiteral("vexa_connect_fixture");
 // Views but no table: the data tab's box must start with the first view.
 const QString viewsOnlyDatabase = QStringLiteral("vexa_connect_views_only");
 const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
+// An account that may read the fixture database and nothing more: no server-wide privilege.
+const QString plainUser = QStringLiteral("vexa_connect_plain");
+const QString plainPassword = QStringLiteral("plain-password");
 
 } // namespace
 
@@ -57,9 +60,12 @@ private slots:
     void wrongPasswordLeavesWindowDisconnectedAndUsable();
     void editorWindowKeepingWorkStopsDisconnect_data();
     void editorWindowKeepingWorkStopsDisconnect();
+    void connectLeavesServerSettingsAlone_data();
+    void connectLeavesServerSettingsAlone();
 
 private:
     void startWithSavedConnection(const QString &password, const QString &database);
+    void startWithSavedConnection(const ProgramFixture::SavedConnection &row);
     void doubleClickSavedConnection() { ProgramFixture::doubleClickSavedConnection(*m_window); }
     ConnectionsPanel *panel() const { return m_window->pgBancosEsquemasConexoes; }
     template<typename T> T *find(const char *name) const
@@ -99,6 +105,12 @@ void TestConnect::initTestCase()
     server->executeDirect(u"CREATE DATABASE "_qs + viewsOnly);
     server->executeDirect(u"CREATE VIEW "_qs + viewsOnly + u".first_view AS SELECT 1 AS one"_qs);
     server->executeDirect(u"CREATE VIEW "_qs + viewsOnly + u".second_view AS SELECT 2 AS two"_qs);
+
+    const QString plain = quoteLiteral(plainUser) + u"@"_qs + quoteLiteral(TestServer::host());
+    server->executeDirect(u"DROP USER IF EXISTS "_qs + plain);
+    server->executeDirect(
+        u"CREATE USER "_qs + plain + u" IDENTIFIED BY "_qs + quoteLiteral(plainPassword));
+    server->executeDirect(u"GRANT SELECT ON "_qs + db + u".* TO "_qs + plain);
 }
 
 void TestConnect::cleanupTestCase()
@@ -108,6 +120,8 @@ void TestConnect::cleanupTestCase()
     const auto server = TestServer::connect();
     for (const QString &database : { fixtureDatabase, viewsOnlyDatabase })
         server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(database));
+    server->executeDirect(u"DROP USER IF EXISTS "_qs + quoteLiteral(plainUser) + u"@"_qs
+        + quoteLiteral(TestServer::host()));
 }
 
 void TestConnect::init()
@@ -124,8 +138,13 @@ void TestConnect::cleanup()
 
 void TestConnect::startWithSavedConnection(const QString &password, const QString &database)
 {
+    startWithSavedConnection(ProgramFixture::testServerConnection(password, database));
+}
+
+void TestConnect::startWithSavedConnection(const ProgramFixture::SavedConnection &row)
+{
     m_program.prepareSettingsFile();
-    m_program.saveConnection(ProgramFixture::testServerConnection(password, database));
+    m_program.saveConnection(row);
     ProgramFixture::startProgram(m_window);
     QCOMPARE(m_window->mConexoes->recordCount(), 1);
 }
@@ -392,6 +411,56 @@ void TestConnect::editorWindowKeepingWorkStopsDisconnect()
         }
     }
     QVERIFY(DialogSeamTesting::shown().isEmpty());
+}
+
+void TestConnect::connectLeavesServerSettingsAlone_data()
+{
+    QTest::addColumn<bool>("privileged");
+
+    QTest::newRow("account allowed to change server settings") << true;
+    QTest::newRow("account without that privilege") << false;
+}
+
+void TestConnect::connectLeavesServerSettingsAlone()
+{
+    QFETCH(bool, privileged);
+
+    // Values of our own, unlike anything a connect could set, so a change shows whatever
+    // earlier connects left behind; the server gets its own values back on every way out.
+    const auto admin = TestServer::connect();
+    const QString readGlobals
+        = QStringLiteral("SELECT @@GLOBAL.max_allowed_packet, @@GLOBAL.wait_timeout");
+    const auto original = admin->query(readGlobals).rows[0];
+    const auto restore = qScopeGuard([&] {
+        admin->executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=%1, wait_timeout=%2")
+                                 .arg(original[0].toString(), original[1].toString()));
+    });
+    admin->executeDirect(
+        QStringLiteral("SET GLOBAL max_allowed_packet=67108864, wait_timeout=3600"));
+    const auto before = admin->query(readGlobals).rows[0];
+
+    ProgramFixture::SavedConnection row
+        = ProgramFixture::testServerConnection(TestServer::password(), fixtureDatabase);
+    if (!privileged) {
+        row.login = plainUser;
+        row.senha = plainPassword;
+    }
+    startWithSavedConnection(row);
+    // Connecting again while connected is where the family is already known: both must
+    // leave the server alone.
+    for (const char *step : { "connect", "connect again" }) {
+        doubleClickSavedConnection();
+        const auto shown = DialogSeamTesting::shown();
+        QVERIFY2(shown.isEmpty(), qPrintable(step + u": "_qs + shown.value(0).text));
+        QCOMPARE(Conectado, QStringLiteral("sim"));
+        QCOMPARE(Conexao->query(QStringLiteral("SELECT CURRENT_USER()")).rows[0][0].toString(),
+            (privileged ? TestServer::user() : plainUser) + u"@"_qs + TestServer::host());
+        QVERIFY(listHolds(m_window->objectLists->mTabelas.get(), QStringLiteral("orders")));
+        // The session keeps its own eight hours of idle time.
+        QCOMPARE(Conexao->query(QStringLiteral("SELECT @@SESSION.wait_timeout")).rows[0][0].toInt(),
+            28800);
+        QCOMPARE(admin->query(readGlobals).rows[0], before);
+    }
 }
 
 QTEST_MAIN(TestConnect)

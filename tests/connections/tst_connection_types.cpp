@@ -85,9 +85,7 @@ void TestConnectionTypes::familyGivesSessionSettings_data()
     QTest::addColumn<QString>("statements");
     QTest::addColumn<int>("delimiterType"); // -1: left as it was
 
-    QTest::newRow("mysql") << QStringLiteral("mysql")
-                           << QStringLiteral("SET wait_timeout=28800;SET GLOBAL wait_timeout=28800;"
-                                             "SET GLOBAL max_allowed_packet=1073741824;")
+    QTest::newRow("mysql") << QStringLiteral("mysql") << QStringLiteral("SET wait_timeout=28800;")
                            << int(ScriptDelimiterType::Delimiter);
     QTest::newRow("postgresql") << QStringLiteral("postgresql") << QString()
                                 << int(ScriptDelimiterType::SetTerm);

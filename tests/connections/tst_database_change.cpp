@@ -1,9 +1,11 @@
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "app/uPrincipal.h"
+#include "catalogue/DefinitionPane.h"
 #include "catalogue/ObjectListPages.h"
 #include "connections/ConnectionsPanel.h"
 #include "core/EditorWindows.h"
+#include "core/TextUtils.h"
 #include "data/TAbaDados.h"
 #include "support/ListContents.h"
 #include "support/ProgramFixture.h"
@@ -118,6 +120,8 @@ private slots:
 
     void changeReloadsEveryListAndResetsDataTab_data();
     void changeReloadsEveryListAndResetsDataTab();
+    void changeWithDefinitionPanesShown_data();
+    void changeWithDefinitionPanesShown();
     void droppedDatabaseGivesErrorAndLeavesWindowUsable();
     void failingListLoaderRestoresProgressAndColumnHandler();
     void openEditorWindowsFollowTheChange_data();
@@ -159,6 +163,8 @@ void TestDatabaseChange::initTestCase()
             u"CREATE VIEW %1_view AS SELECT id FROM %1_table WHERE done = 0"_qs.arg(p));
         server->executeDirect(
             u"CREATE PROCEDURE %1_routine() UPDATE %1_table SET done = 1"_qs.arg(p));
+        server->executeDirect(
+            u"CREATE FUNCTION %1_function() RETURNS INT DETERMINISTIC RETURN 1"_qs.arg(p));
         server->executeDirect(
             u"CREATE TRIGGER %1_trigger BEFORE INSERT ON %1_table FOR EACH ROW SET NEW.done = 0"_qs
                 .arg(p));
@@ -324,6 +330,68 @@ void TestDatabaseChange::changeReloadsEveryListAndResetsDataTab()
     QVERIFY(!m_window->ProgressCarga->isVisible() && !m_window->lbCarga->isVisible());
     QCOMPARE(m_window->lbServidor->text(), Conexao->hostName() + u'@' + VersaoDoServidor);
     QVERIFY(!m_window->ImgServidor->pixmap().isNull());
+}
+
+void TestDatabaseChange::changeWithDefinitionPanesShown_data()
+{
+    QTest::addColumn<QStringList>("toggles");
+
+    const QStringList each = { "btVerOcultPropVisoes", "btVerOcultRotinaDDL",
+        "btVerOcultGatilhoDDL", "btVerOcultEventoDDL" };
+    for (const QString &toggle : each)
+        QTest::newRow(qPrintable(toggle)) << QStringList { toggle };
+    QTest::newRow("every pane") << each + QStringList { "btVerOcultProp" };
+}
+
+// The panes read the definition of their list's current row while the lists reload; the
+// lists must still load whole and each pane show the new database's object.
+void TestDatabaseChange::changeWithDefinitionPanesShown()
+{
+    QFETCH(QStringList, toggles);
+    startConnectedTo(firstDatabase);
+    ObjectListPages *lists = m_window->objectLists;
+    for (const QString &toggle : toggles) {
+        auto *button = m_window->findChild<QToolButton *>(toggle);
+        QVERIFY2(button, qPrintable(toggle));
+        button->click();
+        QVERIFY2(button->isChecked(), qPrintable(toggle));
+    }
+
+    doubleClickDatabase(secondDatabase);
+
+    QVERIFY2(
+        DialogSeamTesting::shown().isEmpty(), qPrintable(DialogSeamTesting::shown().value(0).text));
+    QCOMPARE(Conexao->database(), secondDatabase);
+    verifyListsDescribe(secondDatabase);
+    QVERIFY(listHolds(lists->mRotinas.get(), u"second_function"_qs));
+    QCOMPARE(splitNameList(ListaProcedimentos), QStringList { u"second_routine"_qs });
+    QCOMPARE(splitNameList(ListaFuncoes), QStringList { u"second_function"_qs });
+    QCOMPARE(splitNameList(ListaGatilhos), QStringList { u"second_trigger"_qs });
+    QCOMPARE(splitNameList(ListaEventos), QStringList { u"second_event"_qs });
+
+    const auto paneShows = [&](const char *toggle, const QString &paneName, MemDataset *list,
+                               const QString &object, const QString &created) {
+        if (!toggles.contains(QLatin1StringView(toggle)))
+            return;
+        auto *pane = m_window->findChild<DefinitionPane *>(paneName);
+        QVERIFY2(pane, qPrintable(paneName));
+        const bool tablesOrViews = list == lists->mTabelas.get() || list == lists->mVisoes.get();
+        QVERIFY(list->locate(tablesOrViews ? u"nome_tabela" : u"nome", object));
+        QVERIFY2(pane->text().contains(created) && pane->text().contains(object),
+            qPrintable(pane->text()));
+    };
+    paneShows(
+        "btVerOcultProp", u"TabSheet8"_qs, lists->mTabelas.get(), u"second_table"_qs, u"CREATE"_qs);
+    paneShows("btVerOcultPropVisoes", u"TabSheet2"_qs, lists->mVisoes.get(), u"second_view"_qs,
+        u"CREATE"_qs);
+    paneShows("btVerOcultRotinaDDL", u"Panel19"_qs, lists->mRotinas.get(), u"second_function"_qs,
+        u"FUNCTION"_qs);
+    paneShows("btVerOcultRotinaDDL", u"Panel19"_qs, lists->mRotinas.get(), u"second_routine"_qs,
+        u"PROCEDURE"_qs);
+    paneShows("btVerOcultGatilhoDDL", u"Panel22"_qs, lists->mGatilhos.get(), u"second_trigger"_qs,
+        u"CREATE"_qs);
+    paneShows("btVerOcultEventoDDL", u"Panel26"_qs, lists->mEventos.get(), u"second_event"_qs,
+        u"CREATE"_qs);
 }
 
 void TestDatabaseChange::droppedDatabaseGivesErrorAndLeavesWindowUsable()

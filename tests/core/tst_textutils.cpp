@@ -46,6 +46,8 @@ private slots:
     void detectLineBreaks();
     void splitNameList_data();
     void splitNameList();
+    void nameListRoundTrip_data();
+    void nameListRoundTrip();
     void copyDataset_data();
     void copyDataset();
     void copyDatasetByPositionIntoOwnFields();
@@ -185,6 +187,45 @@ void TstTextUtils::splitNameList()
     QFETCH(QString, list);
     QFETCH(QStringList, names);
     QCOMPARE(::splitNameList(list), names);
+}
+
+// Each row: names as the catalogue gives them and the list they make, which must split
+// back into the same names, one entry each.
+void TstTextUtils::nameListRoundTrip_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("list");
+
+    QTest::newRow("ordinary names")
+        << QStringList { "clientes", "pedidos" } << QStringLiteral("\"clientes\",\"pedidos\"");
+    QTest::newRow("one name") << QStringList { "v" } << QStringLiteral("\"v\"");
+    QTest::newRow("none") << QStringList {} << QString();
+    QTest::newRow("double quote") << QStringList { "a\"b", "\"", "c" }
+                                  << QStringLiteral("\"a\"\"b\",\"\"\"\",\"c\"");
+    QTest::newRow("quote") << QStringList { "it's", "c" } << QStringLiteral("\"it's\",\"c\"");
+    QTest::newRow("backtick") << QStringList { "a`b", "c" } << QStringLiteral("\"a`b\",\"c\"");
+    QTest::newRow("semicolon") << QStringList { "a;b", "c" } << QStringLiteral("\"a;b\",\"c\"");
+    QTest::newRow("comma") << QStringList { "a,b", "," } << QStringLiteral("\"a,b\",\",\"");
+    QTest::newRow("backslash") << QStringList { "a\\b", "c\\" }
+                               << QStringLiteral("\"a\\b\",\"c\\\"");
+    QTest::newRow("blank") << QStringList { "a b", " " } << QStringLiteral("\"a b\",\" \"");
+    QTest::newRow("line break") << QStringList { "a\nb", "c\r\n" }
+                                << QStringLiteral("\"a\nb\",\"c\r\n\"");
+    QTest::newRow("all at once, quote last")
+        << QStringList { "\"'`;,\\ \n\"", "x" } << QStringLiteral("\"\"\"'`;,\\ \n\"\"\",\"x\"");
+}
+
+void TstTextUtils::nameListRoundTrip()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, list);
+
+    QString written;
+    for (const QString &name : names)
+        appendToNameList(written, name);
+    QCOMPARE(written, list);
+    if (!names.isEmpty())
+        QCOMPARE(::splitNameList(written), names);
 }
 
 void TstTextUtils::copyDataset_data()

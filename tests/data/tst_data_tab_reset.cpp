@@ -1,10 +1,12 @@
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "catalogue/ObjectListPages.h"
+#include "catalogue/uMetadadosMariaDB.h"
 #include "data/TAbaDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
@@ -23,6 +25,14 @@ namespace {
 const QString tablesAndViews = QStringLiteral("vexa_data_tab_tables_views");
 const QString viewsOnly = QStringLiteral("vexa_data_tab_views_only");
 const QString nothing = QStringLiteral("vexa_data_tab_empty");
+const QString oddNames = QStringLiteral("vexa_data_tab_odd_names");
+
+// Tables whose names hold what a quoted name list must carry through: each holds one row
+// with its own name, so an open table shows which one the grid reads.
+const QStringList oddTables = { QStringLiteral("say \"hi\""), QStringLiteral("it's"),
+    QStringLiteral("back`tick"), QStringLiteral("semi;colon"), QStringLiteral("com,ma"),
+    QStringLiteral("back\\slash"), QStringLiteral("blank name"), QStringLiteral("line\nbreak") };
+const QStringList oddViews = { QStringLiteral("view \"a,b\"") };
 
 QStringList boxItems(const QComboBox &box)
 {
@@ -48,6 +58,8 @@ private slots:
     void enterInAListFilterBoxDoesNothingWithoutATable();
     void listRefreshAsksBeforeDroppingPendingEdits_data();
     void listRefreshAsksBeforeDroppingPendingEdits();
+    void oddNamesLoadIntoTheBoxAndOpen_data();
+    void oddNamesLoadIntoTheBoxAndOpen();
 
 private:
     std::unique_ptr<Connection> m_admin;
@@ -57,9 +69,19 @@ void TestDataTabReset::initTestCase()
 {
     REQUIRE_TEST_SERVER();
     m_admin = TestServer::connect();
-    for (const QString &database : { tablesAndViews, viewsOnly, nothing }) {
+    for (const QString &database : { tablesAndViews, viewsOnly, nothing, oddNames }) {
         m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
         m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + database);
+    }
+    for (const QString &table : oddTables) {
+        const QString name = oddNames + u'.' + quoteIdentifier(table);
+        m_admin->executeDirect(QStringLiteral("CREATE TABLE %1 (name VARCHAR(40))").arg(name));
+        m_admin->executeDirect(
+            QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name, quoteLiteral(table)));
+    }
+    for (const QString &view : oddViews) {
+        m_admin->executeDirect(QStringLiteral("CREATE VIEW %1.%2 AS SELECT %3 AS name")
+                                   .arg(oddNames, quoteIdentifier(view), quoteLiteral(view)));
     }
     const QStringList statements = {
         QStringLiteral("CREATE TABLE %1.customers (id INT)").arg(tablesAndViews),
@@ -80,7 +102,7 @@ void TestDataTabReset::cleanupTestCase()
 {
     Traducoes.reset();
     if (m_admin) {
-        for (const QString &database : { tablesAndViews, viewsOnly, nothing })
+        for (const QString &database : { tablesAndViews, viewsOnly, nothing, oddNames })
             m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
     }
 }
@@ -252,6 +274,58 @@ void TestDataTabReset::listRefreshAsksBeforeDroppingPendingEdits()
         QCOMPARE(!tab->tbDados->isActive(), refreshed);
         QCOMPARE(tab->tbDados->isActive() && tab->tbDados->updatesPending(), editsKept);
     }
+    qrMetadados.reset();
+    Conexao.reset();
+}
+
+void TestDataTabReset::oddNamesLoadIntoTheBoxAndOpen_data()
+{
+    QTest::addColumn<QString>("object");
+
+    for (const QString &name : oddTables + oddViews)
+        QTest::newRow(qPrintable(QString(name).replace(u'\n', u' '))) << name;
+}
+
+// The catalogue's name lists carry every name to the data tab's box as one entry, and the
+// entry opens its own object.
+void TestDataTabReset::oddNamesLoadIntoTheBoxAndOpen()
+{
+    QFETCH(QString, object);
+
+    Conexao = TestServer::connect(oddNames);
+    qrMetadados = std::make_unique<Query>(Conexao.get());
+    qrMetadados->setReadOnly(true);
+    qrAuxiliar = std::make_unique<Query>(Conexao.get());
+    qrAuxiliar->setReadOnly(true);
+    {
+        DialogSeamTesting::Scope dialogs;
+        TAbaDados tab;
+        MemDataset tables;
+        MemDataset views;
+        CarregaTabelas(QString(), nullptr, &tables);
+        CarregaVisoes(QString(), nullptr, &views);
+        tab.resetForLists();
+
+        QStringList shown = boxItems(*tab.cbTabelas);
+        QStringList listedTables = shown.mid(0, tab.UltimoIndiceTabela + 1);
+        QStringList listedViews = shown.mid(tab.UltimoIndiceTabela + 1);
+        listedTables.sort();
+        listedViews.sort();
+        QStringList expectedTables = oddTables;
+        expectedTables.sort();
+        QCOMPARE(listedTables, expectedTables);
+        QCOMPARE(listedViews, oddViews);
+
+        const int index = tab.cbTabelas->findText(object, Qt::MatchExactly);
+        tab.cbTabelas->setCurrentIndex(index);
+        emit tab.cbTabelas->activated(index);
+
+        QVERIFY(DialogSeamTesting::shown().isEmpty());
+        QVERIFY(tab.tbDados->isActive());
+        QCOMPARE(tab.tbDados->recordCount(), 1);
+        QCOMPARE(tab.tbDados->value(u"name").toString(), object);
+    }
+    qrAuxiliar.reset();
     qrMetadados.reset();
     Conexao.reset();
 }

@@ -337,6 +337,10 @@ MariaDbDriver::MariaDbDriver(const ConnectionSettings &settings)
     mysql_options(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     const QByteArray charset = settings.clientCharset.toLatin1();
     mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, charset.constData());
+    // Dumps and pictures travel as statements and rows of up to 1 GiB; the server's own
+    // max_allowed_packet still has the last word and refuses anything above it.
+    const unsigned long maxPacket = 1UL << 30;
+    mysql_options(m_mysql, MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
 
     const QByteArray host = settings.host.toUtf8();
     const QByteArray user = settings.user.toUtf8();
