@@ -34,17 +34,19 @@ void fill(MemDataset &dataset, int rows)
     dataset.setFieldVisible(u"senha", false);
 }
 
+// Reaches the delegate's protected initStyleOption through a pointer to the member, which names
+// it as the delegate's own; the grid's delegate is never cast to a class it is not.
 struct Probe : DataGridDelegate
 {
-    using DataGridDelegate::initStyleOption;
+    static constexpr auto styleOption = &Probe::initStyleOption;
 };
 
 QStyleOptionViewItem cellOption(DataGrid &grid, const QModelIndex &index)
 {
-    auto *delegate = static_cast<Probe *>(static_cast<DataGridDelegate *>(grid.itemDelegate()));
+    auto *delegate = static_cast<DataGridDelegate *>(grid.itemDelegate());
     QStyleOptionViewItem option;
     option.initFrom(grid.viewport());
-    delegate->initStyleOption(&option, index);
+    (delegate->*Probe::styleOption)(&option, index);
     return option;
 }
 

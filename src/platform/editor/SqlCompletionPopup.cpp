@@ -296,7 +296,9 @@ void SqlCompletionPopup::accept(QChar endKey)
 
 bool SqlCompletionPopup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_editor)
+    // Compared as our parent, a plain QObject: the editor still sends focus-out and hide while
+    // it is being destroyed, when it is no longer a SqlEditor that m_editor may be cast to.
+    if (watched != parent())
         return QFrame::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide) {
         if (isOpen())

@@ -1,0 +1,160 @@
+#include "support/SourceTree.h"
+
+#include <QtTest>
+
+namespace {
+
+// Every layer's header, so that an include in a row resolves the way it would in the tree.
+const QStringList fixtureHeaders {
+    u"src/platform/db/Dataset.h"_qs,
+    u"src/platform/ui/DataGrid.h"_qs,
+    u"src/core/uDados.h"_qs,
+    u"src/connections/uConectar.h"_qs,
+    u"src/catalogue/ObjectListPages.h"_qs,
+    u"src/data/TAbaDados.h"_qs,
+    u"src/schema/TableStatements.h"_qs,
+    u"src/scripts/uScriptsSQL.h"_qs,
+    u"src/app/uPrincipal.h"_qs,
+    u"src/version.h"_qs,
+};
+
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// What the checker printed on its error output for the tree at `root`, and its exit code
+// (-1 when it did not finish).
+struct CheckerRun
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+CheckerRun runChecker(const QString &root)
+{
+    QProcess checker;
+    checker.start(sourceTreeFile(u"scripts/check-includes"_qs), { root });
+    if (!checker.waitForFinished(30000) || checker.exitStatus() != QProcess::NormalExit)
+        return { -1, checker.errorString() };
+    return { checker.exitCode(), QString::fromUtf8(checker.readAllStandardError()) };
+}
+
+} // namespace
+
+class TstIncludeChecker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layers_data();
+    void layers();
+    void fileOutsideEveryLayer();
+};
+
+// The rules the checker names in its failures.
+const QString platformRule = u"platform includes nothing of src/ outside platform"_qs;
+const QString coreRule = u"core includes only platform and core"_qs;
+const QString subsystemRule = u"a subsystem includes another subsystem only through a pair on "
+                              "the allow-list in scripts/check-includes"_qs;
+const QString frameRule = u"nothing includes the frame (app) but the frame and src/main.cpp"_qs;
+
+// Each row: a file of the fixture tree whose third line is one include, and, when the include
+// is against the layers, the layers it joins and the rule it breaks. The failure is expected
+// as the checker's first line: the file's path and line, the include, the layers, the rule.
+void TstIncludeChecker::layers_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("include");
+    QTest::addColumn<QString>("layers");
+    QTest::addColumn<QString>("rule");
+
+    const auto passes = [](const char *name, const QString &file, const QString &include) {
+        QTest::newRow(name) << file << include << QString() << QString();
+    };
+    passes("platform includes platform beside it", u"src/platform/ui/DataGrid.cpp"_qs,
+        u"#include \"DataGrid.h\""_qs);
+    passes("platform includes another platform folder", u"src/platform/ui/DataGrid.cpp"_qs,
+        u"#include \"platform/db/Dataset.h\""_qs);
+    passes("core includes platform", u"src/core/uDados.cpp"_qs,
+        u"#include \"platform/db/Dataset.h\""_qs);
+    passes("subsystem includes core", u"src/scripts/uScriptsSQL.cpp"_qs,
+        u"#include \"core/uDados.h\""_qs);
+    passes(
+        "subsystem includes itself", u"src/data/TAbaDados.cpp"_qs, u"#include \"TAbaDados.h\""_qs);
+    passes("allowed pair catalogue to data", u"src/catalogue/ObjectListPages.cpp"_qs,
+        u"#include \"data/TAbaDados.h\""_qs);
+    passes("allowed pair data to schema", u"src/data/TAbaDados.cpp"_qs,
+        u"#include \"schema/TableStatements.h\""_qs);
+    passes("app includes a subsystem", u"src/app/uPrincipal.cpp"_qs,
+        u"#include \"connections/uConectar.h\""_qs);
+    passes("main includes app", u"src/main.cpp"_qs, u"#include \"app/uPrincipal.h\""_qs);
+    passes("app includes version", u"src/app/uSplashScreen.cpp"_qs, u"#include \"version.h\""_qs);
+
+    const auto fails
+        = [](const char *name, const QString &file, const QString &include, const QString &layers,
+              const QString &rule) { QTest::newRow(name) << file << include << layers << rule; };
+    fails("platform to core", u"src/platform/db/Dataset.cpp"_qs, u"#include \"core/uDados.h\""_qs,
+        u"platform -> core"_qs, platformRule);
+    fails("platform to version", u"src/platform/db/Dataset.cpp"_qs, u"#include \"version.h\""_qs,
+        u"platform -> core"_qs, platformRule);
+    fails("platform to core in angle brackets", u"src/platform/db/Dataset.cpp"_qs,
+        u"#include <core/uDados.h>"_qs, u"platform -> core"_qs, platformRule);
+    fails("platform to core through a relative path", u"src/platform/db/Dataset.cpp"_qs,
+        u"#include \"../../core/uDados.h\""_qs, u"platform -> core"_qs, platformRule);
+    fails("core to subsystem", u"src/core/uDados.cpp"_qs, u"#include \"data/TAbaDados.h\""_qs,
+        u"core -> data"_qs, coreRule);
+    fails("core to app", u"src/core/uDados.cpp"_qs, u"#include \"app/uPrincipal.h\""_qs,
+        u"core -> app"_qs, frameRule);
+    fails("subsystem to another subsystem", u"src/connections/uConectar.cpp"_qs,
+        u"#include \"catalogue/ObjectListPages.h\""_qs, u"connections -> catalogue"_qs,
+        subsystemRule);
+    fails("allowed pair the other way round", u"src/data/TAbaDados.cpp"_qs,
+        u"#include \"catalogue/ObjectListPages.h\""_qs, u"data -> catalogue"_qs, subsystemRule);
+    fails("subsystem to app", u"src/scripts/uScriptsSQL.cpp"_qs,
+        u"#include \"app/uPrincipal.h\""_qs, u"scripts -> app"_qs, frameRule);
+}
+
+void TstIncludeChecker::layers()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, include);
+    QFETCH(QString, layers);
+    QFETCH(QString, rule);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString &header : fixtureHeaders)
+        QVERIFY(writeFile(root.filePath(header), "#pragma once\n"));
+    QVERIFY(writeFile(root.filePath(file), "#include <QString>\n\n" + include.toUtf8() + '\n'));
+
+    const CheckerRun run = runChecker(root.path());
+    if (rule.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY(run.errors.isEmpty());
+    } else {
+        QVERIFY2(run.exitCode == 1, qPrintable(run.errors));
+        QCOMPARE(run.errors.split(u'\n').first(),
+            file + u":3: "_qs + include + u" ("_qs + layers + u"): "_qs + rule);
+    }
+}
+
+// A new folder of src/ is placed in a layer before its files are accepted.
+void TstIncludeChecker::fileOutsideEveryLayer()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(writeFile(root.filePath(u"src/core/uDados.h"_qs), "#pragma once\n"));
+    QVERIFY(writeFile(root.filePath(u"src/extras/Helper.cpp"_qs), "#include \"core/uDados.h\"\n"));
+
+    const CheckerRun run = runChecker(root.path());
+    QVERIFY2(run.exitCode == 1, qPrintable(run.errors));
+    QCOMPARE(run.errors.split(u'\n').first(),
+        u"src/extras/Helper.cpp: no layer owns this folder "
+        "(add it to the layers in scripts/check-includes)"_qs);
+}
+
+QTEST_GUILESS_MAIN(TstIncludeChecker)
+#include "tst_include_checker.moc"
