@@ -269,6 +269,7 @@ private:
     QString m_openObject; // the object tbDados shows; empty while closed
     // The grid's editing, over tbDados with the tab's controls; made last, gone first.
     std::unique_ptr<GridEditor> m_editor;
+
 public:
     // Keeps GridDadosColEnter off while the returned guard lives; when it goes, the tab's own
     // handler is attached again, also after a disconnect meanwhile left it off.
