@@ -46,7 +46,7 @@ constexpr int kRounds = 3;
 
 QString sourceTop()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral(".."));
+    return QStringLiteral(VEXA_SOURCE_DIR);
 }
 
 qint64 objectCount(Connection &admin)

@@ -1,5 +1,6 @@
 #include "core/LanguageTexts.h"
 #include "platform/FormatSettings.h"
+#include "support/SourceTree.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -35,7 +36,7 @@ constexpr KeyReader keyReaders[] = {
 
 QDir sourceTop()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../.."));
+    return QDir(sourceTreeFile(QString()));
 }
 
 QString languageFolderInSources()

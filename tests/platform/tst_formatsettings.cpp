@@ -1,5 +1,6 @@
 #include "core/LanguageTexts.h"
 #include "platform/FormatSettings.h"
+#include "support/SourceTree.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,9 +42,7 @@ QString settingText(const FormatSettings &f, const QString &key)
 
 QString languageFile(const QString &fileName)
 {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .absoluteFilePath(QStringLiteral("../../resources/linguagens/") + fileName);
+    return sourceTreeFile(QStringLiteral("resources/linguagens/") + fileName);
 }
 
 const QDateTime sample(QDate(2024, 3, 5), QTime(14, 7, 9, 45)); // a Tuesday afternoon

@@ -1,5 +1,6 @@
 #include "platform/report/TextReport.h"
 #include "support/PdfText.h"
+#include "support/SourceTree.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -119,9 +120,7 @@ void TestReport::templateRejectsWhatItDoesNotKnow()
 
 void TestReport::shippedScriptTemplateReads()
 {
-    const QString path = QFileInfo(QStringLiteral(__FILE__))
-                             .dir()
-                             .absoluteFilePath(u"../../resources/relatorios/edtscriptsql.lrf"_qs);
+    const QString path = sourceTreeFile(u"resources/relatorios/edtscriptsql.lrf"_qs);
     const ReportTemplate t = ReportTemplate::fromFile(path);
     QVERIFY(t.header.contains(u"{nome_arquivo}"_qs));
     QVERIFY(t.lineNumbers);
