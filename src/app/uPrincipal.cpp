@@ -354,6 +354,8 @@ void TfrmInicial::showDisconnected()
 {
     btConDesc->setText(textOf("gerenciar"));
     btConDesc->setToolTip(textOf("gerenciar_hint"));
+    // A load that failed half way disabled the button; without a connection it manages them.
+    btConDesc->setEnabled(true);
     PainelRecursos->show();
     PageControl1->setCurrentIndex(0);
     PageControl1->tabBar()->hide();

@@ -3,6 +3,7 @@
 #include "app/uPrincipal.h"
 #include "catalogue/ObjectListPages.h"
 #include "connections/ConnectionsPanel.h"
+#include "connections/uConectar.h"
 #include "core/EditorWindows.h"
 #include "data/TAbaDados.h"
 #include "support/Components.h"
@@ -35,6 +36,14 @@ const QString fixtureDatabase = QStringLiteral("vexa_connect_fixture");
 // Views but no table: the data tab's box must start with the first view.
 const QString viewsOnlyDatabase = QStringLiteral("vexa_connect_views_only");
 const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
+// An account whose hour's allowance of statements can run out in the middle of a connect.
+const QString rationedUser = QStringLiteral("vexa_rationed");
+const QString rationedPassword = QStringLiteral("rationed-pw");
+
+QString rationedAccount()
+{
+    return quoteLiteral(rationedUser) + u"@"_qs + quoteLiteral(TestServer::host());
+}
 
 } // namespace
 
@@ -57,6 +66,8 @@ private slots:
     void wrongPasswordLeavesWindowDisconnectedAndUsable();
     void editorWindowKeepingWorkStopsDisconnect_data();
     void editorWindowKeepingWorkStopsDisconnect();
+    void failedLoadLeavesConnectButtonWorking_data();
+    void failedLoadLeavesConnectButtonWorking();
 
 private:
     void startWithSavedConnection(const QString &password, const QString &database);
@@ -99,6 +110,12 @@ void TestConnect::initTestCase()
     server->executeDirect(u"CREATE DATABASE "_qs + viewsOnly);
     server->executeDirect(u"CREATE VIEW "_qs + viewsOnly + u".first_view AS SELECT 1 AS one"_qs);
     server->executeDirect(u"CREATE VIEW "_qs + viewsOnly + u".second_view AS SELECT 2 AS two"_qs);
+
+    // Every right (the session statements set globals), only the allowance is short.
+    server->executeDirect(u"DROP USER IF EXISTS "_qs + rationedAccount());
+    server->executeDirect(u"CREATE USER "_qs + rationedAccount() + u" IDENTIFIED BY "_qs
+        + quoteLiteral(rationedPassword));
+    server->executeDirect(u"GRANT ALL PRIVILEGES ON *.* TO "_qs + rationedAccount());
 }
 
 void TestConnect::cleanupTestCase()
@@ -108,6 +125,7 @@ void TestConnect::cleanupTestCase()
     const auto server = TestServer::connect();
     for (const QString &database : { fixtureDatabase, viewsOnlyDatabase })
         server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(database));
+    server->executeDirect(u"DROP USER IF EXISTS "_qs + rationedAccount());
 }
 
 void TestConnect::init()
@@ -392,6 +410,73 @@ void TestConnect::editorWindowKeepingWorkStopsDisconnect()
         }
     }
     QVERIFY(DialogSeamTesting::shown().isEmpty());
+}
+
+void TestConnect::failedLoadLeavesConnectButtonWorking_data()
+{
+    QTest::addColumn<bool>("fromManager"); // else from the saved connection
+
+    QTest::newRow("saved connection") << false;
+    QTest::newRow("connection manager") << true;
+}
+
+// The connect reached the server and started loading its lists when the account's allowance
+// ran out: the window goes back to its state without a connection, and its manage/disconnect
+// button works again (the load had disabled it).
+void TestConnect::failedLoadLeavesConnectButtonWorking()
+{
+    QFETCH(bool, fromManager);
+
+    const auto server = TestServer::connect();
+    const QString allowance
+        = u"GRANT USAGE ON *.* TO "_qs + rationedAccount() + u" WITH MAX_QUERIES_PER_HOUR "_qs;
+    // Granting an allowance also starts the account's count afresh.
+    server->executeDirect(allowance + u"100000"_qs);
+    m_program.prepareSettingsFile();
+    m_program.saveConnection(
+        { u"rationed"_qs, mysqlLabel, TestServer::host(), QString::number(TestServer::port()),
+            rationedUser, rationedPassword, QString(), QString(), fixtureDatabase, QString() });
+    ProgramFixture::startProgram(m_window);
+    // The first statement of the load still runs; the next one is refused.
+    connect(panel(), &ConnectionsPanel::connecting, this,
+        [&] { server->executeDirect(allowance + u"1"_qs); });
+
+    auto *button = find<QToolButton>("btConDesc");
+    if (fromManager) {
+        DialogSeamTesting::queueExec([](QDialog &dialog) {
+            auto *manager = qobject_cast<TfConectar *>(&dialog);
+            QVERIFY(manager);
+            manager->edHost->setText(TestServer::host());
+            manager->edPorta->setText(QString::number(TestServer::port()));
+            manager->edLogin->setText(rationedUser);
+            manager->edSenha->setText(rationedPassword);
+            manager->cbBanco->setEditText(fixtureDatabase);
+            manager->btConectar->click();
+        });
+        DialogSeamTesting::queueButton(QMessageBox::Ok); // the manager's "connected"
+        DialogSeamTesting::queueButton(QMessageBox::Ok); // the failure
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        doubleClickSavedConnection();
+    }
+    server->executeDirect(allowance + u"100000"_qs);
+
+    const auto shown = DialogSeamTesting::shown();
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.last().caption, textOf("erro"));
+    QVERIFY2(shown.last().text.contains(u"max_queries_per_hour"_qs), qPrintable(shown.last().text));
+    verifyDisconnectedWindow();
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), textOf("gerenciar"));
+
+    // The button opens the manager again.
+    DialogSeamTesting::clearShown();
+    DialogSeamTesting::queueExecResult(QDialog::Rejected);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QCOMPARE(DialogSeamTesting::shown()[0].kind, DialogSeamTesting::Kind::ModalDialog);
+    QCOMPARE(Conectado, QStringLiteral("nao"));
 }
 
 QTEST_MAIN(TestConnect)
