@@ -607,7 +607,7 @@ void TfrmInicial::btScriptClick()
 {
     if (!connectionOpen())
         return;
-    TfScriptSQL::showFromMainWindow(this);
+    TfScriptSQL::showFromMainWindow(this, statusArea->connectionStatus());
 }
 
 bool TfrmInicial::connectionOpen()

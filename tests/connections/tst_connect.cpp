@@ -4,6 +4,7 @@
 #include "catalogue/ObjectListPages.h"
 #include "connections/ConnectionsPanel.h"
 #include "connections/uConectar.h"
+#include "scripts/uScriptsFormMain.h"
 #include "core/EditorWindows.h"
 #include "data/TAbaDados.h"
 #include "support/Components.h"
@@ -66,6 +67,7 @@ private slots:
     void wrongPasswordLeavesWindowDisconnectedAndUsable();
     void editorWindowKeepingWorkStopsDisconnect_data();
     void editorWindowKeepingWorkStopsDisconnect();
+    void scriptWindowRepeatsTheStatusBar();
     void failedLoadLeavesConnectButtonWorking_data();
     void failedLoadLeavesConnectButtonWorking();
 
@@ -410,6 +412,33 @@ void TestConnect::editorWindowKeepingWorkStopsDisconnect()
         }
     }
     QVERIFY(DialogSeamTesting::shown().isEmpty());
+}
+
+void TestConnect::scriptWindowRepeatsTheStatusBar()
+{
+    startWithSavedConnection(TestServer::password(), fixtureDatabase);
+    doubleClickSavedConnection();
+    QCOMPARE(Conectado, QStringLiteral("sim"));
+    find<QToolButton>("btScript")->click();
+    auto *script = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    QVERIFY(script);
+
+    for (const char *name : { "ImgServidor", "ImgUsuario", "ImgBanco" }) {
+        const auto *shown = find<QLabel>(name);
+        const auto *repeated = component<QLabel>(script, QString::fromLatin1(name));
+        QCOMPARE(repeated->pixmap().cacheKey(), shown->pixmap().cacheKey());
+        QCOMPARE(repeated->isHidden(), shown->isHidden());
+    }
+    for (const char *name : { "lbServidor", "lbUsuario", "lbBanco" }) {
+        const auto *shown = find<QLabel>(name);
+        const auto *repeated = component<QLabel>(script, QString::fromLatin1(name));
+        QCOMPARE(repeated->text(), shown->text());
+        QCOMPARE(repeated->isHidden(), shown->isHidden());
+    }
+    QVERIFY(!script->lbServidor->text().isEmpty() && !script->lbUsuario->isHidden());
+    const auto *separator = find<QFrame>("SepStatus1");
+    QCOMPARE(script->SepStatus1->isHidden(), separator->isHidden());
+    QCOMPARE(script->SepStatus1->maximumWidth(), std::max(separator->width(), 2));
 }
 
 void TestConnect::failedLoadLeavesConnectButtonWorking_data()

@@ -112,14 +112,14 @@ TfScriptSQL *TestScriptWindow::openWindow()
 void TestScriptWindow::newPageWithTextFromOutside()
 {
     QVERIFY(!fScriptSQL);
-    TfScriptSQL::novaAbaComTexto(m_fixture.mainWindow(), QStringLiteral("SELECT 1;"));
+    TfScriptSQL::novaAbaComTexto(m_fixture.launcher(), QStringLiteral("SELECT 1;"));
     m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
     QVERIFY(m_window);
     QCOMPARE(m_window->PageControl1->count(), 1);
     QCOMPARE(panel(0)->SynMemo1->text(), QStringLiteral("SELECT 1;"));
     QCOMPARE(m_window->tabPicture(0), 1);
 
-    TfScriptSQL::novaAbaComTexto(m_fixture.mainWindow(), QStringLiteral("SELECT 2;"));
+    TfScriptSQL::novaAbaComTexto(m_fixture.launcher(), QStringLiteral("SELECT 2;"));
     QCOMPARE(fScriptSQL.data(), m_window.data());
     QCOMPARE(m_window->PageControl1->count(), 2);
     QCOMPARE(m_window->PageControl1->tabText(1), QStringLiteral("Script 2"));
@@ -285,8 +285,8 @@ void TestScriptWindow::closingTheWindowAsksPageByPage()
     QFETCH(bool, staysOpen);
     QFETCH(QStringList, pagesLeft);
 
-    TfScriptSQL::novaAbaComTexto(m_fixture.mainWindow(), QStringLiteral("first"));
-    TfScriptSQL::novaAbaComTexto(m_fixture.mainWindow(), QStringLiteral("second"));
+    TfScriptSQL::novaAbaComTexto(m_fixture.launcher(), QStringLiteral("first"));
+    TfScriptSQL::novaAbaComTexto(m_fixture.launcher(), QStringLiteral("second"));
     m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
     QCOMPARE(m_window->PageControl1->count(), 2);
     for (const auto answer : answers)
