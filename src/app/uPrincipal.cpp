@@ -311,6 +311,11 @@ void TfrmInicial::wireConnectionsPanel()
     };
     panel->window.dataTabMayClose = [this] { return AbaDados->confirmPendingEdits(); };
     panel->window.pauseDataTab = [this] { return AbaDados->pauseColumnEnter(); };
+    // The multi-table window joins here, after the script window, once the program has it.
+    panel->window.refreshEditorWindows = [] {
+        if (auto *script = qobject_cast<TfScriptSQL *>(fScriptSQL.data()))
+            script->FormShow();
+    };
 
     connect(panel, &ConnectionsPanel::connectionChanging, AbaDados, &TAbaDados::closeTable);
     connect(

@@ -883,8 +883,12 @@ void ConnectionsPanel::GridBancosDblClick()
     pump();
     loadObjectLists();
     // A window that fails to follow stays as it was; the change goes on.
-    if (refreshEditorWindow(fScriptSQL))
-        refreshEditorWindow(fCriarMultiTabelas);
+    if (window.refreshEditorWindows) {
+        try {
+            window.refreshEditorWindows();
+        } catch (const std::exception &) {
+        }
+    }
     pump();
 
     if (window.loadObjectList) {

@@ -36,8 +36,8 @@ public:
 
     // Refreshes the shared highlighter (dialect, table and view names) for the current
     // connection and database; the first call also opens the first page. The main window
-    // calls it after a change of database (by name, through the meta-object system).
-    Q_INVOKABLE void FormShow();
+    // calls it again after a change of database.
+    void FormShow();
     void FormActivate();
 
     // The page of the current tab; nullptr while there is none.

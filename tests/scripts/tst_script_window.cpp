@@ -47,7 +47,6 @@ class TestScriptWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void databaseChangeCanRefreshTheWindow();
     void initTestCase();
     void init();
     void cleanup();
@@ -556,13 +555,6 @@ void TestScriptWindow::completionAfterTableDotListsItsColumns()
     QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(editor->text(), typed + QStringLiteral("film_id"));
     Conexao->executeDirect(QStringLiteral("DROP TABLE film"));
-}
-
-// The database change refreshes an open script window by calling FormShow through the
-// meta-object system; a plain member function would be skipped without a word.
-void TestScriptWindow::databaseChangeCanRefreshTheWindow()
-{
-    QVERIFY(TfScriptSQL::staticMetaObject.indexOfMethod("FormShow()") >= 0);
 }
 
 QTEST_MAIN(TestScriptWindow)
