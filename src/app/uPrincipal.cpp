@@ -311,6 +311,11 @@ void TfrmInicial::wireConnectionsPanel()
     };
     panel->window.dataTabMayClose = [this] { return AbaDados->confirmPendingEdits(); };
     panel->window.pauseDataTab = [this] { return AbaDados->pauseColumnEnter(); };
+    // The multi-table window joins here, after the script window, once the program has it.
+    panel->window.refreshEditorWindows = [] {
+        if (auto *script = qobject_cast<TfScriptSQL *>(fScriptSQL.data()))
+            script->FormShow();
+    };
 
     connect(panel, &ConnectionsPanel::connectionChanging, AbaDados, &TAbaDados::closeTable);
     connect(
@@ -354,6 +359,8 @@ void TfrmInicial::showDisconnected()
 {
     btConDesc->setText(textOf("gerenciar"));
     btConDesc->setToolTip(textOf("gerenciar_hint"));
+    // A load that failed half way disabled the button; without a connection it manages them.
+    btConDesc->setEnabled(true);
     PainelRecursos->show();
     PageControl1->setCurrentIndex(0);
     PageControl1->tabBar()->hide();
@@ -385,24 +392,22 @@ void TfrmInicial::setPageTabVisible(QWidget *page, bool visible)
 void TfrmInicial::showPictures()
 {
     Icons::fillTabPictures(ImgsAbas);
-    const std::pair<const char *, int> pages[] = {
-        { "AbaTabelas", 1 },
-        { "AbaVisoes", 2 },
-        { "AbaRotinas", 3 },
-        { "AbaGatilhos", 4 },
-        { "AbaEventos", 5 },
-        { "AbaUsuarios", 6 },
-        { "AbaDados", 1 },
+    const std::pair<QWidget *, int> pages[] = {
+        { objectLists->AbaTabelas, 1 },
+        { objectLists->AbaVisoes, 2 },
+        { objectLists->AbaRotinas, 3 },
+        { objectLists->AbaGatilhos, 4 },
+        { objectLists->AbaEventos, 5 },
+        { objectLists->AbaUsuarios, 6 },
+        { AbaDados, 1 },
     };
-    for (const auto &[name, picture] : pages) {
-        if (auto *page = PageControl1->findChild<QWidget *>(QString::fromLatin1(name)))
-            PageControl1->setTabIcon(PageControl1->indexOf(page), ImgsAbas.picture(picture));
-    }
+    for (const auto &[page, picture] : pages)
+        PageControl1->setTabIcon(PageControl1->indexOf(page), ImgsAbas.picture(picture));
     // The list refresh buttons that have no picture of their own get the common one.
-    for (const char *name : { "btAtualizaTabelas", "btAtualizaVisoes", "btAtualizaRotinas",
-             "btAtualizarGatilhos", "btAtualizarEventos", "btAtualizarUsuarios" }) {
-        auto *button = PageControl1->findChild<QToolButton *>(QString::fromLatin1(name));
-        if (button && button->icon().isNull()) {
+    for (QToolButton *button : { objectLists->btAtualizaTabelas, objectLists->btAtualizaVisoes,
+             objectLists->btAtualizaRotinas, objectLists->btAtualizarGatilhos,
+             objectLists->btAtualizarEventos, objectLists->btAtualizarUsuarios }) {
+        if (button->icon().isNull()) {
             button->setIcon(ImgsAbas.picture(20));
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         }
@@ -605,7 +610,7 @@ void TfrmInicial::btScriptClick()
 {
     if (!connectionOpen())
         return;
-    TfScriptSQL::showFromMainWindow(this);
+    TfScriptSQL::showFromMainWindow(this, statusArea->connectionStatus());
 }
 
 bool TfrmInicial::connectionOpen()

@@ -5,6 +5,7 @@
 
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
+#include "data/TAbaDados.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
@@ -49,8 +50,7 @@ void TfrmInicial::switchLanguage(QAction *item)
     try {
         if (language && loadLanguage(*language)) {
             TraduzInterface(this);
-            if (auto *pageButton = findChild<QWidget *>(QStringLiteral("btIrParaPagina")))
-                pageButton->setFixedWidth(32);
+            AbaDados->btIrParaPagina->setFixedWidth(32);
             m_checkedLanguage = item;
             loaded = true;
         }

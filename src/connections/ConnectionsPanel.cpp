@@ -8,6 +8,7 @@
 #include "uConectar.h"
 
 #include "core/EditorWindows.h"
+#include "core/ErrorHandler.h"
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
 #include "core/StatusArea.h"
@@ -514,8 +515,15 @@ void ConnectionsPanel::btConDescClick()
     const auto manager = std::make_unique<TfConectar>();
     if (Dialogs::execDialog(*manager) == QDialog::Accepted) {
         pump();
-        WaitCursor wait;
-        CarregaDadosServidor();
+        try {
+            WaitCursor wait;
+            CarregaDadosServidor();
+        } catch (...) {
+            // Half a load is no state to stay in: back to no connection, then the report.
+            DesconectaServidor();
+            m_status.finishProgress();
+            VexaApplication::handleException(this, std::current_exception());
+        }
     }
     // The manager may have changed the saved connections: the list is read again in place.
     if (Query *saved = m_saved.data()) {
@@ -875,8 +883,12 @@ void ConnectionsPanel::GridBancosDblClick()
     pump();
     loadObjectLists();
     // A window that fails to follow stays as it was; the change goes on.
-    if (refreshEditorWindow(fScriptSQL))
-        refreshEditorWindow(fCriarMultiTabelas);
+    if (window.refreshEditorWindows) {
+        try {
+            window.refreshEditorWindows();
+        } catch (const std::exception &) {
+        }
+    }
     pump();
 
     if (window.loadObjectList) {

@@ -57,6 +57,10 @@ public:
         std::function<bool()> dataTabMayClose;
         // The data tab's column handler rests until the returned guard goes.
         std::function<ScopedUndo()> pauseDataTab;
+        // The open editor windows (the script window, then the multi-table window) bring
+        // themselves up to date for the new current database. A window that raises stops
+        // the ones after it.
+        std::function<void()> refreshEditorWindows;
     };
     WindowCalls window;
 

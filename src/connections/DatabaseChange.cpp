@@ -10,8 +10,6 @@
 #include <QPainter>
 #include <QPointer>
 
-#include <exception>
-
 QString schemataQuery(const QString &database)
 {
     return QStringLiteral("select * from information_schema.schemata where SCHEMA_NAME = ")
@@ -31,18 +29,6 @@ int moveDatabaseFlag(MemDataset &list, int flaggedRecord, int newRow)
     list.setValue(u"MARCADO", 1);
     list.post();
     return list.recNo() + 1;
-}
-
-bool refreshEditorWindow(QWidget *window)
-{
-    if (!window)
-        return true;
-    try {
-        QMetaObject::invokeMethod(window, "FormShow", Qt::DirectConnection);
-    } catch (const std::exception &) {
-        return false;
-    }
-    return true;
 }
 
 namespace {

@@ -24,11 +24,6 @@ QString schemataQuery(const QString &database);
 // touched. Returns the new 1-based record number of the flagged row.
 int moveDatabaseFlag(MemDataset &list, int flaggedRecord, int newRow);
 
-// Lets an open editor window (the SQL script window, the multi-table window) bring itself up
-// to date for another database by running its show handler, an invokable `FormShow()`. A
-// window without one is left alone. Returns false when the handler raised.
-bool refreshEditorWindow(QWidget *window);
-
 // Whether a row of a grid's dataset is its marked one; nullopt draws the row plain (as the
 // grid's own delegate does).
 using RowMarkOf = std::function<std::optional<bool>(const Dataset &list, int row)>;

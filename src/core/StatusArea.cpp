@@ -81,3 +81,16 @@ void StatusArea::showNotConnected()
     m_parts.separator->setFixedWidth(0);
     m_parts.startHint->show();
 }
+
+ConnectionStatus StatusArea::connectionStatus() const
+{
+    const auto picture = [](const QLabel *label) {
+        return ConnectionStatus::Part { label->pixmap(), QString(), !label->isHidden() };
+    };
+    const auto text = [](const QLabel *label) {
+        return ConnectionStatus::Part { QPixmap(), label->text(), !label->isHidden() };
+    };
+    return { picture(m_parts.serverPicture), text(m_parts.server), picture(m_parts.userPicture),
+        text(m_parts.user), picture(m_parts.databasePicture), text(m_parts.database),
+        !m_parts.separator->isHidden(), m_parts.separator->width() };
+}

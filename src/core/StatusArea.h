@@ -1,10 +1,27 @@
 #pragma once
 
+#include <QPixmap>
+#include <QString>
+
 class QFrame;
 class QLabel;
-class QPixmap;
 class QProgressBar;
-class QString;
+
+// What the status bar shows of the connection, for a window that repeats it in a status bar
+// of its own: each part's picture or text and whether it shows, and the separator before the
+// database.
+struct ConnectionStatus
+{
+    struct Part
+    {
+        QPixmap picture;
+        QString text;
+        bool shown = false;
+    };
+    Part serverPicture, server, userPicture, user, databasePicture, database;
+    bool separatorShown = false;
+    int separatorWidth = 0;
+};
 
 // The main window's status bar as the code that connects and loads sees it: the progress of
 // a long action, the server and the user of the open connection, and the hint shown while
@@ -42,6 +59,8 @@ public:
     void hideStartHint();
     // No connection: every part emptied and hidden, the start hint back in their place.
     void showNotConnected();
+
+    ConnectionStatus connectionStatus() const;
 
 private:
     Parts m_parts;

@@ -18,6 +18,7 @@
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlError.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -245,48 +246,43 @@ void TfScriptSQL::FormCreate()
     setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" ::: Scripts SQL"));
 }
 
-void TfScriptSQL::showFromMainWindow(QWidget *mainWindow)
+void TfScriptSQL::showFromMainWindow(QWidget *owner, const ConnectionStatus &status)
 {
     auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
     if (!window) {
-        window = new TfScriptSQL(mainWindow);
+        window = new TfScriptSQL(owner);
         fScriptSQL = window;
     }
     if (window->isMinimized())
         window->showNormal();
-    if (mainWindow) {
-        for (const char *name : { "ImgUsuario", "ImgBanco", "ImgServidor" }) {
-            const auto *source = mainWindow->findChild<QLabel *>(QLatin1StringView(name));
-            auto *target = window->findChild<QLabel *>(QLatin1StringView(name));
-            if (source && target) {
-                target->setPixmap(source->pixmap());
-                target->setVisible(!source->isHidden());
-            }
-        }
-        for (const char *name : { "lbUsuario", "lbBanco", "lbServidor" }) {
-            const auto *source = mainWindow->findChild<QLabel *>(QLatin1StringView(name));
-            auto *target = window->findChild<QLabel *>(QLatin1StringView(name));
-            if (source && target) {
-                target->setText(source->text());
-                target->setVisible(!source->isHidden());
-            }
-        }
-        if (const auto *source = mainWindow->findChild<QFrame *>(QStringLiteral("SepStatus1"))) {
-            window->SepStatus1->setVisible(!source->isHidden());
-            window->SepStatus1->setFixedWidth(std::max(source->width(), 2));
-        }
+    struct Repeated
+    {
+        QLabel *picture;
+        QLabel *text;
+        const ConnectionStatus::Part &shownPicture;
+        const ConnectionStatus::Part &shownText;
+    };
+    const Repeated parts[] = {
+        { window->ImgUsuario, window->lbUsuario, status.userPicture, status.user },
+        { window->ImgBanco, window->lbBanco, status.databasePicture, status.database },
+        { window->ImgServidor, window->lbServidor, status.serverPicture, status.server },
+    };
+    for (const Repeated &part : parts) {
+        part.picture->setPixmap(part.shownPicture.picture);
+        part.picture->setVisible(part.shownPicture.shown);
+        part.text->setText(part.shownText.text);
+        part.text->setVisible(part.shownText.shown);
     }
+    window->SepStatus1->setVisible(status.separatorShown);
+    window->SepStatus1->setFixedWidth(std::max(status.separatorWidth, 2));
     window->show();
     window->raise();
 }
 
-void TfScriptSQL::novaAbaComTexto(QWidget *mainWindow, const QString &text)
+void TfScriptSQL::novaAbaComTexto(QAbstractButton *launcher, const QString &text)
 {
     auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
     if (!window) {
-        auto *launcher = mainWindow
-            ? mainWindow->findChild<QToolButton *>(QStringLiteral("btScript"))
-            : nullptr;
         if (launcher)
             launcher->click();
         window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());

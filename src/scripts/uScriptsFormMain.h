@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/EditorWindows.h"
+#include "core/StatusArea.h"
 
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
 
+class QAbstractButton;
 class QAction;
 class QFrame;
 class QKeyEvent;
@@ -34,8 +36,8 @@ public:
 
     // Refreshes the shared highlighter (dialect, table and view names) for the current
     // connection and database; the first call also opens the first page. The main window
-    // calls it after a change of database (by name, through the meta-object system).
-    Q_INVOKABLE void FormShow();
+    // calls it again after a change of database.
+    void FormShow();
     void FormActivate();
 
     // The page of the current tab; nullptr while there is none.
@@ -44,13 +46,15 @@ public:
     TfScriptSQLPanel *panelAt(int tabIndex) const;
 
     // What other windows use to hand a generated statement to the script window: a new
-    // last page holding the text, unsaved. The window is not brought to the front.
-    static void novaAbaComTexto(QWidget *mainWindow, const QString &text);
+    // last page holding the text, unsaved. While there is no window, `launcher` (the main
+    // window's script button) is clicked to open it as the user would. The window is not
+    // brought to the front.
+    static void novaAbaComTexto(QAbstractButton *launcher, const QString &text);
 
-    // The main window's script launcher: creates the window once (owned by the main
-    // window), restores it when minimised, copies the main window's status area into its
-    // own and shows it without blocking.
-    static void showFromMainWindow(QWidget *mainWindow);
+    // The main window's script launcher: creates the window once (owned by `owner`), restores
+    // it when minimised, repeats `status` (what the main window's status bar shows of the
+    // connection) in its own status bar and shows it without blocking.
+    static void showFromMainWindow(QWidget *owner, const ConnectionStatus &status = {});
 
     // The unsaved-change picture of a tab: 0 saved, 1 changed.
     int tabPicture(int tabIndex) const;

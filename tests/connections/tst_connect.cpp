@@ -3,6 +3,8 @@
 #include "app/uPrincipal.h"
 #include "catalogue/ObjectListPages.h"
 #include "connections/ConnectionsPanel.h"
+#include "connections/uConectar.h"
+#include "scripts/uScriptsFormMain.h"
 #include "core/EditorWindows.h"
 #include "data/TAbaDados.h"
 #include "support/Components.h"
@@ -38,6 +40,14 @@ const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
 // An account that may read the fixture database and nothing more: no server-wide privilege.
 const QString plainUser = QStringLiteral("vexa_connect_plain");
 const QString plainPassword = QStringLiteral("plain-password");
+// An account whose hour's allowance of statements can run out in the middle of a connect.
+const QString rationedUser = QStringLiteral("vexa_rationed");
+const QString rationedPassword = QStringLiteral("rationed-pw");
+
+QString rationedAccount()
+{
+    return quoteLiteral(rationedUser) + u"@"_qs + quoteLiteral(TestServer::host());
+}
 
 } // namespace
 
@@ -62,6 +72,9 @@ private slots:
     void editorWindowKeepingWorkStopsDisconnect();
     void connectLeavesServerSettingsAlone_data();
     void connectLeavesServerSettingsAlone();
+    void scriptWindowRepeatsTheStatusBar();
+    void failedLoadLeavesConnectButtonWorking_data();
+    void failedLoadLeavesConnectButtonWorking();
 
 private:
     void startWithSavedConnection(const QString &password, const QString &database);
@@ -111,6 +124,11 @@ void TestConnect::initTestCase()
     server->executeDirect(
         u"CREATE USER "_qs + plain + u" IDENTIFIED BY "_qs + quoteLiteral(plainPassword));
     server->executeDirect(u"GRANT SELECT ON "_qs + db + u".* TO "_qs + plain);
+    // Every right, so only the allowance can stop it.
+    server->executeDirect(u"DROP USER IF EXISTS "_qs + rationedAccount());
+    server->executeDirect(u"CREATE USER "_qs + rationedAccount() + u" IDENTIFIED BY "_qs
+        + quoteLiteral(rationedPassword));
+    server->executeDirect(u"GRANT ALL PRIVILEGES ON *.* TO "_qs + rationedAccount());
 }
 
 void TestConnect::cleanupTestCase()
@@ -122,6 +140,7 @@ void TestConnect::cleanupTestCase()
         server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(database));
     server->executeDirect(u"DROP USER IF EXISTS "_qs + quoteLiteral(plainUser) + u"@"_qs
         + quoteLiteral(TestServer::host()));
+    server->executeDirect(u"DROP USER IF EXISTS "_qs + rationedAccount());
 }
 
 void TestConnect::init()
@@ -461,6 +480,100 @@ void TestConnect::connectLeavesServerSettingsAlone()
             28800);
         QCOMPARE(admin->query(readGlobals).rows[0], before);
     }
+}
+
+void TestConnect::scriptWindowRepeatsTheStatusBar()
+{
+    startWithSavedConnection(TestServer::password(), fixtureDatabase);
+    doubleClickSavedConnection();
+    QCOMPARE(Conectado, QStringLiteral("sim"));
+    find<QToolButton>("btScript")->click();
+    auto *script = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    QVERIFY(script);
+
+    for (const char *name : { "ImgServidor", "ImgUsuario", "ImgBanco" }) {
+        const auto *shown = find<QLabel>(name);
+        const auto *repeated = component<QLabel>(script, QString::fromLatin1(name));
+        QCOMPARE(repeated->pixmap().cacheKey(), shown->pixmap().cacheKey());
+        QCOMPARE(repeated->isHidden(), shown->isHidden());
+    }
+    for (const char *name : { "lbServidor", "lbUsuario", "lbBanco" }) {
+        const auto *shown = find<QLabel>(name);
+        const auto *repeated = component<QLabel>(script, QString::fromLatin1(name));
+        QCOMPARE(repeated->text(), shown->text());
+        QCOMPARE(repeated->isHidden(), shown->isHidden());
+    }
+    QVERIFY(!script->lbServidor->text().isEmpty() && !script->lbUsuario->isHidden());
+    const auto *separator = find<QFrame>("SepStatus1");
+    QCOMPARE(script->SepStatus1->isHidden(), separator->isHidden());
+    QCOMPARE(script->SepStatus1->maximumWidth(), std::max(separator->width(), 2));
+}
+
+void TestConnect::failedLoadLeavesConnectButtonWorking_data()
+{
+    QTest::addColumn<bool>("fromManager"); // else from the saved connection
+
+    QTest::newRow("saved connection") << false;
+    QTest::newRow("connection manager") << true;
+}
+
+// The connect reached the server and started loading its lists when the account's allowance
+// ran out: the window goes back to its state without a connection, and its manage/disconnect
+// button works again (the load had disabled it).
+void TestConnect::failedLoadLeavesConnectButtonWorking()
+{
+    QFETCH(bool, fromManager);
+
+    const auto server = TestServer::connect();
+    const QString allowance
+        = u"GRANT USAGE ON *.* TO "_qs + rationedAccount() + u" WITH MAX_QUERIES_PER_HOUR "_qs;
+    // Granting an allowance also starts the account's count afresh.
+    server->executeDirect(allowance + u"100000"_qs);
+    m_program.prepareSettingsFile();
+    m_program.saveConnection(
+        { u"rationed"_qs, mysqlLabel, TestServer::host(), QString::number(TestServer::port()),
+            rationedUser, rationedPassword, QString(), QString(), fixtureDatabase, QString() });
+    ProgramFixture::startProgram(m_window);
+    // The first statement of the load still runs; the next one is refused.
+    connect(panel(), &ConnectionsPanel::connecting, this,
+        [&] { server->executeDirect(allowance + u"1"_qs); });
+
+    auto *button = find<QToolButton>("btConDesc");
+    if (fromManager) {
+        DialogSeamTesting::queueExec([](QDialog &dialog) {
+            auto *manager = qobject_cast<TfConectar *>(&dialog);
+            QVERIFY(manager);
+            manager->edHost->setText(TestServer::host());
+            manager->edPorta->setText(QString::number(TestServer::port()));
+            manager->edLogin->setText(rationedUser);
+            manager->edSenha->setText(rationedPassword);
+            manager->cbBanco->setEditText(fixtureDatabase);
+            manager->btConectar->click();
+        });
+        DialogSeamTesting::queueButton(QMessageBox::Ok); // the manager's "connected"
+        DialogSeamTesting::queueButton(QMessageBox::Ok); // the failure
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        doubleClickSavedConnection();
+    }
+    server->executeDirect(allowance + u"100000"_qs);
+
+    const auto shown = DialogSeamTesting::shown();
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.last().caption, textOf("erro"));
+    QVERIFY2(shown.last().text.contains(u"max_queries_per_hour"_qs), qPrintable(shown.last().text));
+    verifyDisconnectedWindow();
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), textOf("gerenciar"));
+
+    // The button opens the manager again.
+    DialogSeamTesting::clearShown();
+    DialogSeamTesting::queueExecResult(QDialog::Rejected);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QCOMPARE(DialogSeamTesting::shown()[0].kind, DialogSeamTesting::Kind::ModalDialog);
+    QCOMPARE(Conectado, QStringLiteral("nao"));
 }
 
 QTEST_MAIN(TestConnect)

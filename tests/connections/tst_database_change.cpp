@@ -11,6 +11,8 @@
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 #include "support/UnsavedWorkWindow.h"
+#include "scripts/uScriptsFormMain.h"
+#include "platform/editor/SqlHighlighter.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
@@ -73,31 +75,6 @@ int rowOf(const Dataset *list, const QString &name)
     }
     return -1;
 }
-
-// Stands in for an editor window that brings itself up to date for the current database
-// when its show handler runs; it can be told to fail doing so.
-class FollowingWindow : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit FollowingWindow(bool fails)
-        : m_fails(fails)
-    {
-    }
-    Q_INVOKABLE void FormShow()
-    {
-        ++refreshes;
-        seenDatabase = Conexao->database();
-        if (m_fails)
-            throw SqlError(QStringLiteral("cannot follow"));
-    }
-    int refreshes = 0;
-    QString seenDatabase;
-
-private:
-    bool m_fails;
-};
 
 void dropDatabase(Connection &server, const QString &name)
 {
@@ -458,26 +435,30 @@ void TestDatabaseChange::failingListLoaderRestoresProgressAndColumnHandler()
 
 void TestDatabaseChange::openEditorWindowsFollowTheChange_data()
 {
-    QTest::addColumn<bool>("scriptWindowFails");
-    QTest::newRow("both follow") << false;
-    QTest::newRow("the script window fails") << true;
+    QTest::addColumn<bool>("windowFails");
+    QTest::newRow("the script window follows") << false;
+    QTest::newRow("a window fails to follow") << true;
 }
 
 void TestDatabaseChange::openEditorWindowsFollowTheChange()
 {
-    QFETCH(bool, scriptWindowFails);
+    QFETCH(bool, windowFails);
     startConnectedTo(firstDatabase);
-    auto *script = new FollowingWindow(scriptWindowFails);
-    auto *tables = new FollowingWindow(false);
-    fScriptSQL = script;
-    fCriarMultiTabelas = tables;
+    QTest::mouseClick(m_window->btScript, Qt::LeftButton);
+    QVERIFY(qobject_cast<TfScriptSQL *>(fScriptSQL.data()));
+    const SqlHighlighter &highlighter = *dm->SynSQLSyn1;
+    QVERIFY(highlighter.tableNames().contains(u"first_table"_qs));
+    if (windowFails) {
+        panel()->window.refreshEditorWindows
+            = [] { throw SqlError(QStringLiteral("SQL Error: cannot follow")); };
+    }
 
     doubleClickDatabase(secondDatabase);
 
-    QCOMPARE(script->refreshes, 1);
-    QCOMPARE(script->seenDatabase, secondDatabase);
-    // A failing refresh ends the windows' step silently; the change itself goes on.
-    QCOMPARE(tables->refreshes, scriptWindowFails ? 0 : 1);
+    // The script window's editors know the new database's tables; one that failed to follow
+    // keeps the old ones, and the change itself goes on without a word.
+    QCOMPARE(highlighter.tableNames().contains(u"second_table"_qs), !windowFails);
+    QCOMPARE(highlighter.tableNames().contains(u"first_table"_qs), windowFails);
     QVERIFY(DialogSeamTesting::shown().isEmpty());
     verifyListsDescribe(secondDatabase);
     verifyFlagOn(secondDatabase);

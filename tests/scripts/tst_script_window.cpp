@@ -47,7 +47,6 @@ class TestScriptWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void databaseChangeCanRefreshTheWindow();
     void initTestCase();
     void init();
     void cleanup();
@@ -112,14 +111,14 @@ TfScriptSQL *TestScriptWindow::openWindow()
 void TestScriptWindow::newPageWithTextFromOutside()
 {
     QVERIFY(!fScriptSQL);
-    TfScriptSQL::novaAbaComTexto(m_fixture.mainWindow(), QStringLiteral("SELECT 1;"));
+    TfScriptSQL::novaAbaComTexto(m_fixture.launcher(), QStringLiteral("SELECT 1;"));
     m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
     QVERIFY(m_window);
     QCOMPARE(m_window->PageControl1->count(), 1);
     QCOMPARE(panel(0)->SynMemo1->text(), QStringLiteral("SELECT 1;"));
     QCOMPARE(m_window->tabPicture(0), 1);
 
-    TfScriptSQL::novaAbaComTexto(m_fixture.mainWindow(), QStringLiteral("SELECT 2;"));
+    TfScriptSQL::novaAbaComTexto(m_fixture.launcher(), QStringLiteral("SELECT 2;"));
     QCOMPARE(fScriptSQL.data(), m_window.data());
     QCOMPARE(m_window->PageControl1->count(), 2);
     QCOMPARE(m_window->PageControl1->tabText(1), QStringLiteral("Script 2"));
@@ -285,8 +284,8 @@ void TestScriptWindow::closingTheWindowAsksPageByPage()
     QFETCH(bool, staysOpen);
     QFETCH(QStringList, pagesLeft);
 
-    TfScriptSQL::novaAbaComTexto(m_fixture.mainWindow(), QStringLiteral("first"));
-    TfScriptSQL::novaAbaComTexto(m_fixture.mainWindow(), QStringLiteral("second"));
+    TfScriptSQL::novaAbaComTexto(m_fixture.launcher(), QStringLiteral("first"));
+    TfScriptSQL::novaAbaComTexto(m_fixture.launcher(), QStringLiteral("second"));
     m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
     QCOMPARE(m_window->PageControl1->count(), 2);
     for (const auto answer : answers)
@@ -556,13 +555,6 @@ void TestScriptWindow::completionAfterTableDotListsItsColumns()
     QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(editor->text(), typed + QStringLiteral("film_id"));
     Conexao->executeDirect(QStringLiteral("DROP TABLE film"));
-}
-
-// The database change refreshes an open script window by calling FormShow through the
-// meta-object system; a plain member function would be skipped without a word.
-void TestScriptWindow::databaseChangeCanRefreshTheWindow()
-{
-    QVERIFY(TfScriptSQL::staticMetaObject.indexOfMethod("FormShow()") >= 0);
 }
 
 QTEST_MAIN(TestScriptWindow)

@@ -14,7 +14,7 @@
 
 MainWindowStandIn::MainWindowStandIn()
 {
-    auto *launcher = new QToolButton(this);
+    launcher = new QToolButton(this);
     launcher->setObjectName(QStringLiteral("btScript"));
     QObject::connect(
         launcher, &QToolButton::clicked, this, [this] { TfScriptSQL::showFromMainWindow(this); });
@@ -74,9 +74,9 @@ int ScriptWindowFixture::tearDownWindow()
     return unused;
 }
 
-QWidget *ScriptWindowFixture::mainWindow() const
+QToolButton *ScriptWindowFixture::launcher() const
 {
-    return m_main.get();
+    return m_main->launcher;
 }
 
 QString ScriptWindowFixture::filePath(const QString &name) const

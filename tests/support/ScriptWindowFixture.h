@@ -15,12 +15,16 @@ namespace DialogSeamTesting {
 class Scope;
 }
 
-// Stands in for the main window: the script launcher "btScript" is all the script window
-// needs of it.
+class QToolButton;
+
+// Stands in for the main window: the owner of the script window and its script launcher
+// "btScript" are all the script window needs of it.
 class MainWindowStandIn : public QWidget
 {
 public:
     MainWindowStandIn();
+
+    QToolButton *launcher = nullptr;
 };
 
 // The script window as the main window opens it: the English texts, the data module, a
@@ -48,7 +52,8 @@ public:
     // gone. Returns how many queued answers no box took (0 when the test used them all).
     int tearDownWindow();
 
-    QWidget *mainWindow() const;
+    // The stand-in main window's script launcher.
+    QToolButton *launcher() const;
     // A file in the fixture's own temporary folder.
     QString filePath(const QString &name) const;
 
