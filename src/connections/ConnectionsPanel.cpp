@@ -725,13 +725,14 @@ void ConnectionsPanel::MenuItem205Click()
 
 void ConnectionsPanel::MenuItem211bClick()
 {
-    if (!Conexao->isConnected()) {
+    // A session the server ended is still the program's connection: this is its way back.
+    if (!Conexao->isOpen()) {
         Dialogs::messageBox(u"precisa_conexao", u"mensagem", QMessageBox::Information);
         return;
     }
     try {
         WaitCursor wait;
-        Conexao->reconnect();
+        reconnectKeepingDatabase(*Conexao);
     } catch (const SqlError &error) {
         connectFailed();
         Dialogs::errorBox(u"nao_possivel_conectar", error.message());

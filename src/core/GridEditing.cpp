@@ -203,14 +203,6 @@ QByteArray readFileBytes(const QString &path)
     return file.readAll();
 }
 
-void reconnectKeepingDatabase(Connection &connection)
-{
-    const QString database = connection.currentDatabase();
-    connection.reconnect();
-    if (TipoBanco == u"mysql" && !database.isEmpty() && connection.currentDatabase() != database)
-        connection.executeDirect(QStringLiteral("USE ") + quoteIdentifier(database));
-}
-
 // ---------------------------------------------------------------- the editor
 
 GridEditor::GridEditor(const GridEditingControls &controls, const GridEditingHandlers &handlers,
@@ -633,7 +625,7 @@ void GridEditor::resultClosed()
 
 bool GridEditor::canWriteBack() const
 {
-    return m_query.isActive() && Conexao && Conexao->isConnected();
+    return m_query.isActive() && Conexao && Conexao->isOpen();
 }
 
 void GridEditor::rollback()
@@ -667,11 +659,15 @@ bool GridEditor::confirmPendingEdits(const std::function<bool()> &commit)
 bool GridEditor::commit(
     const std::function<void()> &reopen, const std::function<void()> &afterwards)
 {
-    if (!Conexao || !Conexao->isConnected())
+    if (!Conexao || !Conexao->isOpen())
         return false;
     Connection &connection = *Conexao;
     WaitCursor wait;
     try {
+        // Only a session already found gone is renewed, at the user's asking: a commit that
+        // failed on a lost session may have reached the server, so it is never resent unasked.
+        if (connection.isLost())
+            reconnectKeepingDatabase(connection);
         // One transaction: every cached change or none; the cache is emptied only after the
         // server took the COMMIT. A row still being edited belongs to what the user commits.
         m_query.post();

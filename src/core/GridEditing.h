@@ -77,10 +77,6 @@ QByteArray readFileBytes(const QString &path);
 inline constexpr int equalColumnWidth = 100;
 inline constexpr int maxFittedColumnWidth = 400;
 
-// A new session for the shared connection, keeping the database the main window chose rather
-// than the one the connection began in.
-void reconnectKeepingDatabase(Connection &connection);
-
 // The editing controls a grid form has, by their role; each form keeps them under its own
 // member and object names.
 struct GridEditingControls
@@ -312,14 +308,15 @@ public:
     void resultClosed();
 
     // Whether the query's edits can go to the server or be dropped: it is open and the
-    // session connected.
+    // session connected, or lost (the commit renews it).
     bool canWriteBack() const;
 
     // Drops the row being edited and the cached edits; commit and rollback go off.
     void rollback();
 
-    // The commit the user asks for on the session's connection: the cached edits in one
-    // transaction (a failure shows "erro_acesso_dados", keeps the cache and returns false),
+    // The commit the user asks for on the session's connection: a session the server ended
+    // renewed first (reconnectKeepingDatabase), then the cached edits in one transaction (a
+    // failure shows "erro_acesso_dados", keeps the cache and returns false),
     // then commit and rollback off, `reopen` for "sqlite" and "firebird", then `afterwards`.
     // The session stays as it is: a script page may still have its own work open in it. A
     // failure there shows "commit_ok_falha_reconexao": the rows are on the

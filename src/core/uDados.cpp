@@ -325,6 +325,12 @@ QString shownDatabase()
     return Conexao && Conexao->engineFamily() == u"mysql" ? Conexao->database() : QString();
 }
 
+void reconnectKeepingDatabase(Connection &connection)
+{
+    // The main window's database change sets the configured database: it is the shown one.
+    connection.reconnectToConfiguredDatabase();
+}
+
 QString CaminhoCurto(const QString &path)
 {
     return path;

@@ -148,6 +148,11 @@ extern QList<QPointer<TSqlScriptPainel>> PaineisScript;
 // connection.
 QString shownDatabase();
 
+// A new session for the shared connection, on the database the main window shows, wherever a
+// script page's USE had moved the old one. A session the server ended stays lost (not closed)
+// when the new one cannot be opened, so the user can try again.
+void reconnectKeepingDatabase(Connection &connection);
+
 // The user's profile folder with a trailing "/"; the settings folder lives in it.
 extern QString PastaUsuario;
 // "sim" while connected, else "nao".

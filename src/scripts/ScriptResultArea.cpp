@@ -516,7 +516,7 @@ void TfScriptSQLPanel::btCommitGridDadosClick()
 
 bool TfScriptSQLPanel::commitPendingEdits()
 {
-    if (!Conexao || !Conexao->isConnected())
+    if (!Conexao || !Conexao->isOpen())
         return false;
     // A statement's rows go back only to the one table they were read from: part of a
     // join written to one of its tables would not be the edit the user made.

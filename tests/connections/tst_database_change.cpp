@@ -107,6 +107,8 @@ private slots:
     void refreshShowsDatabaseCreatedMeanwhile();
     void failingRefreshDisconnectsAndAsksEditorWindows_data();
     void failingRefreshDisconnectsAndAsksEditorWindows();
+    void reconnectOpensANewSessionOnTheShownDatabase_data();
+    void reconnectOpensANewSessionOnTheShownDatabase();
 
 private:
     void startConnectedTo(const QString &database);
@@ -522,6 +524,48 @@ void TestDatabaseChange::failingRefreshDisconnectsAndAsksEditorWindows()
     QCOMPARE(bool(fScriptSQL), userKeepsWork);
     if (userKeepsWork)
         QCOMPARE(script->closeRequests, 1);
+}
+
+void TestDatabaseChange::reconnectOpensANewSessionOnTheShownDatabase_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("killed"); // the server ended the session and the program met it
+
+    QTest::newRow("main menu, session killed") << "MenuItem256" << true;
+    QTest::newRow("connections' menu, session killed") << "MenuItem175" << true;
+    QTest::newRow("databases' menu, session killed") << "MenuItem217" << true;
+    QTest::newRow("main menu, live session") << "MenuItem256" << false;
+}
+
+// Wherever a script page moved the session, and whether or not the server ended it, the
+// reconnect gives a new session on the database the window shows as current.
+void TestDatabaseChange::reconnectOpensANewSessionOnTheShownDatabase()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, killed);
+    startConnectedTo(firstDatabase);
+    doubleClickDatabase(secondDatabase);
+    Conexao->executeDirect(u"USE "_qs + quoteIdentifier(oddDatabase));
+    const QString before
+        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0].toString();
+    if (killed) {
+        killProgramSession();
+        QVERIFY_THROWS_EXCEPTION(SqlError, Conexao->query(QStringLiteral("SELECT 1")));
+    }
+
+    auto *reconnect = m_window->findChild<QAction *>(item);
+    QVERIFY2(reconnect && reconnect->isEnabled(), qPrintable(item));
+    reconnect->trigger();
+
+    const auto shown = DialogSeamTesting::shown();
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).text));
+    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conexao->isConnected());
+    const Row session
+        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()")).rows.first();
+    QVERIFY(session.at(0).toString() != before);
+    QCOMPARE(session.at(1).toString(), secondDatabase);
+    verifyFlagOn(secondDatabase);
 }
 
 QTEST_MAIN(TestDatabaseChange)

@@ -94,6 +94,8 @@ private slots:
     void actionsActOnTheShownDatabase();
     void showDataOfAnObjectTheBoxLacksClosesTheShownOne_data();
     void showDataOfAnObjectTheBoxLacksClosesTheShownOne();
+    void editsKeptOverAKilledSessionCommitOnANewOne_data();
+    void editsKeptOverAKilledSessionCommitOnANewOne();
 
 private:
     void open(const QString &table);
@@ -384,6 +386,79 @@ void TestDataTabSession::showDataOfAnObjectTheBoxLacksClosesTheShownOne()
     auto reader = TestServer::connect(windowDatabase);
     QCOMPARE(scalar(*reader, QStringLiteral("SELECT name FROM items WHERE id = 1")),
         answer == QMessageBox::Yes ? QStringLiteral("changed") : QStringLiteral("shown 1"));
+}
+
+void TestDataTabSession::editsKeptOverAKilledSessionCommitOnANewOne_data()
+{
+    QTest::addColumn<bool>("moved"); // a script page's USE moved the session before the kill
+    QTest::addColumn<bool>("refused"); // the server refuses the first new session
+    QTest::addColumn<QString>("retry"); // how the user commits the kept edits again
+
+    QTest::newRow("commit again") << false << false << "commit";
+    QTest::newRow("commit again, session moved by a script") << true << false << "commit";
+    QTest::newRow("commit again after a refused login") << false << true << "commit";
+    QTest::newRow("yes to the pending edits question") << false << false << "question";
+}
+
+// The server ends the session under cached edits (killed, timed out, restarted): the commit
+// that meets it fails and keeps the edits, and the user's next commit renews the session on
+// the database the window shows and writes them.
+void TestDataTabSession::editsKeptOverAKilledSessionCommitOnANewOne()
+{
+    QFETCH(bool, moved);
+    QFETCH(bool, refused);
+    QFETCH(QString, retry);
+
+    open(QStringLiteral("items"));
+    changeFirstName();
+    if (moved)
+        Conexao->executeDirect(QStringLiteral("USE ") + scriptDatabase);
+    const QString killed = scalar(*Conexao, QStringLiteral("SELECT CONNECTION_ID()"));
+    m_admin->executeDirect(QStringLiteral("KILL ") + killed);
+    const auto shownItem = [] {
+        return scalar(*TestServer::connect(windowDatabase),
+            QStringLiteral("SELECT name FROM items WHERE id = 1"));
+    };
+
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    click("btCommitGridDados");
+    auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().text.startsWith(u"Cannot read.\r\n\r\nServer:"),
+        qPrintable(shown.first().text));
+    QCOMPARE(shown.first().icon, QMessageBox::Critical);
+    QCOMPARE(shownItem(), QStringLiteral("shown 1"));
+    QVERIFY(m_tab->tbDados->updatesPending());
+    QVERIFY(m_tab->btCommitGridDados->isEnabled());
+
+    if (refused) {
+        // The server down, or the login refused: the edits wait for the next try.
+        Conexao->setPassword(QStringLiteral("not the password"));
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        click("btCommitGridDados");
+        shown = DialogSeamTesting::shown();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown.last().text.contains(u"Access denied"), qPrintable(shown.last().text));
+        QCOMPARE(shownItem(), QStringLiteral("shown 1"));
+        QVERIFY(m_tab->tbDados->updatesPending());
+        Conexao->setPassword(TestServer::password());
+    }
+    const int before = int(shown.size());
+    if (retry == u"commit") {
+        click("btCommitGridDados");
+    } else {
+        DialogSeamTesting::queueButton(QMessageBox::Yes);
+        open(QStringLiteral("script_side"));
+        QCOMPARE(m_tab->cbTabelas->currentText(), QStringLiteral("script_side"));
+    }
+    shown = DialogSeamTesting::shown();
+    // Nothing but the question, when it was asked.
+    QCOMPARE(shown.size(), before + (retry == u"commit" ? 0 : 1));
+    QCOMPARE(shownItem(), QStringLiteral("changed"));
+    QVERIFY(!m_tab->tbDados->updatesPending());
+    QVERIFY(Conexao->isConnected());
+    QVERIFY(scalar(*Conexao, QStringLiteral("SELECT CONNECTION_ID()")) != killed);
+    QCOMPARE(Conexao->currentDatabase(), windowDatabase);
 }
 
 QTEST_MAIN(TestDataTabSession)

@@ -46,8 +46,8 @@ private slots:
     void autoCommitOffRollbackUndoesAndCommitKeeps_data();
     void autoCommitOffRollbackUndoesAndCommitKeeps();
     void isolationIsAppliedOnConnectAndWhenChanged();
-    void reconnectKeepsCurrentDatabase_data();
-    void reconnectKeepsCurrentDatabase();
+    void reconnectOpensOnTheSessionsOrTheConfiguredDatabase_data();
+    void reconnectOpensOnTheSessionsOrTheConfiguredDatabase();
 
     void executeDirectReturnsAffectedRows();
     void callReturningTwoResultsLeavesConnectionUsable();
@@ -362,11 +362,20 @@ void TestConnectionMariaDb::killedConnectionRaisesAndReconnects()
         QVERIFY(error.code() != 0);
     }
     QVERIFY(!victim->isConnected());
+    QVERIFY(victim->isLost() && victim->isOpen());
     // Further use fails cleanly too, rather than touching a dead session.
     QVERIFY_THROWS_EXCEPTION(SqlError, victim->executeDirect(QStringLiteral("SELECT 1")));
 
+    // A new session refused (the server down, the login refused) leaves it lost, to be tried
+    // again, rather than closed.
+    victim->setPassword(QStringLiteral("not the password"));
+    QVERIFY_THROWS_EXCEPTION(SqlError, victim->reconnect());
+    QVERIFY_THROWS_EXCEPTION(SqlError, victim->connect());
+    QVERIFY(victim->isLost());
+    victim->setPassword(TestServer::password());
+
     victim->reconnect();
-    QVERIFY(victim->isConnected());
+    QVERIFY(victim->isConnected() && !victim->isLost());
     QVERIFY(scalar(*victim, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong() != id);
 }
 
@@ -451,16 +460,20 @@ void TestConnectionMariaDb::isolationIsAppliedOnConnectAndWhenChanged()
         QStringLiteral("SERIALIZABLE"));
 }
 
-void TestConnectionMariaDb::reconnectKeepsCurrentDatabase_data()
+void TestConnectionMariaDb::reconnectOpensOnTheSessionsOrTheConfiguredDatabase_data()
 {
     QTest::addColumn<bool>("killFirst");
-    QTest::newRow("live session") << false;
-    QTest::newRow("killed session") << true;
+    QTest::addColumn<bool>("toConfigured");
+    QTest::newRow("live session") << false << false;
+    QTest::newRow("killed session") << true << false;
+    QTest::newRow("live session, to the configured database") << false << true;
+    QTest::newRow("killed session, to the configured database") << true << true;
 }
 
-void TestConnectionMariaDb::reconnectKeepsCurrentDatabase()
+void TestConnectionMariaDb::reconnectOpensOnTheSessionsOrTheConfiguredDatabase()
 {
     QFETCH(bool, killFirst);
+    QFETCH(bool, toConfigured);
 
     auto connection = TestServer::connect();
     connection->executeDirect(QStringLiteral("CREATE DATABASE IF NOT EXISTS vexa_other"));
@@ -472,9 +485,13 @@ void TestConnectionMariaDb::reconnectKeepsCurrentDatabase()
         QVERIFY_THROWS_EXCEPTION(SqlError, connection->query(QStringLiteral("SELECT 1")));
     }
 
-    connection->reconnect();
+    if (toConfigured)
+        connection->reconnectToConfiguredDatabase();
+    else
+        connection->reconnect();
     QVERIFY(connection->isConnected());
-    QCOMPARE(connection->currentDatabase(), QStringLiteral("vexa_other"));
+    QCOMPARE(connection->currentDatabase(),
+        toConfigured ? TestServer::database() : QStringLiteral("vexa_other"));
     QVERIFY(!scalar(*connection, QStringLiteral("SELECT @marker")).isValid()); // a new session
     QCOMPARE(connection->database(), TestServer::database()); // the setting itself is kept
 }

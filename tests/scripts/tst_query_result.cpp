@@ -98,6 +98,7 @@ private slots:
     void editAndInsertCommitKeepingTheSession();
     void deletingThreeSelectedRowsAsksWithTheCount();
     void failedCommitKeepsTheCache();
+    void editsKeptOverAKilledSessionCommitOnANewOne();
     void typedCellsFollowTheColumnsNullability();
     void resultOfAnotherDatabaseIsWrittenThere();
     void joinResultIsNotWritten();
@@ -508,6 +509,38 @@ void TestQueryResult::failedCommitKeepsTheCache()
         serverRows(QStringLiteral("SELECT city FROM people WHERE id = 1")), (Rows { { "X" } }));
     QCOMPARE(m_page->tbDados->pendingUpdates().size(), 2);
     QVERIFY(m_page->btCommitGridDados->isEnabled());
+}
+
+// The server ends the session under the result's cached edits: the commit that meets it fails
+// and keeps them, and the user's next commit renews the session on the database the main
+// window shows (not where the script page had moved the old one) and writes them.
+void TestQueryResult::editsKeptOverAKilledSessionCommitOnANewOne()
+{
+    run(people);
+    edit(0, "city", QStringLiteral("Oslo"));
+    const QString killed
+        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0].toString();
+    runElsewhere(QStringLiteral("KILL ") + killed);
+
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    click(m_page->btCommitGridDados);
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QVERIFY2(DialogSeamTesting::shown().first().text.startsWith(u"Error while accessing the data."),
+        qPrintable(DialogSeamTesting::shown().first().text));
+    QCOMPARE(
+        serverRows(QStringLiteral("SELECT city FROM people WHERE id = 1")), (Rows { { "X" } }));
+    QCOMPARE(m_page->tbDados->pendingUpdates().size(), 1);
+
+    click(m_page->btCommitGridDados);
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QCOMPARE(
+        serverRows(QStringLiteral("SELECT city FROM people WHERE id = 1")), (Rows { { "Oslo" } }));
+    QVERIFY(!m_page->tbDados->updatesPending());
+    QVERIFY(!m_page->btCommitGridDados->isEnabled());
+    const Row session
+        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()")).rows.first();
+    QVERIFY(session.at(0).toString() != killed);
+    QCOMPARE(session.at(1).toString(), shownDatabase());
 }
 
 void TestQueryResult::resultOfAnotherDatabaseIsWrittenThere()

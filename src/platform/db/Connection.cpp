@@ -82,7 +82,6 @@ void Connection::connect()
 {
     if (isConnected())
         return;
-    m_driver.reset();
     openSession(m_database);
 }
 
@@ -102,18 +101,20 @@ void Connection::openSession(const QString &database)
     settings.autoCommit = m_autoCommit;
 
     const QString family = engineFamily();
+    std::unique_ptr<ConnectionDriver> session;
     if (family == u"mysql") {
         ensureClientLibrary();
         if (settings.clientCharset.isEmpty())
             settings.clientCharset = QStringLiteral("utf8mb4");
-        m_driver = createMariaDbDriver(settings);
+        session = createMariaDbDriver(settings);
     } else if (family == u"sqlite") {
-        m_driver = createSqliteDriver(settings);
+        session = createSqliteDriver(settings);
     } else if (family.isEmpty()) {
         throw SqlError(QStringLiteral("unknown protocol \"%1\"").arg(m_protocol));
     } else {
         throw SqlError(QStringLiteral("driver not available for protocol \"%1\"").arg(m_protocol));
     }
+    m_driver = std::move(session);
 }
 
 void Connection::disconnect()
@@ -131,13 +132,31 @@ void Connection::reconnect()
             // A session too broken to say where it was reopens on the configured database.
         }
     }
-    m_driver.reset();
+    reopen(database);
+}
+
+void Connection::reconnectToConfiguredDatabase()
+{
+    reopen(m_database);
+}
+
+void Connection::reopen(const QString &database)
+{
+    // A live session ends before the next begins (it may hold locks the new one's set-up
+    // would wait on); a lost one is over already and stays until it has a successor.
+    if (isConnected())
+        m_driver.reset();
     openSession(database);
 }
 
 bool Connection::isConnected() const
 {
     return m_driver && m_driver->isAlive();
+}
+
+bool Connection::isLost() const
+{
+    return m_driver && !m_driver->isAlive();
 }
 
 ConnectionDriver &Connection::driver() const

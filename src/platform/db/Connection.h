@@ -58,10 +58,22 @@ public:
     void setAutoCommit(bool on);
     bool autoCommit() const { return m_autoCommit; }
 
+    // Both open a new session with the same settings. A lost session (isLost()) is replaced
+    // only once the new one is open, so a failed try leaves it lost and can be repeated; a live
+    // one ends first. connect() does nothing while connected and opens on the configured
+    // database(); reconnect() opens on the database the old session was using (a USE moves
+    // it), reconnectToConfiguredDatabase() on database() whatever the old one used.
     void connect();
+    void reconnect();
+    void reconnectToConfiguredDatabase();
     void disconnect(); // never throws
-    void reconnect(); // disconnect, then connect with the same settings
+    // The session is there and was not found gone.
     bool isConnected() const;
+    // The server ended the session (killed it, timed it out, went away) and a statement met
+    // that: not connected, yet not closed either. Statements fail until a reconnect.
+    bool isLost() const;
+    // Opened and not closed since: connected or lost.
+    bool isOpen() const { return m_driver != nullptr; }
 
     void commit();
     void rollback();
@@ -92,6 +104,7 @@ public:
 private:
     ConnectionDriver &driver() const; // throws SqlError when not connected
     void openSession(const QString &database);
+    void reopen(const QString &database);
 
     QString m_protocol;
     QString m_host;
