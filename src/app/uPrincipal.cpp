@@ -594,10 +594,17 @@ void TfrmInicial::FormShow()
 
 void TfrmInicial::closeEvent(QCloseEvent *event)
 {
+    // The data tab's cached edits are asked about first, as before a disconnect; staying keeps
+    // them and every window as it was, and so does a commit that fails.
+    if (!AbaDados->confirmPendingEdits()) {
+        event->ignore();
+        return;
+    }
     if (fMonitorMariaDB)
         fMonitorMariaDB->close();
     // Either editor window may hold unsaved work the user wants to keep: then everything
-    // stays open, the kept window in front.
+    // stays open, the kept window in front. The script window asks about its pages' text and
+    // their results' cached edits in its own close.
     if (closeKeepsWindowOpen(fCriarMultiTabelas, true) || closeKeepsWindowOpen(fScriptSQL, true)) {
         event->ignore();
         return;

@@ -407,10 +407,13 @@ void GridEditor::editCell(int column)
     const FieldType type = m_query.field(column).type;
     if (isMemoField(type)) {
         TfMemoEditorDBGrid editor;
-        editor.Texto = m_query.asString(column);
+        const QString handedIn = m_query.asString(column);
+        editor.Texto = handedIn;
         Dialogs::execDialog(editor);
-        // After Cancel Texto still holds the cell's own text.
-        m_query.setValue(column, editor.Texto);
+        // A text the user left as it was is not written back, so the row is not changed by
+        // looking at it and a NULL cell stays NULL.
+        if (editor.Texto != handedIn)
+            m_query.setValue(column, editor.Texto);
     } else if (isBlobField(type)) {
         const QString path = Dialogs::openFileName(QString(), QString(), pictureFileFilter());
         if (path.isEmpty())

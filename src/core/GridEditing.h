@@ -264,7 +264,7 @@ public:
 
     // The ellipsis' command on a column of the current row: an insert when the query has no
     // row, else an edit; then for a long text the memo editor, whose text goes into the field
-    // whatever the answer (after Cancel it is the text handed in); for a binary value a
+    // when it differs from the cell's (never after Cancel); for a binary value a
     // picture file chosen through the open dialog (nothing when cancelled). Throws when the
     // file cannot be read.
     void editCell(int column);

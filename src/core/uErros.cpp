@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 QPointer<TfErros> fErros;
@@ -70,11 +71,16 @@ void TfErros::BitBtn1Click()
     accept();
 }
 
-// Ending goes through the application's ordinary quit, which closes the windows (those with
-// unsaved work ask first) and then leaves every event loop, this window's included.
+// Ending closes the main window (this window's owner) through its own close, which asks about
+// unsaved text and cached edits: a user who keeps them keeps the program too. The close waits
+// until the failed action has unwound, so that a commit the user asks for does not run in the
+// middle of it.
 void TfErros::BitBtn2Click()
 {
     QCoreApplication::processEvents();
     reject();
-    QCoreApplication::quit();
+    QTimer::singleShot(0, qApp, [owner = QPointer<QWidget>(parentWidget())] {
+        if (!owner || owner->close())
+            QCoreApplication::quit();
+    });
 }

@@ -158,11 +158,17 @@ void TfMemoEditorDBGrid::FormShow()
     ToolButton9->setToolTip(textOf(u"dmemo_7"));
     ToolButton10->setToolTip(textOf(u"dmemo_8"));
     CampoMemo->setPlainText(Texto);
+    m_shownText = CampoMemo->toPlainText();
 
     QAction *const items[] = { MenuItem1, MenuItem2, MenuItem3 };
     int mode = DetectaQuebraLinha(Texto);
+    // A text without breaks takes this system's own form, so that a break typed into an empty
+    // cell is stored as LF.
+    if (!Texto.contains(u'\n') && !Texto.contains(u'\r'))
+        mode = LineBreakLf;
     if (mode < 0 || mode > 2)
         mode = LineBreakCrLf;
+    m_detectedLineBreak = mode;
     QAction *detected = items[mode];
     // A second show of the same window must not mark the detected form twice.
     const QString suffix = QLatin1Char(' ') + textOf(u"dmemo_9");
@@ -292,7 +298,11 @@ void TfMemoEditorDBGrid::btCancelarClick()
 
 void TfMemoEditorDBGrid::done(int result)
 {
-    if (result == QDialog::Accepted)
-        Texto = ConverteQuebraLinha(CampoMemo->toPlainText(), chosenLineBreak());
+    // OK on a text left as it was, in the form it came in, hands it back byte for byte: a text
+    // mixing its breaks is not rewritten to one form behind the user's back.
+    const QString text = CampoMemo->toPlainText();
+    if (result == QDialog::Accepted
+        && (text != m_shownText || chosenLineBreak() != m_detectedLineBreak))
+        Texto = ConverteQuebraLinha(text, chosenLineBreak());
     QDialog::done(result);
 }

@@ -13,7 +13,8 @@ class QToolButton;
 
 // The modal editor of one long text: a memo cell of a grid or an object's comment. The
 // caller sets Texto, runs the window modally and reads Texto back; only OK writes it, with
-// its line breaks in the form chosen in the line-end menu.
+// its line breaks in the form chosen in the line-end menu, and only when the text or the form
+// was changed. A text without breaks is taken as LF, this system's form.
 class TfMemoEditorDBGrid : public QDialog
 {
     Q_OBJECT
@@ -73,6 +74,10 @@ private:
     void replaceSelection(QString (*convert)(const QString &));
 
     QString m_hintPrefix; // opens the line-end button's hint
+    // The text as the editor first showed it and the form found in it: OK with both unchanged
+    // leaves Texto as it was handed in.
+    QString m_shownText;
+    int m_detectedLineBreak = 0;
 };
 
 // Case changes of the memo editor. The upper and lower forms touch the letters A to Z

@@ -5,6 +5,7 @@
 #include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QCloseEvent>
 #include <QtTest>
 
 #include <stdexcept>
@@ -31,6 +32,36 @@ void throwLater(const QString &kind, const QString &message)
     });
 }
 
+// The main window as the error window's End meets it: its close either goes through or is
+// refused because the user keeps unsaved work; a refusal ends the test's loop with its own
+// code once the event loop runs on.
+class MainWindowStandIn : public QWidget
+{
+public:
+    static constexpr int goesOn = 7;
+
+    explicit MainWindowStandIn(bool userKeepsWork)
+        : m_userKeepsWork(userKeepsWork)
+    {
+    }
+    int closeRequests = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++closeRequests;
+        if (!m_userKeepsWork) {
+            event->accept();
+            return;
+        }
+        event->ignore();
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(goesOn); });
+    }
+
+private:
+    bool m_userKeepsWork;
+};
+
 struct ErrorWindowSeen
 {
     bool shown = false;
@@ -56,7 +87,8 @@ private slots:
     void connectionManagerClosedOnlyWhenShown_data();
     void connectionManagerClosedOnlyWhenShown();
     void continueButtonKeepsTheProgramRunning();
-    void endButtonEndsTheEventLoop();
+    void endButtonClosesTheMainWindowFirst_data();
+    void endButtonClosesTheMainWindowFirst();
     void failingHandlerDoesNotEscape();
 
 private:
@@ -213,8 +245,20 @@ void TstErrorHandler::continueButtonKeepsTheProgramRunning()
     QCOMPARE(result, int(QDialog::Accepted));
 }
 
-void TstErrorHandler::endButtonEndsTheEventLoop()
+void TstErrorHandler::endButtonClosesTheMainWindowFirst_data()
 {
+    QTest::addColumn<bool>("userKeepsWork");
+
+    QTest::newRow("the main window closes: the program ends") << false;
+    QTest::newRow("the user keeps unsaved work: the program goes on") << true;
+}
+
+void TstErrorHandler::endButtonClosesTheMainWindowFirst()
+{
+    QFETCH(bool, userKeepsWork);
+
+    MainWindowStandIn mainWindow(userKeepsWork);
+    installErrorHandler(&mainWindow);
     bool windowClosed = false;
     DialogSeamTesting::queueExec([&windowClosed](QDialog &dialog) {
         QTest::mouseClick(dialog.findChild<QPushButton *>("BitBtn2"), Qt::LeftButton);
@@ -226,7 +270,8 @@ void TstErrorHandler::endButtonEndsTheEventLoop()
     safety.setSingleShot(true);
     connect(&safety, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
     safety.start(5000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(QCoreApplication::exec(), userKeepsWork ? MainWindowStandIn::goesOn : 0);
+    QCOMPARE(mainWindow.closeRequests, 1);
     QVERIFY(windowClosed);
     QVERIFY(!fErros);
 }

@@ -101,32 +101,72 @@ void TestMemoEditor::lineBreaksDetectedAndReturned_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("detected");
     QTest::addColumn<QString>("choice"); // the item clicked before OK; empty: none
+    QTest::addColumn<QString>("typed"); // the editor's new text; empty: left as it was
     QTest::addColumn<QString>("returned");
 
     QTest::newRow("LF kept") << "one\ntwo"
                              << "MenuItem2"
                              << ""
+                             << ""
                              << "one\ntwo";
     QTest::newRow("LF to Windows") << "one\ntwo"
                                    << "MenuItem2"
                                    << "MenuItem1"
+                                   << ""
                                    << "one\r\ntwo";
     QTest::newRow("CRLF kept") << "one\r\ntwo\r\n"
                                << "MenuItem1"
                                << ""
+                               << ""
                                << "one\r\ntwo\r\n";
+    QTest::newRow("CRLF edited stays CRLF") << "one\r\ntwo"
+                                            << "MenuItem1"
+                                            << ""
+                                            << "one\ntwo\nthree"
+                                            << "one\r\ntwo\r\nthree";
     QTest::newRow("CRLF to Mac") << "one\r\ntwo"
                                  << "MenuItem1"
                                  << "MenuItem3"
+                                 << ""
                                  << "one\rtwo";
     QTest::newRow("CR to Linux") << "one\rtwo"
                                  << "MenuItem3"
                                  << "MenuItem2"
+                                 << ""
                                  << "one\ntwo";
-    QTest::newRow("no break is CRLF") << "single line"
-                                      << "MenuItem1"
-                                      << ""
-                                      << "single line";
+    // Untouched, a text keeps its bytes even where its breaks are of mixed forms; touched,
+    // it takes the detected form throughout.
+    QTest::newRow("mixed breaks untouched") << "one\r\ntwo\nthree\r"
+                                            << "MenuItem1"
+                                            << ""
+                                            << ""
+                                            << "one\r\ntwo\nthree\r";
+    QTest::newRow("mixed breaks, detected form chosen again") << "one\r\ntwo\nthree"
+                                                              << "MenuItem1"
+                                                              << "MenuItem1"
+                                                              << ""
+                                                              << "one\r\ntwo\nthree";
+    QTest::newRow("mixed breaks edited") << "one\r\ntwo\nthree"
+                                         << "MenuItem1"
+                                         << ""
+                                         << "one\ntwo\nthree!"
+                                         << "one\r\ntwo\r\nthree!";
+    QTest::newRow("mixed breaks to Linux") << "one\r\ntwo\nthree"
+                                           << "MenuItem1"
+                                           << "MenuItem2"
+                                           << ""
+                                           << "one\ntwo\nthree";
+    // This system's own form, LF, where the text shows none.
+    QTest::newRow("no break is LF") << "single line"
+                                    << "MenuItem2"
+                                    << ""
+                                    << ""
+                                    << "single line";
+    QTest::newRow("a break typed into an empty text") << ""
+                                                      << "MenuItem2"
+                                                      << ""
+                                                      << "first\nsecond"
+                                                      << "first\nsecond";
 }
 
 void TestMemoEditor::lineBreaksDetectedAndReturned()
@@ -134,6 +174,7 @@ void TestMemoEditor::lineBreaksDetectedAndReturned()
     QFETCH(QString, text);
     QFETCH(QString, detected);
     QFETCH(QString, choice);
+    QFETCH(QString, typed);
     QFETCH(QString, returned);
 
     QString hint;
@@ -141,6 +182,8 @@ void TestMemoEditor::lineBreaksDetectedAndReturned()
         if (!choice.isEmpty())
             editor.findChild<QAction *>(choice)->trigger();
         hint = editor.ToolButton1->toolTip();
+        if (!typed.isEmpty())
+            editor.CampoMemo->setPlainText(typed);
         clickOk(editor);
     });
     QCOMPARE(run.result, int(QDialog::Accepted));

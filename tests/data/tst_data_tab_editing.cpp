@@ -85,6 +85,8 @@ private slots:
     void setNullDrawsTheNullCell();
     void memoEditorEditsATextCell_data();
     void memoEditorEditsATextCell();
+    void memoOkWithoutAChangeWritesNothing_data();
+    void memoOkWithoutAChangeWritesNothing();
     void controlsFollowTheEditState();
     void sidePanelsShowTheCurrentCell();
     void popupItemsToggleTheSidePanels();
@@ -376,43 +378,71 @@ void TestDataTabEditing::setNullDrawsTheNullCell()
 void TestDataTabEditing::memoEditorEditsATextCell_data()
 {
     QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("initial"); // SQL for the notes of person 1; empty: as created
+    QTest::addColumn<QString>("handedIn");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("query");
 
+    const QString firstNotes = QStringLiteral("SELECT notes FROM people WHERE id = 1");
     // The cell's LF breaks are detected and kept.
     QTest::newRow("existing row") << "people"
+                                  << ""
+                                  << "first\nnote"
                                   << "changed\nnote"
-                                  << "changed\nnote"
-                                  << "SELECT notes FROM people WHERE id = 1";
+                                  << "changed\nnote" << firstNotes;
+    QTest::newRow("CR LF text edited keeps CR LF") << "people"
+                                                   << "'one\\r\\ntwo'"
+                                                   << "one\ntwo"
+                                                   << "one\ntwo\nthree"
+                                                   << "one\r\ntwo\r\nthree" << firstNotes;
+    // An empty cell has no form of its own: a break typed there is this system's LF.
+    QTest::newRow("break typed into a NULL cell") << "people"
+                                                  << "NULL"
+                                                  << ""
+                                                  << "first\nsecond"
+                                                  << "first\nsecond" << firstNotes;
     // No row yet: the ellipsis starts the insert.
     QTest::newRow("empty table") << "empty notes"
+                                 << ""
+                                 << ""
                                  << "the first note"
                                  << "the first note"
                                  << "SELECT notes FROM `empty notes`";
+    QTest::newRow("break typed into an empty table") << "empty notes"
+                                                     << ""
+                                                     << ""
+                                                     << "first\nsecond"
+                                                     << "first\nsecond"
+                                                     << "SELECT notes FROM `empty notes`";
 }
 
 void TestDataTabEditing::memoEditorEditsATextCell()
 {
     QFETCH(QString, table);
+    QFETCH(QString, initial);
+    QFETCH(QString, handedIn);
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(QString, query);
 
+    if (!initial.isEmpty())
+        m_admin->executeDirect(
+            u"UPDATE %1.people SET notes = %2 WHERE id = 1"_qs.arg(database, initial));
     open(table);
     if (!m_tab->tbDados->isEmpty())
         goTo(0, "notes");
     QVERIFY(m_tab->GridDadosEditButton->isVisible());
-    QString handedIn;
+    QString shown;
     DialogSeamTesting::queueExec([&](QDialog &dialog) {
         auto *memo = dialog.findChild<QPlainTextEdit *>("CampoMemo");
-        handedIn = memo->toPlainText();
+        shown = memo->toPlainText();
         memo->setPlainText(typed);
         QTest::mouseClick(dialog.findChild<QPushButton *>("btSalvar"), Qt::LeftButton);
     });
     QTest::mouseClick(m_tab->GridDadosEditButton, Qt::LeftButton);
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
-    QCOMPARE(handedIn, table == u"people" ? QStringLiteral("first\nnote") : QString());
+    QCOMPARE(shown, handedIn);
     QCOMPARE(m_tab->tbDados->state(),
         table == u"people" ? Dataset::State::Edit : Dataset::State::Insert);
     QCOMPARE(m_tab->tbDados->asString(u"notes"), stored);
@@ -420,6 +450,55 @@ void TestDataTabEditing::memoEditorEditsATextCell()
     click("btSalvarGridDados");
     click("btCommitGridDados");
     QCOMPARE(serverRows(query), (Rows { { stored } }));
+}
+
+void TestDataTabEditing::memoOkWithoutAChangeWritesNothing_data()
+{
+    QTest::addColumn<QString>("initial"); // SQL for the notes of person 3
+
+    QTest::newRow("one line") << "'third'";
+    QTest::newRow("LF breaks") << "'one\\ntwo'";
+    QTest::newRow("CR LF breaks") << "'one\\r\\ntwo'";
+    QTest::newRow("mixed CR LF and LF") << "'one\\r\\ntwo\\nthree\\r\\n'";
+    QTest::newRow("CR breaks") << "'one\\rtwo'";
+    QTest::newRow("empty") << "''";
+    QTest::newRow("NULL") << "NULL";
+}
+
+// OK in the memo editor on a text left as it was: the row stays unchanged and the commit sends
+// no UPDATE, whatever forms the text's line breaks take.
+void TestDataTabEditing::memoOkWithoutAChangeWritesNothing()
+{
+    QFETCH(QString, initial);
+
+    m_admin->executeDirect(
+        u"UPDATE %1.people SET notes = %2 WHERE id = 3"_qs.arg(database, initial));
+    const QString bytes
+        = QStringLiteral("SELECT notes IS NULL, HEX(notes) FROM people WHERE id = 3");
+    const Rows before = serverRows(bytes);
+    const auto updatesSent = [this] {
+        return m_admin->query(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Com_update'"))
+            .rows[0][1]
+            .toLongLong();
+    };
+    open(u"people"_qs);
+    goTo(2, "notes");
+    const qint64 updatesBefore = updatesSent();
+    DialogSeamTesting::queueExec([](QDialog &dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton *>("btSalvar"), Qt::LeftButton);
+    });
+    QTest::mouseClick(m_tab->GridDadosEditButton, Qt::LeftButton);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QCOMPARE(m_tab->tbDados->state(), Dataset::State::Edit);
+    QVERIFY(!m_tab->tbDados->isModified());
+    QVERIFY(!m_tab->tbDados->updatesPending());
+
+    click("btSalvarGridDados");
+    if (m_tab->btCommitGridDados->isEnabled())
+        click("btCommitGridDados");
+    QVERIFY(!m_tab->tbDados->updatesPending());
+    QCOMPARE(updatesSent(), updatesBefore);
+    QCOMPARE(serverRows(bytes), before);
 }
 
 void TestDataTabEditing::controlsFollowTheEditState()

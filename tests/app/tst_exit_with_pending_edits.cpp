@@ -1,0 +1,283 @@
+#include "core/ErrorHandler.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
+#include "app/uPrincipal.h"
+#include "core/EditorWindows.h"
+#include "data/TAbaDados.h"
+#include "scripts/uScriptsFormMain.h"
+#include "scripts/uScriptsSQL.h"
+#include "support/ProgramFixture.h"
+#include "support/TestServer.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/editor/SqlEditor.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString database = QStringLiteral("vexa_exit_pending");
+const QString original[] = { QStringLiteral("one"), QStringLiteral("two") };
+const QString kept = QStringLiteral("kept");
+const QString stored = QStringLiteral("stored");
+// The server refuses this name when the edits are committed.
+const QString refusedName = QStringLiteral("refused");
+
+using Buttons = QList<int>;
+
+QString serverName(int id)
+{
+    const auto rows = TestServer::connect(database)
+                          ->query(u"SELECT name FROM notes WHERE id = %1"_qs.arg(id))
+                          .rows;
+    return rows.size() == 1 ? rows[0][0].toString() : QStringLiteral("(missing)");
+}
+
+// What the user was shown, in order, by kind.
+QStringList shownKinds()
+{
+    QStringList kinds;
+    for (const DialogSeamTesting::ShownDialog &shown : DialogSeamTesting::shown()) {
+        if (shown.kind == DialogSeamTesting::Kind::ModalDialog)
+            kinds << (shown.objectName == u"fErros" ? u"error window"_qs : shown.objectName);
+        else if (shown.text == textOf("dados_pendentes"))
+            kinds << QStringLiteral("edits");
+        else if (shown.text.startsWith(textOf("dedit_20")))
+            kinds << QStringLiteral("text");
+        else if (shown.caption == textOf("erro"))
+            kinds << QStringLiteral("failure");
+        else
+            kinds << shown.text;
+    }
+    return kinds;
+}
+
+} // namespace
+
+// Ending the program, by its exit command or from the error window, with edits cached in the
+// data tab and in a script page's result grid: the program started and connected as for a
+// user, the edits checked on the test server.
+class TestExitWithPendingEdits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void endingAsksAboutPendingEdits_data();
+    void endingAsksAboutPendingEdits();
+
+private:
+    void editRow(DataGrid *grid, Query *query, QWidget *form, int row, const QString &name);
+    void editInDataTab(const QString &name);
+    TfScriptSQLPanel *editInScriptPage(const QString &name);
+
+    ProgramFixture m_program;
+    std::unique_ptr<TfrmInicial> m_window;
+};
+
+void TestExitWithPendingEdits::initTestCase()
+{
+    ProgramFixture::withoutSecretStore();
+}
+
+void TestExitWithPendingEdits::init()
+{
+    REQUIRE_TEST_SERVER();
+    const auto server = TestServer::connect();
+    server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
+    server->executeDirect(u"CREATE DATABASE "_qs + database);
+    server->executeDirect(u"CREATE TABLE %1.notes (id INT PRIMARY KEY, name VARCHAR(20) NOT "
+                          u"NULL CHECK (name <> '%2'))"_qs.arg(database, refusedName));
+    server->executeDirect(u"INSERT INTO %1.notes VALUES (1, '%2'), (2, '%3')"_qs.arg(
+        database, original[0], original[1]));
+
+    m_program.setUp();
+    m_program.prepareSettingsFile();
+    m_program.saveConnection(
+        ProgramFixture::testServerConnection(TestServer::password(), database));
+    ProgramFixture::startProgram(m_window);
+    ProgramFixture::doubleClickSavedConnection(*m_window);
+    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+}
+
+void TestExitWithPendingEdits::cleanup()
+{
+    // Deleting, unlike closing, asks nothing: whatever a case kept pending goes with it.
+    ProgramFixture::closeProgram(m_window);
+    m_program.tearDown();
+}
+
+void TestExitWithPendingEdits::cleanupTestCase()
+{
+    if (TestServer::available())
+        TestServer::connect()->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
+}
+
+void TestExitWithPendingEdits::editRow(
+    DataGrid *grid, Query *query, QWidget *form, int row, const QString &name)
+{
+    grid->setCurrentIndex(query->index(row, query->fieldIndex(u"name")));
+    QCOMPARE(query->recNo(), row);
+    QCOMPARE(query->value(u"id").toInt(), row + 1);
+    auto *edit = form->findChild<QToolButton *>(u"btEditarGridDados"_qs);
+    auto *save = form->findChild<QToolButton *>(u"btSalvarGridDados"_qs);
+    QVERIFY(edit && edit->isEnabled());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    query->setValue(u"name", name);
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(query->updatesPending());
+}
+
+void TestExitWithPendingEdits::editInDataTab(const QString &name)
+{
+    TAbaDados *tab = m_window->AbaDados;
+    const int index = tab->cbTabelas->findText(u"notes"_qs, Qt::MatchExactly);
+    QVERIFY(index >= 0);
+    tab->cbTabelas->setCurrentIndex(index);
+    emit tab->cbTabelas->activated(index);
+    QVERIFY(tab->tbDados->isActive());
+    editRow(tab->GridDados, tab->tbDados.get(), tab, 0, name);
+}
+
+TfScriptSQLPanel *TestExitWithPendingEdits::editInScriptPage(const QString &name)
+{
+    QTest::mouseClick(m_window->btScript, Qt::LeftButton);
+    auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    if (!window)
+        return nullptr;
+    TfScriptSQLPanel *page = window->currentPanel();
+    page->SynMemo1->setText(u"SELECT * FROM notes ORDER BY id"_qs);
+    window->btedExecutarConsulta->click();
+    if (!page->tbDados->isActive())
+        return nullptr;
+    editRow(page->GridDados, page->tbDados.get(), page, 1, name);
+    return page;
+}
+
+void TestExitWithPendingEdits::endingAsksAboutPendingEdits_data()
+{
+    QTest::addColumn<QString>("dataTabEdit"); // the name typed into row 1; empty: none
+    QTest::addColumn<QString>("scriptEdit"); // the name typed into row 2; empty: no page
+    QTest::addColumn<bool>("fromErrorWindow"); // else the exit command
+    QTest::addColumn<Buttons>("answers");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("ends");
+    // What became of each grid's edit: still pending in the grid, stored on the server, or
+    // gone (discarded, or never made).
+    QTest::addColumn<QString>("dataTabOutcome");
+    QTest::addColumn<QString>("scriptOutcome");
+
+    const QString edits = QStringLiteral("edits");
+    const QString text = QStringLiteral("text");
+    const QString gone;
+    const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel;
+    const QString changed = QStringLiteral("changed"), scripted = QStringLiteral("scripted");
+
+    QTest::newRow("nothing pending")
+        << gone << gone << false << Buttons {} << QStringList {} << true << gone << gone;
+    QTest::newRow("data tab: Cancel stays") << changed << gone << false << Buttons { cancel }
+                                            << QStringList { edits } << false << kept << gone;
+    QTest::newRow("data tab: No discards") << changed << gone << false << Buttons { no }
+                                           << QStringList { edits } << true << gone << gone;
+    QTest::newRow("data tab: Yes commits") << changed << gone << false << Buttons { yes }
+                                           << QStringList { edits } << true << stored << gone;
+    QTest::newRow("data tab: a refused commit stays")
+        << refusedName << gone << false << Buttons { yes, QMessageBox::Ok }
+        << QStringList { edits, "failure" } << false << kept << gone;
+    // The script window asks in its own close, page by page: the result's edits, then the
+    // page's text.
+    QTest::newRow("script page: Cancel stays") << gone << scripted << false << Buttons { cancel }
+                                               << QStringList { edits } << false << gone << kept;
+    QTest::newRow("script page: No discards")
+        << gone << scripted << false << Buttons { no, no } << QStringList { edits, text } << true
+        << gone << gone;
+    QTest::newRow("script page: Yes commits")
+        << gone << scripted << false << Buttons { yes, no } << QStringList { edits, text } << true
+        << gone << stored;
+    QTest::newRow("both: the data tab first, then the page")
+        << changed << scripted << false << Buttons { yes, yes, no }
+        << QStringList { edits, edits, text } << true << stored << stored;
+    QTest::newRow("both: the page stays") << changed << scripted << false << Buttons { no, cancel }
+                                          << QStringList { edits, edits } << false << gone << kept;
+    QTest::newRow("error window, nothing pending")
+        << gone << gone << true << Buttons {} << QStringList { "error window" } << true << gone
+        << gone;
+    QTest::newRow("error window: Cancel stays")
+        << changed << scripted << true << Buttons { cancel }
+        << QStringList { "error window", edits } << false << kept << kept;
+    QTest::newRow("error window: Yes commits")
+        << changed << scripted << true << Buttons { yes, yes, no }
+        << QStringList { "error window", edits, edits, text } << true << stored << stored;
+}
+
+void TestExitWithPendingEdits::endingAsksAboutPendingEdits()
+{
+    QFETCH(QString, dataTabEdit);
+    QFETCH(QString, scriptEdit);
+    QFETCH(bool, fromErrorWindow);
+    QFETCH(Buttons, answers);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, ends);
+    QFETCH(QString, dataTabOutcome);
+    QFETCH(QString, scriptOutcome);
+
+    if (!dataTabEdit.isEmpty())
+        editInDataTab(dataTabEdit);
+    TfScriptSQLPanel *page = nullptr;
+    if (!scriptEdit.isEmpty())
+        page = editInScriptPage(scriptEdit);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(scriptEdit.isEmpty() || page);
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+
+    if (fromErrorWindow) {
+        DialogSeamTesting::queueExec([](QDialog &dialog) {
+            QTest::mouseClick(dialog.findChild<QPushButton *>("BitBtn2"), Qt::LeftButton);
+        });
+    }
+    for (const int answer : answers)
+        DialogSeamTesting::queueButton(QMessageBox::StandardButton(answer));
+    if (fromErrorWindow)
+        TrataErros(nullptr, QStringLiteral("an unexpected failure"));
+    else
+        m_window->MenuItem27->trigger();
+    QTRY_COMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(shownKinds(), shown);
+    QCOMPARE(m_window->endRequested(), ends);
+    QCOMPARE(m_window->isVisible(), !ends);
+
+    Query *dataTab = m_window->AbaDados->tbDados.get();
+    QCOMPARE(dataTab->isActive() && dataTab->updatesPending(), dataTabOutcome == kept);
+    if (dataTabOutcome == kept)
+        QCOMPARE(dataTab->valueAt(0, dataTab->fieldIndex(u"name")).toString(), dataTabEdit);
+    if (page) {
+        QCOMPARE(bool(fScriptSQL), scriptOutcome == kept);
+        if (scriptOutcome == kept) {
+            QVERIFY(fScriptSQL->isVisible());
+            QVERIFY(page->tbDados->updatesPending());
+            QCOMPARE(page->tbDados->valueAt(1, page->tbDados->fieldIndex(u"name")).toString(),
+                scriptEdit);
+        }
+    }
+    QCOMPARE(serverName(1), dataTabOutcome == stored ? dataTabEdit : original[0]);
+    QCOMPARE(serverName(2), scriptOutcome == stored ? scriptEdit : original[1]);
+}
+
+QTEST_MAIN(TestExitWithPendingEdits)
+#include "tst_exit_with_pending_edits.moc"
