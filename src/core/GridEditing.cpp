@@ -311,12 +311,26 @@ void GridEditor::edit()
 
 void GridEditor::post()
 {
-    runIfActive(m_query, &Dataset::post);
+    // What is typed in a cell whose editor is still open belongs to the row posted.
+    if (commitOpenEditor())
+        runIfActive(m_query, &Dataset::post);
 }
 
 void GridEditor::cancel()
 {
+    discardOpenEditor();
     runIfActive(m_query, &Dataset::cancel);
+}
+
+bool GridEditor::commitOpenEditor()
+{
+    return !m_query.isActive() || grid().dataset() != &m_query || grid().commitOpenEditor();
+}
+
+void GridEditor::discardOpenEditor()
+{
+    if (grid().dataset() == &m_query)
+        grid().discardOpenEditor();
 }
 
 bool GridEditor::deleteRows()
@@ -635,6 +649,7 @@ void GridEditor::rollback()
 {
     if (!canWriteBack())
         return;
+    discardOpenEditor();
     m_query.cancelUpdates();
     setCommitControls(false);
 }
@@ -643,6 +658,9 @@ bool GridEditor::confirmPendingEdits(const std::function<bool()> &commit)
 {
     if (!m_query.isActive())
         return true;
+    // A value typed in an open editor is an edit too; a refused one keeps the user here.
+    if (!commitOpenEditor())
+        return false;
     const bool changedRow = m_query.isEditing() && m_query.isModified();
     if (!m_query.updatesPending() && !changedRow)
         return true;
@@ -665,7 +683,12 @@ bool GridEditor::commit(
     if (!Conexao || !Conexao->isOpen())
         return false;
     Connection &connection = *Conexao;
+    // A value typed in an open editor belongs to what the user commits; a refused one stops
+    // the commit with its editor open.
+    if (!commitOpenEditor())
+        return false;
     WaitCursor wait;
+    WrittenRows written;
     try {
         // Only a session already found gone is renewed, at the user's asking: a commit that
         // failed on a lost session may have reached the server, so it is never resent unasked.
@@ -674,7 +697,7 @@ bool GridEditor::commit(
         // One transaction: every cached change or none; the cache is emptied only after the
         // server took the COMMIT. A row still being edited belongs to what the user commits.
         m_query.post();
-        applyUpdates(m_query, connection);
+        written = applyUpdates(m_query, connection);
     } catch (const std::exception &error) {
         wait.restore();
         Dialogs::errorBox(u"erro_acesso_dados", QString::fromUtf8(error.what()));
@@ -687,6 +710,8 @@ bool GridEditor::commit(
     try {
         if (TipoBanco == u"sqlite" || TipoBanco == u"firebird")
             reopen();
+        else
+            showServerValues(written, connection);
         if (afterwards)
             afterwards();
     } catch (const std::exception &error) {
@@ -694,4 +719,14 @@ bool GridEditor::commit(
         Dialogs::errorBox(u"commit_ok_falha_reconexao", QString::fromUtf8(error.what()));
     }
     return true;
+}
+
+void GridEditor::showServerValues(const WrittenRows &written, Connection &connection)
+{
+    // The rows keep their places; the current cell stays where it was.
+    const QModelIndex current = grid().currentIndex();
+    readBackWrittenRows(m_query, written, connection);
+    if (grid().dataset() == &m_query && current.isValid() && m_query.recNo() == current.row()
+        && current.column() < m_query.fieldCount())
+        grid().setCurrentIndex(m_query.index(current.row(), current.column()));
 }

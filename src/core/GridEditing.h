@@ -14,6 +14,7 @@ class DataGrid;
 class Connection;
 class Dataset;
 class Query;
+struct WrittenRows;
 class QAction;
 class QMenu;
 class QPlainTextEdit;
@@ -245,7 +246,9 @@ public:
     // The grid column the cell commands act on: the current cell's, else the first.
     int selectedColumn() const;
 
-    // Row commands into the cache; each does nothing while the query is closed.
+    // Row commands into the cache; each does nothing while the query is closed. Post first
+    // puts the text of a cell editor still open into the row, and stops when the dataset
+    // refuses it (the grid's failure box, the editor left open); cancel drops that text.
     void insert();
     void edit();
     void post();
@@ -311,20 +314,25 @@ public:
     // session connected, or lost (the commit renews it).
     bool canWriteBack() const;
 
-    // Drops the row being edited and the cached edits; commit and rollback go off.
+    // Drops the text of an open cell editor, the row being edited and the cached edits; commit
+    // and rollback go off.
     void rollback();
 
-    // The commit the user asks for on the session's connection: a session the server ended
-    // renewed first (reconnectKeepingDatabase), then the cached edits in one transaction (a
-    // failure shows "erro_acesso_dados", keeps the cache and returns false),
-    // then commit and rollback off, `reopen` for "sqlite" and "firebird", then `afterwards`.
+    // The commit the user asks for on the session's connection: the text of a cell editor
+    // still open first (refused: the grid's failure box, the editor left open, false), a
+    // session the server ended renewed (reconnectKeepingDatabase), the cached edits in one
+    // transaction (a failure shows "erro_acesso_dados", keeps the cache and returns false),
+    // then commit and rollback off, `reopen` for "sqlite" and "firebird", else the written
+    // rows read back so that they show what the server stored (readBackWrittenRows), then
+    // `afterwards`.
     // The session stays as it is: a script page may still have its own work open in it. A
     // failure there shows "commit_ok_falha_reconexao": the rows are on the
     // server, and true is returned.
     bool commit(const std::function<void()> &reopen, const std::function<void()> &afterwards = {});
 
-    // Before the query's result goes away: with cached edits or a changed row not yet
-    // posted, asks "dados_pendentes" (caption "confirmacao", Yes/No/Cancel). Yes runs
+    // Before the query's result goes away: the text of an open cell editor is put into the
+    // row first (refused: false, the editor left open); with cached edits or a changed row
+    // not yet posted, asks "dados_pendentes" (caption "confirmacao", Yes/No/Cancel). Yes runs
     // `commit` and returns its result; No drops the edits (commit and rollback go off) and
     // returns true; Cancel returns false. Without such edits, or with the query closed,
     // returns true unasked.
@@ -332,6 +340,11 @@ public:
 
 private:
     void writeCell(int column, const QVariant &value);
+    // The grid's open cell editor, while the grid shows this query (DataGrid).
+    bool commitOpenEditor();
+    void discardOpenEditor();
+    // After a commit: the written rows show the server's values (readBackWrittenRows).
+    void showServerValues(const WrittenRows &written, Connection &connection);
     void connectControls(const GridEditingHandlers &handlers);
     // Binding a dataset gives the grid a new selection model: followed again after every
     // opening.

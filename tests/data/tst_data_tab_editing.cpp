@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -27,7 +28,7 @@
 namespace {
 
 const QString database = QStringLiteral("vexa_data_tab_editing");
-const QStringList tables = { "people", "empty notes", "odd;name`s", "ledger" };
+const QStringList tables = { "people", "empty notes", "odd;name`s", "ledger", "stamped", "loose" };
 
 using Rows = QList<QStringList>;
 
@@ -95,6 +96,13 @@ private slots:
     void anEditAfterARefusedValueIsKept();
     void anEmptyCellIsNullWhereTheColumnTakesNull_data();
     void anEmptyCellIsNullWhereTheColumnTakesNull();
+    void aValueInAnOpenEditorIsSavedAndCommitted_data();
+    void aValueInAnOpenEditorIsSavedAndCommitted();
+    void aNewRowsLastTypedValueIsInserted();
+    void aRefusedPasteOrNullLeavesTheGridUsable_data();
+    void aRefusedPasteOrNullLeavesTheGridUsable();
+    void committedRowsShowTheServersValues_data();
+    void committedRowsShowTheServersValues();
 
 private:
     void open(const QString &table);
@@ -147,6 +155,22 @@ void TestDataTabEditing::init()
              "CREATE TABLE ledger (id INT PRIMARY KEY, note VARCHAR(20), amount INT NOT NULL, "
              "n INT NULL, d DECIMAL(6,2) NULL, dt DATE NULL, t TIME NULL)",
              "INSERT INTO ledger VALUES (1, 'one', 10, 5, 1.50, '2024-01-02', '10:00:00')",
+             // Columns the server fills: a default, a trigger and ON UPDATE; with a key and
+             // without one.
+             "CREATE TABLE stamped (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), "
+             "status VARCHAR(10) NOT NULL DEFAULT 'new', shout VARCHAR(20), "
+             "changed TIMESTAMP(6) NOT NULL DEFAULT CURRENT_TIMESTAMP(6) "
+             "ON UPDATE CURRENT_TIMESTAMP(6))",
+             "CREATE TRIGGER stamped_shout BEFORE INSERT ON stamped FOR EACH ROW "
+             "SET NEW.shout = UPPER(NEW.name)",
+             "CREATE TABLE loose (name VARCHAR(20), "
+             "status VARCHAR(10) NOT NULL DEFAULT 'new', shout VARCHAR(20), "
+             "changed TIMESTAMP(6) NOT NULL DEFAULT CURRENT_TIMESTAMP(6) "
+             "ON UPDATE CURRENT_TIMESTAMP(6))",
+             "CREATE TRIGGER loose_shout BEFORE INSERT ON loose FOR EACH ROW "
+             "SET NEW.shout = UPPER(NEW.name)",
+             "INSERT INTO stamped (name) VALUES ('zed')",
+             "INSERT INTO loose (name) VALUES ('zed')",
          })
         fixture->executeDirect(QString::fromUtf8(statement));
     QImage picture(8, 6, QImage::Format_RGB32);
@@ -703,6 +727,232 @@ void TestDataTabEditing::anEmptyCellIsNullWhereTheColumnTakesNull()
         expected[0][m_tab->tbDados->fieldIndex(field)] = QStringLiteral("NULL");
     }
     QCOMPARE(ledger(), expected);
+}
+
+// A value typed into a cell whose editor is still open when Save or Commit is clicked is part
+// of the row saved and committed; one the dataset refuses stops the save or commit with the
+// data-access box, the editor left open with the typed text, and goes once mended.
+void TestDataTabEditing::aValueInAnOpenEditorIsSavedAndCommitted_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("mended"); // empty: the typed value is taken
+    QTest::addColumn<QString>("button");
+
+    QTest::newRow("text by Save") << "note"
+                                  << "typed"
+                                  << ""
+                                  << "btSalvarGridDados";
+    QTest::newRow("text by Commit") << "note"
+                                    << "typed"
+                                    << ""
+                                    << "btCommitGridDados";
+    QTest::newRow("refused number by Save") << "amount"
+                                            << "x"
+                                            << "7"
+                                            << "btSalvarGridDados";
+    QTest::newRow("refused number by Commit") << "amount"
+                                              << "x"
+                                              << "7"
+                                              << "btCommitGridDados";
+}
+
+void TestDataTabEditing::aValueInAnOpenEditorIsSavedAndCommitted()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, mended);
+    QFETCH(QString, button);
+
+    open("ledger");
+    // A change already in the cache, so that Commit is on.
+    edit(0, "n", 6);
+    const bool save = button == u"btSalvarGridDados";
+    if (save)
+        click("btEditarGridDados");
+    const QByteArray name = field.toLatin1();
+    QLineEdit *editor = openEditor(0, name.constData());
+    QVERIFY(editor);
+    editor->selectAll();
+    type(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, typed);
+    QVERIFY(m_tab->GridDados->indexWidget(m_tab->GridDados->currentIndex()));
+
+    const QByteArray clicked = button.toLatin1();
+    if (!mended.isEmpty()) {
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        click(clicked.constData());
+        const auto shown = DialogSeamTesting::shown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().text.startsWith(u"Cannot write.")
+                && shown.first().text.contains(QStringLiteral("'%1'").arg(field)),
+            qPrintable(shown.first().text));
+        // Nothing went: the editor waits with what was typed.
+        QCOMPARE(m_tab->GridDados->indexWidget(m_tab->GridDados->currentIndex()), editor);
+        QCOMPARE(editor->text(), typed);
+        QCOMPARE(ledger(), originalLedger);
+        QVERIFY(m_tab->tbDados->updatesPending());
+        editor->selectAll();
+        type(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, mended);
+    }
+    click(clicked.constData());
+    QVERIFY(!m_tab->GridDados->indexWidget(m_tab->GridDados->currentIndex()));
+    if (save) {
+        QVERIFY(!m_tab->tbDados->isEditing());
+        click("btCommitGridDados");
+    }
+    Rows expected = originalLedger;
+    expected[0][3] = QStringLiteral("6");
+    expected[0][m_tab->tbDados->fieldIndex(field)] = mended.isEmpty() ? typed : mended;
+    QCOMPARE(ledger(), expected);
+    QCOMPARE(m_escaped, QStringList());
+    QCOMPARE(DialogSeamTesting::shown().size(), mended.isEmpty() ? 0 : 1);
+    QVERIFY(!m_tab->tbDados->updatesPending());
+}
+
+// The way the fault was seen: a new row typed cell by cell, Save clicked with the last
+// cell's editor still open.
+void TestDataTabEditing::aNewRowsLastTypedValueIsInserted()
+{
+    open("ledger");
+    click("btNovoGridDados");
+    const int added = m_tab->tbDados->recNo();
+    typeInto(added, "id", QStringLiteral("2"), Qt::Key_Tab);
+    auto *note = qobject_cast<QLineEdit *>(
+        m_tab->GridDados->indexWidget(m_tab->GridDados->currentIndex()));
+    QVERIFY(note);
+    QTest::keyClicks(note, QStringLiteral("two"));
+    type(note, Qt::Key_Tab);
+    auto *amount = qobject_cast<QLineEdit *>(
+        m_tab->GridDados->indexWidget(m_tab->GridDados->currentIndex()));
+    QVERIFY(amount);
+    QTest::keyClicks(amount, QStringLiteral("20"));
+    click("btSalvarGridDados");
+    click("btCommitGridDados");
+    QCOMPARE(m_escaped, QStringList());
+    QCOMPARE(DialogSeamTesting::shown().size(), 0);
+    QCOMPARE(serverRows(QStringLiteral("SELECT id, note, amount FROM ledger WHERE id = 2")),
+        (Rows { { "2", "two", "20" } }));
+}
+
+// Paste and NULL from the grid's pop-up menu: a value the dataset refuses shows the data-access
+// box at once; NULL, which the dataset takes, is refused by the server at the commit, the
+// edits kept. Either way the next typed value is kept and commits.
+void TestDataTabEditing::aRefusedPasteOrNullLeavesTheGridUsable_data()
+{
+    QTest::addColumn<bool>("paste"); // else NULL
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("text pasted into an integer") << true << "'amount'";
+    QTest::newRow("NULL into a NOT NULL integer") << false << "'amount'";
+}
+
+void TestDataTabEditing::aRefusedPasteOrNullLeavesTheGridUsable()
+{
+    QFETCH(bool, paste);
+    QFETCH(QString, refusal);
+
+    open("ledger");
+    goTo(0, "amount");
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    if (paste) {
+        QApplication::clipboard()->setText(QStringLiteral("not a number"));
+        m_tab->MenuItem210->trigger();
+        QCOMPARE(m_tab->tbDados->value(u"amount").toString(), QStringLiteral("10"));
+    } else {
+        m_tab->MenuItem211->trigger();
+        QVERIFY(m_tab->tbDados->isNull(u"amount"));
+        QVERIFY(DialogSeamTesting::shown().isEmpty());
+        click("btSalvarGridDados");
+        click("btCommitGridDados");
+        QVERIFY(m_tab->tbDados->updatesPending());
+    }
+    auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(
+        shown.first().text.startsWith(u"Cannot write.") && shown.first().text.contains(refusal),
+        qPrintable(shown.first().text));
+    QCOMPARE(ledger(), originalLedger);
+
+    typeInto(0, "amount", QStringLiteral("8"), Qt::Key_Tab);
+    QCOMPARE(m_tab->tbDados->value(u"amount").toString(), QStringLiteral("8"));
+    closeOpenEditor();
+    click("btSalvarGridDados");
+    click("btCommitGridDados");
+    Rows expected = originalLedger;
+    expected[0][2] = QStringLiteral("8");
+    QCOMPARE(ledger(), expected);
+    QCOMPARE(m_escaped, QStringList());
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+}
+
+// After a commit the rows written show what the server stored: the default, what the trigger
+// set, the ON UPDATE time and the generated key; so the next edit of the same row, which is
+// found by those values on a table without a key, commits too.
+void TestDataTabEditing::committedRowsShowTheServersValues_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("with a key") << "stamped";
+    QTest::newRow("without a key") << "loose";
+}
+
+void TestDataTabEditing::committedRowsShowTheServersValues()
+{
+    QFETCH(QString, table);
+
+    const bool keyed = table == u"stamped";
+    const QStringList columns = keyed ? QStringList { "id", "name", "status", "shout", "changed" }
+                                      : QStringList { "name", "status", "shout", "changed" };
+    const int name = keyed ? 1 : 0;
+    // By the name, as the rows of a table without a key come in no order of their own.
+    const auto byName = [name](Rows rows) {
+        std::sort(rows.begin(), rows.end(),
+            [name](const QStringList &a, const QStringList &b) { return a[name] < b[name]; });
+        return rows;
+    };
+    const auto stored = [&] {
+        return byName(serverRows(
+            QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table)));
+    };
+    const auto shown = [&] {
+        Rows rows;
+        for (int row = 0; row < m_tab->tbDados->recordCount(); ++row) {
+            QStringList values;
+            for (const QString &column : columns) {
+                const QVariant value
+                    = m_tab->tbDados->valueAt(row, m_tab->tbDados->fieldIndex(column));
+                values << (value.isNull() ? QStringLiteral("NULL") : valueText(value));
+            }
+            rows << values;
+        }
+        return byName(rows);
+    };
+
+    open(table);
+    click("btNovoGridDados");
+    m_tab->tbDados->setValue(u"name", QStringLiteral("ana"));
+    click("btSalvarGridDados");
+    click("btCommitGridDados");
+    Rows rows = stored();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].mid(name, 3), (QStringList { "ana", "new", "ANA" }));
+    QCOMPARE(shown(), rows);
+
+    QString current = QStringLiteral("ana");
+    for (const QString &next : { QStringLiteral("bea"), QStringLiteral("cy") }) {
+        const QString before = rows[0].last();
+        QVERIFY(m_tab->tbDados->locate(u"name", current));
+        edit(m_tab->tbDados->recNo(), "name", next);
+        click("btCommitGridDados");
+        QCOMPARE(DialogSeamTesting::shown().size(), 0);
+        rows = stored();
+        QCOMPARE(rows[0].at(name), next);
+        QVERIFY2(rows[0].last() != before, "ON UPDATE did not change the time");
+        QCOMPARE(shown(), rows);
+        QVERIFY(!m_tab->tbDados->updatesPending());
+        current = next;
+    }
 }
 
 QTEST_MAIN(TestDataTabEditing)

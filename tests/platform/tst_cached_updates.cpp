@@ -43,6 +43,15 @@ private:
         query.post();
     }
 
+    // The SELECT statements this session ran so far.
+    qlonglong selectsRun()
+    {
+        return m_connection->query(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"))
+            .rows.at(0)
+            .at(1)
+            .toLongLong();
+    }
+
 private slots:
     void init()
     {
@@ -62,8 +71,67 @@ private slots:
     void cleanup()
     {
         if (m_connection)
-            run(QStringLiteral("DROP TABLE IF EXISTS people"));
+            run(QStringLiteral("DROP TABLE IF EXISTS people, pairs, renumbered"));
         m_connection.reset();
+    }
+
+    // After a commit the rows written are read back with one SELECT for the batch, found by
+    // a key of two columns: they show the default and what the trigger set.
+    void writtenRowsAreReadBackByTheirKeys()
+    {
+        run(QStringLiteral("CREATE TABLE pairs (a INT, b VARCHAR(5), note VARCHAR(20) "
+                           "NOT NULL DEFAULT 'dflt', shout VARCHAR(20), PRIMARY KEY (a, b))"));
+        run(QStringLiteral("CREATE TRIGGER pairs_shout BEFORE INSERT ON pairs FOR EACH ROW "
+                           "SET NEW.shout = UPPER(NEW.b)"));
+        run(QStringLiteral("INSERT INTO pairs (a, b) VALUES (1, 'x')"));
+        auto query = openQuery(QStringLiteral("pairs"), QStringLiteral("a, b"));
+        editRow(*query, 0, u"shout", QStringLiteral("typed"));
+        for (const auto &[a, b] : { std::pair { 2, "y" }, std::pair { 3, "z" } }) {
+            query->append();
+            query->setValue(u"a", a);
+            query->setValue(u"b", QString::fromLatin1(b));
+            query->post();
+        }
+        const WrittenRows written = applyUpdates(*query, *m_connection);
+        QCOMPARE(written.rows.size(), size_t(3));
+        // What reading the count costs by itself, then the read back.
+        const qlonglong first = selectsRun();
+        const qlonglong own = selectsRun() - first;
+        const qlonglong before = selectsRun();
+        readBackWrittenRows(*query, written, *m_connection);
+        QCOMPARE(selectsRun() - before - own, qlonglong(1));
+        QList<Row> shown;
+        for (int row = 0; row < query->recordCount(); ++row)
+            shown << Row { query->valueAt(row, 0), query->valueAt(row, 1), query->valueAt(row, 2),
+                query->valueAt(row, 3) };
+        QCOMPARE(
+            shown, serverRows(QStringLiteral("SELECT a, b, note, shout FROM pairs ORDER BY a")));
+        QCOMPARE(shown.at(1),
+            (Row {
+                qlonglong(2), QStringLiteral("y"), QStringLiteral("dflt"), QStringLiteral("Y") }));
+        QVERIFY(!query->updatesPending());
+    }
+
+    // A row the key does not find (a trigger changed the key) has the statement read again,
+    // the current row kept at its position.
+    void aRowNotFoundByItsKeyHasTheRowsReadAgain()
+    {
+        run(QStringLiteral("CREATE TABLE renumbered (id INT PRIMARY KEY, name VARCHAR(10))"));
+        run(QStringLiteral("CREATE TRIGGER renumber BEFORE INSERT ON renumbered FOR EACH ROW "
+                           "SET NEW.id = NEW.id + 100"));
+        run(QStringLiteral("INSERT INTO renumbered VALUES (1, 'one'), (2, 'two')"));
+        auto query = openQuery(QStringLiteral("renumbered"), QStringLiteral("id"));
+        query->append();
+        query->setValue(u"id", 3);
+        query->setValue(u"name", QStringLiteral("three"));
+        query->post();
+        query->moveTo(1);
+        const WrittenRows written = applyUpdates(*query, *m_connection);
+        readBackWrittenRows(*query, written, *m_connection);
+        QCOMPARE(query->recordCount(), 3);
+        QCOMPARE(query->recNo(), 1);
+        QCOMPARE(query->valueAt(2, 0), QVariant(qlonglong(103)));
+        QCOMPARE(query->valueAt(2, 1), QVariant(QStringLiteral("three")));
     }
 
     void editsDeleteAndInsertCommitTogether()

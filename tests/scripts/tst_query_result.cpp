@@ -108,6 +108,7 @@ private slots:
     void nullCellsAreDrawnAsNull();
     void pageChangeRefreshesTheResultOnce();
     void pendingEditsAreAskedAboutBeforeTheyGo();
+    void anOpenEditorsValueCommitsAndRowsShowTheServersValues();
     void printedRowsGoThroughThePreview();
 
 private:
@@ -148,6 +149,13 @@ void TestQueryResult::init()
              "INSERT INTO pets VALUES (1, 1, 'Rex'), (2, 2, 'Tom')",
              "CREATE TABLE vexa_query_result_far.people (id INT PRIMARY KEY, name VARCHAR(40))",
              "INSERT INTO vexa_query_result_far.people VALUES (1, 'far Abba'), (2, 'far Cab')",
+             "CREATE TABLE stamped (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), "
+             "status VARCHAR(10) NOT NULL DEFAULT 'new', shout VARCHAR(20), "
+             "changed TIMESTAMP(6) NOT NULL DEFAULT CURRENT_TIMESTAMP(6) "
+             "ON UPDATE CURRENT_TIMESTAMP(6))",
+             "CREATE TRIGGER stamped_shout BEFORE INSERT ON stamped FOR EACH ROW "
+             "SET NEW.shout = UPPER(NEW.name)",
+             "INSERT INTO stamped (name) VALUES ('zed')",
          })
         fixture->executeDirect(QString::fromUtf8(statement));
     fixture->executeDirect(QStringLiteral("UPDATE people SET photo = X'%1' WHERE id = 1")
@@ -726,6 +734,62 @@ void TestQueryResult::pendingEditsAreAskedAboutBeforeTheyGo()
     QCOMPARE(
         serverRows(QStringLiteral("SELECT name FROM people WHERE id = 1")), (Rows { { "Abbas" } }));
     m_page = m_window->currentPanel();
+}
+
+// The result grid commits through the data tab's editor: a value typed into a cell whose
+// editor is still open when Commit is clicked is committed, and the rows written then show
+// what the server stored (default, trigger, ON UPDATE, generated key), so that the next edit
+// of the same row commits.
+void TestQueryResult::anOpenEditorsValueCommitsAndRowsShowTheServersValues()
+{
+    const QString read = QStringLiteral("SELECT id, name, status, shout, changed FROM stamped");
+    const auto shownRows = [&] {
+        Rows rows;
+        for (int row = 0; row < m_page->tbDados->recordCount(); ++row) {
+            QStringList values;
+            for (int column = 0; column < m_page->tbDados->fieldCount(); ++column) {
+                const QVariant &value = m_page->tbDados->valueAt(row, column);
+                values << (value.isNull() ? QStringLiteral("NULL") : valueText(value));
+            }
+            rows << values;
+        }
+        std::sort(rows.begin(), rows.end(),
+            [](const QStringList &a, const QStringList &b) { return a[0].toInt() < b[0].toInt(); });
+        return rows;
+    };
+    run(read);
+    goTo(0, "name");
+    click(m_page->btNovoGridDados);
+    m_page->tbDados->setValue(u"name", QStringLiteral("ola"));
+    click(m_page->btSalvarGridDados);
+
+    DataGrid *grid = m_page->GridDados;
+    goTo(1, "name");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, QStringLiteral("yan"));
+    click(m_page->btCommitGridDados);
+
+    QCOMPARE(DialogSeamTesting::shown().size(), 0);
+    Rows stored = serverRows(read + QStringLiteral(" ORDER BY id"));
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[0].mid(0, 4), (QStringList { "1", "yan", "new", "ZED" }));
+    QCOMPARE(stored[1].mid(0, 4), (QStringList { "2", "ola", "new", "OLA" }));
+    QCOMPARE(shownRows(), stored);
+
+    QVERIFY(m_page->tbDados->locate(u"name", QStringLiteral("ola")));
+    edit(m_page->tbDados->recNo(), "name", QStringLiteral("olga"));
+    click(m_page->btCommitGridDados);
+    QCOMPARE(DialogSeamTesting::shown().size(), 0);
+    const QString before = stored[1].last();
+    stored = serverRows(read + QStringLiteral(" ORDER BY id"));
+    QCOMPARE(stored[1].at(1), QStringLiteral("olga"));
+    QVERIFY(stored[1].last() != before);
+    QCOMPARE(shownRows(), stored);
 }
 
 void TestQueryResult::printedRowsGoThroughThePreview()

@@ -382,6 +382,18 @@ void Dataset::replaceOrder(std::vector<int> order)
         emit currentRowChanged(m_current);
 }
 
+void Dataset::replaceRecords(QList<Row> &&records)
+{
+    checkActive();
+    if (isEditing())
+        throw DatasetError(QStringLiteral("Dataset is in edit or insert mode"));
+    beginReset(); // before the rows change under the views; replaceOrder() ends it
+    m_records = std::move(records);
+    std::vector<int> order(size_t(m_records.size()));
+    std::iota(order.begin(), order.end(), 0);
+    replaceOrder(std::move(order));
+}
+
 void Dataset::clearStorage()
 {
     m_records = {};

@@ -217,6 +217,10 @@ protected:
     // Replaces the order of the live records (e.g. after undoing deletes); a sort in force
     // is applied to it again, the view is rebuilt and bound views are reset.
     void replaceOrder(std::vector<int> order);
+    // Puts these records in place of every one held, in the order given (a sort in force is
+    // applied to it, the filter too), the current row kept at its position; bound views are
+    // reset once. Only outside an edit (DatasetError otherwise).
+    void replaceRecords(QList<Row> &&records);
     const std::vector<int> &order() const { return m_order; }
 
 private:

@@ -161,6 +161,35 @@ void Query::storeWrittenValue(int record, int field, const QVariant &value)
     setRecord(record, values);
 }
 
+void Query::storeWrittenValues(int record, const std::vector<int> &fields, const Row &values)
+{
+    if (record < 0 || record >= int(storedRecordCount()))
+        return;
+    Row stored = this->record(record);
+    for (size_t i = 0; i < fields.size() && qsizetype(i) < values.size(); ++i) {
+        const int field = fields[i];
+        if (field >= 0 && field < fieldCount() && field < stored.size())
+            stored[field] = coerceValue(this->fields().at(field), values.at(qsizetype(i)));
+    }
+    setRecord(record, stored);
+}
+
+void Query::reload()
+{
+    if (!isActive())
+        return;
+    if (isEditing() || updatesPending())
+        throw DatasetError(QStringLiteral("The rows cannot be read again while edits are pending"));
+    ResultSet result = requireConnection().query(m_sql);
+    const auto sameColumn = [](const ColumnInfo &a, const ColumnInfo &b) {
+        return a.name == b.name && a.type == b.type;
+    };
+    if (!std::equal(result.columns.cbegin(), result.columns.cend(), m_columns.cbegin(),
+            m_columns.cend(), sameColumn))
+        throw DatasetError(QStringLiteral("The columns of the result changed: open it again"));
+    replaceRecords(std::move(result.rows));
+}
+
 // ---------------------------------------------------------------- writing
 
 void Query::doPost(int record, Row &values, const std::vector<bool> &assigned, bool inserting)

@@ -77,6 +77,15 @@ public:
     // Puts a value the database produced (an auto-increment key) into a written row,
     // without marking the row as changed.
     void storeWrittenValue(int record, int field, const QVariant &value);
+    // The same for several fields of one row at once: values[i] goes into fields[i].
+    void storeWrittenValues(int record, const std::vector<int> &fields, const Row &values);
+
+    // Reads the statement again and puts the server's rows in place of those held (the same
+    // page of a paged statement), keeping the fields, the filter and the sort, with the
+    // current row at the same position; bound grids are reset once. Only without a row in
+    // edit or cached changes (DatasetError otherwise), and only while the statement gives
+    // the same columns: DatasetError when they changed (a reopen then shows them).
+    void reload();
 
 protected:
     void doOpen() override;

@@ -7,6 +7,7 @@
 
 #include <mysql.h>
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -476,12 +477,13 @@ GeneratedValue writeSingleUpdate(
     return {};
 }
 
-void applyUpdates(Query &query, Connection &connection)
+WrittenRows applyUpdates(Query &query, Connection &connection)
 {
     if (!query.updatesPending())
-        return;
+        return {};
     const UpdateTarget target = describeUpdateTarget(query, connection);
-    const std::vector<ResolvedStatement> statements = resolveUpdates(query, target);
+    const QList<Query::PendingUpdate> updates = query.pendingUpdates();
+    const std::vector<ResolvedStatement> statements = resolveUpdates(updates, target);
 
     // With auto-commit on, the statements need a transaction of their own; with it off,
     // the connection already runs one that commit() ends.
@@ -535,4 +537,115 @@ void applyUpdates(Query &query, Connection &connection)
     query.commitUpdates();
     for (const Generated &value : generated)
         query.storeWrittenValue(value.record, value.column, QVariant(qulonglong(value.value)));
+
+    WrittenRows written;
+    written.target = target;
+    for (const ResolvedStatement &statement : statements) {
+        if (statement.kind == ResolvedStatement::Kind::Delete)
+            continue;
+        Row values = updates.at(statement.updateIndex).currentValues;
+        for (const Generated &value : generated) {
+            if (value.record == statement.record)
+                values[value.column] = QVariant(qulonglong(value.value));
+        }
+        WrittenRows::Written row;
+        row.record = statement.record;
+        for (const int key : target.keys)
+            row.key.append(values.value(key));
+        written.rows.push_back(std::move(row));
+    }
+    return written;
+}
+
+namespace {
+
+// A key's values as one text, the same for the value the query holds and the one the server
+// sends back: both go through the field's coercion first.
+QString keyText(const Query &query, const UpdateTarget &target, const Row &key)
+{
+    QString text;
+    for (size_t i = 0; i < target.keys.size(); ++i) {
+        const QVariant value = coerceValue(query.field(target.keys[i]), key.value(qsizetype(i)));
+        text += value.isValid() ? u'v' + valueText(value) : QStringLiteral("n");
+        text += QChar(0x1f);
+    }
+    return text;
+}
+
+} // namespace
+
+void readBackWrittenRows(Query &query, const WrittenRows &written, Connection &connection)
+{
+    if (written.rows.empty() || !query.isActive())
+        return;
+    const UpdateTarget &target = written.target;
+    const auto unknownKey = [](const WrittenRows::Written &row) {
+        return row.key.isEmpty()
+            || std::any_of(row.key.cbegin(), row.key.cend(),
+                [](const QVariant &value) { return !value.isValid(); });
+    };
+    if (target.keys.empty()
+        || std::any_of(written.rows.cbegin(), written.rows.cend(), unknownKey)) {
+        query.reload();
+        return;
+    }
+
+    // The table's columns of the result, the key's among them.
+    std::vector<int> columns = target.writable;
+    for (const int key : target.keys) {
+        if (std::find(columns.cbegin(), columns.cend(), key) == columns.cend())
+            columns.push_back(key);
+    }
+    QStringList names;
+    for (const int column : columns)
+        names.append(quotedName(target, column));
+
+    // One statement for the whole batch: the single key's values in one IN list, else one
+    // group of terms for each row.
+    QString condition;
+    const int singleKey = target.keys.size() == 1 ? target.keys.front() : -1;
+    if (singleKey >= 0 && !isSinglePrecision(target, singleKey)) {
+        QStringList literals;
+        for (const WrittenRows::Written &row : written.rows)
+            literals.append(sqlLiteral(row.key.first(), target, singleKey));
+        condition = quotedName(target, singleKey) + QStringLiteral(" IN (")
+            + literals.join(QStringLiteral(", ")) + u')';
+    } else {
+        QStringList groups;
+        for (const WrittenRows::Written &row : written.rows) {
+            QStringList terms;
+            for (size_t i = 0; i < target.keys.size(); ++i)
+                terms.append(matchTerm(target, target.keys[i], row.key.at(qsizetype(i)), true));
+            groups.append(u'(' + terms.join(QStringLiteral(" AND ")) + u')');
+        }
+        condition = groups.join(QStringLiteral(" OR "));
+    }
+    const ResultSet result = connection.query(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+            .arg(names.join(QStringLiteral(", ")), quotedTable(target), condition));
+
+    // The server's rows by their keys.
+    std::vector<int> keyPlaces; // where each key column stands among the selected columns
+    for (const int key : target.keys)
+        keyPlaces.push_back(
+            int(std::find(columns.cbegin(), columns.cend(), key) - columns.cbegin()));
+    QHash<QString, const Row *> stored;
+    for (const Row &row : result.rows) {
+        Row key;
+        for (const int place : keyPlaces)
+            key.append(row.value(place));
+        stored.insert(keyText(query, target, key), &row);
+    }
+    std::vector<std::pair<int, const Row *>> found;
+    for (const WrittenRows::Written &row : written.rows) {
+        const auto it = stored.constFind(keyText(query, target, row.key));
+        if (it == stored.cend()) {
+            // Not where its key says (a trigger changed the key): the page is read again.
+            query.reload();
+            return;
+        }
+        found.emplace_back(row.record, *it);
+    }
+    for (const auto &[record, values] : found)
+        query.storeWrittenValues(record, columns, *values);
 }

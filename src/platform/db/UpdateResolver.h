@@ -87,9 +87,35 @@ struct GeneratedValue
 GeneratedValue writeSingleUpdate(
     const Query::PendingUpdate &update, const UpdateTarget &target, Connection &connection);
 
+// The rows a commit inserted or updated, for reading them back: the table they went to and,
+// for each row, its record in the query and the values of its key columns (target.keys, in
+// that order) as the server holds them after the commit: a new key as written, a generated
+// auto-increment value as generated. A NULL among them: the row's key is not known.
+struct WrittenRows
+{
+    struct Written
+    {
+        int record = -1;
+        Row key;
+    };
+    UpdateTarget target;
+    std::vector<Written> rows;
+};
+
 // Applies every pending change of the query in one transaction: BEGIN, each statement
 // with its affected-row check, COMMIT. Only after the COMMIT succeeded is the cache
 // cleared (Query::commitUpdates) and generated auto-increment values written into the
 // inserted rows. On any failure the transaction is rolled back, the cache is kept as it
 // was, and SqlError is thrown (an UPDATE or DELETE that matched no row says so).
-void applyUpdates(Query &query, Connection &connection);
+// Returns the rows written, for readBackWrittenRows().
+WrittenRows applyUpdates(Query &query, Connection &connection);
+
+// After a commit, the written rows show what the server stored (defaults, what triggers set,
+// ON UPDATE columns) rather than what was typed, so that a later edit of them is resolved
+// from the values the server holds. With a key: one SELECT of the table's columns of the
+// result for all the rows, found by their keys, whose values go into the rows without
+// marking them changed. Without a key, or when a row is not found by its key (a trigger
+// changed it): the query reads its statement again, the same page, at the same position
+// (Query::reload). Columns that are not the table's (expressions) keep their values.
+// Throws SqlError when the server cannot be read.
+void readBackWrittenRows(Query &query, const WrittenRows &written, Connection &connection);

@@ -5,6 +5,7 @@
 #include "platform/db/Dataset.h"
 
 #include <QHeaderView>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
@@ -291,6 +292,7 @@ void DataGrid::moveDatasetTo(int row)
 
 void DataGrid::showFailure(std::exception_ptr failure)
 {
+    ++m_failuresShown;
     if (!m_failureHandler) {
         Failures::report(this, failure);
         return;
@@ -300,6 +302,47 @@ void DataGrid::showFailure(std::exception_ptr failure)
     } catch (...) {
         Failures::report(this, std::current_exception());
     }
+}
+
+QWidget *DataGrid::openEditor() const
+{
+    // The grid opens editors only on the current cell (moving closes them) and never holds
+    // index widgets of its own.
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? indexWidget(current) : nullptr;
+}
+
+bool DataGrid::commitOpenEditor()
+{
+    QWidget *editor = openEditor();
+    if (!editor)
+        return true;
+    // Qt's own commit: the delegate writes the text, catching what the dataset refuses and
+    // showing it through showFailure().
+    const bool wasEditing = m_dataset && m_dataset->isEditing();
+    const int failures = m_failuresShown;
+    commitData(editor);
+    if (m_failuresShown != failures) {
+        // The refused value started an edit of a row that was not in one and changed
+        // nothing: the row goes back to browsing (so that a commit stays possible once the
+        // value is mended), the editor keeping what was typed.
+        if (m_dataset && !wasEditing && m_dataset->isEditing() && !m_dataset->isModified()) {
+            const QMetaProperty typed = editor->metaObject()->userProperty();
+            const QVariant text = typed.read(editor);
+            m_dataset->cancel();
+            typed.write(editor, text);
+        }
+        editor->setFocus();
+        return false;
+    }
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void DataGrid::discardOpenEditor()
+{
+    if (QWidget *editor = openEditor())
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 bool DataGrid::handleModifiedClick(QMouseEvent *event, const QModelIndex &index)

@@ -90,6 +90,17 @@ public:
     // Hands the failure to the handler at once; for the grid's own delegates.
     void showFailure(std::exception_ptr failure);
 
+    // The editor open on the current cell; nullptr when none is.
+    QWidget *openEditor() const;
+    // Puts the text of an editor still open into the dataset, as leaving it with Tab does,
+    // and closes the editor: what the user typed is part of any post or commit that follows.
+    // A value the dataset refuses goes to the failure handler and the editor stays open with
+    // the typed text, for the user to mend, the row left as it was (a row that was not being
+    // edited is not left in edit): false then. True when no editor was open.
+    bool commitOpenEditor();
+    // Closes an open editor and drops its text (the row's edit was cancelled).
+    void discardOpenEditor();
+
 signals:
     // A left click on a cell, after the grid (and the dataset) moved to the clicked row and
     // the selection was updated.
@@ -122,4 +133,5 @@ private:
     QHash<QString, CheckBoxValues> m_checkBoxFields; // by lower-case field name
     QList<std::optional<CheckBoxValues>> m_checkBoxColumns; // by column, from the fields
     FailureHandler m_failureHandler;
+    int m_failuresShown = 0; // counts showFailure() calls: a commit of an editor was refused
 };
