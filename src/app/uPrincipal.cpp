@@ -12,6 +12,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlError.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/ui/Dialogs.h"
 #include "scripts/uScriptsFormMain.h"
@@ -622,8 +623,15 @@ void TfrmInicial::btScriptClick()
 
 bool TfrmInicial::connectionOpen()
 {
-    if (Conexao && Conexao->isConnected())
-        return true;
-    Dialogs::messageBox(u"precisa_conexao", u"mensagem", QMessageBox::Information);
-    return false;
+    if (!Conexao || !Conexao->isOpen()) {
+        Dialogs::messageBox(u"precisa_conexao", u"mensagem", QMessageBox::Information);
+        return false;
+    }
+    try {
+        renewLostSession();
+    } catch (const SqlError &error) {
+        Dialogs::errorBox(u"nao_possivel_conectar", error.message());
+        return false;
+    }
+    return true;
 }

@@ -37,7 +37,7 @@ void TfrmInicial::showLanguageCheck()
 
 void TfrmInicial::switchLanguage(QAction *item)
 {
-    if (Conexao && Conexao->isConnected()) {
+    if (Conexao && Conexao->isOpen()) {
         if (!Dialogs::confirm(u"desc_para_alt_idioma")) {
             showLanguageCheck();
             return;

@@ -741,7 +741,8 @@ void ConnectionsPanel::MenuItem211bClick()
 
 void ConnectionsPanel::MenuItem212Click()
 {
-    if (!Conexao->isConnected()) {
+    // A session the server ended is still a connection the user may end.
+    if (!Conexao->isOpen()) {
         Dialogs::messageBox(u"precisa_conexao", u"mensagem", QMessageBox::Information);
         return;
     }

@@ -331,6 +331,12 @@ void reconnectKeepingDatabase(Connection &connection)
     connection.reconnectToConfiguredDatabase();
 }
 
+void renewLostSession()
+{
+    if (Conexao && Conexao->isLost())
+        reconnectKeepingDatabase(*Conexao);
+}
+
 QString CaminhoCurto(const QString &path)
 {
     return path;

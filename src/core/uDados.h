@@ -152,6 +152,10 @@ QString shownDatabase();
 // script page's USE had moved the old one. A session the server ended stays lost (not closed)
 // when the new one cannot be opened, so the user can try again.
 void reconnectKeepingDatabase(Connection &connection);
+// Before an action the user starts that needs the server: a session the server ended is
+// renewed on the shown database (nothing of the action has run on it yet). Throws what the
+// reconnect throws.
+void renewLostSession();
 
 // The user's profile folder with a trailing "/"; the settings folder lives in it.
 extern QString PastaUsuario;

@@ -322,6 +322,7 @@ void TfScriptSQLPanel::runAsQuery()
     try {
         if (!Conexao)
             throw SqlError(QStringLiteral("Not connected"));
+        renewLostSession();
         QElapsedTimer timer;
         timer.start();
         tbDados->open();

@@ -604,6 +604,7 @@ void TfScriptSQL::btedExecutarScriptClick()
     try {
         if (!Conexao || !ProcessadorScript)
             throw SqlError(QStringLiteral("Not connected"));
+        renewLostSession();
         Conexao->setAutoCommit(false);
         panel->mMensagens->clear();
         ProcessadorScript->setParamCheck(false);

@@ -100,6 +100,7 @@ private slots:
     void failedCommitKeepsTheCache();
     void editsKeptOverAKilledSessionCommitOnANewOne();
     void typedCellsFollowTheColumnsNullability();
+    void aRunAfterAKilledSessionRunsOnANewOne();
     void resultOfAnotherDatabaseIsWrittenThere();
     void joinResultIsNotWritten();
     void cancelledMemoEditorLeavesTheTextInEdit();
@@ -545,6 +546,28 @@ void TestQueryResult::editsKeptOverAKilledSessionCommitOnANewOne()
         serverRows(QStringLiteral("SELECT city FROM people WHERE id = 1")), (Rows { { "Oslo" } }));
     QVERIFY(!m_page->tbDados->updatesPending());
     QVERIFY(!m_page->btCommitGridDados->isEnabled());
+    const Row session
+        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()")).rows.first();
+    QVERIFY(session.at(0).toString() != killed);
+    QCOMPARE(session.at(1).toString(), shownDatabase());
+}
+
+// The server ended the session while the page was idle: the next run renews it on the shown
+// database and shows its rows, rather than failing on the dead session until a reconnect.
+void TestQueryResult::aRunAfterAKilledSessionRunsOnANewOne()
+{
+    run(QStringLiteral("USE vexa_query_result_far"));
+    const QString killed
+        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0].toString();
+    runElsewhere(QStringLiteral("KILL ") + killed);
+    // The statement that meets the dead session fails and says so.
+    run(people);
+    QVERIFY(Conexao->isLost());
+
+    // The new session starts where the main window is, not where the page's USE had gone.
+    run(QStringLiteral("SELECT * FROM ") + database + QStringLiteral(".people ORDER BY id"));
+    QVERIFY2(m_page->tbDados->isActive(), qPrintable(m_page->mMensagens->toPlainText()));
+    QCOMPARE(m_page->tbDados->recordCount(), 5);
     const Row session
         = Conexao->query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()")).rows.first();
     QVERIFY(session.at(0).toString() != killed);
