@@ -90,9 +90,10 @@ void TestSecretStore::initTestCase()
     // up before it calls anybody, and the rows below would not be tried.
     qputenv("XDG_CURRENT_DESKTOP", "KDE");
     qputenv("KDE_SESSION_VERSION", "5");
-    // Nothing here ever answers, so every call waits out its limit: a short one keeps the
-    // rows quick, and that the wait ends at all is what they check.
-    setSecretStoreTimeLimit(std::chrono::milliseconds(300));
+    // Nothing here ever answers, so every call waits out its limit: a shorter one keeps the
+    // rows quick, and that the wait ends at all is what they check. It still leaves a loaded
+    // machine (or a sanitizer build) the time to route the call to the silent service.
+    setSecretStoreTimeLimit(std::chrono::milliseconds(1000));
 }
 
 void TestSecretStore::cleanupTestCase()
