@@ -734,7 +734,11 @@ void ConnectionsPanel::MenuItem211bClick()
         WaitCursor wait;
         reconnectKeepingDatabase(*Conexao);
     } catch (const SqlError &error) {
-        connectFailed();
+        // A session the server ended stays the program's connection when the new one is
+        // refused (the server down, a login refused): the data tab keeps its pending edits and
+        // the user can try again. Only a connection that is gone whole is taken down.
+        if (!Conexao->isOpen())
+            connectFailed();
         Dialogs::errorBox(u"nao_possivel_conectar", error.message());
     }
 }

@@ -109,6 +109,7 @@ private slots:
     void failingRefreshDisconnectsAndAsksEditorWindows();
     void reconnectOpensANewSessionOnTheShownDatabase_data();
     void reconnectOpensANewSessionOnTheShownDatabase();
+    void refusedReconnectOverALostSessionKeepsTheConnection();
 
 private:
     void startConnectedTo(const QString &database);
@@ -566,6 +567,33 @@ void TestDatabaseChange::reconnectOpensANewSessionOnTheShownDatabase()
     QVERIFY(session.at(0).toString() != before);
     QCOMPARE(session.at(1).toString(), secondDatabase);
     verifyFlagOn(secondDatabase);
+}
+
+// The server ended the session and then refuses the new one: the program stays connected in
+// its lost state, so nothing the windows hold is torn down, and a later reconnect works.
+void TestDatabaseChange::refusedReconnectOverALostSessionKeepsTheConnection()
+{
+    startConnectedTo(firstDatabase);
+    killProgramSession();
+    QVERIFY_THROWS_EXCEPTION(SqlError, Conexao->query(QStringLiteral("SELECT 1")));
+    auto *reconnect = m_window->findChild<QAction *>(QStringLiteral("MenuItem256"));
+    QVERIFY(reconnect);
+
+    Conexao->setPassword(QStringLiteral("not the password"));
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    reconnect->trigger();
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QCOMPARE(DialogSeamTesting::shown().first().icon, QMessageBox::Critical);
+    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conexao->isLost());
+    QVERIFY(m_window->btConDesc->isEnabled());
+
+    Conexao->setPassword(TestServer::password());
+    reconnect->trigger();
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QVERIFY(Conexao->isConnected());
+    QCOMPARE(
+        Conexao->query(QStringLiteral("SELECT DATABASE()")).rows[0][0].toString(), firstDatabase);
 }
 
 QTEST_MAIN(TestDatabaseChange)
