@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -169,4 +171,25 @@ void doubleClickPresses(DataGrid *grid, QAbstractButton *button)
         if (button->isEnabled())
             button->click();
     });
+}
+
+QToolBar *createCatalogueToolBar(QWidget *parent, const char *objectName)
+{
+    auto *toolBar = new QToolBar(parent);
+    toolBar->setObjectName(QString::fromLatin1(objectName));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBar->setIconSize(QSize(16, 16));
+    return toolBar;
+}
+
+QToolButton *addCatalogueToolButton(
+    QToolBar *toolBar, const char *objectName, QStyle::StandardPixmap picture)
+{
+    auto *button = new QToolButton(toolBar);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setIcon(toolBar->style()->standardIcon(picture));
+    toolBar->addWidget(button);
+    return button;
 }

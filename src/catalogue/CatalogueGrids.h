@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QStyle>
 #include <QStringList>
 
 #include <functional>
@@ -8,6 +9,9 @@
 class DataGrid;
 class Dataset;
 class QAbstractButton;
+class QToolBar;
+class QToolButton;
+class QWidget;
 
 // The pictures of the catalogue grids' rows, drawn by the program itself so that they look
 // the same on every desktop.
@@ -47,3 +51,9 @@ void fitColumnsWithIconRoom(DataGrid *grid, int nameColumn = 0);
 // A double click on a row presses the button, exactly as a click on it would: nothing
 // happens while the button is disabled.
 void doubleClickPresses(DataGrid *grid, QAbstractButton *button);
+
+// The tool bar over a catalogue list or pane: small pictures with their texts beside them.
+QToolBar *createCatalogueToolBar(QWidget *parent, const char *objectName);
+// A flat button of such a tool bar, with one of the style's standard pictures.
+QToolButton *addCatalogueToolButton(
+    QToolBar *toolBar, const char *objectName, QStyle::StandardPixmap picture);

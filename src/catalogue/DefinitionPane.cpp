@@ -1,5 +1,6 @@
 #include "DefinitionPane.h"
 
+#include "catalogue/CatalogueGrids.h"
 #include "core/LanguageTexts.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/Dialogs.h"
@@ -37,18 +38,10 @@ DefinitionPane::DefinitionPane(const DefinitionPaneNames &names, SqlFileDialogSt
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QString::fromLatin1(names.toolBar));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar->setIconSize(QSize(16, 16));
+    toolBar = createCatalogueToolBar(this, names.toolBar);
     const auto button = [this](const char *name, QStyle::StandardPixmap picture) {
-        auto *made = new QToolButton(toolBar);
-        made->setObjectName(QString::fromLatin1(name));
-        made->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        made->setAutoRaise(true);
-        made->setIcon(style()->standardIcon(picture));
+        QToolButton *made = addCatalogueToolButton(toolBar, name, picture);
         made->setEnabled(false);
-        toolBar->addWidget(made);
         return made;
     };
     saveButton = button(names.saveButton, QStyle::SP_DialogSaveButton);

@@ -1,5 +1,6 @@
 #include "ObjectListPage.h"
 
+#include "catalogue/CatalogueGrids.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/DataGrid.h"
@@ -53,18 +54,10 @@ ObjectListPage::ObjectListPage(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    toolBar = new QToolBar(page);
-    toolBar->setObjectName(QString::fromLatin1(names.toolBar));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar->setIconSize(QSize(16, 16));
+    toolBar = createCatalogueToolBar(page, names.toolBar);
     const auto button = [this](const char *name, QStyle::StandardPixmap picture) {
-        auto *made = new QToolButton(toolBar);
-        made->setObjectName(QString::fromLatin1(name));
-        made->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        made->setAutoRaise(true);
+        QToolButton *made = addCatalogueToolButton(toolBar, name, picture);
         made->setMinimumHeight(30);
-        made->setIcon(page->style()->standardIcon(picture));
-        toolBar->addWidget(made);
         return made;
     };
     refreshButton = button(names.refreshButton, QStyle::SP_BrowserReload);
