@@ -4,6 +4,8 @@
 #include "platform/db/Dataset.h"
 
 #include <QApplication>
+#include <QItemEditorFactory>
+#include <QMetaProperty>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -193,8 +195,19 @@ void DataGridDelegate::setModelData(
     // every later commit. The view has also taken this delegate's filter off the editor
     // meanwhile, so a box shown from here cannot start another commit of it.
     m_refused = false;
+    // The value is read from the editor as Qt's own setModelData reads it, but set here: a
+    // refusal thrown through Qt's frame would skip its clean-up (Qt is built without it) and
+    // leak the value it holds.
+    const QItemEditorFactory *factory = itemEditorFactory();
+    if (!factory)
+        factory = QItemEditorFactory::defaultFactory();
+    QByteArray property = factory->valuePropertyName(model->data(index, Qt::EditRole).userType());
+    if (property.isEmpty())
+        property = editor->metaObject()->userProperty().name();
+    if (property.isEmpty())
+        return;
     try {
-        QStyledItemDelegate::setModelData(editor, model, index);
+        model->setData(index, editor->property(property.constData()), Qt::EditRole);
     } catch (...) {
         m_refused = true;
         m_grid->showFailure(std::current_exception());
