@@ -67,7 +67,8 @@ private slots:
     void scriptFromFile();
 
     void executeStopsAtFirstFailure();
-    void executeRefusesUnterminatedStatement();
+    void executeRefusesUnsendableStatement_data();
+    void executeRefusesUnsendableStatement();
     void routineReachesServerWithCommentsAndLineBreaks();
 
     void cleanup();
@@ -158,9 +159,32 @@ void TestScriptProcessor::splitsScript_data()
         << "SELECT 1\nDELIMITER $$\n;SELECT 2; DELIMITER //\n;" << false
         << QStringList { "SELECT 1\nDELIMITER $$", "SELECT 2", "DELIMITER //" }
         << QList<int> { 1, 3, 3 };
-    QTest::newRow("DELIMITER without an argument is sent")
-        << "DELIMITER\nSELECT 1;" << false << QStringList { "DELIMITER\nSELECT 1" }
+    QTest::newRow("quoted DELIMITER arguments lose their quotes")
+        << "delimiter ':'\nSELECT 1:\nSELECT 2:\ndelimiter 'MySQL'\nSELECT 3MySQL\n"
+           "delimiter `//`\nSELECT 4//\ndelimiter \"$$\" -- note\nSELECT 5$$\ndelimiter ;\nSELECT "
+           "6;"
+        << false
+        << QStringList { "SELECT 1", "SELECT 2", "SELECT 3", "SELECT 4", "SELECT 5", "SELECT 6" }
+        << QList<int> { 2, 3, 5, 7, 9, 11 };
+    QTest::newRow("quoted DELIMITER arguments: escapes, doubled quotes, text after")
+        << "delimiter 'it\\'s'\nSELECT 1it's\ndelimiter 'a''b'\nSELECT 2a'b\n"
+           "delimiter `x``y`\nSELECT 3x`y\ndelimiter 'xy'z\nSELECT 4xy"
+        << false << QStringList { "SELECT 1", "SELECT 2", "SELECT 3", "SELECT 4" }
+        << QList<int> { 2, 4, 6, 8 };
+    QTest::newRow("DELIMITER with an empty quoted argument is text")
+        << "delimiter ''\nSELECT 1;" << false << QStringList { "delimiter ''\nSELECT 1" }
         << QList<int> { 1 };
+    QTest::newRow("DELIMITER without an argument is refused, the delimiter kept")
+        << "SELECT 0;\nDELIMITER\nSELECT 1;\n  delimiter \t\r\nSELECT 2;\ndelimiter" << false
+        << QStringList { "SELECT 0", "refused: DELIMITER", "SELECT 1", "refused: delimiter",
+               "SELECT 2", "refused: delimiter" }
+        << QList<int> { 1, 2, 3, 4, 5, 6 };
+    QTest::newRow("DELIMITER lines come before a delimiter spelling the word")
+        << "delimiter delimiter\nSELECT 1 delimiter\ndelimiter\ndelimiter ;\nSELECT 2;\n"
+           "SELECT 3 delimiter"
+        << false
+        << QStringList { "SELECT 1", "refused: delimiter", "SELECT 2", "SELECT 3 delimiter" }
+        << QList<int> { 2, 3, 5, 6 };
     QTest::newRow("SET TERM changes the terminator")
         << "SET TERM ^ ;\nCREATE PROCEDURE p AS BEGIN x = 1; END^\nSET TERM ;^\n"
            "SELECT 1 FROM rdb$database;"
@@ -204,7 +228,8 @@ void TestScriptProcessor::splitsScript()
         QStringList texts;
         QList<int> gotLines;
         for (const ScriptStatement &s : got) {
-            texts << s.text;
+            // A DELIMITER line refused for want of an argument is listed as "refused: …".
+            texts << (s.delimiterMissing ? QStringLiteral("refused: ") + s.text : s.text);
             gotLines << int(s.line);
             QVERIFY2(!s.unterminated, feed.name);
         }
@@ -233,6 +258,9 @@ void TestScriptProcessor::unterminatedRestFails_data()
         << 3;
     QTest::newRow("block comment inside a statement")
         << "SELECT 1 /* open;\nSELECT 2;" << QStringList {} << "SELECT 1 /* open;\nSELECT 2;" << 1;
+    QTest::newRow("DELIMITER with an unclosed quoted argument")
+        << "SELECT 1;\ndelimiter 'ab\nSELECT 2ab\nSELECT 3;" << QStringList { "SELECT 1" }
+        << "delimiter 'ab\nSELECT 2ab\nSELECT 3;" << 2;
     QTest::newRow("executable comment")
         << "SELECT 1;\r\n/*!40101 SET @a = 1;" << QStringList { "SELECT 1" }
         << "/*!40101 SET @a = 1;" << 2;
@@ -424,23 +452,40 @@ void TestScriptProcessor::executeStopsAtFirstFailure()
     QCOMPARE(processor.execute(), qsizetype(1));
 }
 
-void TestScriptProcessor::executeRefusesUnterminatedStatement()
+void TestScriptProcessor::executeRefusesUnsendableStatement_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("reason");
+
+    // Refused before it is sent: the text may hold the rest of the script.
+    QTest::newRow("unterminated comment") << "INSERT INTO %1 VALUES (2) /* note;\n"
+                                          << 3 << "Unterminated quoted text";
+    QTest::newRow("DELIMITER without an argument")
+        << "\n  DELIMITER  \nINSERT INTO %1 VALUES (2);\n"
+        << 4 << "DELIMITER at line 4";
+}
+
+void TestScriptProcessor::executeRefusesUnsendableStatement()
 {
     REQUIRE_TEST_SERVER();
+    QFETCH(QString, tail);
+    QFETCH(int, line);
+    QFETCH(QString, reason);
+
     const auto connection = TestServer::connect();
     ScriptProcessor processor(connection.get());
-    // Refused before it is sent: the text may hold the rest of the script.
-    processor.setScript(QStringLiteral("CREATE TABLE %1 (a INT);\n"
-                                       "INSERT INTO %1 VALUES (1);\n"
-                                       "INSERT INTO %1 VALUES (2) /* note;\n")
-                            .arg(scratchTable()));
+    processor.setScript(
+        (QStringLiteral("CREATE TABLE %1 (a INT);\nINSERT INTO %1 VALUES (1);\n") + tail)
+            .arg(scratchTable()));
     try {
         processor.execute();
-        QFAIL("an unterminated statement ran");
+        QFAIL("the statement was not refused");
     } catch (const ScriptError &error) {
         QCOMPARE(error.statementIndex(), qsizetype(2));
-        QVERIFY(error.statement().unterminated);
-        QVERIFY(error.message().startsWith(QStringLiteral("SQL Error: ")));
+        QCOMPARE(error.statementLine(), qint64(line));
+        QVERIFY2(error.message().startsWith(QStringLiteral("SQL Error: ") + reason),
+            qPrintable(error.message()));
     }
     const ResultSet rows
         = connection->query(QStringLiteral("SELECT count(*) FROM %1").arg(scratchTable()));

@@ -9,6 +9,7 @@
 #include "platform/db/SqlText.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUuid>
 #include <QtTest>
 
@@ -159,6 +160,31 @@ void TestScriptProcessorOracle::sameStatementsAsClient_data()
                                           "DELIMITER ;\r\n"
                                           "SELECT twice(a) FROM t;\r\n";
     QTest::newRow("last statement without delimiter") << "SELECT 1;\nSELECT 'no end'\n";
+    QTest::newRow("quoted DELIMITER arguments") << "CREATE TABLE t (a VARCHAR(20));\n"
+                                                   "delimiter ':'\n"
+                                                   "INSERT INTO t VALUES ('x;y'):\n"
+                                                   "delimiter 'MySQL'\n"
+                                                   "INSERT INTO t VALUES (2)MySQL\n"
+                                                   "delimiter `//`\n"
+                                                   "INSERT INTO t VALUES (3)//\n"
+                                                   "delimiter \"$$\"\n"
+                                                   "SELECT count(*) FROM t$$\n"
+                                                   "delimiter ';'\n"
+                                                   "SELECT 4;\n";
+    QTest::newRow("DELIMITER without an argument") << "CREATE TABLE t (a INT);\n"
+                                                      "DELIMITER\n"
+                                                      "INSERT INTO t VALUES (1);\n"
+                                                      "DELIMITER $$\n"
+                                                      "INSERT INTO t VALUES (2)$$\n"
+                                                      "  delimiter  \n"
+                                                      "SELECT count(*) FROM t$$\n"
+                                                      "DELIMITER ;\n"
+                                                      "SELECT 3;\n";
+    QTest::newRow("delimiter spelling the word delimiter") << "delimiter delimiter\n"
+                                                              "SELECT 1 delimiter\n"
+                                                              "delimiter ;\n"
+                                                              "SELECT 2;\n"
+                                                              "SELECT 3 delimiter\n";
 }
 
 void TestScriptProcessorOracle::sameStatementsAsClient()
@@ -187,7 +213,14 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
     client.write(script.toUtf8());
     client.closeWriteChannel();
     QVERIFY(client.waitForFinished(60000));
-    QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
+    const QString clientErrors = QString::fromUtf8(client.readAllStandardError());
+    QVERIFY2(client.exitCode() == 0, qPrintable(clientErrors));
+    // Lines the client refused itself (its server errors carry a code: "ERROR 1064 (42000)").
+    static const QRegularExpression clientRefusal(
+        QStringLiteral("^ERROR at line (\\d+): "), QRegularExpression::MultilineOption);
+    QList<int> clientRefused;
+    for (const QRegularExpressionMatch &match : clientRefusal.globalMatch(clientErrors))
+        clientRefused << match.captured(1).toInt();
     const qint64 clientThread = log.threadOf(marker);
     QVERIFY(clientThread > 0);
     QStringList expected;
@@ -205,13 +238,23 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
     const qint64 ourThread
         = qint64(mysql_thread_id(static_cast<MYSQL *>(connection->nativeHandle())));
     const qsizetype before = log.queries(ourThread).size();
+    // One statement at a time, going on after a refused one, as the script window runs them.
     ScriptProcessor processor(connection.get());
     processor.setScript(script);
-    try {
-        processor.execute();
-    } catch (const ScriptError &error) {
-        QFAIL(qPrintable(
-            QStringLiteral("\"%1\" failed: %2").arg(error.statementText(), error.message())));
+    const auto source = processor.splitter();
+    ScriptStatement statement;
+    QList<int> ourRefused;
+    qsizetype executed = 0;
+    while (source->next(statement)) {
+        try {
+            processor.executeStatement(statement, executed);
+            ++executed;
+        } catch (const ScriptError &error) {
+            if (error.code() != 0)
+                QFAIL(qPrintable(QStringLiteral("\"%1\" failed: %2")
+                                     .arg(error.statementText(), error.message())));
+            ourRefused << int(error.statementLine());
+        }
     }
     const QStringList sent = log.queries(ourThread).mid(before);
     QStringList ours;
@@ -220,7 +263,8 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
 
     QVERIFY(!expected.isEmpty());
     QCOMPARE(ours, expected);
-    QCOMPARE(processor.executedCount(), sent.size());
+    QCOMPARE(executed, sent.size());
+    QCOMPARE(ourRefused, clientRefused);
 
     // The statements went out with the script's own line breaks.
     if (script.contains(QStringLiteral("\r\n"))) {

@@ -155,6 +155,10 @@ void ScriptProcessor::executeStatement(const ScriptStatement &statement, qsizety
                                          "starting at line %1")
                               .arg(statement.line),
             statement, index);
+    if (statement.delimiterMissing)
+        throw ScriptError(QStringLiteral("DELIMITER at line %1 must be followed by a delimiter")
+                              .arg(statement.line),
+            statement, index);
     if (!statement.parameters.isEmpty())
         throw ScriptError(QStringLiteral("No value for the parameter %1 in the statement "
                                          "starting at line %2")

@@ -241,28 +241,58 @@ qsizetype ScriptSplitter::parameterAt(qsizetype index, QStringList *parameters)
     return end;
 }
 
-// "DELIMITER x" as the first word of a line (any case), with something after it.
-bool ScriptSplitter::delimiterDirectiveAt(
+// "DELIMITER x" as the first word of a line (any case). As in the client, a quoted argument
+// ('x', "x" or `x`) is taken without its quotes, and a line with no argument is Missing; an
+// empty or unclosed quoted argument makes the line plain SQL.
+ScriptSplitter::Directive ScriptSplitter::delimiterDirectiveAt(
     qsizetype index, qsizetype *lineEnd, QString *newDelimiter)
 {
     static const QString keyword = QStringLiteral("delimiter");
     const qsizetype n = keyword.size();
-    if (!load(index + n) || !isBlank(at(index + n)))
-        return false;
-    if (QStringView(m_buf).mid(index, n).compare(keyword, Qt::CaseInsensitive) != 0)
-        return false;
+    if (!load(index + n - 1)
+        || QStringView(m_buf).mid(index, n).compare(keyword, Qt::CaseInsensitive) != 0)
+        return Directive::None;
+    if (load(index + n) && !isBlank(at(index + n)) && !isLineBreak(at(index + n)))
+        return Directive::None;
     const qsizetype end = endOfLine(index + n);
     qsizetype start = index + n;
     while (start < end && isBlank(at(start)))
         ++start;
-    qsizetype stop = start;
-    while (stop < end && !at(stop).isSpace())
-        ++stop;
-    if (stop == start)
-        return false;
-    *newDelimiter = m_buf.mid(start, stop - start);
     *lineEnd = end;
-    return true;
+    if (start == end)
+        return Directive::Missing;
+
+    const QChar quote = at(start);
+    if (quote != u'\'' && quote != u'"' && quote != u'`') {
+        qsizetype stop = start;
+        while (stop < end && !at(stop).isSpace())
+            ++stop;
+        *newDelimiter = m_buf.mid(start, stop - start);
+        return Directive::Change;
+    }
+    const bool escapes = quote != u'`';
+    QString delimiter;
+    for (qsizetype i = start + 1;;) {
+        if (i >= end)
+            return Directive::None;
+        const QChar c = at(i);
+        if (escapes && c == u'\\' && i + 1 < end) {
+            delimiter += at(i + 1);
+            i += 2;
+        } else if (c == quote && i + 1 < end && at(i + 1) == quote) {
+            delimiter += quote;
+            i += 2;
+        } else if (c == quote) {
+            break; // whatever follows the closing quote is ignored
+        } else {
+            delimiter += c;
+            ++i;
+        }
+    }
+    if (delimiter.isEmpty())
+        return Directive::None;
+    *newDelimiter = delimiter;
+    return Directive::Change;
 }
 
 bool ScriptSplitter::next(ScriptStatement &out)
@@ -281,7 +311,28 @@ bool ScriptSplitter::next(ScriptStatement &out)
                 return false;
             }
             const QChar c = at(p);
-            if (isLineBreak(c)) {
+            // A directive line is read before the delimiter, so that "DELIMITER ;" still
+            // resets a delimiter that spells the word "delimiter", as in the client.
+            Directive directive = Directive::None;
+            qsizetype lineEnd = 0;
+            QString delimiter;
+            if (m_type == ScriptDelimiterType::Delimiter && m_atLineStart
+                && (c == u'd' || c == u'D'))
+                directive = delimiterDirectiveAt(p, &lineEnd, &delimiter);
+            if (directive == Directive::Change) {
+                m_delimiter = delimiter;
+                p = lineEnd;
+            } else if (directive == Directive::Missing) {
+                // Handed out to be refused with its line; the delimiter stays in force.
+                countLines(p);
+                out.text = trimmedEnd(QStringView(m_buf).mid(p, lineEnd - p));
+                out.line = m_line;
+                out.unterminated = false;
+                out.delimiterMissing = true;
+                out.parameters.clear();
+                m_pos = lineEnd;
+                return true;
+            } else if (isLineBreak(c)) {
                 m_atLineStart = true;
                 ++p;
             } else if (c.isSpace()) {
@@ -297,14 +348,6 @@ bool ScriptSplitter::next(ScriptStatement &out)
                     break; // an unclosed comment becomes an unterminated statement below
                 m_atLineStart = false;
                 p = end;
-            } else if (m_type == ScriptDelimiterType::Delimiter && m_atLineStart
-                && (c == u'd' || c == u'D')) {
-                qsizetype lineEnd = 0;
-                QString delimiter;
-                if (!delimiterDirectiveAt(p, &lineEnd, &delimiter))
-                    break;
-                m_delimiter = delimiter;
-                p = lineEnd;
             } else {
                 break;
             }
@@ -370,6 +413,7 @@ bool ScriptSplitter::next(ScriptStatement &out)
         out.text = std::move(text);
         out.line = startLine;
         out.unterminated = unterminated;
+        out.delimiterMissing = false;
         out.parameters = std::move(parameters);
         return true;
     }

@@ -20,6 +20,9 @@ struct ScriptStatement
     QString text; // trimmed, without its delimiter; inner comments and line breaks kept
     qint64 line = 1; // the script line (from 1) where the statement's first token stands
     bool unterminated = false; // the script ended inside a quote or a comment of this statement
+    // A DELIMITER line with nothing after it: the text is that line, never to be sent (the
+    // client refuses such a line and keeps the delimiter in force).
+    bool delimiterMissing = false;
     QStringList parameters; // ":name" and "?" found, only when parameter checking is on
 };
 
@@ -67,7 +70,8 @@ private:
     qsizetype skipQuoted(qsizetype index);
     qsizetype skipBlockComment(qsizetype index);
     qsizetype skipExecutableComment(qsizetype index, QStringList *parameters);
-    bool delimiterDirectiveAt(qsizetype index, qsizetype *lineEnd, QString *newDelimiter);
+    enum class Directive { None, Change, Missing };
+    Directive delimiterDirectiveAt(qsizetype index, qsizetype *lineEnd, QString *newDelimiter);
     qsizetype parameterAt(qsizetype index, QStringList *parameters);
     void countLines(qsizetype to);
     void compact();
