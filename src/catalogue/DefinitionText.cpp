@@ -71,32 +71,41 @@ bool startsWithAsciiCaseInsensitive(QStringView text, qsizetype at, QStringView 
     return text.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
 
-// Stands in for the blank of the joins that steps of their own have laid out, so that the
-// step for a plain join leaves them alone. A private-use character: no SQL outside quotes
-// holds one.
-constexpr QChar joinMark(0xE000);
-
 struct LayoutStep
 {
     QStringView find;
     QStringView replacement;
     bool all;
+    // The blank of the replacement between "left" (or the like) and "join": the step for a
+    // plain join must leave the joins that steps of their own laid out alone. -1 for none.
+    qsizetype joinBlank;
+};
+
+// A text being laid out, with the positions no later step may match at.
+struct LaidOutText
+{
+    QString text;
+    QByteArray held;
 };
 
 // Replaces the keyword (found without regard to case) where it stands as a word in the
 // code of the text, every time or the first time only.
-QString replaceKeyword(const QString &text, const LayoutStep &step)
+LaidOutText replaceKeyword(const LaidOutText &laidOut, const LayoutStep &step)
 {
+    const QString &text = laidOut.text;
     const QByteArray code = codeMask(text);
     const QStringView find = step.find;
     const bool wordStart = isWordCharacter(find.front());
     QString result;
     result.reserve(text.size() + 64);
+    QByteArray held;
+    held.reserve(text.size() + 64);
     qsizetype copied = 0;
     qsizetype i = 0;
     while (i + find.size() <= text.size()) {
         const qsizetype after = i + find.size();
-        const bool match = code.at(i) && startsWithAsciiCaseInsensitive(text, i, find)
+        const bool match = code.at(i) && !laidOut.held.at(i)
+            && startsWithAsciiCaseInsensitive(text, i, find)
             && (!wordStart || i == 0 || !isWordCharacter(text.at(i - 1)))
             && (!isWordCharacter(find.back()) || after == text.size()
                 || !isWordCharacter(text.at(after)));
@@ -105,42 +114,49 @@ QString replaceKeyword(const QString &text, const LayoutStep &step)
             continue;
         }
         result += QStringView(text).mid(copied, i - copied);
+        held += laidOut.held.mid(copied, i - copied);
+        QByteArray replacementHeld(step.replacement.size(), 0);
+        if (step.joinBlank >= 0)
+            replacementHeld[step.joinBlank] = 1;
         result += step.replacement;
+        held += replacementHeld;
         copied = i = after;
         if (!step.all)
             break;
     }
     result += QStringView(text).mid(copied);
-    return result;
+    held += laidOut.held.mid(copied);
+    return { result, held };
 }
 
 } // namespace
 
 QString layoutViewDefinition(const QString &text)
 {
-    static const QString mark(joinMark);
     static const std::array<std::pair<QString, QString>, 12> steps { {
         { QStringLiteral("select"), QStringLiteral("\r\n  select\r\n   ") },
         { QStringLiteral(" from "), QStringLiteral("\r\n  from\r\n   ") },
         { QStringLiteral(" where"), QStringLiteral("\r\n  where\r\n   ") },
         { QStringLiteral(" order by"), QStringLiteral("\r\n  order by\r\n   ") },
         { QStringLiteral(" group by"), QStringLiteral("\r\n  group by\r\n   ") },
-        { QStringLiteral(" left join"), "\r\n  left" + mark + "join\r\n   " },
-        { QStringLiteral(" left outer join"), "\r\n  left outer" + mark + "join\r\n   " },
-        { QStringLiteral(" right join"), "\r\n  right" + mark + "join\r\n   " },
-        { QStringLiteral(" right outer join"), "\r\n  right outer" + mark + "join\r\n   " },
-        { QStringLiteral(" inner join"), "\r\n  inner" + mark + "join\r\n   " },
-        { QStringLiteral(" cross join"), "\r\n  cross" + mark + "join\r\n   " },
+        { QStringLiteral(" left join"), QStringLiteral("\r\n  left join\r\n   ") },
+        { QStringLiteral(" left outer join"), QStringLiteral("\r\n  left outer join\r\n   ") },
+        { QStringLiteral(" right join"), QStringLiteral("\r\n  right join\r\n   ") },
+        { QStringLiteral(" right outer join"), QStringLiteral("\r\n  right outer join\r\n   ") },
+        { QStringLiteral(" inner join"), QStringLiteral("\r\n  inner join\r\n   ") },
+        { QStringLiteral(" cross join"), QStringLiteral("\r\n  cross join\r\n   ") },
         { QStringLiteral(" join"), QStringLiteral("\r\n  join\r\n   ") },
     } };
     // Only the first where, order by and group by: a second one belongs to a subquery.
     static const std::array<bool, 12> all { true, true, false, false, false, true, true, true, true,
         true, true, true };
-    QString result = text;
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        result = replaceKeyword(result, { steps[i].first, steps[i].second, all[i] });
-    result.replace(joinMark, u' ');
-    return wrapViewDefinition(result);
+    LaidOutText result { text, QByteArray(text.size(), 0) };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const QString &replacement = steps[i].second;
+        const qsizetype joinBlank = steps[i].first == u" join" ? -1 : replacement.indexOf(u" join");
+        result = replaceKeyword(result, { steps[i].first, replacement, all[i], joinBlank });
+    }
+    return wrapViewDefinition(result.text);
 }
 
 QString wrapViewDefinition(const QString &text)

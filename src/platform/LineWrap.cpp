@@ -1,11 +1,10 @@
 #include "LineWrap.h"
 
-QString wrapText(const QString &text, int column, QStringView breakChars, QStringView quoteChars,
-    QStringView lineBreak)
+QString wrapTextWhere(const QString &text, int column, QStringView lineBreak,
+    const std::function<bool(qsizetype)> &mayBreakAfter)
 {
     QString result;
     result.reserve(text.size() + text.size() / qMax(column, 1) * lineBreak.size() + 2);
-    QChar openQuote; // null while outside quotes
     int position = 0; // characters of the current line so far
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -19,16 +18,7 @@ QString wrapText(const QString &text, int column, QStringView breakChars, QStrin
         }
         result.append(c);
         ++position;
-        if (!openQuote.isNull()) {
-            if (c == openQuote)
-                openQuote = QChar();
-            continue;
-        }
-        if (quoteChars.contains(c)) {
-            openQuote = c;
-            continue;
-        }
-        if (position > column && breakChars.contains(c)) {
+        if (mayBreakAfter(i) && position > column) {
             // The text's own line break, when one follows, ends this line already.
             const bool breakFollows
                 = i + 1 < size && (text.at(i + 1) == u'\r' || text.at(i + 1) == u'\n');
@@ -41,4 +31,23 @@ QString wrapText(const QString &text, int column, QStringView breakChars, QStrin
     if (!result.isEmpty() && !result.endsWith(u'\n') && !result.endsWith(u'\r'))
         result.append(lineBreak);
     return result;
+}
+
+QString wrapText(const QString &text, int column, QStringView breakChars, QStringView quoteChars,
+    QStringView lineBreak)
+{
+    QChar openQuote; // null while outside quotes
+    return wrapTextWhere(text, column, lineBreak, [&](qsizetype i) {
+        const QChar c = text.at(i);
+        if (!openQuote.isNull()) {
+            if (c == openQuote)
+                openQuote = QChar();
+            return false;
+        }
+        if (quoteChars.contains(c)) {
+            openQuote = c;
+            return false;
+        }
+        return breakChars.contains(c);
+    });
 }

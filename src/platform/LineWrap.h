@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 // Breaks long lines of a text for reading, the way SQL text is laid out for the script
 // pages and the generated statements.
 //
@@ -15,3 +17,9 @@
 // added where the text does not already end with one. An empty text stays empty.
 QString wrapText(const QString &text, int column, QStringView breakChars = u" ,",
     QStringView quoteChars = u"'\"", QStringView lineBreak = u"\r\n");
+
+// The same walk with the break points chosen by the caller: mayBreakAfter is asked once for
+// every character that is not a line break, in the order of the text, whether a line may
+// end right after it; the line ends there when it also stands beyond `column`.
+QString wrapTextWhere(const QString &text, int column, QStringView lineBreak,
+    const std::function<bool(qsizetype)> &mayBreakAfter);

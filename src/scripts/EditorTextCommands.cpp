@@ -2,6 +2,7 @@
 
 #include "core/TextUtils.h"
 #include "platform/LineWrap.h"
+#include "platform/db/ScriptSplitter.h"
 
 #include <QRegularExpression>
 
@@ -17,6 +18,19 @@ constexpr int wrapColumn = 70;
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
+}
+
+// Whether the text from `from` on, past blanks and tabs, is the word "delimiter": a line
+// starting so is read as a change of delimiter by the splitter and the command-line client.
+bool startsWithDelimiterWord(const QString &text, qsizetype from)
+{
+    static const QString word = QStringLiteral("delimiter");
+    while (from < text.size() && isBlank(text.at(from)))
+        ++from;
+    if (QStringView(text).mid(from, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+        return false;
+    const qsizetype after = from + word.size();
+    return after >= text.size() || !(text.at(after).isLetterOrNumber() || text.at(after) == u'_');
 }
 
 // Index of the first character from `from` on that is neither blank nor tab; -1 for none.
@@ -156,5 +170,22 @@ QString breakLongLines(const QString &text)
     static const QString breaks[]
         = { QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r") };
     const int form = DetectaQuebraLinha(text);
-    return wrapText(text, wrapColumn - 1, u" ,", u"'\"", breaks[std::clamp(form, 0, 2)]);
+    // A break must not land where a line break means something: inside a literal, a quoted
+    // name, a comment or a delimiter, as the script splitter reads them.
+    QList<ScriptSpan> opaque;
+    {
+        ScriptSplitter splitter(text);
+        splitter.setOpaqueSpans(&opaque);
+        ScriptStatement statement;
+        while (splitter.next(statement)) { }
+    }
+    qsizetype span = 0; // the first span not wholly before the character asked about
+    return wrapTextWhere(text, wrapColumn - 1, breaks[std::clamp(form, 0, 2)], [&](qsizetype i) {
+        while (span < opaque.size() && opaque.at(span).end <= i)
+            ++span;
+        if (span < opaque.size() && opaque.at(span).start <= i)
+            return false;
+        const QChar c = text.at(i);
+        return (c == u' ' || c == u',') && !startsWithDelimiterWord(text, i + 1);
+    });
 }

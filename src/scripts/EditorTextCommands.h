@@ -31,6 +31,8 @@ QString indentLine(const QString &line);
 // leading one stays.
 QString outdentLine(const QString &line);
 
-// Long lines broken at blanks and commas at or beyond column 70, never inside quotes; the breaks
-// added take the form the text already uses.
+// Long lines broken at blanks and commas at or beyond column 70, only where the script still
+// runs the same: never inside a literal, a quoted name, a comment or a delimiter, and never so
+// that a line starts with the word "delimiter". The breaks added take the form the text
+// already uses.
 QString breakLongLines(const QString &text);

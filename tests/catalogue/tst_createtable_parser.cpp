@@ -217,6 +217,11 @@ void TestCreateTableParser::viewLayout_data()
                                                                               << head
             + "\r\n  select\r\n    `t`.`aaaaaaaaaa` AS `aaaaaaaaaa`,`t`.`bbbbbbbbbb` AS "
               "`bbbbbbbbbb`,`t`.`cc` AS `cc`,\r\n    `t`.`dd` AS `dd`\r\n  from\r\n   `t`\r\n    ";
+    const QString privateUse(QChar(0xE000));
+    QTest::newRow("a private-use character inside a literal stays")
+        << head + "select 'a" + privateUse + "b' AS `x` from `t` left join `u` on(1)"
+        << head + "\r\n  select\r\n    'a" + privateUse
+            + "b' AS `x`\r\n  from\r\n   `t`\r\n  left join\r\n    `u` on(1)\r\n    ";
 }
 
 void TestCreateTableParser::viewLayout()

@@ -1,4 +1,7 @@
+#include "platform/db/Connection.h"
+#include "platform/db/ScriptProcessor.h"
 #include "scripts/EditorTextCommands.h"
+#include "support/TestServer.h"
 
 #include <QtTest>
 
@@ -78,6 +81,7 @@ private slots:
     void indentAddsTwoBlanksAtTheStart();
     void breakLongLines_data();
     void breakLongLines();
+    void brokenScriptStoresTheSameValues();
 };
 
 void TestEditorTextCommands::commentToggle_data()
@@ -224,6 +228,25 @@ void TestEditorTextCommands::breakLongLines_data()
         << sixtyNine + "\"x y\" w" << sixtyNine + "\"x y\" \r\nw\r\n";
     QTest::newRow("breaks take the text's own line-feed form") << "x\n" + sixtyNine + " b c"
                                                                << "x\n" + sixtyNine + " \nb c\n";
+    QTest::newRow("an apostrophe in a comment opens no literal")
+        << "-- don't\n" + sixtyNine + " 'a b, c'"
+        << "-- don't\n" + sixtyNine + " \n'a b, c'\n";
+    QTest::newRow("an apostrophe in a hash comment opens no literal")
+        << "# don't\n" + sixtyNine + " 'a b'"
+        << "# don't\n" + sixtyNine + " \n'a b'\n";
+    QTest::newRow("never inside a backquoted name")
+        << sixtyNine + "`x y, z` w" << sixtyNine + "`x y, z` \r\nw\r\n";
+    QTest::newRow("a backslash-escaped quote stays inside the literal")
+        << sixtyNine + "'it\\'s a, b' c" << sixtyNine + "'it\\'s a, b' \r\nc\r\n";
+    QTest::newRow("never inside a line comment") << "-- " + sixtyNine + " tail, words"
+                                                 << "-- " + sixtyNine + " tail, words\r\n";
+    QTest::newRow("never inside a block comment")
+        << sixtyNine + "/* a b */ c" << sixtyNine + "/* a b */ \r\nc\r\n";
+    QTest::newRow("no line starts with the word delimiter")
+        << sixtyNine + "  Delimiter $$" << sixtyNine + "  Delimiter \r\n$$\r\n";
+    QTest::newRow("never inside a delimiter a script sets")
+        << "DELIMITER ,,\n" + sixtyNine + "x,,y"
+        << "DELIMITER ,,\n" + sixtyNine + "x,,y\n";
 }
 
 void TestEditorTextCommands::breakLongLines()
@@ -232,6 +255,46 @@ void TestEditorTextCommands::breakLongLines()
     QFETCH(QString, broken);
     QCOMPARE(::breakLongLines(text), broken);
     QCOMPARE(::breakLongLines(broken), broken);
+}
+
+void TestEditorTextCommands::brokenScriptStoresTheSameValues()
+{
+    REQUIRE_TEST_SERVER();
+    const auto connection = TestServer::connect();
+    // Every line passes the limit with a literal, a name or a comment standing across it.
+    const QString script = QStringLiteral(
+        "CREATE TABLE %1 (n INT, v TEXT, `a long column name with blanks, and commas, past the "
+        "limit` INT);\r\n"
+        "-- don't break what follows\r\n"
+        "INSERT INTO %1 VALUES (1, 'a long value with blanks, and commas that passes column "
+        "seventy', 1);\r\n"
+        "INSERT INTO %1 VALUES (2, 'it\\'s a long value with blanks, and commas passing seventy', "
+        "2); -- a long comment with blanks, and commas that runs past column seventy\r\n"
+        "INSERT INTO %1 VALUES (3, \"a \\\" quoted, long value with blanks, past seventy\", 3); "
+        "# tail, words\r\n"
+        "INSERT INTO %1 (n, v) SELECT 4, 'x' AS                                      delimiter "
+        "FROM DUAL;\r\n");
+    const QString plain = script.arg(QStringLiteral("wrap_a"));
+    const QString broken = ::breakLongLines(script.arg(QStringLiteral("wrap_b")));
+    QVERIFY(broken.count(u'\n') > plain.count(u'\n') + 4); // something was broken
+    connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS wrap_a, wrap_b"));
+    ScriptProcessor processor(connection.get());
+    for (const QString &text : { plain, broken }) {
+        processor.setScript(text);
+        try {
+            processor.execute();
+        } catch (const std::exception &error) {
+            QFAIL(qPrintable(QString::fromUtf8(error.what()) + u'\n' + text));
+        }
+    }
+    const ResultSet original = connection->query(QStringLiteral("SELECT * FROM wrap_a ORDER BY n"));
+    const ResultSet again = connection->query(QStringLiteral("SELECT * FROM wrap_b ORDER BY n"));
+    connection->executeDirect(QStringLiteral("DROP TABLE wrap_a, wrap_b"));
+    QCOMPARE(original.rows.size(), 4);
+    QCOMPARE(again.columns.size(), original.columns.size());
+    for (qsizetype i = 0; i < original.columns.size(); ++i)
+        QCOMPARE(again.columns.at(i).name, original.columns.at(i).name);
+    QCOMPARE(again.rows, original.rows);
 }
 
 QTEST_GUILESS_MAIN(TestEditorTextCommands)

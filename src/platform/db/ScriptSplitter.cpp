@@ -112,6 +112,12 @@ void ScriptSplitter::countLines(qsizetype to)
         m_lineCounted = to;
 }
 
+void ScriptSplitter::recordOpaque(qsizetype start, qsizetype end)
+{
+    if (m_opaqueSpans)
+        m_opaqueSpans->append({ m_dropped + start, m_dropped + end });
+}
+
 void ScriptSplitter::compact()
 {
     // A script given as text is in memory already; a device's consumed text is dropped so
@@ -121,6 +127,7 @@ void ScriptSplitter::compact()
     countLines(m_pos);
     const qsizetype drop = m_pos - 1;
     m_buf.remove(0, drop);
+    m_dropped += drop;
     m_pos -= drop;
     m_lineCounted -= drop;
 }
@@ -321,9 +328,11 @@ bool ScriptSplitter::next(ScriptStatement &out)
                 directive = delimiterDirectiveAt(p, &lineEnd, &delimiter);
             if (directive == Directive::Change) {
                 m_delimiter = delimiter;
+                recordOpaque(p, lineEnd);
                 p = lineEnd;
             } else if (directive == Directive::Missing) {
                 // Handed out to be refused with its line; the delimiter stays in force.
+                recordOpaque(p, lineEnd);
                 countLines(p);
                 out.text = trimmedEnd(QStringView(m_buf).mid(p, lineEnd - p));
                 out.line = m_line;
@@ -339,14 +348,18 @@ bool ScriptSplitter::next(ScriptStatement &out)
                 ++p;
             } else if (delimiterAt(p)) {
                 m_atLineStart = false;
+                recordOpaque(p, p + m_delimiter.size());
                 p += m_delimiter.size();
             } else if (lineCommentAt(p)) {
-                p = endOfLine(p);
+                const qsizetype end = endOfLine(p);
+                recordOpaque(p, end);
+                p = end;
             } else if (c == u'/' && load(p + 1) && at(p + 1) == u'*' && !executableCommentAt(p)) {
                 const qsizetype end = skipBlockComment(p);
                 if (end == NotFound)
                     break; // an unclosed comment becomes an unterminated statement below
                 m_atLineStart = false;
+                recordOpaque(p, end);
                 p = end;
             } else {
                 break;
@@ -371,16 +384,21 @@ bool ScriptSplitter::next(ScriptStatement &out)
             if (delimiterAt(p)) {
                 end = p;
                 after = p + m_delimiter.size();
+                recordOpaque(end, after);
                 break;
             }
             qsizetype nextIndex = p + 1;
+            bool opaque = false; // a quote or comment, whose text must stay as it is
             if (c == u'\'' || c == u'"' || c == u'`') {
                 nextIndex = skipQuoted(p);
+                opaque = true;
             } else if (lineCommentAt(p)) {
                 nextIndex = endOfLine(p);
+                opaque = true;
             } else if (c == u'/' && load(p + 1) && at(p + 1) == u'*') {
                 nextIndex = executableCommentAt(p) ? skipExecutableComment(p, params)
                                                    : skipBlockComment(p);
+                opaque = true;
             } else if (params && (c == u':' || c == u'?')) {
                 nextIndex = parameterAt(p, params);
             }
@@ -388,11 +406,15 @@ bool ScriptSplitter::next(ScriptStatement &out)
                 // The script ends inside a quote or comment: everything left belongs to
                 // this statement, which must fail rather than vanish.
                 unterminated = true;
+                const qsizetype opaqueStart = p;
                 while (load(p))
                     p = m_buf.size();
+                recordOpaque(opaqueStart, p);
                 end = after = p;
                 break;
             }
+            if (opaque)
+                recordOpaque(p, nextIndex);
             p = nextIndex;
         }
 

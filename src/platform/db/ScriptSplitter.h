@@ -26,6 +26,13 @@ struct ScriptStatement
     QStringList parameters; // ":name" and "?" found, only when parameter checking is on
 };
 
+// A stretch of a script by character offsets from its start, the end excluded.
+struct ScriptSpan
+{
+    qint64 start = 0;
+    qint64 end = 0;
+};
+
 // Cuts a script into statements by the rules of the MariaDB command-line client: quotes
 // with backslash escapes, backticks, "-- ", "#" and "/* */" comments, executable comments
 // ("/*! … */", "/*M! … */") that belong to the statement, and delimiter changes.
@@ -52,6 +59,10 @@ public:
     // ScriptStatement::parameters.
     void setParamCheck(bool on) { m_paramCheck = on; }
     bool paramCheck() const { return m_paramCheck; }
+    // When set, every quoted string or name, comment, delimiter and DELIMITER line read is
+    // appended to it, in the order of the script: the stretches that a change of white
+    // space must stay out of for the statements to stay the same. Not owned.
+    void setOpaqueSpans(QList<ScriptSpan> *spans) { m_opaqueSpans = spans; }
     // Bytes asked of the device per read.
     void setReadChunkSize(qint64 bytes) { m_chunkSize = bytes > 0 ? bytes : 1; }
 
@@ -74,6 +85,7 @@ private:
     Directive delimiterDirectiveAt(qsizetype index, qsizetype *lineEnd, QString *newDelimiter);
     qsizetype parameterAt(qsizetype index, QStringList *parameters);
     void countLines(qsizetype to);
+    void recordOpaque(qsizetype start, qsizetype end);
     void compact();
 
     QString m_buf;
@@ -89,4 +101,6 @@ private:
     QString m_delimiter = QStringLiteral(";");
     ScriptDelimiterType m_type = ScriptDelimiterType::Delimiter;
     bool m_paramCheck = false;
+    QList<ScriptSpan> *m_opaqueSpans = nullptr;
+    qint64 m_dropped = 0; // characters compact() removed from the front of m_buf
 };
