@@ -16,8 +16,6 @@
 
 #include <QHeaderView>
 
-#include <mysql.h>
-
 #include <initializer_list>
 #include <vector>
 
@@ -50,7 +48,7 @@ public:
 // The current database as an SQL literal: a name holding a quote must not end the literal.
 QString currentSchemaLiteral()
 {
-    return quoteLiteral(Conexao->database());
+    return quoteLiteral(*Conexao, Conexao->database());
 }
 
 // The first column of every row as a name list (see appendToNameList); empty for no row.
@@ -383,7 +381,7 @@ QString columnsStatement(const QString &objectName, bool forView)
         + (forView ? QString() : QStringLiteral("extra,"))
         + QStringLiteral("COLUMN_COMMENT \"comentario\",column_key \"chave\",PRIVILEGES "
                          "\"privilegios\" FROM INFORMATION_SCHEMA.COLUMNS WHERE table_name = ")
-        + quoteLiteral(objectName) + QStringLiteral(" AND table_schema = ")
+        + quoteLiteral(*Conexao, objectName) + QStringLiteral(" AND table_schema = ")
         + currentSchemaLiteral();
 }
 
@@ -562,10 +560,8 @@ QString firstRowValue(const QString &name, const QString &statement, int column)
 
 bool serverIgnoresBackslashes()
 {
-    if (!Conexao || Conexao->engineFamily() != u"mysql")
-        return false;
-    const auto *mysql = static_cast<const MYSQL *>(Conexao->nativeHandle());
-    return mysql && (mysql->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES);
+    return Conexao && Conexao->engineFamily() == u"mysql"
+        && Conexao->backslashMode() == BackslashMode::Ordinary;
 }
 
 } // namespace

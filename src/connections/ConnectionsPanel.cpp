@@ -825,7 +825,7 @@ void ConnectionsPanel::showServerStatus(const QString &text)
 void ConnectionsPanel::showDatabaseInfo()
 {
     qrAuxiliar->close();
-    qrAuxiliar->setSql(schemataQuery(Conexao->database()));
+    qrAuxiliar->setSql(schemataQuery(*Conexao, Conexao->database()));
     StringGrid1->clearContents();
     labelInfoGrid(StringGrid1, "nome", "conj_carac_padrao", "colacao_padrao");
     setCell(StringGrid1, 0, 1, valuePrefix + Conexao->database());

@@ -1,5 +1,6 @@
 #include "DatabaseChange.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/DataGrid.h"
@@ -10,10 +11,10 @@
 #include <QPainter>
 #include <QPointer>
 
-QString schemataQuery(const QString &database)
+QString schemataQuery(const Connection &connection, const QString &database)
 {
     return QStringLiteral("select * from information_schema.schemata where SCHEMA_NAME = ")
-        + quoteLiteral(database);
+        + quoteLiteral(connection, database);
 }
 
 int moveDatabaseFlag(MemDataset &list, int flaggedRecord, int newRow)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class Connection;
 class DataGrid;
 class Dataset;
 class MemDataset;
@@ -16,8 +17,8 @@ class QWidget;
 // The pieces of a change of the current database that do not need the main window.
 
 // The statement that reads a database's default character set and collation, the name as a
-// quoted literal (a name may hold quotes, backslashes, semicolons).
-QString schemataQuery(const QString &database);
+// literal for the connection it runs on (a name may hold quotes, backslashes, semicolons).
+QString schemataQuery(const Connection &connection, const QString &database);
 
 // Moves the "MARCADO" flag of the database list from the 1-based record `flaggedRecord` to
 // the 0-based row `newRow`, leaving the list on `newRow`. A record outside the list is not

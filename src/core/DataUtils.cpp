@@ -102,8 +102,8 @@ QList<ColumnDescription> mysqlColumns(const QString &table)
         QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, COALESCE(CHARACTER_MAXIMUM_LENGTH, "
                        "NUMERIC_PRECISION) AS COLUMN_SIZE, NUMERIC_SCALE AS DECIMAL_DIGITS "
                        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ")
-        + quoteLiteral(Conexao->database()) + QStringLiteral(" AND TABLE_NAME = ")
-        + quoteLiteral(table) + QStringLiteral(" ORDER BY ORDINAL_POSITION"));
+        + quoteLiteral(*Conexao, Conexao->database()) + QStringLiteral(" AND TABLE_NAME = ")
+        + quoteLiteral(*Conexao, table) + QStringLiteral(" ORDER BY ORDINAL_POSITION"));
     QList<ColumnDescription> columns;
     for (const Row &row : result.rows) {
         columns.append({ row.at(0).toString(), row.at(1).toString(), row.at(2).toInt(),

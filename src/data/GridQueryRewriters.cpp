@@ -120,7 +120,8 @@ QString sqlTime(QTime time)
 }
 
 // The LIKE pattern for the text: it is searched for as typed, so a backslash stands for
-// itself on the engines whose LIKE reads it as an escape; % and _ stay wildcards.
+// itself on the engines whose LIKE reads it as an escape (MariaDB's LIKE does so under
+// NO_BACKSLASH_ESCAPES too); % and _ stay wildcards.
 QString likePattern(const QString &text, const QString &engine)
 {
     QString pattern = text;
@@ -131,14 +132,15 @@ QString likePattern(const QString &text, const QString &engine)
 
 // One field's part of the condition, without its parentheses; empty when the field cannot
 // hold the text.
-QString fieldCondition(const Field &field, const QString &text, const QString &engine)
+QString fieldCondition(
+    const Field &field, const QString &text, const QString &engine, BackslashMode mode)
 {
     const QString name = quoteIdentifier(field.name, engine);
     switch (field.type) {
     case FieldType::String:
     case FieldType::FixedString:
     case FieldType::Memo: {
-        const QString literal = quoteLiteral(likePattern(text, engine), engine);
+        const QString literal = quoteLiteral(likePattern(text, engine), engine, mode);
         if (engine == u"postgresql")
             return QStringLiteral("CAST(") + name + QStringLiteral(" AS TEXT) like ") + literal;
         return name + QStringLiteral(" like ") + literal;
@@ -163,11 +165,11 @@ QString fieldCondition(const Field &field, const QString &text, const QString &e
     case FieldType::DateTime:
     case FieldType::TimeStamp:
         if (const QDate date = formatSettings().parseDate(text); date.isValid())
-            return name + QStringLiteral(" = ") + quoteLiteral(sqlDate(date), engine);
+            return name + QStringLiteral(" = ") + quoteLiteral(sqlDate(date), engine, mode);
         return {};
     case FieldType::Time:
         if (const QTime time = formatSettings().parseTime(text); time.isValid())
-            return name + QStringLiteral(" = ") + quoteLiteral(sqlTime(time), engine);
+            return name + QStringLiteral(" = ") + quoteLiteral(sqlTime(time), engine, mode);
         return {};
     case FieldType::Unknown:
     case FieldType::Blob:
@@ -263,11 +265,12 @@ QString TotalRegistros(const QString &Tabela, const QString &engine, const QStri
     }
 }
 
-QString quickFilterCondition(const QList<Field> &fields, const QString &text, const QString &engine)
+QString quickFilterCondition(
+    const QList<Field> &fields, const QString &text, const QString &engine, BackslashMode mode)
 {
     QStringList parts;
     for (const Field &field : fields) {
-        const QString part = fieldCondition(field, text, engine);
+        const QString part = fieldCondition(field, text, engine, mode);
         if (!part.isEmpty())
             parts << part + QLatin1Char(')');
     }
@@ -310,7 +313,9 @@ QString FiltraSQL(const Query &Consulta, const QString &Texto, const QString &Ta
 {
     if (isBlankText(Texto))
         return Consulta.sql();
-    const QString condition = quickFilterCondition(Consulta.fields(), Texto, engine);
+    const Connection *connection = Consulta.connection();
+    const BackslashMode mode = connection ? connection->backslashMode() : BackslashMode::Escape;
+    const QString condition = quickFilterCondition(Consulta.fields(), Texto, engine, mode);
     const QString result = replaceQuickFilter(Consulta.sql(), condition);
     if (!condition.isEmpty()) {
         try {

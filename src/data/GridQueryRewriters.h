@@ -14,7 +14,10 @@
 //
 // engine is the engine family of the connection (`TipoBanco`): "mysql", "sqlite",
 // "postgresql", "firebird"; any other value is treated as an unknown engine. Names are
-// quoted through quoteIdentifier for that family, literals through quoteLiteral.
+// quoted through quoteIdentifier for that family, literals through quoteLiteral in the
+// backslash mode of the query's connection.
+
+#include "platform/db/SqlText.h"
 
 #include <QList>
 #include <QString>
@@ -61,9 +64,9 @@ QString PaginaSQL(const QString &SQL, int Linhas, int &Pagina, qint64 Total, con
 // first "," read as the regional decimal separator; dates, date-times and time stamps: the
 // text read in the regional short date format; times: the text read as a time. A field
 // whose type cannot hold the text, and binary fields, give no part. Every value written is
-// the one read from the text, in SQL's own notation.
+// the one read from the text, in SQL's own notation, for a server reading backslashes by mode.
 QString quickFilterCondition(
-    const QList<Field> &fields, const QString &text, const QString &engine);
+    const QList<Field> &fields, const QString &text, const QString &engine, BackslashMode mode);
 
 // The statement with an earlier quick filter dropped and condition (when not empty) put in
 // its place, in front of its ORDER BY and LIMIT tails.

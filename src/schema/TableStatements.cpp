@@ -9,6 +9,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -24,11 +26,17 @@ bool isKeyColumn(const TableColumn &column)
     return column.key == u"PRI" || column.key == u"PRIMARY KEY";
 }
 
+// Any name but a plain word goes in double quotes, so a blank, a quote or an operator in it
+// stays part of the parameter instead of starting a literal or ending the name.
 QString parameterFor(const QString &name)
 {
-    if (name.contains(u' '))
-        return QStringLiteral(":\"") + name + QLatin1Char('"');
-    return QLatin1Char(':') + name;
+    const bool plainWord = std::all_of(
+        name.cbegin(), name.cend(), [](QChar c) { return c.isLetterOrNumber() || c == u'_'; });
+    if (plainWord)
+        return QLatin1Char(':') + name;
+    QString inner = name;
+    inner.replace(u'"', QStringLiteral("\"\""));
+    return QStringLiteral(":\"") + inner + QLatin1Char('"');
 }
 
 QString cut(QString text, int count)
@@ -46,8 +54,8 @@ QList<TableColumn> readColumns(const QString &table, const QString &engine)
     const ResultSet result = Conexao->query(
         QStringLiteral("SELECT COLUMN_NAME, COLUMN_KEY FROM information_schema.COLUMNS"
                        " WHERE TABLE_SCHEMA = ")
-        + quoteLiteral(Conexao->database(), engine) + QStringLiteral(" AND TABLE_NAME = ")
-        + quoteLiteral(table, engine) + QStringLiteral(" ORDER BY ORDINAL_POSITION"));
+        + quoteLiteral(*Conexao, Conexao->database()) + QStringLiteral(" AND TABLE_NAME = ")
+        + quoteLiteral(*Conexao, table) + QStringLiteral(" ORDER BY ORDINAL_POSITION"));
     for (const Row &row : result.rows)
         columns.append({ row.value(0).toString(), row.value(1).toString(), 0 });
     return columns;

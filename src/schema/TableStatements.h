@@ -7,8 +7,9 @@
 //
 // Layout, CRLF line ends: one clause word per line followed by a blank, one column or
 // condition per line indented by two blanks. Names are quoted for the engine family
-// ("mysql": backticks; the others: double quotes). A parameter is ":" + the column name, or
-// ':"' + name + '"' when the name holds a blank; it is never quoted as a name.
+// ("mysql": backticks; the others: double quotes). A parameter is ":" + the column name when
+// the name is a plain word (letters, digits, underscores), else ':"' + name + '"' with
+// inner double quotes doubled; it is never quoted as a name.
 
 #include <QList>
 #include <QString>

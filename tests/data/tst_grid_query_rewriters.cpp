@@ -42,6 +42,8 @@ private slots:
     void filtraSQLOverEveryColumnType_data();
     void filtraSQLOverEveryColumnType();
     void filtraSQLCountFailureKeepsTheTotal();
+    void filtraSQLFollowsTheSessionsBackslashMode_data();
+    void filtraSQLFollowsTheSessionsBackslashMode();
     void totalRegistros_data();
     void totalRegistros();
 
@@ -83,7 +85,7 @@ void TstGridQueryRewriters::initTestCase()
     qrAuxiliar = std::make_unique<Query>(Conexao.get());
     TipoBanco = mysql;
     const QStringList fixture {
-        "DROP TABLE IF EXISTS rw_t, `rw_LIMIT 5`, `rw_we``ird`, rw_filtro, rw_tipos",
+        "DROP TABLE IF EXISTS rw_t, `rw_LIMIT 5`, `rw_we``ird`, rw_filtro, rw_tipos, rw_barras",
         "DROP VIEW IF EXISTS rw_big",
         "CREATE TABLE rw_t (c INT, n VARCHAR(20), `x asc` INT)",
         "INSERT INTO rw_t VALUES (1, 'a', 1), (2, 'b', 2), (3, 'c', 3)",
@@ -102,6 +104,10 @@ void TstGridQueryRewriters::initTestCase()
         " (2, 2.5, 1234.50, b'0', '2023-01-15', '08:00:00', '2024-02-29 10:00:00',"
         "  NULL, 'xyz', 'other', NULL, 8, 9)",
         "CREATE VIEW rw_big AS SELECT seq FROM seq_1_to_1234567",
+        // Written in hex, so the fixture holds the values whatever the session's mode.
+        "CREATE TABLE rw_barras (id INT PRIMARY KEY, nome VARCHAR(40))",
+        "INSERT INTO rw_barras VALUES (1, x'615c62'), (2, x'612762'), (3, x'615c2762'),"
+        " (4, x'610062'), (5, x'610a62'), (6, x'61626262')",
     };
     for (const QString &sql : fixture)
         Conexao->executeDirect(sql);
@@ -110,8 +116,8 @@ void TstGridQueryRewriters::initTestCase()
 void TstGridQueryRewriters::cleanupTestCase()
 {
     if (Conexao && Conexao->isConnected()) {
-        Conexao->executeDirect(
-            "DROP TABLE IF EXISTS rw_t, `rw_LIMIT 5`, `rw_we``ird`, rw_filtro, rw_tipos");
+        Conexao->executeDirect("DROP TABLE IF EXISTS rw_t, `rw_LIMIT 5`, `rw_we``ird`, rw_filtro, "
+                               "rw_tipos, rw_barras");
         Conexao->executeDirect("DROP VIEW IF EXISTS rw_big");
     }
     qrAuxiliar.reset();
@@ -445,7 +451,8 @@ void TstGridQueryRewriters::quickFilterCondition()
     QFETCH(QString, fields);
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(::quickFilterCondition(fieldsFrom(fields), text, engine), expected);
+    QCOMPARE(
+        ::quickFilterCondition(fieldsFrom(fields), text, engine, BackslashMode::Escape), expected);
 }
 
 void TstGridQueryRewriters::replaceQuickFilter_data()
@@ -598,6 +605,51 @@ void TstGridQueryRewriters::filtraSQLCountFailureKeepsTheTotal()
     QCOMPARE(sql, QStringLiteral("SELECT * FROM `rw_filtro` WHERE (`nome` like '%ab%')  "));
     QCOMPARE(TotalRegs, 77);
     QVERIFY(!qrAuxiliar->isActive());
+}
+
+void TstGridQueryRewriters::filtraSQLFollowsTheSessionsBackslashMode_data()
+{
+    QTest::addColumn<QString>("sqlMode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("id");
+
+    const QList<QPair<const char *, QString>> values { { "backslash", QStringLiteral("a\\b") },
+        { "quote", QStringLiteral("a'b") }, { "backslash quote", QStringLiteral("a\\'b") },
+        { "NUL", QString(QStringLiteral("a")) + QChar(0) + u'b' },
+        { "line break", QStringLiteral("a\nb") } };
+    const QStringList modes { QStringLiteral("NO_BACKSLASH_ESCAPES"), QString() };
+    for (const QString &mode : modes) {
+        int id = 0;
+        for (const auto &[name, text] : values)
+            QTest::addRow("%s, %s", name, mode.isEmpty() ? "default mode" : qPrintable(mode))
+                << mode << text << QString::number(++id);
+    }
+}
+
+// The filter's literal is read by the session's mode as the server reports it when the
+// filter is written: each value finds its own row and no other.
+void TstGridQueryRewriters::filtraSQLFollowsTheSessionsBackslashMode()
+{
+    QFETCH(QString, sqlMode);
+    QFETCH(QString, text);
+    QFETCH(QString, id);
+    const QString previous = Conexao->query(QStringLiteral("SELECT @@SESSION.sql_mode"))
+                                 .rows.first()
+                                 .value(0)
+                                 .toString();
+    Conexao->executeDirect(QStringLiteral("SET SESSION sql_mode = '") + sqlMode + u'\'');
+    auto restore = qScopeGuard([&] {
+        Conexao->executeDirect(QStringLiteral("SET SESSION sql_mode = '") + previous + u'\'');
+    });
+    Query query(Conexao.get());
+    query.setSql(QStringLiteral("SELECT * FROM `rw_barras`"));
+    query.open();
+    TotalRegs = -1;
+
+    const QString sql = FiltraSQL(query, text, QStringLiteral("rw_barras"), mysql);
+
+    QCOMPARE(run(sql), QStringList { id });
+    QCOMPARE(TotalRegs, 1);
 }
 
 void TstGridQueryRewriters::totalRegistros_data()

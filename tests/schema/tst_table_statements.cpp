@@ -1,5 +1,6 @@
 #include "schema/TableStatements.h"
 
+#include "core/DataUtils.h"
 #include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
@@ -30,6 +31,8 @@ private slots:
     void columnsReadFromAListInPlace();
     void failedColumnReadShowsTheBoxAndGivesNothing();
     void columnsComeFromTheShownDatabase();
+    void columnsOfATableWhoseNameHoldsABackslash_data();
+    void columnsOfATableWhoseNameHoldsABackslash();
     void geraSelectView_data();
     void geraSelectView();
     void wideViewSelectIsWrappedAndRuns();
@@ -65,8 +68,11 @@ QString bound(QString sql, const QList<QPair<QString, QString>> &values)
     std::sort(sorted.begin(), sorted.end(),
         [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
     for (const auto &[name, literal] : sorted) {
-        const QString parameter
-            = name.contains(u' ') ? QStringLiteral(":\"%1\"").arg(name) : QLatin1Char(':') + name;
+        const bool plainWord = std::all_of(
+            name.cbegin(), name.cend(), [](QChar c) { return c.isLetterOrNumber() || c == u'_'; });
+        const QString parameter = plainWord
+            ? QLatin1Char(':') + name
+            : QStringLiteral(":\"%1\"").arg(QString(name).replace(u'"', QStringLiteral("\"\"")));
         sql.replace(parameter, literal);
     }
     return sql;
@@ -117,12 +123,12 @@ void TstTableStatements::geraScripts_data()
         << "rw_itens" << itensColumns
         << lines({ "INSERT INTO `rw_itens` (", "  `id`,", "  `loja`,", "  `nome do item`,",
                "  `pre``co`", ") VALUES (", "  :id,", "  :loja,", "  :\"nome do item\",",
-               "  :pre`co);" });
+               "  :\"pre`co\");" });
     QTest::newRow("update by the two key columns, keys also set")
         << mysql << "UPDATE"
         << "rw_itens" << itensColumns
         << lines({ "UPDATE ", "  `rw_itens` ", "SET ", "  `id`=:id,", "  `loja`=:loja,",
-               "  `nome do item`=:\"nome do item\",", "  `pre``co`=:pre`co ", "WHERE ",
+               "  `nome do item`=:\"nome do item\",", "  `pre``co`=:\"pre`co\" ", "WHERE ",
                "  (`id`=:id) AND", "  (`loja`=:loja);" });
     QTest::newRow("delete by the key columns") << mysql << "DELETE"
                                                << "rw_itens" << itensColumns
@@ -169,6 +175,21 @@ void TstTableStatements::geraScripts_data()
         << "ID|PRIMARY KEY|0;NOME||60"
         << lines({ "UPDATE ", "  \"CLIENTES\" ", "SET ", "  \"ID\"=:ID,", "  \"NOME\"=:NOME ",
                "WHERE ", "  (\"ID\"=:ID);" });
+    QTest::newRow("quote in a name: the parameter is quoted")
+        << mysql << "DELETE"
+        << "t"
+        << "it's|PRI|0" << lines({ "DELETE FROM ", "  `t` ", "WHERE ", "  (`it's`=:\"it's\");" });
+    QTest::newRow("double quote in a name is doubled in the parameter")
+        << mysql << "INSERT"
+        << "t"
+        << "a\"b||0;a-b||0"
+        << lines({ "INSERT INTO `t` (", "  `a\"b`,", "  `a-b`", ") VALUES (", "  :\"a\"\"b\",",
+               "  :\"a-b\");" });
+    QTest::newRow("letters, digits and underscores stay bare")
+        << mysql << "INSERT"
+        << "t"
+        << "pre\u00e7o_2||0"
+        << lines({ "INSERT INTO `t` (", "  `pre\u00e7o_2`", ") VALUES (", "  :pre\u00e7o_2);" });
     QTest::newRow("sqlite insert") << "sqlite"
                                    << "INSERT"
                                    << "t"
@@ -198,7 +219,7 @@ void TstTableStatements::statementsOfAServerTableRun_data()
                             << "INSERT"
                             << lines({ "INSERT INTO `rw_itens` (", "  `id`,", "  `loja`,",
                                    "  `nome do item`,", "  `pre``co`", ") VALUES (", "  :id,",
-                                   "  :loja,", "  :\"nome do item\",", "  :pre`co);" })
+                                   "  :loja,", "  :\"nome do item\",", "  :\"pre`co\");" })
                             << qint64(1);
     QTest::newRow("select") << "rw_itens"
                             << "SELECT"
@@ -209,7 +230,7 @@ void TstTableStatements::statementsOfAServerTableRun_data()
                             << "UPDATE"
                             << lines({ "UPDATE ", "  `rw_itens` ", "SET ", "  `id`=:id,",
                                    "  `loja`=:loja,", "  `nome do item`=:\"nome do item\",",
-                                   "  `pre``co`=:pre`co ", "WHERE ", "  (`id`=:id) AND",
+                                   "  `pre``co`=:\"pre`co\" ", "WHERE ", "  (`id`=:id) AND",
                                    "  (`loja`=:loja);" })
                             << qint64(1);
     QTest::newRow("delete") << "rw_itens"
@@ -288,6 +309,38 @@ void TstTableStatements::columnsComeFromTheShownDatabase()
     const QString sql = GeraScripts(QStringLiteral("SELECT"), QStringLiteral("rw_itens"));
     Conexao->executeDirect(QStringLiteral("USE ") + quoteIdentifier(Conexao->database()));
     QCOMPARE(sql, expected);
+}
+
+void TstTableStatements::columnsOfATableWhoseNameHoldsABackslash_data()
+{
+    QTest::addColumn<QString>("sqlMode");
+    QTest::newRow("NO_BACKSLASH_ESCAPES") << "NO_BACKSLASH_ESCAPES";
+    QTest::newRow("default mode") << "";
+}
+
+// The name is looked up as a literal of the session's mode at the time of the read.
+void TstTableStatements::columnsOfATableWhoseNameHoldsABackslash()
+{
+    QFETCH(QString, sqlMode);
+    const QString table = QStringLiteral("rw_barra\\x");
+    Conexao->executeDirect(QStringLiteral("CREATE OR REPLACE TABLE ") + quoteIdentifier(table)
+        + QStringLiteral(" (a INT PRIMARY KEY, b INT)"));
+    const QString previous = Conexao->query(QStringLiteral("SELECT @@SESSION.sql_mode"))
+                                 .rows.first()
+                                 .value(0)
+                                 .toString();
+    Conexao->executeDirect(QStringLiteral("SET SESSION sql_mode = '") + sqlMode + u'\'');
+    auto restore = qScopeGuard([&] {
+        Conexao->executeDirect(QStringLiteral("SET SESSION sql_mode = '") + previous + u'\'');
+        Conexao->executeDirect(QStringLiteral("DROP TABLE ") + quoteIdentifier(table));
+    });
+
+    const QString sql = GeraScripts(QStringLiteral("DELETE"), table);
+    QStringList listed;
+    ListaCamposTabela(listed, table, false);
+
+    QCOMPARE(sql, lines({ "DELETE FROM ", "  `rw_barra\\x` ", "WHERE ", "  (`a`=:a);" }));
+    QCOMPARE(listed, QStringList({ "a", "b" }));
 }
 
 void TstTableStatements::failedColumnReadShowsTheBoxAndGivesNothing()

@@ -203,12 +203,14 @@ QString Connection::serverVersion()
 
 QString Connection::escapeString(const QString &text) const
 {
+    return quoteLiteral(*this, text).sliced(1).chopped(1);
+}
+
+BackslashMode Connection::backslashMode() const
+{
     if (m_driver && m_driver->isAlive())
-        return m_driver->escapeString(text);
-    QString escaped = text;
-    escaped.replace(u'\\', QStringLiteral("\\\\"));
-    escaped.replace(u'\'', QStringLiteral("''"));
-    return escaped;
+        return m_driver->backslashMode();
+    return BackslashMode::Escape;
 }
 
 QString Connection::currentDatabase()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "SqlText.h"
 
 #include <QString>
 #include <QStringList>
@@ -90,10 +91,14 @@ public:
     // The names of the server's databases (for SQLite: "main").
     QStringList catalogNames();
     QString serverVersion();
-    // Escapes a text for use between single quotes, by the rules of the connected
-    // server's character set and SQL mode. Without a connection, the portable rules:
-    // quotes and backslashes doubled.
+    // Escapes a text for use between single quotes: quoteLiteral(connection, text) without
+    // its quotes. Without a connection, the server's default mode: quotes and backslashes
+    // doubled.
     QString escapeString(const QString &text) const;
+    // How the server reads a backslash in a literal now, from the status it sent with its
+    // last answer (a SET sql_mode takes effect on the next call); BackslashMode::Escape
+    // without a connection.
+    BackslashMode backslashMode() const;
     // The database the session is using now (mysql: SELECT DATABASE()).
     QString currentDatabase();
 

@@ -1,5 +1,7 @@
 #include "SqlText.h"
 
+#include "Connection.h"
+
 namespace {
 
 QString quoted(const QString &text, QChar quote)
@@ -30,12 +32,12 @@ QString quoteQualifiedName(const QString &schema, const QString &name, const QSt
                             : quoteIdentifier(schema, engineFamily) + u'.' + quotedName;
 }
 
-QString quoteLiteral(const QString &text, const QString &engineFamily)
+QString quoteLiteral(const QString &text, const QString &engineFamily, BackslashMode mode)
 {
     QString result;
     result.reserve(text.size() + 2);
     result.append(u'\'');
-    const bool backslashEscapes = engineFamily == u"mysql";
+    const bool backslashEscapes = engineFamily == u"mysql" && mode == BackslashMode::Escape;
     for (const QChar c : text) {
         if (c == u'\'' || (backslashEscapes && c == u'\\'))
             result.append(c);
@@ -43,4 +45,14 @@ QString quoteLiteral(const QString &text, const QString &engineFamily)
     }
     result.append(u'\'');
     return result;
+}
+
+QString quoteLiteral(const QString &text, const QString &engineFamily)
+{
+    return quoteLiteral(text, engineFamily, BackslashMode::Escape);
+}
+
+QString quoteLiteral(const Connection &connection, const QString &text)
+{
+    return quoteLiteral(text, connection.engineFamily(), connection.backslashMode());
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Connection;
+
 // The one place that quotes names and literals in SQL the program writes.
 // engineFamily: "mysql", "postgresql", "firebird", "sqlite".
 
@@ -14,6 +16,17 @@ QString quoteIdentifier(const QString &name, const QString &engineFamily = QStri
 QString quoteQualifiedName(const QString &schema, const QString &name,
     const QString &engineFamily = QStringLiteral("mysql"));
 
-// 'text' with single quotes doubled; for "mysql" backslashes are doubled too (the server
-// reads a backslash as an escape unless NO_BACKSLASH_ESCAPES is set).
+// How a MariaDB/MySQL server reads a backslash inside a string literal: as an escape (its
+// default mode) or as an ordinary character (sql_mode NO_BACKSLASH_ESCAPES).
+enum class BackslashMode { Escape, Ordinary };
+
+// The literal helper every statement sent on a connection uses: 'text' by the rules of the
+// connection's engine and of the backslash mode its server reports at this call.
+QString quoteLiteral(const Connection &connection, const QString &text);
+
+// 'text' with single quotes doubled; for "mysql" under BackslashMode::Escape backslashes are
+// doubled too. For text that goes on no connection (a file that sets its own SQL_MODE, the
+// settings database): the caller names the mode the text will be read in.
+QString quoteLiteral(const QString &text, const QString &engineFamily, BackslashMode mode);
+// The same in the server's default mode.
 QString quoteLiteral(const QString &text, const QString &engineFamily = QStringLiteral("mysql"));

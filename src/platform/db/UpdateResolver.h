@@ -29,8 +29,8 @@ struct UpdateTarget
     QList<ColumnInfo> columns; // the query's result columns
     std::vector<int> writable; // result columns that are columns of the table
     std::vector<int> keys; // result columns of the key; empty: match all original values
-    // Escapes a text for use between single quotes (Connection::escapeString); when
-    // unset, the portable rules of quoteLiteral().
+    // Escapes a text for use between single quotes (Connection::escapeString, which follows
+    // the server's mode at the call); when unset, quoteLiteral() in the default mode.
     std::function<QString(const QString &)> escape;
 };
 

@@ -47,7 +47,7 @@ public:
 
     virtual QStringList catalogNames() = 0;
     virtual QString serverVersion() = 0;
-    virtual QString escapeString(const QString &text) const = 0;
+    virtual BackslashMode backslashMode() const = 0;
     virtual QString currentDatabase() = 0;
     // The database to reopen on a reconnect: the one the session uses now. Answers even
     // for a session that is gone (from what the driver last knew).

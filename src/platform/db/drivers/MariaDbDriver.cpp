@@ -228,7 +228,7 @@ public:
     std::unique_ptr<Cursor> openCursor(const QString &sql) override;
     QStringList catalogNames() override;
     QString serverVersion() override;
-    QString escapeString(const QString &text) const override;
+    BackslashMode backslashMode() const override;
     QString currentDatabase() override;
     QString databaseForReconnect() override;
     void *nativeHandle() const override { return m_mysql; }
@@ -572,13 +572,12 @@ QString MariaDbDriver::serverVersion()
     return QString::fromLatin1(mysql_get_server_info(m_mysql));
 }
 
-QString MariaDbDriver::escapeString(const QString &text) const
+BackslashMode MariaDbDriver::backslashMode() const
 {
-    const QByteArray bytes = m_codec.encode(text);
-    QByteArray escaped(bytes.size() * 2 + 1, Qt::Uninitialized);
-    const unsigned long length
-        = mysql_real_escape_string(m_mysql, escaped.data(), bytes.constData(), bytes.size());
-    return m_codec.decode(escaped.constData(), qsizetype(length));
+    // The client library copies the status flags of every answer the server sends, so a
+    // SET sql_mode is seen as soon as it has run.
+    return (m_mysql->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) ? BackslashMode::Ordinary
+                                                                         : BackslashMode::Escape;
 }
 
 QString MariaDbDriver::currentDatabase()

@@ -191,11 +191,7 @@ public:
     std::unique_ptr<Cursor> openCursor(const QString &sql) override;
     QStringList catalogNames() override { return { QStringLiteral("main") }; }
     QString serverVersion() override { return QString::fromLatin1(sqlite3_libversion()); }
-    QString escapeString(const QString &text) const override
-    {
-        QString escaped = text;
-        return escaped.replace(u'\'', QStringLiteral("''"));
-    }
+    BackslashMode backslashMode() const override { return BackslashMode::Ordinary; }
     QString currentDatabase() override { return QStringLiteral("main"); }
     QString databaseForReconnect() override { return m_path; }
     void *nativeHandle() const override { return m_db; }
