@@ -214,6 +214,28 @@ private slots:
         QTest::newRow("blank filter shows all")
             << "  "
             << list({ "abc", "Abd", "xabc", "O'Brien", "log_table", "mylog", "<NULL>", "" });
+
+        // Pasted or generated filters: long chains read without running out of stack.
+        QStringList terms;
+        for (int i = 0; i < 100000; ++i)
+            terms.append(QStringLiteral("n = %1").arg(100 + i));
+        QTest::newRow("100,000 or terms") << QStringLiteral("n = 25 or ")
+                + terms.join(QLatin1String(" or ")) + QStringLiteral(" or nome = 'abc'")
+                                          << list({ "abc", "mylog" });
+        QTest::newRow("100,000 and terms")
+            << QStringList(100000, QStringLiteral("n > 0")).join(QLatin1String(" and "))
+                + QStringLiteral(" and nome like '*ab*'")
+            << list({ "abc", "Abd", "xabc", "log_table" });
+        QTest::newRow("100,000 terms alternating and, or")
+            << QStringList(50000, QStringLiteral("n = 9 and nome = 'x'"))
+                    .join(QLatin1String(" or "))
+                + QStringLiteral(" or n = 9 and nome = 'O''Brien'")
+            << list({ "O'Brien" });
+        const int deepest = FilterExpression::MaxNesting;
+        QTest::newRow("parentheses and not nested to the limit") << QString(deepest - 5, u'(')
+                + QStringLiteral("not not (n = 1 or n = 2 and ")
+                + QStringLiteral("not nome = 'Abd' or not not tipo = 'Interbase 6')")
+                + QString(deepest - 5, u')') << list({ "abc", "mylog" });
     }
 
     void filterSelectsRows()
@@ -256,6 +278,43 @@ private slots:
             QVERIFY2(QString::fromUtf8(e.what()).contains(filter.trimmed()), e.what());
         }
         QVERIFY(thrown);
+        QCOMPARE(ds->filter(), QStringLiteral("n < 3"));
+        QCOMPARE(visibleNames(*ds), (QStringList { "abc", "Abd", "" }));
+    }
+
+    void nestingPastTheLimitIsRefused_data()
+    {
+        QTest::addColumn<QString>("filter");
+        const int over = FilterExpression::MaxNesting + 1;
+        QTest::newRow("30,000 nested parentheses")
+            << QString(30000, u'(') + QStringLiteral("n = 1") + QString(30000, u')');
+        QTest::newRow("30,000 nested parentheses, never closed")
+            << QString(30000, u'(') + QStringLiteral("n = 1");
+        QTest::newRow("100,000 nots")
+            << QStringList(100000, QStringLiteral("not")).join(u' ') + QStringLiteral(" n = 1");
+        QTest::newRow("one past the limit")
+            << QString(over, u'(') + QStringLiteral("n = 1") + QString(over, u')');
+        QTest::newRow("one past the limit, parentheses and not")
+            << QStringLiteral("not (").repeated(over / 2) + QStringLiteral("not n = 1")
+                + QString(over / 2, u')');
+    }
+
+    // The dataset keeps the filter it had, and the reason names the nesting.
+    void nestingPastTheLimitIsRefused()
+    {
+        QFETCH(QString, filter);
+        auto ds = sample();
+        ds->setFiltered(true);
+        ds->setFilter(QStringLiteral("n < 3"));
+        try {
+            ds->setFilter(filter);
+            QFAIL("the filter was accepted");
+        } catch (const FilterError &e) {
+            const QString message = e.message();
+            QVERIFY2(message.contains(QStringLiteral("nested deeper than %1 levels")
+                                          .arg(FilterExpression::MaxNesting)),
+                qPrintable(message.right(200)));
+        }
         QCOMPARE(ds->filter(), QStringLiteral("n < 3"));
         QCOMPARE(visibleNames(*ds), (QStringList { "abc", "Abd", "" }));
     }

@@ -2,6 +2,7 @@
 
 #include "Field.h"
 
+#include <algorithm>
 #include <vector>
 
 FilterError::FilterError(const QString &message)
@@ -202,8 +203,9 @@ private:
 struct FilterExpression::Node
 {
     enum Kind { And, Or, Not, Compare, Like } kind = Compare;
-    std::unique_ptr<Node> left;
-    std::unique_ptr<Node> right;
+    // And, Or: the whole chain of one operator, so a long chain is one flat node that
+    // evaluates, binds and is destroyed without recursing per term. Not: its one term.
+    std::vector<std::unique_ptr<Node>> terms;
     Op op = Op::Eq;
     bool negated = false; // NOT LIKE
     Operand a;
@@ -260,49 +262,63 @@ private:
         }
     }
 
-    static std::unique_ptr<Node> combine(
-        Node::Kind kind, std::unique_ptr<Node> left, std::unique_ptr<Node> right)
+    // Terms joined by one keyword; a single term stands alone.
+    std::unique_ptr<Node> parseChain(
+        Node::Kind kind, QLatin1String keyword, std::unique_ptr<Node> (Parser::*parseTerm)())
     {
+        auto first = (this->*parseTerm)();
+        if (!isKeyword(keyword))
+            return first;
         auto node = std::make_unique<Node>();
         node->kind = kind;
-        node->left = std::move(left);
-        node->right = std::move(right);
+        node->terms.push_back(std::move(first));
+        while (isKeyword(keyword)) {
+            advance();
+            node->terms.push_back((this->*parseTerm)());
+        }
         return node;
     }
 
     std::unique_ptr<Node> parseOr()
     {
-        auto node = parseAnd();
-        while (isKeyword(QLatin1String("or"))) {
-            advance();
-            node = combine(Node::Or, std::move(node), parseAnd());
-        }
-        return node;
+        return parseChain(Node::Or, QLatin1String("or"), &Parser::parseAnd);
     }
 
     std::unique_ptr<Node> parseAnd()
     {
-        auto node = parseNot();
-        while (isKeyword(QLatin1String("and"))) {
-            advance();
-            node = combine(Node::And, std::move(node), parseNot());
-        }
-        return node;
+        return parseChain(Node::And, QLatin1String("and"), &Parser::parseNot);
+    }
+
+    // Each NOT and each parenthesis is one level of recursion here and in the tree, so
+    // the nesting is capped before a pasted text can exhaust the stack.
+    void enterLevel()
+    {
+        if (++m_depth > FilterExpression::MaxNesting)
+            m_lexer.fail(QStringLiteral("parentheses and NOT nested deeper than %1 levels")
+                             .arg(FilterExpression::MaxNesting),
+                m_token.position);
     }
 
     std::unique_ptr<Node> parseNot()
     {
         if (isKeyword(QLatin1String("not"))) {
+            enterLevel();
             advance();
-            return combine(Node::Not, parseNot(), nullptr);
+            auto node = std::make_unique<Node>();
+            node->kind = Node::Not;
+            node->terms.push_back(parseNot());
+            --m_depth;
+            return node;
         }
         if (m_token.kind == TokenKind::LParen) {
+            enterLevel();
             advance();
             auto node = parseOr();
             if (m_token.kind != TokenKind::RParen)
                 m_lexer.fail(
                     QStringLiteral("expected ')' but found %1").arg(tokenText()), m_token.position);
             advance();
+            --m_depth;
             return node;
         }
         return parseComparison();
@@ -375,6 +391,7 @@ private:
 
     Lexer m_lexer;
     Token m_token;
+    int m_depth = 0;
 };
 
 const QVariant &operandValue(const Operand &operand, const Row &row)
@@ -430,11 +447,13 @@ bool FilterExpression::Node::evaluate(const Row &row) const
 {
     switch (kind) {
     case And:
-        return left->evaluate(row) && right->evaluate(row);
+        return std::all_of(terms.cbegin(), terms.cend(),
+            [&row](const std::unique_ptr<Node> &term) { return term->evaluate(row); });
     case Or:
-        return left->evaluate(row) || right->evaluate(row);
+        return std::any_of(terms.cbegin(), terms.cend(),
+            [&row](const std::unique_ptr<Node> &term) { return term->evaluate(row); });
     case Not:
-        return !left->evaluate(row);
+        return !terms.front()->evaluate(row);
     case Like: {
         const QVariant &x = operandValue(a, row);
         const QVariant &y = operandValue(b, row);
@@ -493,8 +512,8 @@ void FilterExpression::bind(
     const std::function<void(Node *)> visit = [&](Node *node) {
         if (!node)
             return;
-        visit(node->left.get());
-        visit(node->right.get());
+        for (const auto &term : node->terms)
+            visit(term.get());
         for (Operand *operand : { &node->a, &node->b }) {
             if (node->kind != Node::Compare && node->kind != Node::Like)
                 break;

@@ -28,11 +28,16 @@ public:
 //   n >= 10, name < 'm'           = <> != < > <= >= against numbers and texts
 // Fields are plain names, [names in brackets] or `names in backticks`, found without regard
 // to case; keywords are case-insensitive.
-// A comparison with NULL on either side is false.
+// A comparison with NULL on either side is false. Chains of AND / OR may be of any length;
+// parentheses and NOT nest at most MaxNesting deep.
 class FilterExpression
 {
 public:
     struct Node;
+
+    // How deep parentheses and NOT may nest: far beyond any filter a person or the program
+    // writes, and shallow enough that reading and evaluating never comes near the stack's end.
+    static constexpr int MaxNesting = 256;
 
     FilterExpression();
     ~FilterExpression();
