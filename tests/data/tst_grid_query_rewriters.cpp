@@ -633,14 +633,7 @@ void TstGridQueryRewriters::filtraSQLFollowsTheSessionsBackslashMode()
     QFETCH(QString, sqlMode);
     QFETCH(QString, text);
     QFETCH(QString, id);
-    const QString previous = Conexao->query(QStringLiteral("SELECT @@SESSION.sql_mode"))
-                                 .rows.first()
-                                 .value(0)
-                                 .toString();
-    Conexao->executeDirect(QStringLiteral("SET SESSION sql_mode = '") + sqlMode + u'\'');
-    auto restore = qScopeGuard([&] {
-        Conexao->executeDirect(QStringLiteral("SET SESSION sql_mode = '") + previous + u'\'');
-    });
+    const SessionSqlMode mode(*Conexao, sqlMode);
     Query query(Conexao.get());
     query.setSql(QStringLiteral("SELECT * FROM `rw_barras`"));
     query.open();

@@ -325,15 +325,9 @@ void TstTableStatements::columnsOfATableWhoseNameHoldsABackslash()
     const QString table = QStringLiteral("rw_barra\\x");
     Conexao->executeDirect(QStringLiteral("CREATE OR REPLACE TABLE ") + quoteIdentifier(table)
         + QStringLiteral(" (a INT PRIMARY KEY, b INT)"));
-    const QString previous = Conexao->query(QStringLiteral("SELECT @@SESSION.sql_mode"))
-                                 .rows.first()
-                                 .value(0)
-                                 .toString();
-    Conexao->executeDirect(QStringLiteral("SET SESSION sql_mode = '") + sqlMode + u'\'');
-    auto restore = qScopeGuard([&] {
-        Conexao->executeDirect(QStringLiteral("SET SESSION sql_mode = '") + previous + u'\'');
-        Conexao->executeDirect(QStringLiteral("DROP TABLE ") + quoteIdentifier(table));
-    });
+    auto dropTable = qScopeGuard(
+        [&] { Conexao->executeDirect(QStringLiteral("DROP TABLE ") + quoteIdentifier(table)); });
+    const SessionSqlMode mode(*Conexao, sqlMode);
 
     const QString sql = GeraScripts(QStringLiteral("DELETE"), table);
     QStringList listed;

@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/SqlText.h"
 
 #include <QtTest>
 
@@ -53,3 +54,20 @@ std::unique_ptr<Connection> connect(const QString &db)
 }
 
 } // namespace TestServer
+
+SessionSqlMode::SessionSqlMode(Connection &connection, const QString &mode)
+    : m_connection(connection)
+    , m_previous(connection.query(QStringLiteral("SELECT @@SESSION.sql_mode"))
+                     .rows.first()
+                     .value(0)
+                     .toString())
+{
+    m_connection.executeDirect(
+        QStringLiteral("SET SESSION sql_mode = ") + quoteLiteral(connection, mode));
+}
+
+SessionSqlMode::~SessionSqlMode()
+{
+    m_connection.executeDirect(
+        QStringLiteral("SET SESSION sql_mode = ") + quoteLiteral(m_connection, m_previous));
+}

@@ -24,6 +24,20 @@ void configure(Connection &connection, const QString &database = database());
 
 } // namespace TestServer
 
+// Puts a session in another sql_mode for as long as it lives, then gives it its own back.
+class SessionSqlMode
+{
+public:
+    SessionSqlMode(Connection &connection, const QString &mode);
+    ~SessionSqlMode();
+    SessionSqlMode(const SessionSqlMode &) = delete;
+    SessionSqlMode &operator=(const SessionSqlMode &) = delete;
+
+private:
+    Connection &m_connection;
+    QString m_previous;
+};
+
 // Skips the test when no test server is configured, except under ./test, which sets
 // VEXA_TEST_REQUIRE_SERVER: there a missing server fails instead of skipping silently.
 #define REQUIRE_TEST_SERVER()                                                                      \
