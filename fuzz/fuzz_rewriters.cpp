@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // AbreTabela quotes with backticks for every engine.
     QStringList kept { quoteIdentifier(table, QStringLiteral("mysql")) };
     QString order;
-    QString literal;
+    QStringList literals;
     for (int step = 0; step < 6 && input.remaining_bytes() > 0; ++step) {
         const QString before = sql;
         switch (input.ConsumeIntegralInRange(0, 2)) {
@@ -47,7 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const QString condition
                 = quickFilterCondition({ Field(column, FieldType::String) }, text, engine);
             sql = replaceQuickFilter(sql, condition);
-            literal = condition.isEmpty() ? QString() : quoteLiteral(u'%' + text + u'%', engine);
+            // The condition's own quoted names and literals (it escapes LIKE's wildcards too).
+            literals.clear();
+            for (const QString &token : sqltokens::tokens(condition, mysql)) {
+                if (token.startsWith(u'\'') || token.startsWith(u'"') || token.startsWith(u'`'))
+                    literals.append(token);
+            }
             break;
         }
         case 2: {
@@ -62,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         QStringList expected = kept;
         if (!order.isEmpty())
             expected.append(order);
-        if (!literal.isEmpty())
-            expected.append(literal);
+        expected += literals;
         for (const QString &piece : expected)
             FUZZ_CHECK(tokens.contains(piece),
                 QStringLiteral("%1 (%2) lost %3 in:\n%4\nfrom:\n%5")

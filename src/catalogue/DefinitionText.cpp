@@ -98,6 +98,7 @@ QString replaceKeyword(const QString &text, const LayoutStep &step)
         const qsizetype after = i + find.size();
         const bool match = code.at(i) && startsWithAsciiCaseInsensitive(text, i, find)
             && (!wordStart || i == 0 || !isWordCharacter(text.at(i - 1)))
+            && !(i >= 2 && text.at(i - 1) == u'-' && text.at(i - 2) == u'-')
             && (!isWordCharacter(find.back()) || after == text.size()
                 || !isWordCharacter(text.at(after)));
         if (!match) {
