@@ -107,6 +107,7 @@ LaidOutText replaceKeyword(const LaidOutText &laidOut, const LayoutStep &step)
         const bool match = code.at(i) && !laidOut.held.at(i)
             && startsWithAsciiCaseInsensitive(text, i, find)
             && (!wordStart || i == 0 || !isWordCharacter(text.at(i - 1)))
+            && !(i >= 2 && text.at(i - 1) == u'-' && text.at(i - 2) == u'-')
             && (!isWordCharacter(find.back()) || after == text.size()
                 || !isWordCharacter(text.at(after)));
         if (!match) {

@@ -204,6 +204,10 @@ void TestCreateTableParser::viewLayout_data()
             + "\r\n  select\r\n    `a`.`x` AS `x`\r\n  from\r\n   (`a`\r\n  left join\r\n    `b` "
               "on(`a`.`x` = `b`.`x`))\r\n  join\r\n    `c`\r\n  where\r\n    `a`.`x` in (\r\n  "
               "select\r\n    `d`.`x`\r\n  from\r\n   `d` where `d`.`x` > 0)\r\n    ";
+    // A break right after "--" would make the rest of the line a comment.
+    QTest::newRow("keyword after two minus signs stays on their line")
+        << head + "select 1--select 2 AS `x`"
+        << head + "\r\n  select\r\n    1--select 2 AS `x`\r\n    ";
     QTest::newRow("long list broken after a comma, never inside a string or a name") << head
             + "select 'a, b, c' AS `one, two`,`t`.`column_with_a_long_name` AS `another, long, "
               "name` from `t`"

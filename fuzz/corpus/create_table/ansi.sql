@@ -1,0 +1,4 @@
+CREATE TABLE "q" (
+  "a" int DEFAULT NULL,
+  KEY "ix" ("a") COMMENT 'k'
+)

@@ -1,0 +1,11 @@
+CREATE TABLE `t` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `nome` varchar(40) DEFAULT NULL COMMENT 'DEFAULT NULL',
+  `x y` text DEFAULT NULL,
+  `p` int(11) DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  UNIQUE KEY `uk` (`nome`,`p`) USING BTREE,
+  KEY `k` (`nome`(10)),
+  FULLTEXT KEY `ft` (`x y`),
+  CONSTRAINT `fk` FOREIGN KEY (`p`) REFERENCES `db`.`pai` (`id`) ON DELETE CASCADE ON UPDATE SET NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4

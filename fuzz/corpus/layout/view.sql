@@ -1,0 +1,1 @@
+CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`localhost` SQL SECURITY DEFINER VIEW `v` AS select `t`.`a` AS `a`,'from x where' AS `b` from (`t` left join `u` on(`t`.`a` = `u`.`a`)) where `t`.`a` > 1 group by `t`.`a` order by `t`.`a`

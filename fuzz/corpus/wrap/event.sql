@@ -1,0 +1,2 @@
+CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN INSERT INTO log (texto, valor) VALUES ('a long literal with blanks and, commas', -1e-5); -- a comment that runs on past the seventieth column of the line
+END
