@@ -106,7 +106,8 @@ LaidOutText replaceKeyword(const LaidOutText &laidOut, const LayoutStep &step)
         const qsizetype after = i + find.size();
         const bool match = code.at(i) && !laidOut.held.at(i)
             && startsWithAsciiCaseInsensitive(text, i, find)
-            && (!wordStart || i == 0 || !isWordCharacter(text.at(i - 1)))
+            && (!wordStart || i == 0
+                || (!isWordCharacter(text.at(i - 1)) && text.at(i - 1) != u'@'))
             && !(i >= 2 && text.at(i - 1) == u'-' && text.at(i - 2) == u'-')
             && (!isWordCharacter(find.back()) || after == text.size()
                 || !isWordCharacter(text.at(after)));

@@ -208,6 +208,9 @@ void TestCreateTableParser::viewLayout_data()
     QTest::newRow("keyword after two minus signs stays on their line")
         << head + "select 1--select 2 AS `x`"
         << head + "\r\n  select\r\n    1--select 2 AS `x`\r\n    ";
+    // "@" begins a variable's name: a keyword spelled after it is part of that name.
+    QTest::newRow("keyword after an at sign stays in the name")
+        << head + "select @select AS `x`" << head + "\r\n  select\r\n    @select AS `x`\r\n    ";
     QTest::newRow("long list broken after a comma, never inside a string or a name") << head
             + "select 'a, b, c' AS `one, two`,`t`.`column_with_a_long_name` AS `another, long, "
               "name` from `t`"
