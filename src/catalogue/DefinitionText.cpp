@@ -202,12 +202,12 @@ QString wrapDefinitionText(
         return text;
     const QByteArray code = codeMask(text);
     const qsizetype n = text.size();
-    // A break after a hyphen must not make a comment ("--" then the line break), cut a
-    // number's exponent (1e-5) or an arrow.
+    // A break after a hyphen must not make a comment ("--" then the line break), split a
+    // "--" in two, cut a number's exponent (1e-5) or an arrow.
     const auto breakableHyphen = [&](qsizetype i) {
         const QChar before = i > 0 ? text.at(i - 1) : QChar();
         const QChar after = i + 1 < n ? text.at(i + 1) : QChar();
-        return before != u'-' && before != u'e' && before != u'E' && after != u'>';
+        return before != u'-' && before != u'e' && before != u'E' && after != u'>' && after != u'-';
     };
     QString result;
     result.reserve(n + n / 32 + lineBreak.size());

@@ -266,6 +266,9 @@ void TestCreateTableParser::eventWrapping_data()
     QTest::newRow("hyphen") << sixty + " 1234567890a-b" << sixty + " 1234567890a-\r\nb\r\n";
     QTest::newRow("no break that would make a comment")
         << sixty + " 12345678--b c" << sixty + " 12345678--b \r\nc\r\n";
+    // Split in two, "--" before a delimiter would no longer read as it did.
+    QTest::newRow("no break between two hyphens")
+        << sixty + " 1234567890--;" << sixty + " 1234567890--;\r\n";
     QTest::newRow("no break inside an exponent")
         << sixty + " 123456789e-5+x y" << sixty + " 123456789e-5+x \r\ny\r\n";
 }
