@@ -69,7 +69,11 @@ inline QStringList tokens(const QString &text, bool backslashEscapes = true)
             const qsizetype close = text.indexOf(u"*/", i + 2);
             i = close < 0 ? n : close + 2;
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && text.at(i + 1).isDigit())) {
-            while (i < n && (isWordCharacter(text.at(i)) || text.at(i) == u'.')) {
+            // A point belongs to the number only before a digit: "7.select" reads as the
+            // number 7. and the word select, as the server reads it.
+            while (i < n
+                && (isWordCharacter(text.at(i))
+                    || (text.at(i) == u'.' && i + 1 < n && text.at(i + 1).isDigit()))) {
                 const QChar d = text.at(i++);
                 if ((d == u'e' || d == u'E') && i + 1 < n
                     && (text.at(i) == u'-' || text.at(i) == u'+') && text.at(i + 1).isDigit())

@@ -209,10 +209,21 @@ QString wrapDefinitionText(
         const QChar after = i + 1 < n ? text.at(i + 1) : QChar();
         return before != u'-' && before != u'e' && before != u'E' && after != u'>' && after != u'-';
     };
+    // A line that starts with the word DELIMITER is a directive to whoever runs the text: such
+    // a line is never broken, and no break makes one.
+    const auto startsDirective = [&](qsizetype from) {
+        while (from < n && (text.at(from) == u' ' || text.at(from) == u'\t'))
+            ++from;
+        static const QString word = QStringLiteral("delimiter");
+        return from + word.size() <= n
+            && QStringView(text).mid(from, word.size()).compare(word, Qt::CaseInsensitive) == 0
+            && (from + word.size() == n || text.at(from + word.size()).isSpace());
+    };
     QString result;
     result.reserve(n + n / 32 + lineBreak.size());
     int column = 0;
     bool endsOnBreak = false;
+    bool directiveLine = startsDirective(0);
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         result += c;
@@ -221,12 +232,13 @@ QString wrapDefinitionText(
                 result += text.at(++i);
             column = 0;
             endsOnBreak = true;
+            directiveLine = startsDirective(i + 1);
             continue;
         }
         ++column;
         endsOnBreak = false;
         if (code.at(i) && column > maxColumn && breakCharacters.contains(c)
-            && (c != u'-' || breakableHyphen(i))) {
+            && (c != u'-' || breakableHyphen(i)) && !directiveLine && !startsDirective(i + 1)) {
             result += lineBreak;
             column = 0;
             endsOnBreak = true;

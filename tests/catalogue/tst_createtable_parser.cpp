@@ -269,6 +269,11 @@ void TestCreateTableParser::eventWrapping_data()
     // Split in two, "--" before a delimiter would no longer read as it did.
     QTest::newRow("no break between two hyphens")
         << sixty + " 1234567890--;" << sixty + " 1234567890--;\r\n";
+    // Whoever runs the text reads a line starting with DELIMITER as a directive.
+    QTest::newRow("a DELIMITER line is never broken")
+        << sixty + "\r\ndelimiter " + sixty + " $$" << sixty + "\r\ndelimiter " + sixty + " $$\r\n";
+    QTest::newRow("no break makes a line start with DELIMITER")
+        << sixty + " 1234567890 delimiter x" << sixty + " 1234567890 delimiter \r\nx\r\n";
     QTest::newRow("no break inside an exponent")
         << sixty + " 123456789e-5+x y" << sixty + " 123456789e-5+x \r\ny\r\n";
 }
