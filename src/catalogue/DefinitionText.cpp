@@ -1,7 +1,10 @@
 #include "DefinitionText.h"
 
+#include "platform/db/ScriptSplitter.h"
+
 #include <QByteArray>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -200,7 +203,20 @@ QString wrapDefinitionText(
 {
     if (text.isEmpty())
         return text;
-    const QByteArray code = codeMask(text);
+    // A break goes only where both readings see code: ours, and the script splitter's (no
+    // literal, quoted name, comment, delimiter or directive line of a script run from it).
+    QByteArray code = codeMask(text);
+    {
+        QList<ScriptSpan> opaque;
+        ScriptSplitter splitter(text);
+        splitter.setOpaqueSpans(&opaque);
+        ScriptStatement statement;
+        while (splitter.next(statement)) { }
+        for (const ScriptSpan &span : opaque)
+            for (qint64 i = std::max<qint64>(span.start, 0);
+                 i < std::min<qint64>(span.end, code.size()); ++i)
+                code[qsizetype(i)] = 0;
+    }
     const qsizetype n = text.size();
     // A break after a hyphen must not make a comment ("--" then the line break), split a
     // "--" in two, cut a number's exponent (1e-5) or an arrow.

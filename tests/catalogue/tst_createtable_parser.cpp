@@ -274,6 +274,11 @@ void TestCreateTableParser::eventWrapping_data()
         << sixty + "\r\ndelimiter " + sixty + " $$" << sixty + "\r\ndelimiter " + sixty + " $$\r\n";
     QTest::newRow("no break makes a line start with DELIMITER")
         << sixty + " 1234567890 delimiter x" << sixty + " 1234567890 delimiter \r\nx\r\n";
+    // The quote in the directive line is no quote to whoever runs the text: the literal is the
+    // one after select, and stays whole.
+    QTest::newRow("a literal after a DELIMITER line holding a quote is never broken")
+        << "delimiter $'\nselect '" + sixty + " abcdefghij klm'$"
+        << "delimiter $'\nselect '" + sixty + " abcdefghij klm'$\r\n";
     QTest::newRow("no break inside an exponent")
         << sixty + " 123456789e-5+x y" << sixty + " 123456789e-5+x \r\ny\r\n";
 }
