@@ -203,19 +203,13 @@ void TestDataTabEditing::cleanupTestCase()
 
 void TestDataTabEditing::open(const QString &table)
 {
-    const int index = m_tab->cbTabelas->findText(table, Qt::MatchExactly);
-    QVERIFY2(index >= 0, qPrintable(table));
-    m_tab->cbTabelas->setCurrentIndex(index);
-    emit m_tab->cbTabelas->activated(index);
+    m_data.choose(table);
     QVERIFY(m_tab->tbDados->isActive());
 }
 
 void TestDataTabEditing::click(const char *button)
 {
-    auto *control = m_tab->findChild<QToolButton *>(QString::fromLatin1(button));
-    QVERIFY2(control, button);
-    QVERIFY2(control->isEnabled(), button);
-    QTest::mouseClick(control, Qt::LeftButton);
+    m_data.click(button);
 }
 
 void TestDataTabEditing::goTo(int row, const char *field)

@@ -174,18 +174,12 @@ void TestDataTabPaging::cleanupTestCase()
 
 void TestDataTabPaging::open(const QString &object)
 {
-    const int index = m_tab->cbTabelas->findText(object, Qt::MatchExactly);
-    QVERIFY2(index >= 0, qPrintable(object));
-    m_tab->cbTabelas->setCurrentIndex(index);
-    emit m_tab->cbTabelas->activated(index);
+    m_data.choose(object);
 }
 
 void TestDataTabPaging::click(const char *button)
 {
-    auto *control = m_tab->findChild<QToolButton *>(QString::fromLatin1(button));
-    QVERIFY2(control, button);
-    QVERIFY2(control->isEnabled(), button);
-    QTest::mouseClick(control, Qt::LeftButton);
+    m_data.click(button);
 }
 
 Rows TestDataTabPaging::serverRows()
