@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 
@@ -97,6 +98,8 @@ private slots:
     void replaceWithoutSelectionDoesNothing();
     void replaceAll_data();
     void replaceAll();
+    void replaceAllCountIsOneSentence_data();
+    void replaceAllCountIsOneSentence();
 
 private:
     SqlEditor *editor() const { return m_window->currentPanel()->SynMemo1; }
@@ -413,6 +416,43 @@ void TestEditorCommandsWidget::replaceAll()
         QCOMPARE(editor()->text(), original);
         QVERIFY(!editor()->isUndoAvailable());
     }
+}
+
+void TestEditorCommandsWidget::replaceAllCountIsOneSentence_data()
+{
+    QTest::addColumn<QString>("languageFile");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("English") << "ingles.dat"
+                             << "2 occurrence(s) replaced.";
+    QTest::newRow("German") << "alemao.dat"
+                            << "2 Vorkommen ersetzt.";
+    QTest::newRow("Japanese") << "japones.dat"
+                              << "2件を置換しました。";
+}
+
+void TestEditorCommandsWidget::replaceAllCountIsOneSentence()
+{
+    QFETCH(QString, languageFile);
+    QFETCH(QString, message);
+    const auto english = qScopeGuard([] {
+        Traducoes->loadFromFile(sourceTreeFile(QStringLiteral("resources/linguagens/ingles.dat")));
+    });
+    QVERIFY(Traducoes->loadFromFile(
+        sourceTreeFile(QStringLiteral("resources/linguagens/") + languageFile)));
+
+    setMarkedText(*editor(), QStringLiteral("|a a"));
+    FindReplaceDialog *dialog
+        = openDialog("btedSubstituir", "ReplaceDialog1", "a", true, false, false);
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("replaceText"))->setText("b");
+    queueButton(QMessageBox::Ok);
+    dialog->findChild<QPushButton *>(QStringLiteral("replaceAll"))->click();
+    QCOMPARE(editor()->text(), QStringLiteral("b b"));
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).text, message);
+    QCOMPARE(shown.at(0).caption, textOf("mensagem"));
 }
 
 QTEST_MAIN(TestEditorCommandsWidget)
