@@ -3,6 +3,8 @@
 #include "catalogue/ObjectListPages.h"
 #include "catalogue/uMetadadosMariaDB.h"
 #include "connections/ConnectionsPanel.h"
+#include "connections/uConectar.h"
+#include "connections/uCriarBancoMysql.h"
 #include "core/EditorWindows.h"
 #include "core/ErrorHandler.h"
 #include "core/Icons.h"
@@ -310,6 +312,7 @@ void TfrmInicial::wireConnectionsPanel()
             break;
         }
     };
+    setCreateDatabaseDialogOpener(openCreateDatabaseDialog);
     panel->window.dataTabMayClose = [this] { return AbaDados->confirmPendingEdits(); };
     panel->window.pauseDataTab = [this] { return AbaDados->pauseColumnEnter(); };
     // The multi-table window joins here, after the script window, once the program has it.
