@@ -37,7 +37,6 @@ constexpr const char *launchersToCome[] = {
     "MenuItem14", // about box
     "btNtabela", "MenuItem262", "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho",
     "MenuItem265", "btNevento", "MenuItem266", // new-object editors
-    "btNusuario", "MenuItem267", // users editor
 };
 
 bool isLauncherToCome(const QObject *object)

@@ -813,11 +813,12 @@ void ConnectionsPanel::buildServerMenu()
         &ConnectionsPanel::btNbancoClick);
     // The other creation dialogs and editors come later; their entries offer nothing until
     // then.
-    for (auto [member, name] :
-        { std::pair { &MenuItem223, "MenuItem223" }, { &MenuItem224, "MenuItem224" },
-            { &MenuItem225, "MenuItem225" }, { &MenuItem226, "MenuItem226" },
-            { &MenuItem227, "MenuItem227" }, { &MenuItem228, "MenuItem228" } })
+    for (auto [member, name] : { std::pair { &MenuItem223, "MenuItem223" },
+             { &MenuItem224, "MenuItem224" }, { &MenuItem225, "MenuItem225" },
+             { &MenuItem226, "MenuItem226" }, { &MenuItem227, "MenuItem227" } })
         item(MenuItem221, *member, name)->setEnabled(false);
+    // The users editor works on the users list: the window connects this one.
+    item(MenuItem221, MenuItem228, "MenuItem228");
     item(PopupServidor, MenuItem233, "MenuItem233")->setVisible(false);
     MenuItem233->setEnabled(false);
     item(PopupServidor, MenuItem231, "MenuItem231")->setEnabled(false); // database dump

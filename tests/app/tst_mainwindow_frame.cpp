@@ -215,7 +215,7 @@ void TestMainWindowFrame::launchersOfMissingWindowsStayDisabled_data()
 {
     QTest::addColumn<QString>("name");
     for (const char *name : { "MenuItem254", "MenuItem255", "MenuItem253", "MenuItem19",
-             "MenuItem14", "MenuItem81", "btNtabela", "MenuItem262", "btNusuario", "MenuItem267" })
+             "MenuItem14", "MenuItem81", "btNtabela", "MenuItem262" })
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
