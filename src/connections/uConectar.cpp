@@ -1,5 +1,6 @@
 #include "uConectar.h"
 
+#include "BannerDialog.h"
 #include "ConnectSteps.h"
 #include "ConnectionTypes.h"
 #include "SavedConnections.h"
@@ -164,24 +165,9 @@ void TfConectar::buildWindow()
         return widget;
     };
 
-    auto *top = new QHBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    Image2 = make(new QLabel(this), "Image2");
-    Image2->setFixedSize(dm ? dm->imgVbanner.size() : QSize(160, 340));
-    Image2->setScaledContents(true);
-    Image2->setAlignment(Qt::AlignTop);
-    top->addWidget(Image2, 0, Qt::AlignTop);
-
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(12, 10, 12, 10);
-    top->addLayout(body, 1);
-
+    QVBoxLayout *body = bannerDialogBody(this, Image2, "Image2");
     Label1 = make(new QLabel(this), "Label1");
-    QFont title = Label1->font();
-    title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.4);
-    Label1->setFont(title);
+    setBannerTitleFont(Label1);
     Label11 = make(new QLabel(this), "Label11");
     Label11->setWordWrap(true);
     body->addWidget(Label1);

@@ -1,5 +1,6 @@
 #include "uCriarBancoMysql.h"
 
+#include "BannerDialog.h"
 #include "DatabaseStatements.h"
 #include "SavedConnections.h"
 #include "uConectar.h"
@@ -49,22 +50,9 @@ void TfCriarBancoMysql::buildWindow()
         return widget;
     };
 
-    auto *top = new QHBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    Image3 = make(new QLabel(this), "Image3");
-    Image3->setFixedSize(dm ? dm->imgVbanner.size() : QSize(160, 340));
-    Image3->setScaledContents(true);
-    top->addWidget(Image3, 0, Qt::AlignTop);
-
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(12, 10, 12, 10);
-    top->addLayout(body, 1);
+    QVBoxLayout *body = bannerDialogBody(this, Image3, "Image3");
     Label2 = make(new QLabel(this), "Label2");
-    QFont title = Label2->font();
-    title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.4);
-    Label2->setFont(title);
+    setBannerTitleFont(Label2);
     Label13 = make(new QLabel(this), "Label13");
     Label1 = make(new QLabel(this), "Label1");
     Label1->setWordWrap(true);

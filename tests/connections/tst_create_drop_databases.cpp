@@ -11,6 +11,7 @@
 #include "support/Components.h"
 #include "support/ListContents.h"
 #include "support/ProgramFixture.h"
+#include "support/SecretStoreSwitch.h"
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
@@ -96,16 +97,12 @@ private:
 
     ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
-    QByteArray m_savedBus;
-    QByteArray m_savedRuntime;
+    SecretStoreSwitch m_secrets;
 };
 
 void TestCreateDropDatabases::initTestCase()
 {
-    if (!qEnvironmentVariableIsSet("VEXA_TEST_SECRET_SERVICE"))
-        ProgramFixture::withoutSecretStore();
-    m_savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    m_secrets.setUp();
 }
 
 void TestCreateDropDatabases::cleanupTestCase()
@@ -133,22 +130,16 @@ void TestCreateDropDatabases::cleanup()
 {
     ProgramFixture::closeProgram(m_window);
     m_program.tearDown();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_savedBus);
-    qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
-    if (m_savedBus.isEmpty())
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (m_savedRuntime.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
+    m_secrets.restore();
 }
 
 void TestCreateDropDatabases::useSecretStore(bool on)
 {
     if (!on) {
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_program.homeFolder()));
+        m_secrets.switchOff(m_program.homeFolder());
         return;
     }
-    if (m_savedBus.isEmpty())
+    if (!m_secrets.available())
         QSKIP("no secret service here: run under scripts/with-secret-service (the test command "
               "does)");
 }
@@ -171,21 +162,7 @@ void TestCreateDropDatabases::connectTo(const QString &database)
 
 QList<HostRow> TestCreateDropDatabases::hostRows() const
 {
-    Connection settings;
-    settings.setProtocol(u"sqlite-3"_qs);
-    settings.setDatabase(m_program.settingsFile());
-    settings.connect();
-    QList<HostRow> rows;
-    for (const Row &row :
-        settings
-            .query(u"select nome, tipo, host, porta, login, senha, charset, collation, banco, "
-                   "status from hosts order by rowid"_qs)
-            .rows) {
-        auto text = [&](int i) { return row.at(i).toString(); };
-        rows.append({ text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7),
-            text(8), text(9) });
-    }
-    return rows;
+    return m_program.savedConnections(u"rowid"_qs);
 }
 
 void TestCreateDropDatabases::createStatement_data()
