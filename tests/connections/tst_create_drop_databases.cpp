@@ -84,6 +84,7 @@ private slots:
     void createFromConnectedWindowIsPrefilled();
     void hostileNameDropsOnlyItself();
     void dropThreeAtOnce();
+    void failedDropKeepsTheDialogOpen();
     void droppingTheShownDatabaseMovesToTheDefaultOne();
 
 private:
@@ -474,6 +475,48 @@ void TestCreateDropDatabases::dropThreeAtOnce()
     }
     QVERIFY(Conexao->autoCommit());
     QCOMPARE(Conexao->currentDatabase(), TestServer::database());
+}
+
+// The second of three drops fails: the first stays dropped, the dialog stays open with its
+// ticks, and cancelling leaves the database list as it was read.
+void TestCreateDropDatabases::failedDropKeepsTheDialogOpen()
+{
+    {
+        const auto server = TestServer::connect();
+        for (const QString &name : threeDatabases) {
+            dropDatabase(*server, name);
+            server->executeDirect(u"CREATE DATABASE "_qs + quoteIdentifier(name));
+        }
+    }
+    connectTo(TestServer::database());
+    QStringList ticked; // in the list's order, which is the server's
+    DialogSeamTesting::queueExec([&ticked](QDialog &shown) {
+        auto &dialog = static_cast<TfExcluirBancos &>(shown);
+        for (int row = 0; row < dialog.CheckListBox1->count(); ++row) {
+            QListWidgetItem *item = dialog.CheckListBox1->item(row);
+            if (threeDatabases.contains(item->text())) {
+                item->setCheckState(Qt::Checked);
+                ticked << item->text();
+            }
+        }
+        QCOMPARE(ticked.size(), 3);
+        dropDatabase(*TestServer::connect(), ticked[1]);
+        DialogSeamTesting::queueButton(QMessageBox::Yes);
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        dialog.BitBtn1->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(DialogSeamTesting::shown().last().icon, QMessageBox::Critical);
+        QVERIFY(DialogSeamTesting::shown().last().text.contains(textOf("ddbexc_7")));
+        QCOMPARE(dialog.droppedDatabases(), QStringList { ticked[0] });
+        dialog.BitBtn2->click();
+    });
+    panel()->MenuItem229->trigger();
+    QCOMPARE(ticked.size(), 3);
+    const QStringList left = databasesOnServer();
+    QVERIFY(!left.contains(ticked[0]));
+    QVERIFY(left.contains(ticked[2]));
+    QVERIFY(Conexao->autoCommit());
+    QVERIFY(listHolds(panel()->mBancos.get(), ticked[0]));
 }
 
 // The session must not stay on a database that is gone: the window moves to the

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -104,6 +105,7 @@ private slots:
 private:
     void connectProgram();
     bool moveToAccount(const QString &user, const QString &host);
+    void doubleClickCurrentAccount();
     // Answers the next editor: `fill` sets its fields, then save is pressed (its box answered).
     void answerEditor(std::function<void(TfInsEditarUsuariosMariaDB &)> fill);
     QString accountColumn(const QString &user, const QString &host, const QString &column);
@@ -166,6 +168,19 @@ bool TestUsersEditor::moveToAccount(const QString &user, const QString &host)
         }
     }
     return false;
+}
+
+void TestUsersEditor::doubleClickCurrentAccount()
+{
+    ObjectListPages *lists = m_window->objectLists;
+    m_window->PageControl1->setCurrentWidget(lists->AbaUsuarios);
+    DataGrid *grid = lists->GridUsuarios;
+    const QModelIndex cell
+        = grid->model()->index(lists->mUsuarios->recNo(), lists->mUsuarios->fieldIndex(u"nome"));
+    grid->scrollTo(cell);
+    const QPoint at = grid->visualRect(cell).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
 }
 
 void TestUsersEditor::answerEditor(std::function<void(TfInsEditarUsuariosMariaDB &)> fill)
@@ -388,10 +403,11 @@ void TestUsersEditor::editGrantsRevokesLimitsAndRenames()
     m_window->objectLists->ToolButton42->click();
     QCOMPARE(DialogSeamTesting::shown().last().text, textOf("duser_17"));
 
-    // Renamed: the new name has the account, privileges included.
+    // Renamed, opened by a double click on the account: the new name has the account,
+    // privileges included.
     QVERIFY(moveToAccount(editedUser, u"%"_qs));
     answerEditor([](TfInsEditarUsuariosMariaDB &editor) { editor.Edit1->setText(renamedUser); });
-    m_window->objectLists->ToolButton42->click();
+    doubleClickCurrentAccount();
     QCOMPARE(accountColumn(editedUser, u"%"_qs, u"User"_qs), u"(none)"_qs);
     QCOMPARE(accountColumn(renamedUser, u"%"_qs, u"Insert_priv"_qs), u"Y"_qs);
     QVERIFY(moveToAccount(renamedUser, u"%"_qs));
