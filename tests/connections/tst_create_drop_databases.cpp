@@ -82,6 +82,7 @@ private slots:
     void createAndRegister();
     void registrationKeepsTheSecretOfASavedName();
     void createFromConnectedWindowIsPrefilled();
+    void createFromConnectionManager();
     void hostileNameDropsOnlyItself();
     void dropThreeAtOnce();
     void failedDropKeepsTheDialogOpen();
@@ -403,6 +404,35 @@ void TestCreateDropDatabases::createFromConnectedWindowIsPrefilled()
     QVERIFY(hostRows().size() == 1);
     // The program's own session was never touched.
     QCOMPARE(Conexao->currentDatabase(), TestServer::database());
+}
+
+// The manager's button opens the dialog with its own defaults; a registered database shows in
+// the manager's list at once, whatever row was being entered there.
+void TestCreateDropDatabases::createFromConnectionManager()
+{
+    useSecretStore(false);
+    start();
+    TfConectar manager;
+    manager.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&manager));
+    QCOMPARE(dm->tbHosts->state(), Dataset::State::Insert);
+    DialogSeamTesting::queueExec([](QDialog &shown) {
+        auto &dialog = static_cast<TfCriarBancoMysql &>(shown);
+        QCOMPARE(dialog.edHost->text(), u"localhost"_qs);
+        dialog.edNome->setText(createdDatabase);
+        dialog.edHost->setText(TestServer::host());
+        dialog.edPorta->setText(QString::number(TestServer::port()));
+        dialog.edLogin->setText(TestServer::user());
+        dialog.edSenha->setText(TestServer::password());
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        dialog.BitBtn1->click();
+    });
+    manager.btCriarBanco->click();
+    QVERIFY(databasesOnServer().contains(createdDatabase));
+    QCOMPARE(dm->tbHosts->state(), Dataset::State::Browse);
+    QCOMPARE(dm->tbHosts->recordCount(), 1);
+    QCOMPARE(manager.edNome->text(), createdDatabase + u'@' + TestServer::host());
+    QCOMPARE(manager.edSenha->text(), TestServer::password());
 }
 
 void TestCreateDropDatabases::dropThroughDialog(const QStringList &names)
