@@ -33,8 +33,6 @@ namespace {
 
 const QString yes = QStringLiteral("sim");
 const QString no = QStringLiteral("nao");
-// The password edits mask with a bullet.
-constexpr QChar maskCharacter(0x2022);
 
 // A "mysql.user" privilege column read as a truth value: "Y" or "T" first, in either case.
 bool columnGrants(const QString &text)
@@ -232,7 +230,6 @@ void TfInsEditarUsuariosMariaDB::showEvent(QShowEvent *event)
 
 void TfInsEditarUsuariosMariaDB::FormShow()
 {
-    TabSheet1->setWindowTitle(textOf("duser_0"));
     PageControl1->setTabText(0, textOf("duser_0"));
     GroupBox1->setTitle(textOf("duser_1"));
     Label3->setText(textOf("duser_2"));
