@@ -288,6 +288,11 @@ void TestUsersEditor::script_data()
         << u"GRANT USAGE ON *.* TO 'u'@'h' WITH MAX_QUERIES_PER_HOUR 0 "
            "MAX_CONNECTIONS_PER_HOUR 3 MAX_USER_CONNECTIONS 0;\r\n"_qs;
     form = openedAccount(u"u"_qs, u"h"_qs);
+    form.originalLimits[1] = u"7"_qs;
+    QTest::newRow("edit: the only limit back to 0")
+        << form << false << script
+        << u"GRANT USAGE ON *.* TO 'u'@'h' WITH MAX_UPDATES_PER_HOUR 0;\r\n"_qs;
+    form = openedAccount(u"u"_qs, u"h"_qs);
     form.originalSsl = u"X509"_qs;
     QTest::newRow("edit: SSL type emptied")
         << form << false << script << u"GRANT USAGE ON *.* TO 'u'@'h' REQUIRE NONE;\r\n"_qs;
