@@ -16,6 +16,7 @@
 #include "platform/db/ScriptProcessor.h"
 #include "platform/ui/Dialogs.h"
 #include "scripts/uScriptsFormMain.h"
+#include "core/ApplicationTitle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -442,7 +443,7 @@ void TfrmInicial::FormCreate()
             requestApplicationEnd();
         }
 
-        setWindowTitle(QGuiApplication::applicationDisplayName());
+        setWindowTitle(applicationTitle());
         SepStatus1->setFixedWidth(0);
         PageControl1->tabBar()->hide();
 

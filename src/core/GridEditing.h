@@ -286,6 +286,8 @@ public:
     // long text into the memo, a binary value as a picture (left empty, silently, when the
     // bytes are no picture). Does nothing while the query is closed or a row is edited.
     void refreshCellPanels();
+    // Shows the current row's value of the column in the memo or picture panel.
+    void showInCellPanels(int column);
     // The query's row changed: the panels follow while the column-enter handler is attached.
     void followRow();
     // Shows the memo and the picture as their toggles are checked, the pop-up's items checked

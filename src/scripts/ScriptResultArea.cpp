@@ -4,6 +4,7 @@
 
 #include "scripts/uScriptsSQL.h"
 
+#include "core/Icons.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "core/GridEditing.h"
@@ -110,8 +111,11 @@ void TfScriptSQLPanel::buildResultArea()
     Panel16->addWidget(edFiltrar);
     button(btAplicaFiltro, "btAplicaFiltro", QStyle::SP_DialogApplyButton);
     button(btRemoveFiltro, "btRemoveFiltro", QStyle::SP_DialogResetButton);
+    // The style's reset picture is pale grey, which reads as disabled.
+    btRemoveFiltro->setIcon(Icons::icon(Icons::Picture::ClearFilter));
     Panel16->addSeparator();
     button(btImprimirDados, "btImprimirDados", QStyle::SP_FileDialogDetailedView);
+    btImprimirDados->setIcon(Icons::icon(Icons::Picture::Print));
     Label4 = new QLabel(Panel16);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setContentsMargins(4, 0, 4, 0);
