@@ -198,6 +198,28 @@ QWidget *createGridNavigator(QWidget *parent, Dataset &dataset)
     return navigator;
 }
 
+void setGridPictures(std::initializer_list<QToolButton *> buttons)
+{
+    using Icons::Picture;
+    static const std::pair<const char *, Picture> pictures[] = {
+        { "btRemoveFiltro", Picture::ClearFilter },
+        { "btImprimirDados", Picture::Print },
+        { "btAtualizaGridDados", Picture::Refresh },
+        { "btCommitGridDados", Picture::Validator },
+        { "btRollbackGridDados", Picture::Undo },
+        { "btCampoImagem", Picture::PicturePanel },
+        { "btCampoMemo", Picture::MemoPanel },
+        { "btOrdemAsc", Picture::SortAscending },
+        { "btOrdemDesc", Picture::SortDescending },
+    };
+    for (QToolButton *button : buttons) {
+        for (const auto &[name, picture] : pictures) {
+            if (button->objectName() == QLatin1String(name))
+                button->setIcon(Icons::icon(picture));
+        }
+    }
+}
+
 QByteArray readFileBytes(const QString &path)
 {
     QFile file(path);

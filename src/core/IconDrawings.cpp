@@ -548,6 +548,40 @@ void drawPicture(Picture picture, QPainter &p)
         p.drawLine(QPointF(14.5, 9.5), QPointF(10.5, 13.5));
         break;
     }
+    case Picture::PicturePanel: {
+        p.setPen(line(ink, 0.8));
+        p.setBrush(QColor(0x99, 0xc1, 0xf1));
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        p.setPen(line(darkGreen, 0.6));
+        p.setBrush(green);
+        const QPointF hills[] = { { 2, 13 }, { 6, 7.5 }, { 9, 11 }, { 11, 9 }, { 14, 13 } };
+        p.drawPolygon(hills, 5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(yellow);
+        p.drawEllipse(QPointF(11, 5.5), 1.6, 1.6);
+        break;
+    }
+    case Picture::MemoPanel:
+        p.setPen(line(ink, 0.8));
+        p.setBrush(paper);
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        textLines(p, 3.5, 5, 12.5, 4, 2.2, ink);
+        break;
+    case Picture::SortAscending:
+    case Picture::SortDescending: {
+        const bool up = picture == Picture::SortAscending;
+        p.setPen(line(ink, 1.3));
+        for (int i = 0; i < 4; ++i) {
+            const qreal y = 3 + i * 3.3;
+            const qreal length = up ? 2.5 + i * 2 : 8.5 - i * 2;
+            p.drawLine(QPointF(1.5, y), QPointF(1.5 + length, y));
+        }
+        if (up)
+            arrow(p, QPointF(13, 14), QPointF(13, 2), darkBlue);
+        else
+            arrow(p, QPointF(13, 2), QPointF(13, 14), darkBlue);
+        break;
+    }
     case Picture::Menu:
         p.setPen(line(ink, 1.8));
         for (const qreal y : { 4.0, 8.0, 12.0 })

@@ -81,7 +81,12 @@ constexpr PictureSource sources[] = {
     { Picture::Comment, nullptr, false },
     { Picture::SelectAll, "edit-select-all", false },
     { Picture::Menu, "open-menu", false },
-    { Picture::ClearFilter, "edit-clear", false },
+    // The theme's eraser is pale grey: an enabled button would look disabled.
+    { Picture::ClearFilter, nullptr, false },
+    { Picture::PicturePanel, "image-x-generic", false },
+    { Picture::MemoPanel, "x-office-document", false },
+    { Picture::SortAscending, "view-sort-ascending", false },
+    { Picture::SortDescending, "view-sort-descending", false },
 };
 
 const PictureSource &sourceOf(Picture picture)

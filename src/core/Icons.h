@@ -75,6 +75,10 @@ enum class Picture {
     SelectAll,
     Menu, // a button that drops down a menu
     ClearFilter,
+    PicturePanel, // the panel showing the current cell's picture
+    MemoPanel, // the panel showing the current cell's long text
+    SortAscending,
+    SortDescending,
 };
 // Every picture, for whoever goes through them all.
 QList<Picture> allPictures();

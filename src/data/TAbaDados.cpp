@@ -171,9 +171,9 @@ TAbaDados::TAbaDados(QWidget *parent)
         if (auto *button = findChild<QToolButton *>(QString::fromLatin1(look.name)))
             button->setIcon(style()->standardIcon(look.picture));
     }
-    // The style's reset picture is pale grey, which reads as disabled.
-    btRemoveFiltro->setIcon(Icons::icon(Icons::Picture::ClearFilter));
-    btImprimirDados->setIcon(Icons::icon(Icons::Picture::Print));
+    // The style's pictures for these are pale grey or alike, which reads as disabled.
+    setGridPictures({ btRemoveFiltro, btImprimirDados, btAtualizaGridDados, btCommitGridDados,
+        btRollbackGridDados, btCampoImagem, btCampoMemo, btOrdemAsc, btOrdemDesc });
 
     GridDados = new DataGrid(this);
     GridDados->setObjectName(QStringLiteral("GridDados"));

@@ -111,11 +111,11 @@ void TfScriptSQLPanel::buildResultArea()
     Panel16->addWidget(edFiltrar);
     button(btAplicaFiltro, "btAplicaFiltro", QStyle::SP_DialogApplyButton);
     button(btRemoveFiltro, "btRemoveFiltro", QStyle::SP_DialogResetButton);
-    // The style's reset picture is pale grey, which reads as disabled.
-    btRemoveFiltro->setIcon(Icons::icon(Icons::Picture::ClearFilter));
     Panel16->addSeparator();
     button(btImprimirDados, "btImprimirDados", QStyle::SP_FileDialogDetailedView);
-    btImprimirDados->setIcon(Icons::icon(Icons::Picture::Print));
+    // The style's pictures for these are pale grey or alike, which reads as disabled.
+    setGridPictures({ btRemoveFiltro, btImprimirDados, btAtualizaGridDados, btCommitGridDados,
+        btRollbackGridDados, btCampoImagem, btCampoMemo, btOrdemAsc, btOrdemDesc });
     Label4 = new QLabel(Panel16);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setContentsMargins(4, 0, 4, 0);
