@@ -66,7 +66,8 @@ public:
     void clearCheckBoxField(const QString &fieldName);
 
     // How many rows column fitting measures (besides those on screen): the rows a maximised
-    // grid shows fit well within it, and a result of millions of rows is never walked.
+    // grid shows fit well within it, and the texts of a result of millions of rows are never
+    // all measured (number columns only compare their values, see fitColumnsToContents).
     static constexpr int sizingSampleRows = 100;
     // Fits every column to its title and the sampled rows' contents; a width above maxWidth
     // (when above 0) is cut to it. A number column is also as wide as its smallest and its
