@@ -354,6 +354,7 @@ void TfScriptSQLPanel::runAsQuery()
 void TfScriptSQLPanel::tbDadosAfterOpen()
 {
     m_editor->resultOpened();
+    showSortIndicator();
 
     const QString filterText = edFiltrar->currentText();
     {
@@ -402,6 +403,16 @@ void TfScriptSQLPanel::sortBy(int column, Qt::SortOrder order)
         return;
     tbDados->setSort(column, order);
     tbDados->first();
+    showSortIndicator();
+}
+
+void TfScriptSQLPanel::showSortIndicator()
+{
+    // The header turns its arrow on a click by itself; the dataset's sort decides.
+    QHeaderView *titles = GridDados->horizontalHeader();
+    const int column = tbDados->isActive() ? tbDados->sortColumn() : -1;
+    titles->setSortIndicatorShown(column >= 0);
+    titles->setSortIndicator(column, tbDados->sortOrder());
 }
 
 void TfScriptSQLPanel::btOrdemAscClick()
@@ -423,6 +434,7 @@ void TfScriptSQLPanel::GridDadosTitleClick(int column)
     const bool ascendingNow
         = tbDados->sortColumn() == column && tbDados->sortOrder() == Qt::AscendingOrder;
     sortBy(column, ascendingNow ? Qt::DescendingOrder : Qt::AscendingOrder);
+    showSortIndicator();
 }
 
 // ---------------------------------------------------------------- reading again
