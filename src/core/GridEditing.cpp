@@ -211,6 +211,9 @@ void setGridPictures(std::initializer_list<QToolButton *> buttons)
         { "btCampoMemo", Picture::MemoPanel },
         { "btOrdemAsc", Picture::SortAscending },
         { "btOrdemDesc", Picture::SortDescending },
+        { "btNovoGridDados", Picture::InsertRow },
+        { "btEditarGridDados", Picture::EditRow },
+        { "btCancelarGridDados", Picture::CancelEdit },
     };
     for (QToolButton *button : buttons) {
         for (const auto &[name, picture] : pictures) {

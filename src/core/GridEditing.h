@@ -71,8 +71,8 @@ QToolButton *createCellEditButton(DataGrid *grid);
 // The record navigator ("navegaGridDados"): first, prior, next and last over the dataset.
 QWidget *createGridNavigator(QWidget *parent, Dataset &dataset);
 
-// Gives the grid forms' buttons whose style pictures read as disabled (pale grey, or alike
-// grey circles) pictures of the program's own, chosen by the button's object name.
+// Gives the grid forms' buttons whose style pictures read as disabled or tell nothing (pale
+// grey pages, alike grey circles) pictures of the program's own, by the button's object name.
 void setGridPictures(std::initializer_list<QToolButton *> buttons);
 
 // The whole file; throws std::runtime_error naming it when it cannot be read.

@@ -582,6 +582,35 @@ void drawPicture(Picture picture, QPainter &p)
             arrow(p, QPointF(13, 2), QPointF(13, 14), darkBlue);
         break;
     }
+    case Picture::InsertRow:
+        p.setPen(line(darkGreen, 2.4));
+        p.drawLine(QPointF(8, 2.5), QPointF(8, 13.5));
+        p.drawLine(QPointF(2.5, 8), QPointF(13.5, 8));
+        break;
+    case Picture::EditRow: {
+        p.setPen(line(ink, 0.8));
+        p.setBrush(paper);
+        p.drawRect(QRectF(1.5, 8.5, 13, 5));
+        p.setPen(line(orange.darker(130), 0.8));
+        p.setBrush(yellow);
+        const QPointF pencil[] = { { 12.5, 1 }, { 14.5, 3 }, { 7, 10.5 }, { 4.5, 11.5 }, { 5, 9 } };
+        p.drawPolygon(pencil, 5);
+        break;
+    }
+    case Picture::CancelEdit:
+        p.setPen(line(red.darker(130), 0.8));
+        p.setBrush(red);
+        {
+            QPolygonF stop;
+            for (int i = 0; i < 8; ++i) {
+                const qreal angle = std::numbers::pi / 8 + i * std::numbers::pi / 4;
+                stop << QPointF(8 + std::cos(angle) * 6.8, 8 + std::sin(angle) * 6.8);
+            }
+            p.drawPolygon(stop);
+        }
+        p.setPen(line(paper, 1.6));
+        p.drawLine(QPointF(5.5, 8), QPointF(10.5, 8));
+        break;
     case Picture::Menu:
         p.setPen(line(ink, 1.8));
         for (const qreal y : { 4.0, 8.0, 12.0 })

@@ -87,6 +87,9 @@ constexpr PictureSource sources[] = {
     { Picture::MemoPanel, "x-office-document", false },
     { Picture::SortAscending, "view-sort-ascending", false },
     { Picture::SortDescending, "view-sort-descending", false },
+    { Picture::InsertRow, "list-add", false },
+    { Picture::EditRow, nullptr, false },
+    { Picture::CancelEdit, "process-stop", false },
 };
 
 const PictureSource &sourceOf(Picture picture)

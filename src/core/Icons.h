@@ -79,6 +79,9 @@ enum class Picture {
     MemoPanel, // the panel showing the current cell's long text
     SortAscending,
     SortDescending,
+    InsertRow,
+    EditRow,
+    CancelEdit,
 };
 // Every picture, for whoever goes through them all.
 QList<Picture> allPictures();

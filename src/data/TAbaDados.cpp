@@ -173,7 +173,8 @@ TAbaDados::TAbaDados(QWidget *parent)
     }
     // The style's pictures for these are pale grey or alike, which reads as disabled.
     setGridPictures({ btRemoveFiltro, btImprimirDados, btAtualizaGridDados, btCommitGridDados,
-        btRollbackGridDados, btCampoImagem, btCampoMemo, btOrdemAsc, btOrdemDesc });
+        btRollbackGridDados, btCampoImagem, btCampoMemo, btOrdemAsc, btOrdemDesc, btNovoGridDados,
+        btEditarGridDados, btCancelarGridDados });
 
     GridDados = new DataGrid(this);
     GridDados->setObjectName(QStringLiteral("GridDados"));

@@ -115,7 +115,8 @@ void TfScriptSQLPanel::buildResultArea()
     button(btImprimirDados, "btImprimirDados", QStyle::SP_FileDialogDetailedView);
     // The style's pictures for these are pale grey or alike, which reads as disabled.
     setGridPictures({ btRemoveFiltro, btImprimirDados, btAtualizaGridDados, btCommitGridDados,
-        btRollbackGridDados, btCampoImagem, btCampoMemo, btOrdemAsc, btOrdemDesc });
+        btRollbackGridDados, btCampoImagem, btCampoMemo, btOrdemAsc, btOrdemDesc, btNovoGridDados,
+        btEditarGridDados, btCancelarGridDados });
     Label4 = new QLabel(Panel16);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setContentsMargins(4, 0, 4, 0);
