@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -55,6 +56,14 @@ void textLines(QPainter &p, qreal left, qreal top, qreal right, int count, qreal
     p.setPen(line(colour, 1.0));
     for (int i = 0; i < count; ++i)
         p.drawLine(QPointF(left, top + i * gap), QPointF(right - (i % 2) * 1.5, top + i * gap));
+}
+
+// A yellow pencil, its five corners from the upper end round to the tip.
+void pencil(QPainter &p, const std::array<QPointF, 5> &outline)
+{
+    p.setPen(line(orange.darker(130), 0.8));
+    p.setBrush(yellow);
+    p.drawPolygon(outline.data(), int(outline.size()));
 }
 
 void floppy(QPainter &p, const QRectF &box)
@@ -242,11 +251,7 @@ void drawPicture(Picture picture, QPainter &p)
         page(p);
         textLines(p, 5, 6, 11, 4);
         if (picture == Picture::ScriptEditor) {
-            p.setPen(line(orange.darker(130), 0.8));
-            p.setBrush(yellow);
-            const QPointF pencil[]
-                = { { 14.5, 6 }, { 15.5, 7 }, { 9, 13.5 }, { 7.5, 14 }, { 8, 12.5 } };
-            p.drawPolygon(pencil, 5);
+            pencil(p, { { { 14.5, 6 }, { 15.5, 7 }, { 9, 13.5 }, { 7.5, 14 }, { 8, 12.5 } } });
         }
         break;
     case Picture::NewDatabase:
@@ -419,13 +424,7 @@ void drawPicture(Picture picture, QPainter &p)
         break;
     case Picture::SaveAs:
         floppy(p, QRectF(1.5, 1.5, 11, 11));
-        p.setPen(line(orange.darker(130), 0.8));
-        p.setBrush(yellow);
-        {
-            const QPointF pencil[]
-                = { { 14, 8 }, { 15.5, 9.5 }, { 10, 15 }, { 8, 15.5 }, { 8.5, 13.5 } };
-            p.drawPolygon(pencil, 5);
-        }
+        pencil(p, { { { 14, 8 }, { 15.5, 9.5 }, { 10, 15 }, { 8, 15.5 }, { 8.5, 13.5 } } });
         break;
     case Picture::SaveAll:
         floppy(p, QRectF(5, 1, 10, 10));
@@ -591,10 +590,7 @@ void drawPicture(Picture picture, QPainter &p)
         p.setPen(line(ink, 0.8));
         p.setBrush(paper);
         p.drawRect(QRectF(1.5, 8.5, 13, 5));
-        p.setPen(line(orange.darker(130), 0.8));
-        p.setBrush(yellow);
-        const QPointF pencil[] = { { 12.5, 1 }, { 14.5, 3 }, { 7, 10.5 }, { 4.5, 11.5 }, { 5, 9 } };
-        p.drawPolygon(pencil, 5);
+        pencil(p, { { { 12.5, 1 }, { 14.5, 3 }, { 7, 10.5 }, { 4.5, 11.5 }, { 5, 9 } } });
         break;
     }
     case Picture::CancelEdit:
