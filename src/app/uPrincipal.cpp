@@ -21,6 +21,7 @@
 #include "platform/db/ScriptProcessor.h"
 #include "platform/ui/Dialogs.h"
 #include "scripts/uScriptsFormMain.h"
+#include "core/ApplicationTitle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -490,7 +491,7 @@ void TfrmInicial::FormCreate()
             requestApplicationEnd();
         }
 
-        setWindowTitle(QGuiApplication::applicationDisplayName());
+        setWindowTitle(applicationTitle());
         SepStatus1->setFixedWidth(0);
         PageControl1->tabBar()->hide();
 

@@ -17,6 +17,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridDelegate.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Failures.h"
 #include "platform/ui/Guards.h"
 
 #include <QAction>
@@ -206,6 +207,8 @@ void TfConectar::buildWindow()
     auto *identity = new QFormLayout;
     Label10 = make(new QLabel(this), "Label10");
     edNome = make(new QLineEdit(this), "edNome");
+    // Room for a descriptive name ("Sandbox (local MariaDB)") without scrolling it.
+    edNome->setMinimumWidth(edNome->fontMetrics().averageCharWidth() * 32);
     identity->addRow(Label10, edNome);
     Label3 = make(new QLabel(this), "Label3");
     cbTipo = make(new QComboBox(this), "cbTipo");
@@ -330,6 +333,7 @@ void TfConectar::FormCreate()
     table.close();
     table.open();
     DBGrid1->setDataset(&table);
+    DBGrid1->setRowLeaveCheck([this](int row) { return DBGrid1LeaveRow(row); });
     showSavedColumns();
     {
         const QSignalBlocker quiet(cbTipo);
@@ -402,6 +406,66 @@ void TfConectar::Datasource1DataChange()
         ModoConexao = 'E';
         btNova->setEnabled(true);
     }
+    m_loadedFields = shownFields();
+}
+
+QStringList TfConectar::shownFields() const
+{
+    return { edNome->text(), cbTipo->currentText(), edHost->text(), edPorta->text(),
+        edLogin->text(), edSenha->text(), edCharset->text(), databaseForConnect() };
+}
+
+void TfConectar::discardNewRow()
+{
+    Query &table = hosts();
+    {
+        const QScopedValueRollback quiet(m_quiet, true);
+        if (table.isEditing())
+            table.cancel();
+    }
+    ModoConexao = 'E';
+    btNova->setEnabled(true);
+}
+
+bool TfConectar::DBGrid1LeaveRow(int row)
+{
+    Query &table = hosts();
+    const bool newRow = ModoConexao == 'I';
+    if (shownFields() == m_loadedFields) {
+        // An untouched New row is not a connection to keep.
+        if (newRow)
+            discardNewRow();
+        return true;
+    }
+    const auto answer
+        = Dialogs::messageBox(u"dcon_salvar_alteracoes", u"confirmacao", QMessageBox::Question,
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, { edNome->text() });
+    if (answer == QMessageBox::No) {
+        if (newRow)
+            discardNewRow();
+        return true;
+    }
+    if (answer != QMessageBox::Yes)
+        return false;
+    // Saving reopens the list, so the chosen row is found again by its name and type.
+    const int nameColumn = table.fieldIndex(u"nome");
+    const int typeColumn = table.fieldIndex(u"tipo");
+    const QString name = table.index(row, nameColumn).data(Qt::EditRole).toString();
+    const QString type = table.index(row, typeColumn).data(Qt::EditRole).toString();
+    try {
+        btSalvarClick();
+    } catch (...) {
+        Failures::report(this, std::current_exception());
+        return false;
+    }
+    for (int candidate = 0; candidate < table.recordCount(); ++candidate) {
+        if (table.index(candidate, nameColumn).data(Qt::EditRole).toString() == name
+            && table.index(candidate, typeColumn).data(Qt::EditRole).toString() == type) {
+            table.moveTo(candidate);
+            break;
+        }
+    }
+    return false;
 }
 
 bool TfConectar::isFileType() const
@@ -462,6 +526,7 @@ void TfConectar::btNovaClick()
     if (table.isEditing())
         table.cancel();
     table.append();
+    m_loadedFields = shownFields();
 }
 
 void TfConectar::moveToRow(int row)

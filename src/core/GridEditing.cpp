@@ -151,12 +151,16 @@ CellPanels createCellPanels(QWidget *parent)
     panels.imgCampoImagem = new CellPictureLabel(panels.PainelImagem);
     panels.imgCampoImagem->setObjectName(QStringLiteral("imgCampoImagem"));
     picture->addWidget(panels.imgCampoImagem);
-    layout->addWidget(panels.PainelImagem);
+    // Side by side the picture and the memo share the width by their stretch alone: neither
+    // the picture's size nor the memo's text can squeeze the other.
+    panels.PainelImagem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(panels.PainelImagem, 1);
     panels.mmCampoMemo = new QPlainTextEdit(panels.Panel11);
     panels.mmCampoMemo->setObjectName(QStringLiteral("mmCampoMemo"));
     panels.mmCampoMemo->setReadOnly(true);
     panels.mmCampoMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     panels.mmCampoMemo->setVisible(false);
+    panels.mmCampoMemo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     layout->addWidget(panels.mmCampoMemo, 1);
     panels.Panel11->setVisible(false);
     return panels;
@@ -192,6 +196,31 @@ QWidget *createGridNavigator(QWidget *parent, Dataset &dataset)
     move("navegaGridDadosNext", Icons::Move::Next, &Dataset::next);
     move("navegaGridDadosLast", Icons::Move::Last, &Dataset::last);
     return navigator;
+}
+
+void setGridPictures(std::initializer_list<QToolButton *> buttons)
+{
+    using Icons::Picture;
+    static const std::pair<const char *, Picture> pictures[] = {
+        { "btRemoveFiltro", Picture::ClearFilter },
+        { "btImprimirDados", Picture::Print },
+        { "btAtualizaGridDados", Picture::Refresh },
+        { "btCommitGridDados", Picture::Validator },
+        { "btRollbackGridDados", Picture::Undo },
+        { "btCampoImagem", Picture::PicturePanel },
+        { "btCampoMemo", Picture::MemoPanel },
+        { "btOrdemAsc", Picture::SortAscending },
+        { "btOrdemDesc", Picture::SortDescending },
+        { "btNovoGridDados", Picture::InsertRow },
+        { "btEditarGridDados", Picture::EditRow },
+        { "btCancelarGridDados", Picture::CancelEdit },
+    };
+    for (QToolButton *button : buttons) {
+        for (const auto &[name, picture] : pictures) {
+            if (button->objectName() == QLatin1String(name))
+                button->setIcon(Icons::icon(picture));
+        }
+    }
 }
 
 QByteArray readFileBytes(const QString &path)
@@ -431,6 +460,8 @@ void GridEditor::editCell(int column)
             return;
         m_query.setValue(column, readFileBytes(path));
     }
+    // The panels show the new value now, not only once the cursor moves on.
+    showInCellPanels(column);
 }
 
 void GridEditor::placeEditButton()
@@ -530,12 +561,16 @@ void GridEditor::setCellDelegates()
 
 void GridEditor::refreshCellPanels()
 {
-    const CellPanels &panels = m_controls.panels;
     if (!m_query.isActive() || m_query.isEditing())
         return;
+    showInCellPanels(grid().currentIndex().column());
+}
+
+void GridEditor::showInCellPanels(int column)
+{
+    const CellPanels &panels = m_controls.panels;
     panels.imgCampoImagem->clearPicture();
     panels.mmCampoMemo->clear();
-    const int column = grid().currentIndex().column();
     if (column < 0 || column >= m_query.fieldCount() || m_query.isEmpty())
         return;
     const FieldType type = m_query.field(column).type;
@@ -561,10 +596,8 @@ void GridEditor::showCellPanels()
     m_controls.picturePanelItem->setChecked(picture);
     panels.mmCampoMemo->setVisible(memo);
     panels.PainelImagem->setVisible(picture);
-    // Beside the memo the picture keeps to the left; alone it takes the whole panel.
-    if (auto *layout = qobject_cast<QHBoxLayout *>(panels.Panel11->layout()))
-        layout->setStretchFactor(panels.PainelImagem, memo ? 0 : 1);
-    panels.PainelImagem->setMaximumWidth(memo ? 320 : QWIDGETSIZE_MAX);
+    // The picture left of the memo, the two sharing the panel's width alike (their sizes
+    // ask nothing of it; see createCellPanels); alone either takes the whole panel.
     panels.Panel11->setVisible(memo || picture);
 }
 

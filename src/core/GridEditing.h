@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class DataGrid;
 class Connection;
@@ -69,6 +70,10 @@ QToolButton *createCellEditButton(DataGrid *grid);
 
 // The record navigator ("navegaGridDados"): first, prior, next and last over the dataset.
 QWidget *createGridNavigator(QWidget *parent, Dataset &dataset);
+
+// Gives the grid forms' buttons whose style pictures read as disabled or tell nothing (pale
+// grey pages, alike grey circles) pictures of the program's own, by the button's object name.
+void setGridPictures(std::initializer_list<QToolButton *> buttons);
 
 // The whole file; throws std::runtime_error naming it when it cannot be read.
 QByteArray readFileBytes(const QString &path);
@@ -286,6 +291,8 @@ public:
     // long text into the memo, a binary value as a picture (left empty, silently, when the
     // bytes are no picture). Does nothing while the query is closed or a row is edited.
     void refreshCellPanels();
+    // Shows the current row's value of the column in the memo or picture panel.
+    void showInCellPanels(int column);
     // The query's row changed: the panels follow while the column-enter handler is attached.
     void followRow();
     // Shows the memo and the picture as their toggles are checked, the pop-up's items checked

@@ -171,6 +171,10 @@ TAbaDados::TAbaDados(QWidget *parent)
         if (auto *button = findChild<QToolButton *>(QString::fromLatin1(look.name)))
             button->setIcon(style()->standardIcon(look.picture));
     }
+    // The style's pictures for these are pale grey or alike, which reads as disabled.
+    setGridPictures({ btRemoveFiltro, btImprimirDados, btAtualizaGridDados, btCommitGridDados,
+        btRollbackGridDados, btCampoImagem, btCampoMemo, btOrdemAsc, btOrdemDesc, btNovoGridDados,
+        btEditarGridDados, btCancelarGridDados });
 
     GridDados = new DataGrid(this);
     GridDados->setObjectName(QStringLiteral("GridDados"));
@@ -350,6 +354,28 @@ bool TAbaDados::eventFilter(QObject *watched, QEvent *event)
 void TAbaDados::DepoisDeAbrirTabelaDados()
 {
     m_editor->resultOpened();
+    showSortIndicator();
+}
+
+void TAbaDados::showSortIndicator()
+{
+    // The arrow only tells which column the statement sorts by; the rows come sorted from
+    // the server, never by the view.
+    QHeaderView *titles = GridDados->horizontalHeader();
+    int section = -1;
+    Qt::SortOrder direction = Qt::AscendingOrder;
+    if (tbDados->isActive()) {
+        const GridOrder order = sortOrderOf(tbDados->sql(), TipoBanco);
+        for (int column = 0; column < tbDados->fieldCount() && !order.column.isEmpty(); ++column) {
+            if (quoteIdentifier(tbDados->field(column).name, TipoBanco) == order.column) {
+                section = column;
+                direction = order.descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+                break;
+            }
+        }
+    }
+    titles->setSortIndicatorShown(section >= 0);
+    titles->setSortIndicator(section, direction);
 }
 
 void TAbaDados::giveFirstStatement(const QString &object)
@@ -561,9 +587,18 @@ void TAbaDados::btAplicaFiltroClick()
         return;
     HandlerDetach detach(GridDadosOnColEnter);
     WaitCursor wait;
-    rowsPerPage();
-    reopenWith(FiltraSQL(
-        *tbDados, edFiltrar->text(), cbTabelas->currentText(), TipoBanco, shownDatabase()));
+    const int rows = rowsPerPage();
+    const QString filtered = FiltraSQL(
+        *tbDados, edFiltrar->text(), cbTabelas->currentText(), TipoBanco, shownDatabase());
+    if (!cbLimitarRegistros->isChecked()) {
+        reopenWith(filtered);
+        return;
+    }
+    // The page the user was on belongs to the old row set: a new filter starts at its first.
+    // (An empty result still has a first page.)
+    int page = 1;
+    reopenWith(PaginaSQL(filtered, rows, page, std::max(TotalRegs, 1), TipoBanco));
+    edPaginaGridDados->setText(QString::number(page));
 }
 
 void TAbaDados::btRemoveFiltroClick()
@@ -608,6 +643,9 @@ void TAbaDados::btOrdemDescClick()
 void TAbaDados::GridDadosTitleClick(int column)
 {
     sortBy(column, QString());
+    // The header turned its arrow by itself on the click; the statement decides, also when
+    // the user stayed with pending edits and nothing was sorted.
+    showSortIndicator();
 }
 
 void TAbaDados::btFechaConsultaClick()

@@ -258,6 +258,8 @@ private:
     int pageInEdit() const;
     void goToPage(int page);
     void sortBy(int column, const QString &direction);
+    // Marks the grid title of the column the data query sorts by.
+    void showSortIndicator();
     // Gives tbDados the object's first statement: Firebird's own for a table of a Firebird
     // database, GeraCruds()'s otherwise.
     void giveFirstStatement(const QString &object);

@@ -284,6 +284,12 @@ void TAbaDados::MenuItem44Click(Dataset &mTabelas)
             tbDados->cancelUpdates();
             openChosenObject();
         }
+        // The list's row would still show the rows that just went.
+        if (mTabelas.fieldIndex(u"numero_linhas") >= 0 && mTabelas.locate(u"nome_tabela", table)) {
+            mTabelas.edit();
+            mTabelas.setValue(u"numero_linhas", 0);
+            mTabelas.post();
+        }
         wait.restore();
         Dialogs::messageBox(u"sucesso_excluir_tabela", u"mensagem", QMessageBox::Information,
             QMessageBox::Ok, { table });

@@ -4,6 +4,7 @@
 
 #include "scripts/uScriptsSQL.h"
 
+#include "core/Icons.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "core/GridEditing.h"
@@ -112,6 +113,10 @@ void TfScriptSQLPanel::buildResultArea()
     button(btRemoveFiltro, "btRemoveFiltro", QStyle::SP_DialogResetButton);
     Panel16->addSeparator();
     button(btImprimirDados, "btImprimirDados", QStyle::SP_FileDialogDetailedView);
+    // The style's pictures for these are pale grey or alike, which reads as disabled.
+    setGridPictures({ btRemoveFiltro, btImprimirDados, btAtualizaGridDados, btCommitGridDados,
+        btRollbackGridDados, btCampoImagem, btCampoMemo, btOrdemAsc, btOrdemDesc, btNovoGridDados,
+        btEditarGridDados, btCancelarGridDados });
     Label4 = new QLabel(Panel16);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setContentsMargins(4, 0, 4, 0);
@@ -350,6 +355,7 @@ void TfScriptSQLPanel::runAsQuery()
 void TfScriptSQLPanel::tbDadosAfterOpen()
 {
     m_editor->resultOpened();
+    showSortIndicator();
 
     const QString filterText = edFiltrar->currentText();
     {
@@ -398,6 +404,16 @@ void TfScriptSQLPanel::sortBy(int column, Qt::SortOrder order)
         return;
     tbDados->setSort(column, order);
     tbDados->first();
+    showSortIndicator();
+}
+
+void TfScriptSQLPanel::showSortIndicator()
+{
+    // The header turns its arrow on a click by itself; the dataset's sort decides.
+    QHeaderView *titles = GridDados->horizontalHeader();
+    const int column = tbDados->isActive() ? tbDados->sortColumn() : -1;
+    titles->setSortIndicatorShown(column >= 0);
+    titles->setSortIndicator(column, tbDados->sortOrder());
 }
 
 void TfScriptSQLPanel::btOrdemAscClick()
@@ -419,6 +435,7 @@ void TfScriptSQLPanel::GridDadosTitleClick(int column)
     const bool ascendingNow
         = tbDados->sortColumn() == column && tbDados->sortOrder() == Qt::AscendingOrder;
     sortBy(column, ascendingNow ? Qt::DescendingOrder : Qt::AscendingOrder);
+    showSortIndicator();
 }
 
 // ---------------------------------------------------------------- reading again

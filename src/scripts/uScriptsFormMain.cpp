@@ -17,6 +17,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlError.h"
+#include "core/ApplicationTitle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -243,7 +244,7 @@ void TfScriptSQL::FormCreate()
     MenuItem62->setText(textOf("dedit_5"));
     MenuItem68->setText(textOf("dedit_7"));
     QApplication::processEvents();
-    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" ::: Scripts SQL"));
+    setWindowTitle(applicationTitle() + QStringLiteral(" ::: Scripts SQL"));
 }
 
 void TfScriptSQL::showFromMainWindow(QWidget *owner, const ConnectionStatus &status)

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionFrame>
 #include <QtTest>
 
 namespace {
@@ -52,6 +53,9 @@ private slots:
     void saveStoresRowAndPassword();
     void renameMovesPasswordAndDeleteRemovesIt_data();
     void renameMovesPasswordAndDeleteRemovesIt();
+    void nameFieldHoldsALongName();
+    void leavingAChangedRowAsksFirst_data();
+    void leavingAChangedRowAsksFirst();
     void deleteMovesToRememberedRow_data();
     void deleteMovesToRememberedRow();
     void testReportsSuccessAndFailure_data();
@@ -325,6 +329,96 @@ void TestConnectionManager::renameMovesPasswordAndDeleteRemovesIt()
     QCOMPARE(names.contains(u"gamma"_qs), false);
     QVERIFY(names.contains(u"beta"_qs));
     QVERIFY(savedPassword(u"gamma"_qs, mysqlLabel).isEmpty());
+}
+
+void TestConnectionManager::nameFieldHoldsALongName()
+{
+    start();
+    openManager();
+    auto *name = find<QLineEdit>("edNome");
+    name->setText(QStringLiteral("Sandbox (local MariaDB)"));
+    // The width the text takes inside the edit's frame and margins.
+    QStyleOptionFrame frame;
+    frame.initFrom(name);
+    const QRect inside = name->style()
+                             ->subElementRect(QStyle::SE_LineEditContents, &frame, name)
+                             .marginsRemoved(name->textMargins());
+    QVERIFY2(inside.width() > name->fontMetrics().horizontalAdvance(name->text()),
+        qPrintable(QString::number(inside.width())));
+}
+
+void TestConnectionManager::leavingAChangedRowAsksFirst_data()
+{
+    QTest::addColumn<bool>("newRow"); // the changes are a new connection, else an edit of c1
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("answer"); // the button the box is answered with, if it asks
+    QTest::addColumn<QStringList>("namesAfter");
+    QTest::addColumn<QString>("shownAfter");
+
+    const QStringList saved { u"c1"_qs, u"c2"_qs, u"c3"_qs };
+    QTest::newRow("edit saved") << false << true << int(QMessageBox::Yes) << saved << "c3";
+    QTest::newRow("edit dropped") << false << true << int(QMessageBox::No) << saved << "c3";
+    QTest::newRow("edit kept") << false << true << int(QMessageBox::Cancel) << saved << "c1";
+    QTest::newRow("new saved") << true << true << int(QMessageBox::Yes)
+                               << QStringList { u"c1"_qs, u"c2"_qs, u"c3"_qs, u"new one"_qs }
+                               << "c3";
+    QTest::newRow("new dropped") << true << true << int(QMessageBox::No) << saved << "c3";
+    QTest::newRow("new kept") << true << true << int(QMessageBox::Cancel) << saved << "new one";
+    QTest::newRow("untouched new row") << true << false << 0 << saved << "c3";
+    QTest::newRow("unchanged row") << false << false << 0 << saved << "c3";
+}
+
+void TestConnectionManager::leavingAChangedRowAsksFirst()
+{
+    QFETCH(bool, newRow);
+    QFETCH(bool, changed);
+    QFETCH(int, answer);
+    QFETCH(QStringList, namesAfter);
+    QFETCH(QString, shownAfter);
+
+    useSecretStore(false);
+    start({ serverRow(u"c1"_qs, QString()), serverRow(u"c2"_qs, QString()),
+        serverRow(u"c3"_qs, QString()) });
+    openManager();
+    auto *grid = find<DataGrid>("DBGrid1");
+    const int nameColumn = grid->dataset()->fieldIndex(u"nome");
+    if (newRow) {
+        find<QPushButton>("btNova")->click();
+        if (changed)
+            fillFields(u"new one"_qs, QString(), QString::number(TestServer::port()), QString());
+    } else if (changed) {
+        find<QLineEdit>("edLogin")->setText(u"someone else"_qs);
+    }
+    if (answer != 0)
+        DialogSeamTesting::queueButton(QMessageBox::StandardButton(answer));
+    const QModelIndex third = grid->model()->index(2, nameColumn);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(third).center());
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), answer != 0 ? 1 : 0);
+    if (answer != 0)
+        QCOMPARE(shown.first().text,
+            QStringLiteral("The connection \"%1\" has changes that were not saved. Save them now? "
+                           "(No discards them, Cancel keeps them and stays here.)")
+                .arg(newRow ? u"new one"_qs : u"c1"_qs));
+    QStringList names;
+    QString savedLogin;
+    for (const HostRow &row : hostRows()) {
+        names << row.nome;
+        if (row.nome == u"c1")
+            savedLogin = row.login;
+    }
+    QCOMPARE(names, namesAfter);
+    QCOMPARE(savedLogin,
+        !newRow && answer == QMessageBox::Yes ? u"someone else"_qs : TestServer::user());
+    // The fields show the row the grid is on, or what the user kept.
+    QCOMPARE(find<QLineEdit>("edNome")->text(), shownAfter);
+    QCOMPARE(grid->currentIndex().row(), dm->tbHosts->recNo());
+    QCOMPARE(dm->tbHosts->asString(u"nome"),
+        answer == QMessageBox::Cancel && newRow ? QString() : shownAfter);
+    QCOMPARE(ModoConexao, answer == QMessageBox::Cancel && newRow ? 'I' : 'E');
+    if (answer == QMessageBox::Cancel && !newRow)
+        QCOMPARE(find<QLineEdit>("edLogin")->text(), u"someone else"_qs);
 }
 
 void TestConnectionManager::deleteMovesToRememberedRow_data()

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -555,6 +556,10 @@ void TestDataTabEditing::sidePanelsShowTheCurrentCell()
     QVERIFY(m_tab->popupMemoPanel->isChecked());
     click("btCampoImagem");
     QVERIFY(m_tab->PainelImagem->isVisible());
+    // Side by side, the picture (on the left) and the memo share the panel.
+    QTRY_VERIFY(m_tab->PainelImagem->width() > m_tab->Panel11->width() / 3);
+    QVERIFY(m_tab->mmCampoMemo->width() > m_tab->Panel11->width() / 3);
+    QVERIFY(m_tab->PainelImagem->x() < m_tab->mmCampoMemo->x());
 
     goTo(0, "notes");
     QCOMPARE(m_tab->mmCampoMemo->toPlainText(), QStringLiteral("first\nnote"));
@@ -564,6 +569,18 @@ void TestDataTabEditing::sidePanelsShowTheCurrentCell()
     // Bytes that are no picture leave the panel empty.
     goTo(2, "photo");
     QVERIFY(m_tab->imgCampoImagem->pixmap().isNull());
+    // A picture loaded from a file into the cell shows at once, while the row is edited.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("loaded.png"));
+    QImage loaded(48, 24, QImage::Format_RGB32);
+    loaded.fill(Qt::blue);
+    QVERIFY(loaded.save(file));
+    QVERIFY(m_tab->GridDadosEditButton->isVisible());
+    DialogSeamTesting::queueFileName(file);
+    QTest::mouseClick(m_tab->GridDadosEditButton, Qt::LeftButton);
+    QCOMPARE(m_tab->tbDados->state(), Dataset::State::Edit);
+    QCOMPARE(m_tab->imgCampoImagem->picture().size(), QSize(48, 24));
+    click("btCancelarGridDados");
     goTo(2, "notes");
     QCOMPARE(m_tab->mmCampoMemo->toPlainText(), QStringLiteral("third"));
 
@@ -617,10 +634,14 @@ void TestDataTabEditing::emptyingATableRunsOneQuotedStatement()
     QCOMPARE(m_tab->tbDados->recordCount(), 2);
     MemDataset list;
     list.addField(QStringLiteral("nome_tabela"), FieldType::String, 64);
+    list.addField(QStringLiteral("numero_linhas"), FieldType::LargeInt, 0);
     list.open();
-    list.append();
-    list.setValue(u"nome_tabela", QStringLiteral("odd;name`s"));
-    list.post();
+    for (const auto &[name, count] : { std::pair { "people", 3 }, { "odd;name`s", 2 } }) {
+        list.append();
+        list.setValue(u"nome_tabela", QString::fromUtf8(name));
+        list.setValue(u"numero_linhas", count);
+        list.post();
+    }
 
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     DialogSeamTesting::queueButton(QMessageBox::Ok);
@@ -635,6 +656,11 @@ void TestDataTabEditing::emptyingATableRunsOneQuotedStatement()
     // The tab showed that table: it was read again.
     QVERIFY(m_tab->tbDados->isActive());
     QCOMPARE(m_tab->tbDados->recordCount(), 0);
+    // The tables list shows the emptied table's new count, and only that one changed.
+    QVERIFY(list.locate(u"nome_tabela", QStringLiteral("odd;name`s")));
+    QCOMPARE(list.value(u"numero_linhas").toInt(), 0);
+    QVERIFY(list.locate(u"nome_tabela", QStringLiteral("people")));
+    QCOMPARE(list.value(u"numero_linhas").toInt(), 3);
 }
 
 void TestDataTabEditing::anEditAfterARefusedValueIsKept()

@@ -140,6 +140,8 @@ private slots:
     void printsWhatTheGridShows();
     void columnsKeepAlignmentAndFitThePage_data();
     void columnsKeepAlignmentAndFitThePage();
+    void numbersStayWholeAndRowsFillThePage_data();
+    void numbersStayWholeAndRowsFillThePage();
     void titlesRepeatOnEveryPage();
     void previewPagesThroughAHugeGrid();
     void printFromThePreviewWritesTheChosenPages();
@@ -273,6 +275,40 @@ void TestGridReport::columnsKeepAlignmentAndFitThePage()
     }
     for (const Word &word : words.words)
         QVERIFY2(word.box.right() <= rightEdge + 0.5, qPrintable(word.text));
+}
+
+void TestGridReport::numbersStayWholeAndRowsFillThePage_data()
+{
+    QTest::addColumn<int>("widthFactor");
+    QTest::newRow("narrower than the page") << 1;
+    QTest::newRow("wider than the page") << 5;
+}
+
+void TestGridReport::numbersStayWholeAndRowsFillThePage()
+{
+    QFETCH(int, widthFactor);
+    showRows(60, widthFactor);
+    // The code column squeezed on the screen, where its numbers show cut.
+    m_grid->setColumnWidth(0, 8);
+    GridReport gridReport = makeReport();
+    gridReport.setGrid(*m_grid);
+    const QString path = m_folder.filePath(u"numbers.pdf"_qs);
+    gridReport.writePdf(path);
+    const PdfWords words = pdfWords(path);
+
+    // Every number of the first page is there whole; the widest is the last.
+    const qreal rightEdge = words.pageSize.width() - 10 / 25.4 * 72;
+    for (int i = 1; i <= 20; ++i) {
+        const QString cube = QString::number(qlonglong(i) * i * i);
+        QVERIFY2(!words.find(cube).text.isEmpty(), qPrintable(cube));
+        QVERIFY2(!words.find(QString::number(i + 0.5)).text.isEmpty(), qPrintable(cube));
+    }
+    // The last column reaches the right margin: the long text is cut at the page's edge.
+    const auto cut = std::find_if(words.words.cbegin(), words.words.cend(),
+        [](const Word &word) { return word.page == 1 && word.text.endsWith(u'\u2026'); });
+    QVERIFY(cut != words.words.cend());
+    QVERIFY2(cut->box.right() > rightEdge - 20 && cut->box.right() <= rightEdge + 0.5,
+        qPrintable(QStringLiteral("%1 of %2").arg(cut->box.right()).arg(rightEdge)));
 }
 
 void TestGridReport::titlesRepeatOnEveryPage()

@@ -378,16 +378,27 @@ void TestQueryResult::titleClicksSortAscendingThenDescending()
     const QStringList ascending { "Abba", "Cab", "drab", "Nob", "Zed" };
     QStringList descending = ascending;
     std::reverse(descending.begin(), descending.end());
+    QVERIFY(!header->isSortIndicatorShown());
     for (const QStringList &expected : { ascending, descending, ascending }) {
         m_page->tbDados->last();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
         QCOMPARE(gridNames(), expected);
         QCOMPARE(m_page->tbDados->recNo(), 0);
+        // The title carries the arrow of the direction.
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), column);
+        QCOMPARE(header->sortIndicatorOrder(),
+            expected == ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     }
     // The buttons sort by the current column: numbers as numbers.
     goTo(2, "n");
     click(m_page->btOrdemDesc);
     QCOMPARE(gridNames(), (QStringList { "Nob", "Zed", "Abba", "Cab", "drab" }));
+    QCOMPARE(header->sortIndicatorSection(), m_page->tbDados->fieldIndex(u"n"));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // A new result comes unsorted.
+    run(people);
+    QVERIFY(!header->isSortIndicatorShown());
 }
 
 void TestQueryResult::editAndInsertCommitKeepingTheSession()

@@ -1,3 +1,4 @@
+#include "core/ApplicationTitle.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "core/EditorWindows.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/PlatformTitle.h"
 #include "support/ScriptWindowFixture.h"
 #include "support/TestServer.h"
 
@@ -19,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -84,6 +87,7 @@ private:
 void TestScriptWindow::initTestCase()
 {
     QVERIFY(m_fixture.setUpProgram({ QStringLiteral("edtscriptsql.lrf") }));
+    setApplicationTitle(QStringLiteral("Vexa Admin for MariaDB [Linux]"));
 }
 
 void TestScriptWindow::cleanupTestCase()
@@ -119,6 +123,17 @@ void TestScriptWindow::newPageWithTextFromOutside()
     QCOMPARE(m_window->PageControl1->count(), 1);
     QCOMPARE(panel(0)->SynMemo1->text(), QStringLiteral("SELECT 1;"));
     QCOMPARE(m_window->tabPicture(0), 1);
+    // The caption names the program once, also as the desktop shows it.
+    QCOMPARE(
+        m_window->windowTitle(), QStringLiteral("Vexa Admin for MariaDB [Linux] ::: Scripts SQL"));
+    QCOMPARE(platformTitle(*m_window), m_window->windowTitle());
+    // Every tool bar button shows a picture.
+    const auto buttons = m_window->Panel1->findChildren<QToolButton *>();
+    QVERIFY(buttons.size() > 20);
+    for (const QToolButton *button : buttons) {
+        if (button->objectName().startsWith(u"bted"))
+            QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+    }
 
     TfScriptSQL::novaAbaComTexto(m_fixture.launcher(), QStringLiteral("SELECT 2;"));
     QCOMPARE(fScriptSQL.data(), m_window.data());

@@ -370,11 +370,15 @@ void TestScriptWorker::cancelStopsAfterTheCurrentStatement()
     QVERIFY(!Conexao->inUse());
     QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT GROUP_CONCAT(id) FROM worker_marker")),
         QStringLiteral("1"));
-    // Cancelled: red bar, the button never offered to close, but the summary was written.
+    // Cancelled: red bar, the button never offered to close, and the summary says where the
+    // run stopped, never that it finished.
     QVERIFY(outcome.errorState);
     QCOMPARE(outcome.button, QStringLiteral("Cancel"));
     QVERIFY(outcome.label.startsWith(QStringLiteral("Cancelled")));
-    QCOMPARE(outcome.memo, successSummary);
+    QCOMPARE(outcome.memo,
+        QStringLiteral("\r\n/*****************************************************/\r\n"
+                       "/* Script cancelled: stopped after 2 of 5 statements */\r\n"
+                       "/*****************************************************/\r\n"));
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 2); // the dialog, then the box
     QCOMPARE(shown.at(1).text, QStringLiteral("The script run was cancelled by the user."));
