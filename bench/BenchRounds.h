@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 
 namespace Bench {
 
@@ -81,5 +83,28 @@ private:
     qint64 m_lastNs = 0;
     qint64 m_longestNs = 0;
 };
+
+// The rounds of a heartbeat benchmark: a warm-up, then measuredRounds rounds, each returning its
+// longest heartbeat delay in ms and saying in `detail` what else it measured. Prints every
+// round, then last "heartbeat <name> <median of the rounds' longest delays>". A round's
+// exception goes to the caller.
+inline void heartbeatRounds(
+    const char *name, bool onUiThread, const std::function<double(QString &detail)> &round)
+{
+    QList<double> delays;
+    for (int number = 0; number <= measuredRounds; ++number) {
+        QString detail;
+        const double delayMs = round(detail);
+        if (number == 0) {
+            std::printf("warm-up: longest delay %.1f ms, %s\n", delayMs, qPrintable(detail));
+            continue;
+        }
+        delays << delayMs;
+        std::printf("round %d: longest delay %.1f ms, %s\n", number, delayMs, qPrintable(detail));
+        std::fflush(stdout);
+    }
+    std::printf("statements %s; goal 100 ms\n", onUiThread ? "on the UI thread" : "on a worker");
+    std::printf("heartbeat %s %.1f\n", name, median(delays));
+}
 
 } // namespace Bench
