@@ -4,8 +4,9 @@
 
 class Connection;
 
-// Runs `work`, calls on `connection` that wait for the server, on a worker thread that holds
-// the client library's thread scope and the connection in use (ConnectionUse), while the
+// Runs `work`, calls on `connection` that wait for the server, on the worker thread the waits
+// share, which holds the client library's thread scope, with the connection in use
+// (ConnectionUse) until the work has ended; meanwhile the
 // calling thread waits in a local event loop: the windows keep repainting and timers keep
 // firing, but no click or key is delivered until the work has ended, so the caller keeps the
 // meaning of a plain call. An exception of the work is thrown again here.
