@@ -21,6 +21,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "platform/os/SecretStore.h"
@@ -883,7 +884,7 @@ void ConnectionsPanel::GridBancosDblClick()
         m_status.clearServer();
         m_status.showProgress(10, "conectando");
         pump();
-        Conexao->connect();
+        waitForServer(*Conexao, [] { Conexao->connect(); });
         if (mysql)
             ExecutaSQLThread(familySettings(TipoBanco).sessionStatements, false, false);
     } catch (const SqlError &error) {

@@ -58,6 +58,7 @@ void TfScriptSQLPanel::buildResultArea()
     tbDados = std::make_unique<Query>(Conexao.get());
     tbDados->setObjectName(QStringLiteral("tbDados"));
     tbDados->setFiltered(true);
+    tbDados->setWaitOnWorker(true); // a big result must not freeze the window
 
     auto *layout = new QVBoxLayout(TabSheet1);
     layout->setContentsMargins(0, 0, 0, 0);

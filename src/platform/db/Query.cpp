@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "SqlError.h"
+#include "ServerWait.h"
 #include "SqlText.h"
 #include "UpdateResolver.h"
 
@@ -22,6 +23,29 @@ Connection &Query::requireConnection() const
     if (!m_connection)
         throw DatasetError(QStringLiteral("The query has no connection"));
     return *m_connection;
+}
+
+ResultSet Query::readResult()
+{
+    Connection &connection = requireConnection();
+    if (!m_waitOnWorker)
+        return connection.query(m_sql);
+    ResultSet result;
+    const QString sql = m_sql; // the worker's own copy: the UI thread may change the text
+    const bool stream = connection.engineFamily() == u"mysql";
+    waitForServer(connection, [&] {
+        if (!stream) {
+            result = connection.query(sql);
+            return;
+        }
+        // Row by row from the server, without the client library holding the whole result
+        // beside the rows being built.
+        const std::unique_ptr<Cursor> cursor = connection.openCursor(sql);
+        result.columns = cursor->columns();
+        while (cursor->next())
+            result.rows.append(cursor->row());
+    });
+    return result;
 }
 
 qint64 Query::execSql()
@@ -52,7 +76,7 @@ void Query::setKeyFields(const QStringList &fields)
 
 void Query::doOpen()
 {
-    ResultSet result = requireConnection().query(m_sql);
+    ResultSet result = readResult();
     QList<Field> fields;
     fields.reserve(result.columns.size());
     for (const ColumnInfo &column : std::as_const(result.columns))
@@ -180,7 +204,7 @@ void Query::reload()
         return;
     if (isEditing() || updatesPending())
         throw DatasetError(QStringLiteral("The rows cannot be read again while edits are pending"));
-    ResultSet result = requireConnection().query(m_sql);
+    ResultSet result = readResult();
     const auto sameColumn = [](const ColumnInfo &a, const ColumnInfo &b) {
         return a.name == b.name && a.type == b.type;
     };
