@@ -285,6 +285,12 @@ void ConnectionsPanel::buildConnectionsTab()
     PopupConexoes->addSeparator();
     item(MenuItem175, "MenuItem175", &ConnectionsPanel::MenuItem211bClick);
     item(MenuItem203, "MenuItem203", &ConnectionsPanel::MenuItem212Click);
+    PopupConexoes->addSeparator();
+    item(MenuItem204, "MenuItem204", &ConnectionsPanel::MenuItem204Click);
+    // The create-database dialog comes later; until then its entry offers nothing.
+    MenuItem236 = PopupConexoes->addAction(QString());
+    MenuItem236->setObjectName(QStringLiteral("MenuItem236"));
+    MenuItem236->setEnabled(false);
     // The grid makes the row under a right click current before this opens.
     connect(GridConexoes, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         PopupConexoes->popup(GridConexoes->viewport()->mapToGlobal(at));
@@ -328,6 +334,8 @@ void ConnectionsPanel::translateTexts()
     MenuItem234->setText(textOf("exc_conexao"));
     MenuItem175->setText(textOf("reconectar"));
     MenuItem203->setText(textOf("desconectar"));
+    MenuItem204->setText(textOf("abr_gerenc"));
+    MenuItem236->setText(textOf("criar_nbanco"));
     Label9->setText(textOf("info_bd"));
     Label10->setText(textOf("info_con"));
     btAtualizaBancos->setText(textOf("refrescar"));

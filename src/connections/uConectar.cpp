@@ -299,6 +299,8 @@ void TfConectar::buildWindow()
     connect(btTestar, &QPushButton::clicked, this, &TfConectar::btTestarClick);
     connect(btConectar, &QPushButton::clicked, this, &TfConectar::btConectarClick);
     connect(btCriarBanco, &QPushButton::clicked, this, &TfConectar::btCriarBancoClick);
+    // The create-database dialog comes later; until then the button offers nothing.
+    btCriarBanco->setEnabled(false);
     connect(btCancelar, &QPushButton::clicked, this, &TfConectar::btCancelarClick);
     connect(cbTipo, &QComboBox::currentIndexChanged, this, [this] { cbTipoChange(); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {

@@ -79,7 +79,8 @@ inline constexpr int equalColumnWidth = 100;
 inline constexpr int maxFittedColumnWidth = 400;
 
 // The editing controls a grid form has, by their role; each form keeps them under its own
-// member and object names.
+// member and object names. A role left null is not switched: a form leaves out the controls
+// whose action it does not offer yet, and they stay off.
 struct GridEditingControls
 {
     DataGrid *grid = nullptr;

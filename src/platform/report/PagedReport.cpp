@@ -179,6 +179,17 @@ void PagedReport::writePdf(const QString &path)
     render(writer, 1, pages);
 }
 
+QStringList PagedReport::pageText(int page) const
+{
+    QStringList lines;
+    if (!m_template.header.isEmpty())
+        lines << expand(m_template.header, page) << QString();
+    lines += bodyText(page);
+    if (!m_template.footer.isEmpty())
+        lines << QString() << expand(m_template.footer, page);
+    return lines;
+}
+
 void PagedReport::preview(QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
