@@ -249,6 +249,12 @@ void TestObjectListMenus::itemsShownByEngineFamily()
 void TestObjectListMenus::onlyWorkingItemsAreEnabled()
 {
     TipoBanco = QStringLiteral("mysql");
+    QStringList triggerItems;
+    for (const QAction *item : menu(u"mTabelaNovoGatilhoMDB"_qs)->actions())
+        triggerItems << (item->isSeparator() ? u"-"_qs : item->objectName());
+    QCOMPARE(triggerItems,
+        QStringList({ "NovoGatilhoTabela", "MenuItem242", "MenuItem243", "-", "MenuItem245",
+            "MenuItem246", "MenuItem247" }));
     for (const char *popup : { "PopupTabelas", "PopupVisoes", "PopupRotinas", "PopupGatilhos",
              "PopupEventos", "PopupUsuarios", "PopupCampos", "PopupChaves", "PopupChavesEstr" }) {
         QList<QAction *> pending = menu(QString::fromLatin1(popup))->actions();
