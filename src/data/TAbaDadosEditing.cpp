@@ -114,22 +114,12 @@ void TAbaDados::applyEditingTexts()
 GridEditingControls TAbaDados::editingControls() const
 {
     GridEditingControls controls = gridEditingControlsOf(*this);
-    controls.refreshItem = MenuItem209;
-    controls.insertItem = MenuItem30;
-    controls.editItem = MenuItem85;
-    controls.postItem = MenuItem84;
-    controls.cancelItem = MenuItem88;
-    controls.removeItem = MenuItem108;
-    controls.commitItem = MenuItem87;
-    controls.rollbackItem = MenuItem113;
-    controls.picturePanelItem = MenuItem111;
-    controls.memoPanelItem = MenuItem112;
-    controls.sortAscItem = MenuItem115;
-    controls.sortDescItem = MenuItem116;
     controls.closeItem = MenuItem33;
     // Export and print of the rows come later: until then their buttons and items stay off,
     // out of the lists that switch the others.
     controls.print = nullptr;
+    controls.exportItem = nullptr;
+    controls.printItem = nullptr;
     // The colour, the table box, the filter and the paging: none changes while a row is
     // edited.
     controls.browseWidgets = { btCorAternaLinha, ToolBar13, Panel20 };

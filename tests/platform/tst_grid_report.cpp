@@ -396,11 +396,7 @@ void TestGridReport::printFromThePreviewWritesTheChosenPages()
 
 void TestGridReport::previewExportsWriteFilesThatOpen_data()
 {
-    QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("suffix");
-    for (const PreviewExport &format : previewExports)
-        QTest::newRow(format.suffix)
-            << QString::fromLatin1(format.item) << QString::fromLatin1(format.suffix);
+    addPreviewExportRows();
 }
 
 void TestGridReport::previewExportsWriteFilesThatOpen()

@@ -223,11 +223,7 @@ void TestReport::printKeepsThePaperChosenAfterTheTemplate()
 
 void TestReport::previewExportsWriteFilesThatOpen_data()
 {
-    QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("suffix");
-    for (const PreviewExport &format : previewExports)
-        QTest::newRow(format.suffix)
-            << QString::fromLatin1(format.item) << QString::fromLatin1(format.suffix);
+    addPreviewExportRows();
 }
 
 void TestReport::previewExportsWriteFilesThatOpen()

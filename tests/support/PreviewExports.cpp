@@ -81,3 +81,12 @@ QString exportedText(const QString &item, const QString &path, int pages)
     }
     return fileText(path);
 }
+
+void addPreviewExportRows()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("suffix");
+    for (const PreviewExport &format : previewExports)
+        QTest::newRow(format.suffix)
+            << QString::fromLatin1(format.item) << QString::fromLatin1(format.suffix);
+}

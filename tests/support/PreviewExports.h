@@ -26,3 +26,6 @@ struct PreviewExport
 inline constexpr PreviewExport previewExports[]
     = { { "previewExportPicture", "png" }, { "previewExportHtml", "html" },
           { "previewExportPdf", "pdf" }, { "previewExportText", "txt" } };
+
+// The columns "item" and "suffix" of a test table, a row for each export.
+void addPreviewExportRows();
