@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -627,6 +628,14 @@ void TestDataTabEditing::sidePanelsShowTheCurrentCell()
 
 void TestDataTabEditing::popupItemsToggleTheSidePanels()
 {
+    QStringList items;
+    for (const QAction *item : m_tab->PopupDados->actions())
+        items << (item->isSeparator() ? u"-"_qs : item->objectName());
+    QCOMPARE(items,
+        QStringList({ "MenuItem29", "MenuItem210", "MenuItem211", "-", "MenuItem209", "MenuItem30",
+            "MenuItem85", "MenuItem84", "MenuItem88", "MenuItem108", "-", "MenuItem87",
+            "MenuItem113", "-", "MenuItem111", "MenuItem112", "-", "MenuItem115", "MenuItem116",
+            "MenuItem37", "MenuItem38", "-", "MenuItem207", "MenuItem208", "MenuItem33" }));
     open("people");
     m_tab->MenuItem112->trigger();
     QVERIFY(m_tab->btCampoMemo->isChecked());
