@@ -100,6 +100,8 @@ private:
         const Progress &progress) const;
     // print() with progress; false when stopped.
     bool printWithProgress(QPrinter &printer, const Progress &progress);
+    // writePdf() with progress; false when stopped, and the file is then removed.
+    bool writePdfWithProgress(const QString &path, const Progress &progress);
 
     ReportTemplate m_template;
     QHash<QString, QString> m_variables;

@@ -360,6 +360,27 @@ QImage ReportPreview::pagePicture(int page, QSizeF size, qreal pixelRatio) const
     return picture;
 }
 
+bool ReportPreview::withProgress(const QString &objectName, const QString &title,
+    const std::function<bool(const std::function<bool(int, int)> &step)> &work)
+{
+    QProgressDialog progress(this);
+    progress.setObjectName(objectName);
+    progress.setWindowTitle(title);
+    progress.setCancelButtonText(lookupText(u"cancelar"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    const bool done = work([&progress](int done, int total) {
+        progress.setMaximum(total);
+        progress.setLabelText(QStringLiteral("%1 / %2").arg(done).arg(total));
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    return done;
+}
+
 QString ReportPreview::exportFileName(QAction *item, const QString &pattern, const QString &suffix)
 {
     const QString caption = item->text();
@@ -391,17 +412,22 @@ void ReportPreview::exportPictures()
             = QSizeF(m_printer.pageLayout().fullRectPixels(dpi).size()) * (picturesDpi / dpi);
         const int pages = std::max(pageCount(), 1);
         const QFileInfo chosen(path);
-        for (int page = 1; page <= pages; ++page) {
-            QString file = path;
-            if (pages > 1)
-                file = chosen.dir().filePath(chosen.completeBaseName() + QStringLiteral("_")
-                    + QString::number(page) + QStringLiteral(".")
-                    + (chosen.suffix().isEmpty() ? u"png"_qs : chosen.suffix()));
-            QSaveFile out(file);
-            if (!out.open(QIODevice::WriteOnly) || !pagePicture(page, size, 1).save(&out, "PNG")
-                || !out.commit())
-                throw ReportError(out.errorString().toStdString());
-        }
+        withProgress(u"exportProgress"_qs, m_exportPictures->text(), [&](const auto &step) {
+            for (int page = 1; page <= pages; ++page) {
+                QString file = path;
+                if (pages > 1)
+                    file = chosen.dir().filePath(chosen.completeBaseName() + QStringLiteral("_")
+                        + QString::number(page) + QStringLiteral(".")
+                        + (chosen.suffix().isEmpty() ? u"png"_qs : chosen.suffix()));
+                QSaveFile out(file);
+                if (!out.open(QIODevice::WriteOnly) || !pagePicture(page, size, 1).save(&out, "PNG")
+                    || !out.commit())
+                    throw ReportError(out.errorString().toStdString());
+                if (!step(page, pages))
+                    return false;
+            }
+            return true;
+        });
     });
 }
 
@@ -428,7 +454,7 @@ void ReportPreview::exportWebPage()
             "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
             "<style>section { page-break-after: always; margin-bottom: 2em; }</style>\n"
             "</head>\n<body>\n")
-                           .arg(windowTitle().toHtmlEscaped());
+                           .arg(webPageTitle().toHtmlEscaped());
         for (int page = 1; page <= std::max(pageCount(), 1); ++page) {
             html += QStringLiteral("<section>\n<pre>");
             html += m_report.pageText(page).join(u'\n').toHtmlEscaped();
@@ -439,12 +465,21 @@ void ReportPreview::exportWebPage()
     });
 }
 
+QString ReportPreview::webPageTitle() const
+{
+    const QString header = m_report.expand(m_report.reportTemplate().header, 1).trimmed();
+    return header.isEmpty() ? windowTitle() : header;
+}
+
 void ReportPreview::exportPdf()
 {
     const QString path = exportFileName(m_exportPdf, QStringLiteral("*.pdf"), u"pdf"_qs);
     if (path.isEmpty())
         return;
-    writeExport(path, [this, &path] { m_report.writePdf(path); });
+    writeExport(path, [this, &path] {
+        withProgress(u"exportProgress"_qs, m_exportPdf->text(),
+            [this, &path](const auto &step) { return m_report.writePdfWithProgress(path, step); });
+    });
     // The PDF laid the pages out for its own paper: back to the printer's.
     m_report.layOut(m_printer);
     refresh();
@@ -475,21 +510,8 @@ void ReportPreview::print()
     if (Dialogs::execDialog(dialog) != QDialog::Accepted)
         return;
 
-    QProgressDialog progress(this);
-    progress.setObjectName(QStringLiteral("printProgress"));
-    progress.setWindowTitle(lookupText(u"imprimir"));
-    progress.setCancelButtonText(lookupText(u"cancelar"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    const bool printed = m_report.printWithProgress(m_printer, [&progress](int done, int total) {
-        progress.setMaximum(total);
-        progress.setLabelText(QStringLiteral("%1 / %2").arg(done).arg(total));
-        progress.setValue(done);
-        return !progress.wasCanceled();
-    });
-    progress.close();
+    const bool printed = withProgress(u"printProgress"_qs, lookupText(u"imprimir"),
+        [this](const auto &step) { return m_report.printWithProgress(m_printer, step); });
     if (printed) {
         accept();
         return;

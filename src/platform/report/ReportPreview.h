@@ -62,6 +62,13 @@ private:
     QImage pagePicture(int page, QSizeF size, qreal pixelRatio) const;
     // The file an export writes, asked for in the save dialog; empty when cancelled.
     QString exportFileName(QAction *item, const QString &pattern, const QString &suffix);
+    // Runs long page work behind a progress dialog whose cancel stops it: the work is given
+    // a step to call after each page with the pages done and the pages to do, which answers
+    // false once the user cancelled. Returns what the work returns.
+    bool withProgress(const QString &objectName, const QString &title,
+        const std::function<bool(const std::function<bool(int, int)> &step)> &work);
+    // The title of an exported web page: the first page's header, else the window's title.
+    QString webPageTitle() const;
     // Runs an export's writing; a failure shows the save error box naming the file.
     void writeExport(const QString &path, const std::function<void()> &write);
     // The paper at zoom 1, in the screen's pixels.
