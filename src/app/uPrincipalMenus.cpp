@@ -6,9 +6,11 @@
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
+#include "platform/os/Desktop.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAction>
-#include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
@@ -54,10 +56,14 @@ constexpr QSize smallButton(32, 32);
 constexpr QSize largeIcon(32, 32);
 constexpr QSize smallIcon(24, 24);
 
+// A document or address the desktop cannot open (the manual missing beside the program, no
+// browser) is reported in a box naming it.
 void openDocument(const QUrl &address)
 {
-    // Nothing is reported when the desktop cannot open it.
-    QDesktopServices::openUrl(address);
+    if (!Desktop::openUrl(address))
+        Dialogs::messageBox(u"erro_abrir_documento", u"erro", QMessageBox::Warning, QMessageBox::Ok,
+            { address.isLocalFile() ? QDir::toNativeSeparators(address.toLocalFile())
+                                    : address.toDisplayString() });
 }
 
 } // namespace

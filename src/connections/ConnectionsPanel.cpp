@@ -288,6 +288,8 @@ void ConnectionsPanel::buildConnectionsTab()
     PopupConexoes->addSeparator();
     item(MenuItem175, "MenuItem175", &ConnectionsPanel::MenuItem211bClick);
     item(MenuItem203, "MenuItem203", &ConnectionsPanel::MenuItem212Click);
+    PopupConexoes->addSeparator();
+    item(MenuItem204, "MenuItem204", &ConnectionsPanel::MenuItem204Click);
     item(MenuItem236, "MenuItem236", &ConnectionsPanel::btNbancoClick);
     // The grid makes the row under a right click current before this opens.
     connect(GridConexoes, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -332,6 +334,7 @@ void ConnectionsPanel::translateTexts()
     MenuItem234->setText(textOf("exc_conexao"));
     MenuItem175->setText(textOf("reconectar"));
     MenuItem203->setText(textOf("desconectar"));
+    MenuItem204->setText(textOf("abr_gerenc"));
     MenuItem236->setText(textOf("criar_nbanco"));
     Label9->setText(textOf("info_bd"));
     Label10->setText(textOf("info_con"));

@@ -158,7 +158,8 @@ public:
     QAction *MenuItem234 = nullptr;
     QAction *MenuItem175 = nullptr;
     QAction *MenuItem203 = nullptr;
-    QAction *MenuItem236 = nullptr;
+    QAction *MenuItem204 = nullptr; // the connection manager
+    QAction *MenuItem236 = nullptr; // new database
 
     // The start page's information about the database and the connection.
     QWidget *PainelInfo = nullptr;

@@ -65,12 +65,17 @@ void runIfActive(Dataset &dataset, void (Dataset::*command)())
         (dataset.*command)();
 }
 
+// A control a form leaves out (null) is not touched: it keeps the state its form gave it.
 void setControlsEnabled(const QList<QWidget *> &widgets, const QList<QAction *> &actions, bool on)
 {
-    for (QWidget *widget : widgets)
-        widget->setEnabled(on);
-    for (QAction *action : actions)
-        action->setEnabled(on);
+    for (QWidget *widget : widgets) {
+        if (widget)
+            widget->setEnabled(on);
+    }
+    for (QAction *action : actions) {
+        if (action)
+            action->setEnabled(on);
+    }
 }
 
 // What opening a result switches on and closing it off, commit and rollback aside.

@@ -84,7 +84,8 @@ inline constexpr int equalColumnWidth = 100;
 inline constexpr int maxFittedColumnWidth = 400;
 
 // The editing controls a grid form has, by their role; each form keeps them under its own
-// member and object names.
+// member and object names. A role left null is not switched: a form leaves out the controls
+// whose action it does not offer yet, and they stay off.
 struct GridEditingControls
 {
     DataGrid *grid = nullptr;
@@ -137,8 +138,8 @@ struct GridEditingControls
 };
 
 // The grid, the navigator, the tool buttons, the filter's label and box, the ellipsis, the
-// side panels and the pop-up's cell commands: the data tab and the script pages name them
-// alike. Their other menu items and their own controls the form fills in.
+// side panels and the pop-up's items: the data tab and the script pages name them alike.
+// The close item and their own controls the form fills in.
 template<typename Form> GridEditingControls gridEditingControlsOf(const Form &form)
 {
     GridEditingControls controls;
@@ -168,6 +169,20 @@ template<typename Form> GridEditingControls gridEditingControlsOf(const Form &fo
     controls.copyItem = form.MenuItem29;
     controls.pasteItem = form.MenuItem210;
     controls.nullItem = form.MenuItem211;
+    controls.refreshItem = form.MenuItem209;
+    controls.insertItem = form.MenuItem30;
+    controls.editItem = form.MenuItem85;
+    controls.postItem = form.MenuItem84;
+    controls.cancelItem = form.MenuItem88;
+    controls.removeItem = form.MenuItem108;
+    controls.commitItem = form.MenuItem87;
+    controls.rollbackItem = form.MenuItem113;
+    controls.picturePanelItem = form.MenuItem111;
+    controls.memoPanelItem = form.MenuItem112;
+    controls.sortAscItem = form.MenuItem115;
+    controls.sortDescItem = form.MenuItem116;
+    controls.exportItem = form.MenuItem207;
+    controls.printItem = form.MenuItem208;
     return controls;
 }
 

@@ -14,6 +14,7 @@
 #include "schema/TableStatements.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/ui/ColorButton.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QCheckBox>
@@ -35,6 +36,9 @@
 #include <utility>
 
 namespace {
+
+// The grid's alternate row colour as designed, a Windows colour number: a light green.
+constexpr int designedAlternateRowColour = 15989489;
 
 // Draws each entry of the tables box with the picture of its kind: a table up to the tab's
 // last table index, a view after it.
@@ -144,6 +148,12 @@ TAbaDados::TAbaDados(QWidget *parent)
     ToolBar12->addSeparator();
     btOrdemAsc = addToolButton(ToolBar12, "btOrdemAsc");
     btOrdemDesc = addToolButton(ToolBar12, "btOrdemDesc");
+    btCorAternaLinha = new ColorButton(ToolBar12);
+    btCorAternaLinha->setObjectName(QStringLiteral("btCorAternaLinha"));
+    btCorAternaLinha->setAutoRaise(true);
+    btCorAternaLinha->setColor(colorFromWindowsNumber(designedAlternateRowColour));
+    btCorAternaLinha->setEnabled(false);
+    ToolBar12->addWidget(btCorAternaLinha);
     ToolBar12->addSeparator();
     btFechaConsulta = addToolButton(ToolBar12, "btFechaConsulta");
     btFechaConsulta->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -236,11 +246,11 @@ TAbaDados::TAbaDados(QWidget *parent)
     counter->addWidget(PainelLimite);
     layout->addWidget(Panel20);
 
-    // The designed alternate row colour, a light green.
+    // Every other row in the colour of btCorAternaLinha, a light green at first.
     GridDados->setAlternatingRowColors(true);
-    QPalette gridColours = GridDados->palette();
-    gridColours.setColor(QPalette::AlternateBase, QColor(0xF1, 0xFA, 0xF3));
-    GridDados->setPalette(gridColours);
+    btCorAternaLinhaColorChanged();
+    connect(btCorAternaLinha, &ColorButton::colorChanged, this,
+        [this] { btCorAternaLinhaColorChanged(); });
 
     connect(cbTabelas, &QComboBox::activated, this, [this] { cbTabelasChange(); });
     connect(cbLimitarRegistros, &QCheckBox::toggled, this, [this] { cbLimitarRegistrosChange(); });
@@ -283,6 +293,7 @@ void TAbaDados::applyTexts()
     btCancelarGridDados->setToolTip(textOf(u"cancelar"));
     btExcluirGridDados->setToolTip(textOf(u"excluir"));
     btCommitGridDados->setToolTip(textOf(u"gravar_trans"));
+    btCorAternaLinha->setToolTip(textOf(u"cor_alt_grid"));
     btRollbackGridDados->setToolTip(textOf(u"anular_trans"));
     btCampoImagem->setToolTip(textOf(u"vo_campo_blob"));
     btCampoMemo->setToolTip(textOf(u"vo_campo_memo"));
@@ -336,6 +347,24 @@ void TAbaDados::edFiltrarKeyDown(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         btAplicaFiltro->click();
+}
+
+void TAbaDados::AbaDadosShow()
+{
+    btCorAternaLinha->setColor(GridDados->palette().color(QPalette::AlternateBase));
+}
+
+void TAbaDados::btCorAternaLinhaColorChanged()
+{
+    QPalette colours = GridDados->palette();
+    colours.setColor(QPalette::AlternateBase, btCorAternaLinha->color());
+    GridDados->setPalette(colours);
+}
+
+void TAbaDados::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    AbaDadosShow();
 }
 
 bool TAbaDados::eventFilter(QObject *watched, QEvent *event)

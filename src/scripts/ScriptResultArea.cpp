@@ -265,20 +265,6 @@ void TfScriptSQLPanel::applyResultTexts()
 GridEditingControls TfScriptSQLPanel::editingControls() const
 {
     GridEditingControls controls = gridEditingControlsOf(*this);
-    controls.refreshItem = MenuItem209;
-    controls.insertItem = MenuItem30;
-    controls.editItem = MenuItem85;
-    controls.postItem = MenuItem84;
-    controls.cancelItem = MenuItem88;
-    controls.removeItem = MenuItem108;
-    controls.commitItem = MenuItem87;
-    controls.rollbackItem = MenuItem113;
-    controls.picturePanelItem = MenuItem111;
-    controls.memoPanelItem = MenuItem112;
-    controls.sortAscItem = MenuItem115;
-    controls.sortDescItem = MenuItem116;
-    controls.exportItem = MenuItem207;
-    controls.printItem = MenuItem208;
     controls.closeItem = MenuItem5;
     // The print title, and the navigator, which the edit state switches on again.
     controls.resultWidgets = { navegaGridDados, Label4, Edit1 };

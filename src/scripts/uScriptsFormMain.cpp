@@ -121,6 +121,13 @@ TfScriptSQL::TfScriptSQL(QWidget *owner)
 
 TfScriptSQL::~TfScriptSQL() = default;
 
+void TfScriptSQL::MenuItem60Click()
+{
+    // Into full screen and back to the state it had before (normal or maximised). The window
+    // does not stay above the others: a box of the main window must not hide behind it.
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
+}
+
 void TfScriptSQL::buildCommands()
 {
     const auto menuAction = [this](QAction *&member, const char *name) {
@@ -132,6 +139,15 @@ void TfScriptSQL::buildCommands()
     menuAction(MenuItem1, "MenuItem1");
     menuAction(MenuItem2, "MenuItem2");
     menuAction(MenuItem21, "MenuItem21");
+    // A menu out of sight whose one item is the full-screen switch; the window takes its
+    // shortcut (F11) itself, so that it works while the menu is hidden.
+    menuAction(MenuItem24, "MenuItem24");
+    MenuItem24->setVisible(false);
+    MenuItem60 = MenuItem24->menu()->addAction(QString());
+    MenuItem60->setObjectName(QStringLiteral("MenuItem60"));
+    MenuItem60->setShortcut(QKeySequence(Qt::Key_F11));
+    addAction(MenuItem60);
+    connect(MenuItem60, &QAction::triggered, this, &TfScriptSQL::MenuItem60Click);
     menuAction(MenuItem62, "MenuItem62");
     menuAction(MenuItem68, "MenuItem68");
     auto *showMain = MenuItem68->menu()->addAction(QStringLiteral("Vexa Admin"));

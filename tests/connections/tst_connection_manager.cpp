@@ -19,8 +19,10 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyleOptionFrame>
 #include <QtTest>
@@ -49,6 +51,7 @@ private slots:
     void cleanupTestCase();
 
     void emptyListOpensOnNewRow();
+    void connectionsPopupOpensTheManager();
     void saveStoresRowAndPassword_data();
     void saveStoresRowAndPassword();
     void renameMovesPasswordAndDeleteRemovesIt_data();
@@ -196,11 +199,30 @@ void TestConnectionManager::emptyListOpensOnNewRow()
     QCOMPARE(find<QComboBox>("cbTipo")->currentText(), mysqlLabel);
     QCOMPARE(find<QLineEdit>("edSenha")->echoMode(), QLineEdit::Password);
     QVERIFY(find<QCheckBox>("CheckBox1")->isChecked());
+    QVERIFY(find<QPushButton>("btCriarBanco")->isEnabled());
     // Closing without saving leaves the settings file as it was.
     find<QPushButton>("btCancelar")->click();
     QCOMPARE(m_manager->result(), int(QDialog::Rejected));
     m_manager.reset();
     QVERIFY(hostRows().isEmpty());
+}
+
+void TestConnectionManager::connectionsPopupOpensTheManager()
+{
+    start();
+    auto *popup = component<QMenu>(m_window.get(), QStringLiteral("PopupConexoes"));
+    auto *manage = component<QAction>(popup, QStringLiteral("MenuItem204"));
+    auto *newDatabase = component<QAction>(popup, QStringLiteral("MenuItem236"));
+    QVERIFY(manage->isEnabled());
+    QVERIFY(newDatabase->isEnabled());
+
+    DialogSeamTesting::queueExecResult(QDialog::Rejected);
+    manage->trigger();
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, DialogSeamTesting::Kind::ModalDialog);
+    QCOMPARE(shown[0].objectName, QStringLiteral("fConectar"));
+    QCOMPARE(Conectado, u"nao"_qs);
 }
 
 void TestConnectionManager::saveStoresRowAndPassword_data()

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/ui/ColorButton.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
@@ -16,11 +17,13 @@
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -90,6 +93,7 @@ private slots:
     void memoOkWithoutAChangeWritesNothing_data();
     void memoOkWithoutAChangeWritesNothing();
     void controlsFollowTheEditState();
+    void alternateRowColourComesFromItsButton();
     void sidePanelsShowTheCurrentCell();
     void popupItemsToggleTheSidePanels();
     void multiRowDeleteAsksWithTheCount();
@@ -327,7 +331,7 @@ void TestDataTabEditing::changesCommitOrRollBack()
         }
         QVERIFY(!m_tab->btCommitGridDados->isEnabled());
         QVERIFY(!m_tab->btRollbackGridDados->isEnabled());
-        QVERIFY(!m_tab->popupCommit->isEnabled());
+        QVERIFY(!m_tab->MenuItem87->isEnabled());
     }
 }
 
@@ -522,28 +526,77 @@ void TestDataTabEditing::memoOkWithoutAChangeWritesNothing()
 
 void TestDataTabEditing::controlsFollowTheEditState()
 {
+    // Export and print offer nothing yet: whatever the state, they stay off.
+    const auto exportAndPrintOff = [this] {
+        QVERIFY(!m_tab->btExportarDados->isEnabled());
+        QVERIFY(!m_tab->btImprimirDados->isEnabled());
+        QVERIFY(!m_tab->MenuItem207->isEnabled());
+        QVERIFY(!m_tab->MenuItem208->isEnabled());
+    };
+    exportAndPrintOff();
+    QVERIFY(!m_tab->btCorAternaLinha->isEnabled());
     open("people");
+    exportAndPrintOff();
+    QVERIFY(m_tab->btCorAternaLinha->isEnabled());
     QVERIFY(m_tab->btNovoGridDados->isEnabled());
     QVERIFY(!m_tab->btSalvarGridDados->isEnabled());
     QVERIFY(m_tab->ToolBar13->isEnabled());
     click("btEditarGridDados");
-    for (QWidget *off : std::initializer_list<QWidget *> { m_tab->btNovoGridDados,
-             m_tab->btEditarGridDados, m_tab->btExcluirGridDados, m_tab->btCommitGridDados,
-             m_tab->btOrdemAsc, m_tab->ToolBar13, m_tab->Panel20, m_tab->navegaGridDados })
+    for (QWidget *off :
+        std::initializer_list<QWidget *> { m_tab->btNovoGridDados, m_tab->btEditarGridDados,
+            m_tab->btExcluirGridDados, m_tab->btCommitGridDados, m_tab->btOrdemAsc,
+            m_tab->btCorAternaLinha, m_tab->ToolBar13, m_tab->Panel20, m_tab->navegaGridDados })
         QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
     QVERIFY(m_tab->btSalvarGridDados->isEnabled());
-    QVERIFY(m_tab->popupCancel->isEnabled());
-    QVERIFY(!m_tab->popupInsert->isEnabled());
+    QVERIFY(m_tab->MenuItem88->isEnabled());
+    QVERIFY(!m_tab->MenuItem30->isEnabled());
     click("btCancelarGridDados");
     QVERIFY(m_tab->ToolBar13->isEnabled());
     QVERIFY(!m_tab->btSalvarGridDados->isEnabled());
     QVERIFY(!m_tab->btCommitGridDados->isEnabled());
+    exportAndPrintOff();
 
     // An empty table offers nothing to edit or delete.
     open("empty notes");
     QVERIFY(m_tab->btNovoGridDados->isEnabled());
     QVERIFY(!m_tab->btEditarGridDados->isEnabled());
     QVERIFY(!m_tab->btExcluirGridDados->isEnabled());
+}
+
+void TestDataTabEditing::alternateRowColourComesFromItsButton()
+{
+    open("people");
+    const auto gridColour
+        = [this] { return m_tab->GridDados->palette().color(QPalette::AlternateBase); };
+    // The designed colour, a Windows number (blue, green, red from the high byte down).
+    QCOMPARE(m_tab->btCorAternaLinha->color(), QColor(0xF1, 0xFA, 0xF3));
+    QCOMPARE(gridColour(), QColor(0xF1, 0xFA, 0xF3));
+    QVERIFY(m_tab->GridDados->alternatingRowColors());
+
+    // A colour chosen in the button's dialog goes to the grid; a cancelled dialog changes
+    // nothing.
+    const QColor chosen(200, 220, 255);
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        auto *colours = qobject_cast<QColorDialog *>(&dialog);
+        QVERIFY(colours);
+        QCOMPARE(colours->currentColor(), QColor(0xF1, 0xFA, 0xF3));
+        colours->setCurrentColor(chosen);
+        colours->accept();
+    });
+    m_tab->btCorAternaLinha->click();
+    QCOMPARE(m_tab->btCorAternaLinha->color(), chosen);
+    QCOMPARE(gridColour(), chosen);
+    DialogSeamTesting::queueExecResult(QDialog::Rejected);
+    m_tab->btCorAternaLinha->click();
+    QCOMPARE(gridColour(), chosen);
+
+    // Showing the tab puts the grid's colour into the button.
+    QPalette colours = m_tab->GridDados->palette();
+    colours.setColor(QPalette::AlternateBase, Qt::yellow);
+    m_tab->GridDados->setPalette(colours);
+    m_tab->hide();
+    m_tab->show();
+    QCOMPARE(m_tab->btCorAternaLinha->color(), QColor(Qt::yellow));
 }
 
 void TestDataTabEditing::sidePanelsShowTheCurrentCell()
@@ -553,7 +606,7 @@ void TestDataTabEditing::sidePanelsShowTheCurrentCell()
     QVERIFY(m_tab->Panel11->isVisible());
     QVERIFY(m_tab->mmCampoMemo->isVisible());
     QVERIFY(!m_tab->PainelImagem->isVisible());
-    QVERIFY(m_tab->popupMemoPanel->isChecked());
+    QVERIFY(m_tab->MenuItem112->isChecked());
     click("btCampoImagem");
     QVERIFY(m_tab->PainelImagem->isVisible());
     // Side by side, the picture (on the left) and the memo share the panel.
@@ -587,29 +640,37 @@ void TestDataTabEditing::sidePanelsShowTheCurrentCell()
     click("btCampoMemo");
     click("btCampoImagem");
     QVERIFY(!m_tab->Panel11->isVisible());
-    QVERIFY(!m_tab->popupBlobPanel->isChecked());
+    QVERIFY(!m_tab->MenuItem111->isChecked());
 }
 
 void TestDataTabEditing::popupItemsToggleTheSidePanels()
 {
+    QStringList items;
+    for (const QAction *item : m_tab->PopupDados->actions())
+        items << (item->isSeparator() ? u"-"_qs : item->objectName());
+    QCOMPARE(items,
+        QStringList({ "MenuItem29", "MenuItem210", "MenuItem211", "-", "MenuItem209", "MenuItem30",
+            "MenuItem85", "MenuItem84", "MenuItem88", "MenuItem108", "-", "MenuItem87",
+            "MenuItem113", "-", "MenuItem111", "MenuItem112", "-", "MenuItem115", "MenuItem116",
+            "MenuItem37", "MenuItem38", "-", "MenuItem207", "MenuItem208", "MenuItem33" }));
     open("people");
-    m_tab->popupMemoPanel->trigger();
+    m_tab->MenuItem112->trigger();
     QVERIFY(m_tab->btCampoMemo->isChecked());
-    QVERIFY(m_tab->popupMemoPanel->isChecked());
+    QVERIFY(m_tab->MenuItem112->isChecked());
     QVERIFY(m_tab->Panel11->isVisible());
     QVERIFY(m_tab->mmCampoMemo->isVisible());
     QVERIFY(!m_tab->PainelImagem->isVisible());
 
-    m_tab->popupBlobPanel->trigger();
+    m_tab->MenuItem111->trigger();
     QVERIFY(m_tab->btCampoImagem->isChecked());
-    QVERIFY(m_tab->popupBlobPanel->isChecked());
+    QVERIFY(m_tab->MenuItem111->isChecked());
     QVERIFY(m_tab->PainelImagem->isVisible());
 
-    m_tab->popupMemoPanel->trigger();
-    m_tab->popupBlobPanel->trigger();
+    m_tab->MenuItem112->trigger();
+    m_tab->MenuItem111->trigger();
     QVERIFY(!m_tab->btCampoMemo->isChecked());
     QVERIFY(!m_tab->btCampoImagem->isChecked());
-    QVERIFY(!m_tab->popupBlobPanel->isChecked());
+    QVERIFY(!m_tab->MenuItem111->isChecked());
     QVERIFY(!m_tab->Panel11->isVisible());
 }
 

@@ -542,9 +542,8 @@ void TestDataTabPaging::closingEmptiesTheTab()
     QVERIFY(m_tab->edFiltrar->text().isEmpty());
     QCOMPARE(m_tab->lbLinhasTotal->text(), QStringLiteral("000000"));
     QCOMPARE(m_tab->LabelLT->text(), QStringLiteral("Total rows:"));
-    for (QWidget *control :
-        std::initializer_list<QWidget *> { m_tab->edFiltrar, m_tab->btAplicaFiltro,
-            m_tab->btOrdemAsc, m_tab->btFechaConsulta, m_tab->btExportarDados, m_tab->Label3 })
+    for (QWidget *control : std::initializer_list<QWidget *> { m_tab->edFiltrar,
+             m_tab->btAplicaFiltro, m_tab->btOrdemAsc, m_tab->btFechaConsulta, m_tab->Label3 })
         QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
     QVERIFY(!m_tab->GridDados->verticalHeader()->isVisible());
     QVERIFY(m_tab->GridDadosOnColEnter);

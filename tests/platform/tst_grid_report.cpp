@@ -3,6 +3,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "support/PdfText.h"
+#include "support/PreviewExports.h"
 #include "support/SourceTree.h"
 #include "support/TestColumns.h"
 
@@ -145,6 +146,8 @@ private slots:
     void titlesRepeatOnEveryPage();
     void previewPagesThroughAHugeGrid();
     void printFromThePreviewWritesTheChosenPages();
+    void previewExportsWriteFilesThatOpen_data();
+    void previewExportsWriteFilesThatOpen();
 
 private:
     // A grid as the result area has it: five columns on screen, "amount" moved to the front.
@@ -425,6 +428,43 @@ void TestGridReport::printFromThePreviewWritesTheChosenPages()
     QVERIFY(hasFooter(text, 3, gridReport.pageCount()));
     QVERIFY(!text.contains(numbered("name", 1)));
     QVERIFY(text.contains(u"Amount"_qs));
+}
+
+void TestGridReport::previewExportsWriteFilesThatOpen_data()
+{
+    addPreviewExportRows();
+}
+
+void TestGridReport::previewExportsWriteFilesThatOpen()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, suffix);
+    showRows(120);
+    GridReport gridReport = makeReport();
+    gridReport.setGrid(*m_grid);
+
+    const DialogSeamTesting::Scope seam;
+    const QString path = m_folder.filePath(u"rows."_qs + suffix);
+    exportFromPreview(item, path, [&] { gridReport.preview(nullptr); });
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].kind, DialogSeamTesting::Kind::SaveFile);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+
+    const int pages = gridReport.pageCount();
+    QVERIFY(pages > 1);
+    const QString text = exportedText(item, path, pages);
+    if (item == u"previewExportPicture")
+        return;
+    // Every row and every page, with the titles and the template's header and footer.
+    for (const QString &expected :
+        { u"Amount"_qs, u"Description"_qs, u"Sales ::: shop@localhost"_qs, numbered("name", 1),
+            numbered("name", 120), numbered("desc", 77) })
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    QVERIFY(hasFooter(text, pages, pages));
+    QVERIFY(!text.contains(numbered("secret", 1)));
+    if (item == u"previewExportText")
+        QCOMPARE(text.count(u'\f'), pages - 1);
 }
 
 QTEST_MAIN(TestGridReport)

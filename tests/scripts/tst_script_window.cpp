@@ -69,6 +69,8 @@ private slots:
     void windowKeysReachTheWindowNotTheEditor_data();
     void windowKeysReachTheWindowNotTheEditor();
     void newPageKeyWantsControlAlone();
+    void fullScreenKeyTogglesBackToTheFormerState_data();
+    void fullScreenKeyTogglesBackToTheFormerState();
     void saveAllAsksOnlyForPagesWithoutFile();
     void exportsHtmlWithoutTouchingThePage();
     void printsTheChosenPagesThroughTheReport();
@@ -451,6 +453,38 @@ void TestScriptWindow::windowKeysReachTheWindowNotTheEditor()
     QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(triggered.size(), 1);
     QCOMPARE(editor->text(), QStringLiteral("SELECT 1;"));
+}
+
+void TestScriptWindow::fullScreenKeyTogglesBackToTheFormerState_data()
+{
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximised") << true;
+}
+
+void TestScriptWindow::fullScreenKeyTogglesBackToTheFormerState()
+{
+    QFETCH(bool, maximised);
+    openWindow();
+    if (maximised)
+        m_window->showMaximized();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    const Qt::WindowStates before = m_window->windowState();
+    QCOMPARE(before.testFlag(Qt::WindowMaximized), maximised);
+    // The item sits in a menu out of sight; the key works all the same, from the editor too.
+    auto *item = m_window->findChild<QAction *>(QStringLiteral("MenuItem60"));
+    QVERIFY(item && item->isEnabled());
+    QVERIFY(!m_window->MenuItem24->isVisible());
+    SqlEditor *editor = panel(0)->SynMemo1;
+    editor->setFocus();
+
+    QTest::keyClick(editor, Qt::Key_F11);
+    QTRY_VERIFY(m_window->isFullScreen());
+    QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QTest::keyClick(editor, Qt::Key_F11);
+    QTRY_VERIFY(!m_window->isFullScreen());
+    QCOMPARE(m_window->windowState(), before);
 }
 
 void TestScriptWindow::newPageKeyWantsControlAlone()

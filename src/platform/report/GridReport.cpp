@@ -322,3 +322,40 @@ void GridReport::paintBody(
     painter.setPen(QPen(m_textColor, layout.lineWidth * 3, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QPointF(left, rowsTop), QPointF(right, rowsTop));
 }
+
+QStringList GridReport::bodyText(int page) const
+{
+    const qsizetype columns = m_columns.size();
+    if (columns == 0)
+        return {};
+    const int first = std::max(0, (page - 1) * m_layout.rowsPerPage);
+    const int last = std::min(m_rowCount, first + m_layout.rowsPerPage);
+    const auto cell = [this, columns](int row, qsizetype column) -> const QString & {
+        return m_cells[qsizetype(row) * columns + column];
+    };
+    QList<qsizetype> widths(columns);
+    for (qsizetype c = 0; c < columns; ++c) {
+        widths[c] = m_columns[c].title.size();
+        for (int row = first; row < last; ++row)
+            widths[c] = std::max(widths[c], cell(row, c).size());
+    }
+    const auto line = [&](const auto &textOf) {
+        QStringList texts;
+        for (qsizetype c = 0; c < columns; ++c) {
+            const QString &text = textOf(c);
+            texts << (m_columns[c].alignment.testFlag(Qt::AlignRight)
+                    ? text.rightJustified(widths[c])
+                    : text.leftJustified(widths[c]));
+        }
+        return texts.join(QStringLiteral("  ")).trimmed();
+    };
+    QStringList lines;
+    lines << line([this](qsizetype c) -> const QString & { return m_columns[c].title; });
+    QStringList rules;
+    for (const qsizetype width : widths)
+        rules << QString(width, u'-');
+    lines << rules.join(QStringLiteral("  "));
+    for (int row = first; row < last; ++row)
+        lines << line([&](qsizetype c) -> const QString & { return cell(row, c); });
+    return lines;
+}

@@ -64,6 +64,9 @@ private:
     int layoutBody(const QPaintDevice &device, QSizeF body) override;
     void paintBody(
         QPainter &painter, const QPaintDevice &device, const QRectF &body, int page) const override;
+    // The column titles, a rule and the page's rows, each column as wide as its widest text
+    // on the page.
+    QStringList bodyText(int page) const override;
 
     QList<Column> m_columns;
     QList<QString> m_cells; // row by row, one text per column
