@@ -1,5 +1,6 @@
 #include "uPrincipal.h"
 
+#include "catalogue/ObjectListMenus.h"
 #include "catalogue/ObjectListPages.h"
 #include "catalogue/uMetadadosMariaDB.h"
 #include "connections/ConnectionsPanel.h"
@@ -15,6 +16,8 @@
 #include "platform/db/SqlError.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/db/MemDataset.h"
+#include "schema/TableActions.h"
 #include "scripts/uScriptsFormMain.h"
 
 #include <QAction>
@@ -237,6 +240,17 @@ void TfrmInicial::buildObjectPages()
     AbaDados = new TAbaDados(PageControl1);
     objectLists = new ObjectListPages(PageControl1, AbaDados, this);
     PageControl1->setTabVisible(PageControl1->addTab(AbaDados, QString()), false);
+
+    tableActions = new TableActions(this);
+    tableActions->tables = objectLists->mTabelas.get();
+    tableActions->confirmPendingEdits = [this] { return AbaDados->confirmPendingEdits(); };
+    tableActions->refreshTables = [this] { objectLists->btAtualizaTabelasClick(); };
+    objectLists->btEditarOpcoesTabela->setEnabled(true);
+    connect(objectLists->btEditarOpcoesTabela, &QToolButton::clicked, tableActions,
+        &TableActions::btEditarOpcoesTabelaClick);
+    objectLists->menus->MenuItem45->setEnabled(true);
+    connect(objectLists->menus->MenuItem45, &QAction::triggered, tableActions,
+        &TableActions::btEditarOpcoesTabelaClick);
 }
 
 void TfrmInicial::buildStatusArea()

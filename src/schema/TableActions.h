@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class Dataset;
+
+// The main window's actions on the table of the tables list's current row that open a
+// schema dialog. The frame hands it the list and wires the buttons and menu items.
+class TableActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TableActions(QObject *parent = nullptr);
+
+    // The tables list (`mTabelas`); the actions do nothing while it is closed or empty.
+    Dataset *tables = nullptr;
+    // Asked before a schema statement runs: the data tab's pending edits (true: go on).
+    std::function<bool()> confirmPendingEdits;
+    // The refresh of the tables list, after a statement ran.
+    std::function<void()> refreshTables;
+
+    // The table options dialog for the current table; the list is refreshed after it ran
+    // its statement. A server error while the dialog loads shows the error box.
+    void btEditarOpcoesTabelaClick();
+};
