@@ -1,0 +1,176 @@
+#include "app/uPrincipal.h"
+#include "catalogue/ObjectListMenus.h"
+#include "catalogue/ObjectListPages.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
+#include "data/TAbaDados.h"
+#include "schema/uOpcoesTabela.h"
+#include "support/ProgramFixture.h"
+#include "support/TestServer.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString database = QStringLiteral("vexa_table_options_launch");
+
+QString serverValue(const QString &sql)
+{
+    const auto rows = TestServer::connect(database)->query(sql).rows;
+    return rows.size() == 1 ? rows[0][0].toString() : QStringLiteral("(missing)");
+}
+
+} // namespace
+
+// The table options dialog as the main window opens it from the tables list, with edits of
+// the data tab still pending: they are settled before the statement runs.
+class TestTableOptionsLaunch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void pendingEditsAreAskedBeforeTheStatement_data();
+    void pendingEditsAreAskedBeforeTheStatement();
+
+private:
+    void editInDataTab(const QString &name);
+
+    ProgramFixture m_program;
+    std::unique_ptr<TfrmInicial> m_window;
+};
+
+void TestTableOptionsLaunch::initTestCase()
+{
+    ProgramFixture::withoutSecretStore();
+}
+
+void TestTableOptionsLaunch::init()
+{
+    REQUIRE_TEST_SERVER();
+    const auto server = TestServer::connect();
+    server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
+    server->executeDirect(u"CREATE DATABASE "_qs + database);
+    server->executeDirect(
+        u"CREATE TABLE %1.notes (id INT PRIMARY KEY, name VARCHAR(20) NOT NULL)"_qs.arg(database));
+    server->executeDirect(u"INSERT INTO %1.notes VALUES (1, 'one')"_qs.arg(database));
+
+    m_program.setUp();
+    m_program.prepareSettingsFile();
+    m_program.saveConnection(
+        ProgramFixture::testServerConnection(TestServer::password(), database));
+    ProgramFixture::startProgram(m_window);
+    ProgramFixture::doubleClickSavedConnection(*m_window);
+    QCOMPARE(Conectado, QStringLiteral("sim"));
+}
+
+void TestTableOptionsLaunch::cleanup()
+{
+    ProgramFixture::closeProgram(m_window);
+    m_program.tearDown();
+}
+
+void TestTableOptionsLaunch::cleanupTestCase()
+{
+    if (TestServer::available())
+        TestServer::connect()->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
+}
+
+void TestTableOptionsLaunch::editInDataTab(const QString &name)
+{
+    TAbaDados *tab = m_window->AbaDados;
+    const int index = tab->cbTabelas->findText(u"notes"_qs, Qt::MatchExactly);
+    QVERIFY(index >= 0);
+    tab->cbTabelas->setCurrentIndex(index);
+    emit tab->cbTabelas->activated(index);
+    QVERIFY(tab->tbDados->isActive());
+    Query *query = tab->tbDados.get();
+    tab->GridDados->setCurrentIndex(query->index(0, query->fieldIndex(u"name")));
+    QTest::mouseClick(tab->btEditarGridDados, Qt::LeftButton);
+    query->setValue(u"name", name);
+    QTest::mouseClick(tab->btSalvarGridDados, Qt::LeftButton);
+    QVERIFY(query->updatesPending());
+}
+
+void TestTableOptionsLaunch::pendingEditsAreAskedBeforeTheStatement_data()
+{
+    QTest::addColumn<bool>("fromMenu"); // else the list's edit button
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("comment"); // on the server afterwards
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("stillPending");
+
+    QTest::newRow("Cancel: nothing runs")
+        << false << int(QMessageBox::Cancel) << QString() << u"one"_qs << true;
+    QTest::newRow("No: the edit is dropped, the statement runs")
+        << true << int(QMessageBox::No) << u"changed"_qs << u"one"_qs << false;
+    QTest::newRow("Yes: the edit is stored, the statement runs")
+        << false << int(QMessageBox::Yes) << u"changed"_qs << u"edited"_qs << false;
+}
+
+void TestTableOptionsLaunch::pendingEditsAreAskedBeforeTheStatement()
+{
+    QFETCH(bool, fromMenu);
+    QFETCH(int, answer);
+    QFETCH(QString, comment);
+    QFETCH(QString, name);
+    QFETCH(bool, stillPending);
+
+    editInDataTab(u"edited"_qs);
+    ObjectListPages *lists = m_window->objectLists;
+    QVERIFY(lists->mTabelas->locate(u"nome_tabela", u"notes"_qs));
+    QVERIFY(lists->btEditarOpcoesTabela->isEnabled());
+
+    bool ran = false;
+    DialogSeamTesting::queueExec([&ran](QDialog &shown) {
+        auto *dialog = qobject_cast<TfOpcoesTabela *>(&shown);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->edMYNome->text(), u"notes"_qs);
+        dialog->edMYComent->setPlainText(u"changed"_qs);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        ran = dialog->result() == QDialog::Accepted;
+        if (!ran) {
+            // Closing unrun asks first.
+            DialogSeamTesting::queueButton(QMessageBox::Yes);
+            dialog->reject();
+        }
+    });
+    DialogSeamTesting::queueButton(QMessageBox::StandardButton(answer));
+    if (answer != QMessageBox::Cancel)
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+    if (fromMenu)
+        lists->menus->MenuItem45->trigger();
+    else
+        QTest::mouseClick(lists->btEditarOpcoesTabela, Qt::LeftButton);
+
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QCOMPARE(ran, answer != QMessageBox::Cancel);
+    const auto shown = DialogSeamTesting::shown();
+    QVERIFY(shown.size() >= 2);
+    QCOMPARE(shown[1].text, textOf("dados_pendentes"));
+    if (ran)
+        QCOMPARE(shown[2].text, textOf("dtbop_10"));
+    QCOMPARE(serverValue(u"SELECT table_comment FROM information_schema.tables WHERE "
+                         "table_schema = '%1' AND table_name = 'notes'"_qs.arg(database)),
+        comment);
+    QCOMPARE(serverValue(u"SELECT name FROM notes WHERE id = 1"_qs), name);
+    QCOMPARE(m_window->AbaDados->tbDados->updatesPending(), stillPending);
+}
+
+QTEST_MAIN(TestTableOptionsLaunch)
+#include "tst_table_options_launch.moc"
