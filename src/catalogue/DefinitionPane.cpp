@@ -109,12 +109,6 @@ void DefinitionPane::copyClick()
 
 void DefinitionPane::updateActions()
 {
-    const bool hasText = editor->length() > 0;
-    const bool hasSelection = editor->hasSelectedText();
-    saveButton->setEnabled(hasText);
-    saveItem->setEnabled(hasText);
-    selectAllButton->setEnabled(hasText);
-    selectAllItem->setEnabled(hasText);
-    copyButton->setEnabled(hasSelection);
-    copyItem->setEnabled(hasSelection);
+    SqlTextCommands { saveButton, selectAllButton, copyButton, saveItem, selectAllItem, copyItem }
+        .update(*editor);
 }

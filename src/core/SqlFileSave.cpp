@@ -1,9 +1,13 @@
 #include "SqlFileSave.h"
 
+#include "platform/editor/SqlEditor.h"
 #include "platform/ui/Dialogs.h"
+
+#include <QAction>
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -37,4 +41,16 @@ bool saveSqlFileAs(SqlFileDialogState &state, const QString &title, const QStrin
     }
     state.folder = QFileInfo(path).absolutePath();
     return true;
+}
+
+void SqlTextCommands::update(const SqlEditor &editor) const
+{
+    const bool hasText = editor.length() > 0;
+    const bool hasSelection = editor.hasSelectedText();
+    saveButton->setEnabled(hasText);
+    saveItem->setEnabled(hasText);
+    selectAllButton->setEnabled(hasText);
+    selectAllItem->setEnabled(hasText);
+    copyButton->setEnabled(hasSelection);
+    copyItem->setEnabled(hasSelection);
 }

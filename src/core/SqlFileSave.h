@@ -23,3 +23,21 @@ void writeSqlFile(const QString &path, const QStringList &lines);
 // writes nothing. A failed write shows the error box "erro_salvar_arquivo" with the system's
 // reason. True when the file was written.
 bool saveSqlFileAs(SqlFileDialogState &state, const QString &title, const QStringList &lines);
+
+class QAction;
+class QWidget;
+class SqlEditor;
+
+// The save, select-all and copy commands over an SQL text, as buttons and menu items.
+struct SqlTextCommands
+{
+    QWidget *saveButton = nullptr;
+    QWidget *selectAllButton = nullptr;
+    QWidget *copyButton = nullptr;
+    QAction *saveItem = nullptr;
+    QAction *selectAllItem = nullptr;
+    QAction *copyItem = nullptr;
+
+    // Save and select all while the editor holds text; copy while it has a selection.
+    void update(const SqlEditor &editor) const;
+};

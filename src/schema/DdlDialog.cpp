@@ -226,14 +226,8 @@ void DdlDialog::setManualEditing(bool on)
 
 void DdlDialog::ScriptSQLPaint()
 {
-    const bool hasText = ScriptSQL->length() > 0;
-    const bool hasSelection = ScriptSQL->hasSelectedText();
-    saveButton->setEnabled(hasText);
-    saveItem->setEnabled(hasText);
-    selectAllButton->setEnabled(hasText);
-    selectAllItem->setEnabled(hasText);
-    copyButton->setEnabled(hasSelection);
-    copyItem->setEnabled(hasSelection);
+    SqlTextCommands { saveButton, selectAllButton, copyButton, saveItem, selectAllItem, copyItem }
+        .update(*ScriptSQL);
 }
 
 void DdlDialog::saveClick()
