@@ -137,3 +137,41 @@ QString GeraDDLCampoMySQL(const QString &schema, const QString &table, bool newC
             + QStringLiteral(" DROP DEFAULT; \r\n") + s;
     return s + u';';
 }
+
+MySqlColumnType parseColumnType(const QString &columnType)
+{
+    MySqlColumnType parsed;
+    const QString text = columnType.trimmed();
+    qsizetype i = 0;
+    while (i < text.size() && (text[i].isLetterOrNumber() || text[i] == u'_'))
+        ++i;
+    parsed.type = text.left(i).toLower();
+    qsizetype rest = i;
+    if (i < text.size() && text[i] == u'(') {
+        // The closing parenthesis outside the quoted values.
+        qsizetype close = i + 1;
+        bool quoted = false;
+        for (; close < text.size(); ++close) {
+            const QChar c = text[close];
+            if (c == u'\'' && quoted && close + 1 < text.size() && text[close + 1] == u'\'') {
+                ++close;
+                continue;
+            }
+            if (c == u'\'')
+                quoted = !quoted;
+            else if (c == u')' && !quoted)
+                break;
+        }
+        const QString inside = text.mid(i + 1, close - i - 1);
+        if (parsed.type == u"enum" || parsed.type == u"set") {
+            parsed.values = inside;
+        } else {
+            const QStringList numbers = inside.split(u',');
+            parsed.size = numbers.value(0).trimmed();
+            parsed.decimals = numbers.value(1).trimmed();
+        }
+        rest = close + 1;
+    }
+    parsed.attribute = text.mid(rest).trimmed().toLower();
+    return parsed;
+}

@@ -61,3 +61,15 @@ QString mySqlColumnStatement(const QString &schema, const QString &table, bool n
 QString GeraDDLCampoMySQL(const QString &schema, const QString &table, bool newColumn,
     const MySqlColumnForm &form, const OriginalValues &original, const QString &initialStatement,
     BackslashMode backslashMode);
+
+// A column's type as the server's catalogue writes it (COLUMN_TYPE: "int(11) unsigned",
+// "decimal(10,2)", "enum('a','b')", "datetime(3)"), taken apart for the editor.
+struct MySqlColumnType
+{
+    QString type; // lower case: "int", "decimal", "enum", ...
+    QString size; // the first number in parentheses ("11", "10", the fractions of "datetime(3)")
+    QString decimals; // the second
+    QString values; // ENUM and SET: the value list as written between the parentheses
+    QString attribute; // what follows the parentheses, lower case: "unsigned", ...
+};
+MySqlColumnType parseColumnType(const QString &columnType);

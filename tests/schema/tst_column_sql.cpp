@@ -48,6 +48,8 @@ private slots:
     void changedColumn_data();
     void changedColumn();
     void statementsRunOnTheServer();
+    void columnTypeFromTheCatalogue_data();
+    void columnTypeFromTheCatalogue();
 };
 
 void TestColumnSql::typeRules_data()
@@ -317,6 +319,39 @@ void TestColumnSql::statementsRunOnTheServer()
     QCOMPARE(columns.rows[2].value(1).toString(), form.comment);
     QCOMPARE(columns.rows[2].value(2).toString(), u"YES"_qs);
     server->executeDirect(u"DROP DATABASE "_qs + fixtureDatabase);
+}
+
+void TestColumnSql::columnTypeFromTheCatalogue_data()
+{
+    QTest::addColumn<QString>("columnType");
+    QTest::addColumn<QStringList>("parts"); // type, size, decimals, values, attribute
+
+    QTest::newRow("int with its display width")
+        << "int(11)" << QStringList { "int", "11", "", "", "" };
+    QTest::newRow("boolean-like tinyint")
+        << "tinyint(1)" << QStringList { "tinyint", "1", "", "", "" };
+    QTest::newRow("unsigned zerofill")
+        << "int(10) unsigned zerofill" << QStringList { "int", "10", "", "", "unsigned zerofill" };
+    QTest::newRow("decimal") << "decimal(10,2)" << QStringList { "decimal", "10", "2", "", "" };
+    QTest::newRow("double without numbers") << "double" << QStringList { "double", "", "", "", "" };
+    QTest::newRow("fractional seconds")
+        << "datetime(3)" << QStringList { "datetime", "3", "", "", "" };
+    QTest::newRow("enum with quotes, commas and parentheses")
+        << "enum('a','b''c',',)','d\\')"
+        << QStringList { "enum", "", "", "'a','b''c',',)','d\\'", "" };
+    QTest::newRow("set") << "set('x','y')" << QStringList { "set", "", "", "'x','y'", "" };
+    QTest::newRow("upper case") << "VARCHAR(20)" << QStringList { "varchar", "20", "", "", "" };
+}
+
+void TestColumnSql::columnTypeFromTheCatalogue()
+{
+    QFETCH(QString, columnType);
+    QFETCH(QStringList, parts);
+
+    const MySqlColumnType parsed = parseColumnType(columnType);
+    QCOMPARE((QStringList {
+                 parsed.type, parsed.size, parsed.decimals, parsed.values, parsed.attribute }),
+        parts);
 }
 
 QTEST_MAIN(TestColumnSql)
