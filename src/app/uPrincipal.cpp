@@ -2,6 +2,7 @@
 
 #include "catalogue/ObjectListMenus.h"
 #include "catalogue/ObjectListPages.h"
+#include "catalogue/TableStructurePanel.h"
 #include "catalogue/uMetadadosMariaDB.h"
 #include "connections/ConnectionsPanel.h"
 #include "core/EditorWindows.h"
@@ -251,6 +252,25 @@ void TfrmInicial::buildObjectPages()
     objectLists->menus->MenuItem45->setEnabled(true);
     connect(objectLists->menus->MenuItem45, &QAction::triggered, tableActions,
         &TableActions::btEditarOpcoesTabelaClick);
+
+    TableStructurePanel *structure = objectLists->pgcPropTabela;
+    tableActions->columns = structure->mCampos.get();
+    tableActions->afterColumnChange = [this, structure] {
+        // The next opening of the table reads its new shape on a fresh session.
+        AbaDados->schemaChanged = true;
+        AbaDados->closeTable();
+        try {
+            structure->AtualizaDDLTabela();
+        } catch (const SqlError &error) {
+            Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
+        }
+    };
+    for (QToolButton *button : { structure->btNovoCampo, structure->btEditarCampo })
+        button->setEnabled(true);
+    connect(structure->btNovoCampo, &QToolButton::clicked, tableActions,
+        &TableActions::btNovoCampoClick);
+    connect(structure->btEditarCampo, &QToolButton::clicked, tableActions,
+        &TableActions::btEditarCampoClick);
 }
 
 void TfrmInicial::buildStatusArea()

@@ -35,7 +35,8 @@ MySqlTypeRules mySqlTypeRules(const QString &type)
                               "LONGBLOB,TINYTEXT,TEXT,MEDIUMTEXT,LONGTEXT,GEOMETRY,POINT,"
                               "LINESTRING,POLYGON,MULTIPOINT,MULTILINESTRING,MULTIPOLYGON,"
                               "GEOMETRYCOLLECTION,BOOLEAN,SERIAL"))) {
-        // Neither a size nor values.
+        // Neither a size nor values, but the time types keep their fractions of a second.
+        rules.size = inList(type, QLatin1StringView("TIME,DATETIME,TIMESTAMP"));
     } else if (inList(type, QLatin1StringView("SET,ENUM"))) {
         rules.values = true;
     } else {

@@ -10,7 +10,8 @@
 #include <QStringList>
 
 // Which controls of the column editor a data type enables, and the items its attribute and
-// default lists offer.
+// default lists offer. The size of TIME, DATETIME and TIMESTAMP is their fractional-second
+// precision.
 struct MySqlTypeRules
 {
     bool size = false;

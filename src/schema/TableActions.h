@@ -21,8 +21,20 @@ public:
     std::function<bool()> confirmPendingEdits;
     // The refresh of the tables list, after a statement ran.
     std::function<void()> refreshTables;
+    // The columns list of the table shown below the tables list (`mCampos`).
+    Dataset *columns = nullptr;
+    // After a column statement ran: the table's structure read again, the data tab reset.
+    std::function<void()> afterColumnChange;
 
     // The table options dialog for the current table; the list is refreshed after it ran
     // its statement. A server error while the dialog loads shows the error box.
     void btEditarOpcoesTabelaClick();
+
+    // The column editor for a new column of the current table, or for the current column of
+    // the columns list.
+    void btNovoCampoClick();
+    void btEditarCampoClick();
+
+private:
+    void openColumnEditor(QChar mode);
 };

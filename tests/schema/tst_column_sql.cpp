@@ -73,9 +73,12 @@ void TestColumnSql::typeRules_data()
         QTest::newRow(type) << type << "vc" << QStringList();
     for (const char *type : { "bit", "binary", "varbinary" })
         QTest::newRow(type) << type << "s" << QStringList();
-    for (const char *type : { "date", "time", "timestamp", "datetime", "year", "blob", "longblob",
-             "geometry", "point", "boolean", "serial" })
+    for (const char *type :
+        { "date", "year", "blob", "longblob", "geometry", "point", "boolean", "serial" })
         QTest::newRow(type) << type << "" << QStringList();
+    // Their size is the precision of the fractions of a second.
+    for (const char *type : { "time", "timestamp", "datetime" })
+        QTest::newRow(type) << type << "s" << QStringList();
     QTest::newRow("upper case") << "VARCHAR"
                                 << "sc" << QStringList();
 }
@@ -192,6 +195,14 @@ void TestColumnSql::newColumn_data()
            })
         << "ALTER TABLE `t`\r\n  ADD COLUMN `new_field`\r\n  TIMESTAMP NOT NULL\r\n"
            "  ON UPDATE CURRENT_TIMESTAMP AFTER `name`;";
+    QTest::newRow("fractions of a second")
+        << QString() << "t" << with([](auto &f) {
+               f.type = "datetime";
+               f.size = "3";
+               f.defaultValue = "current_timestamp(3)";
+           })
+        << "ALTER TABLE `t`\r\n  ADD COLUMN `new_field`\r\n  DATETIME(3) NOT NULL\r\n"
+           "  DEFAULT current_timestamp(3) AFTER `name`;";
     QTest::newRow("update rule after another default")
         << QString() << "t" << with([](auto &f) {
                f.type = "datetime";

@@ -4,6 +4,8 @@
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "data/TAbaDados.h"
+#include "catalogue/TableStructurePanel.h"
+#include "schema/uInserirEditarCampo.h"
 #include "schema/uOpcoesTabela.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
@@ -23,7 +25,7 @@
 
 namespace {
 
-const QString database = QStringLiteral("vexa_table_options_launch");
+const QString database = QStringLiteral("vexa_schema_launchers");
 
 QString serverValue(const QString &sql)
 {
@@ -33,9 +35,10 @@ QString serverValue(const QString &sql)
 
 } // namespace
 
-// The table options dialog as the main window opens it from the tables list, with edits of
-// the data tab still pending: they are settled before the statement runs.
-class TestTableOptionsLaunch : public QObject
+// The schema dialogs as the main window opens them from the tables list and the table's
+// structure: edits of the data tab still pending are settled before the statement runs, and
+// the lists are read again after it.
+class TestSchemaLaunchers : public QObject
 {
     Q_OBJECT
 
@@ -47,6 +50,7 @@ private slots:
 
     void pendingEditsAreAskedBeforeTheStatement_data();
     void pendingEditsAreAskedBeforeTheStatement();
+    void columnEditorRefreshesTheStructure();
 
 private:
     void editInDataTab(const QString &name);
@@ -55,12 +59,12 @@ private:
     std::unique_ptr<TfrmInicial> m_window;
 };
 
-void TestTableOptionsLaunch::initTestCase()
+void TestSchemaLaunchers::initTestCase()
 {
     ProgramFixture::withoutSecretStore();
 }
 
-void TestTableOptionsLaunch::init()
+void TestSchemaLaunchers::init()
 {
     REQUIRE_TEST_SERVER();
     const auto server = TestServer::connect();
@@ -79,19 +83,19 @@ void TestTableOptionsLaunch::init()
     QCOMPARE(Conectado, QStringLiteral("sim"));
 }
 
-void TestTableOptionsLaunch::cleanup()
+void TestSchemaLaunchers::cleanup()
 {
     ProgramFixture::closeProgram(m_window);
     m_program.tearDown();
 }
 
-void TestTableOptionsLaunch::cleanupTestCase()
+void TestSchemaLaunchers::cleanupTestCase()
 {
     if (TestServer::available())
         TestServer::connect()->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
 }
 
-void TestTableOptionsLaunch::editInDataTab(const QString &name)
+void TestSchemaLaunchers::editInDataTab(const QString &name)
 {
     TAbaDados *tab = m_window->AbaDados;
     const int index = tab->cbTabelas->findText(u"notes"_qs, Qt::MatchExactly);
@@ -107,7 +111,7 @@ void TestTableOptionsLaunch::editInDataTab(const QString &name)
     QVERIFY(query->updatesPending());
 }
 
-void TestTableOptionsLaunch::pendingEditsAreAskedBeforeTheStatement_data()
+void TestSchemaLaunchers::pendingEditsAreAskedBeforeTheStatement_data()
 {
     QTest::addColumn<bool>("fromMenu"); // else the list's edit button
     QTest::addColumn<int>("answer");
@@ -123,7 +127,7 @@ void TestTableOptionsLaunch::pendingEditsAreAskedBeforeTheStatement_data()
         << false << int(QMessageBox::Yes) << u"changed"_qs << u"edited"_qs << false;
 }
 
-void TestTableOptionsLaunch::pendingEditsAreAskedBeforeTheStatement()
+void TestSchemaLaunchers::pendingEditsAreAskedBeforeTheStatement()
 {
     QFETCH(bool, fromMenu);
     QFETCH(int, answer);
@@ -172,5 +176,32 @@ void TestTableOptionsLaunch::pendingEditsAreAskedBeforeTheStatement()
     QCOMPARE(m_window->AbaDados->tbDados->updatesPending(), stillPending);
 }
 
-QTEST_MAIN(TestTableOptionsLaunch)
-#include "tst_table_options_launch.moc"
+void TestSchemaLaunchers::columnEditorRefreshesTheStructure()
+{
+    ObjectListPages *lists = m_window->objectLists;
+    QVERIFY(lists->mTabelas->locate(u"nome_tabela", u"notes"_qs));
+    QTest::mouseClick(lists->btVerOcultProp, Qt::LeftButton);
+    TableStructurePanel *structure = lists->pgcPropTabela;
+    QVERIFY(structure->mCampos->locate(u"nome_campo", u"name"_qs));
+
+    DialogSeamTesting::queueExec([](QDialog &shown) {
+        auto *dialog = qobject_cast<TfInserirEditarCampo *>(&shown);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->edMyNome->text(), u"name"_qs);
+        dialog->edMyComentario->setPlainText(u"noted"_qs);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+    });
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    QTest::mouseClick(structure->btEditarCampo, Qt::LeftButton);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QCOMPARE(DialogSeamTesting::shown().last().text, textOf("dcamp_29"));
+    QCOMPARE(serverValue(u"SELECT column_comment FROM information_schema.columns WHERE "
+                         "table_schema = '%1' AND column_name = 'name'"_qs.arg(database)),
+        u"noted"_qs);
+    QVERIFY(m_window->AbaDados->schemaChanged);
+    QVERIFY(structure->mCampos->locate(u"nome_campo", u"name"_qs));
+    QCOMPARE(structure->mCampos->asString(u"comentario"), u"noted"_qs);
+}
+
+QTEST_MAIN(TestSchemaLaunchers)
+#include "tst_schema_launchers.moc"
