@@ -19,6 +19,25 @@ bool isTextOrBlob(const QString &type)
         QLatin1StringView("TINYTEXT,TEXT,MEDIUMTEXT,LONGTEXT,TINYBLOB,BLOB,MEDIUMBLOB,LONGBLOB"));
 }
 
+// The auto increment or default part of a column that is not generated.
+QString defaultClause(const MySqlColumnForm &form, const MySqlTypeRules &rules)
+{
+    if (rules.autoIncrement && form.autoIncrement)
+        return QStringLiteral(" AUTO_INCREMENT");
+    if (form.defaultValue.toUpper() == u"NULL")
+        return QStringLiteral("\r\n  DEFAULT NULL");
+    if (form.onUpdate) {
+        // The default as typed, then the update rule; alone when there is no default.
+        QString clause = QStringLiteral("\r\n  ");
+        if (!form.defaultValue.isEmpty())
+            clause += QStringLiteral("DEFAULT ") + form.defaultValue + u' ';
+        return clause + QStringLiteral("ON UPDATE CURRENT_TIMESTAMP");
+    }
+    if (!form.defaultValue.isEmpty())
+        return QStringLiteral("\r\n  DEFAULT ") + form.defaultValue;
+    return QString();
+}
+
 } // namespace
 
 MySqlTypeRules mySqlTypeRules(const QString &type)
@@ -91,29 +110,27 @@ QString mySqlColumnStatement(const QString &schema, const QString &table, bool n
         s += u'(' + form.values + u')';
     if (rules.attribute && !form.attribute.isEmpty())
         s += u' ' + form.attribute.toUpper();
-    s += form.nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+    if (form.compressed)
+        s += QStringLiteral(" COMPRESSED");
 
-    const QString defaultUpper = form.defaultValue.toUpper();
-    if (rules.autoIncrement && form.autoIncrement) {
-        s += QStringLiteral(" AUTO_INCREMENT");
-    } else if (defaultUpper == u"NULL") {
-        s += QStringLiteral("\r\n  DEFAULT NULL");
-    } else if (form.onUpdate) {
-        // The default as typed, then the update rule; alone when there is no default.
-        s += QStringLiteral("\r\n  ");
-        if (!form.defaultValue.isEmpty())
-            s += QStringLiteral("DEFAULT ") + form.defaultValue + u' ';
-        s += QStringLiteral("ON UPDATE CURRENT_TIMESTAMP");
-    } else if (!form.defaultValue.isEmpty()) {
-        s += QStringLiteral("\r\n  DEFAULT ") + form.defaultValue;
+    if (!form.generation.isEmpty()) {
+        s += QStringLiteral(" GENERATED ALWAYS AS (") + form.generationExpression
+            + QStringLiteral(") ") + form.generation;
+    } else {
+        s += form.nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+        s += defaultClause(form, rules);
     }
 
+    if (form.invisible)
+        s += QStringLiteral(" INVISIBLE");
     if (!form.comment.isEmpty() || form.comment != original.value(QStringLiteral("comentario")))
         s += QStringLiteral("\r\n  COMMENT ") + quoteLiteral(form.comment, mysql, backslashMode)
             + QStringLiteral(" \r\n ");
     if (rules.collation && !form.collation.isEmpty())
         s += QStringLiteral(" COLLATE ") + quoteLiteral(form.collation, mysql, backslashMode)
             + QStringLiteral("\r\n ");
+    if (!form.check.isEmpty())
+        s += QStringLiteral(" CHECK (") + form.check + u')';
     if (form.first)
         s += QStringLiteral(" FIRST");
     else if (!form.after.isEmpty())
@@ -130,7 +147,7 @@ QString GeraDDLCampoMySQL(const QString &schema, const QString &table, bool newC
         return s + u';';
     if (s == initialStatement)
         return QString();
-    if (form.defaultValue.isEmpty() && !isTextOrBlob(form.type)
+    if (form.defaultValue.isEmpty() && form.generation.isEmpty() && !isTextOrBlob(form.type)
         && !isTextOrBlob(original.value(QStringLiteral("tipo_campo"))))
         s = QStringLiteral("ALTER TABLE ") + quoteQualifiedName(schema, table)
             + QStringLiteral("\r\n \tALTER ")
@@ -142,7 +159,12 @@ QString GeraDDLCampoMySQL(const QString &schema, const QString &table, bool newC
 MySqlColumnType parseColumnType(const QString &columnType)
 {
     MySqlColumnType parsed;
-    const QString text = columnType.trimmed();
+    QString text = columnType.trimmed();
+    static const QString compressedMark = QStringLiteral("/*M!100301 COMPRESSED*/");
+    if (text.contains(compressedMark, Qt::CaseInsensitive)) {
+        parsed.compressed = true;
+        text = text.remove(compressedMark, Qt::CaseInsensitive).trimmed();
+    }
     qsizetype i = 0;
     while (i < text.size() && (text[i].isLetterOrNumber() || text[i] == u'_'))
         ++i;

@@ -45,13 +45,21 @@ struct MySqlColumnForm
     QString collation;
     bool first = false; // else after the column `after` (none chosen: no position clause)
     QString after;
+
+    // What the form does not show, written back as loaded.
+    bool compressed = false;
+    bool invisible = false;
+    QString generation; // a generated column's "VIRTUAL" or "STORED"; empty for others
+    QString generationExpression;
+    QString check; // the column's CHECK condition
 };
 
 // The column's statement without the DROP DEFAULT put in front and without the closing
 // ";": "ALTER TABLE" + the table (in the schema when one is given), then "ADD COLUMN" (a new
 // column) or "CHANGE COLUMN" + the loaded name (original "nome_campo") and the definition.
 // The comment (written when not empty or changed from original "comentario") and the
-// collation are literals of the backslash mode; the default is written as typed.
+// collation are literals of the backslash mode; the default is written as typed. A generated
+// column takes neither nulls, default nor auto increment.
 QString mySqlColumnStatement(const QString &schema, const QString &table, bool newColumn,
     const MySqlColumnForm &form, const OriginalValues &original, BackslashMode backslashMode);
 
@@ -72,5 +80,6 @@ struct MySqlColumnType
     QString decimals; // the second
     QString values; // ENUM and SET: the value list as written between the parentheses
     QString attribute; // what follows the parentheses, lower case: "unsigned", ...
+    bool compressed = false; // the server's COMPRESSED mark, left out of the attribute
 };
 MySqlColumnType parseColumnType(const QString &columnType);

@@ -173,7 +173,8 @@ void TfInserirEditarCampo::CarregaCampoMySQL()
     // The table's columns in their order, read where the main window shows the table.
     const ResultSet columns = Conexao->query(
         QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, COLUMN_DEFAULT, IS_NULLABLE, EXTRA, "
-                       "COLUMN_COMMENT, COLLATION_NAME FROM information_schema.COLUMNS "
+                       "COLUMN_COMMENT, COLLATION_NAME, GENERATION_EXPRESSION "
+                       "FROM information_schema.COLUMNS "
                        "WHERE TABLE_SCHEMA = ")
         + quoteLiteral(*Conexao, shownDatabase()) + QStringLiteral(" AND TABLE_NAME = ")
         + quoteLiteral(*Conexao, NomeTabela) + QStringLiteral(" ORDER BY ORDINAL_POSITION"));
@@ -218,6 +219,7 @@ void TfInserirEditarCampo::CarregaCampoMySQL()
             cbMyAutoIncremento->setChecked(extra.contains(u"auto_increment"));
             cbMyOnUpdate->setChecked(extra.contains(u"on update"));
             edMyComentario->setPlainText(row.value(5).toString());
+            m_kept = keptAttributes(column, type, extra, row.value(7).toString());
             ValoresOriginais.insert(QStringLiteral("tipo_campo"), type.type);
             ValoresOriginais.insert(QStringLiteral("comentario"), row.value(5).toString());
         }
@@ -258,6 +260,29 @@ void TfInserirEditarCampo::cbMyTipoChange()
     cbMyAutoIncremento->setEnabled(rules.autoIncrement);
 }
 
+MySqlColumnForm TfInserirEditarCampo::keptAttributes(const QString &column,
+    const MySqlColumnType &type, const QString &extra, const QString &generationExpression) const
+{
+    MySqlColumnForm kept;
+    kept.compressed = type.compressed;
+    kept.invisible = extra.contains(u"invisible");
+    if (extra.contains(u"generated")) {
+        kept.generation
+            = extra.contains(u"stored") ? QStringLiteral("STORED") : QStringLiteral("VIRTUAL");
+        kept.generationExpression = generationExpression;
+    }
+    const ResultSet check = Conexao->query(
+        QStringLiteral("SELECT CHECK_CLAUSE FROM information_schema.CHECK_CONSTRAINTS "
+                       "WHERE CONSTRAINT_SCHEMA = ")
+        + quoteLiteral(*Conexao, shownDatabase()) + QStringLiteral(" AND TABLE_NAME = ")
+        + quoteLiteral(*Conexao, NomeTabela)
+        + QStringLiteral(" AND LEVEL = 'Column' AND CONSTRAINT_NAME = ")
+        + quoteLiteral(*Conexao, column));
+    if (!check.rows.isEmpty())
+        kept.check = check.rows.first().value(0).toString();
+    return kept;
+}
+
 MySqlColumnForm TfInserirEditarCampo::mySqlForm() const
 {
     const MySqlTypeRules rules = mySqlTypeRules(cbMyTipo->currentText());
@@ -277,6 +302,11 @@ MySqlColumnForm TfInserirEditarCampo::mySqlForm() const
     form.collation = when(rules.collation, cbMyColacao->currentText());
     form.first = rbMyInicio->isChecked();
     form.after = form.first ? QString() : cbMyPosicao->currentText();
+    form.compressed = m_kept.compressed;
+    form.invisible = m_kept.invisible;
+    form.generation = m_kept.generation;
+    form.generationExpression = m_kept.generationExpression;
+    form.check = m_kept.check;
     return form;
 }
 

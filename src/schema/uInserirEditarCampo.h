@@ -71,7 +71,11 @@ public:
 private:
     void buildMySqlTab();
     void applyTexts();
-    void loadColumn(const QString &column);
+    // What the form does not show of the loaded column, written back unchanged.
+    MySqlColumnForm keptAttributes(const QString &column, const MySqlColumnType &type,
+        const QString &extra, const QString &generationExpression) const;
+
+    MySqlColumnForm m_kept;
 };
 
 // The one column editor while it is open.

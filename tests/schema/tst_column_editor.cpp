@@ -33,7 +33,13 @@ const char *const fixtureTable
       " span TIME(6) NULL,"
       " changed TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,"
       " sum INT DEFAULT (1 + 2),"
-      " big BIGINT(20) UNSIGNED ZEROFILL"
+      " big BIGINT(20) UNSIGNED ZEROFILL,"
+      " hidden INT INVISIBLE DEFAULT 3,"
+      " packed VARCHAR(10) COMPRESSED DEFAULT 'q',"
+      " twice INT AS (flag * 2) VIRTUAL,"
+      " plus INT AS (flag + 1) PERSISTENT,"
+      " positive INT CHECK (positive > 0),"
+      " bounded INT NOT NULL DEFAULT 1 INVISIBLE CHECK (bounded < 9)"
       ")";
 
 const char *const texts = "erro=Error\n"
@@ -147,8 +153,9 @@ void TestColumnEditor::run(TfInserirEditarCampo &dialog)
 void TestColumnEditor::commentOnlyEditKeepsTheColumn_data()
 {
     QTest::addColumn<QString>("column");
-    for (const char *column : { "id", "flag", "price", "ratio", "name", "kind", "body", "at",
-             "span", "changed", "sum", "big" })
+    for (const char *column :
+        { "id", "flag", "price", "ratio", "name", "kind", "body", "at", "span", "changed", "sum",
+            "big", "hidden", "packed", "twice", "plus", "positive", "bounded" })
         QTest::newRow(column) << column;
 }
 
@@ -176,10 +183,10 @@ void TestColumnEditor::newColumnAsProposed()
     const auto dialog = open(u'I');
     QCOMPARE(dialog->edMyNome->text(), u"new_field"_qs);
     QCOMPARE(dialog->cbMyTipo->currentText(), u"int"_qs);
-    QCOMPARE(dialog->cbMyPosicao->currentText(), u"big"_qs);
+    QCOMPARE(dialog->cbMyPosicao->currentText(), u"bounded"_qs);
     QCOMPARE(dialog->generate(),
         u"ALTER TABLE `vexa_column_editor`.`cols`\r\n  ADD COLUMN `new_field`\r\n"
-        "  INT NOT NULL AFTER `big`;"_qs);
+        "  INT NOT NULL AFTER `bounded`;"_qs);
     run(*dialog);
     QVERIFY(definition().contains(u"`new_field` int(11) NOT NULL"_qs));
 

@@ -203,6 +203,25 @@ void TestColumnSql::newColumn_data()
            })
         << "ALTER TABLE `t`\r\n  ADD COLUMN `new_field`\r\n  DATETIME(3) NOT NULL\r\n"
            "  DEFAULT current_timestamp(3) AFTER `name`;";
+    QTest::newRow("generated column: no nulls, no default")
+        << QString() << "t" << with([](auto &f) {
+               f.generation = "STORED";
+               f.generationExpression = "`a` * 2";
+               f.defaultValue = "5";
+           })
+        << "ALTER TABLE `t`\r\n  ADD COLUMN `new_field`\r\n"
+           "  INT GENERATED ALWAYS AS (`a` * 2) STORED AFTER `name`;";
+    QTest::newRow("compressed, invisible, checked")
+        << QString() << "t" << with([](auto &f) {
+               f.type = "varchar";
+               f.size = "10";
+               f.compressed = true;
+               f.invisible = true;
+               f.defaultValue = "'q'";
+               f.check = "`new_field` <> ''";
+           })
+        << "ALTER TABLE `t`\r\n  ADD COLUMN `new_field`\r\n  VARCHAR(10) COMPRESSED NOT NULL\r\n"
+           "  DEFAULT 'q' INVISIBLE CHECK (`new_field` <> '') AFTER `name`;";
     QTest::newRow("update rule after another default")
         << QString() << "t" << with([](auto &f) {
                f.type = "datetime";
@@ -350,6 +369,8 @@ void TestColumnSql::columnTypeFromTheCatalogue_data()
     QTest::newRow("enum with quotes, commas and parentheses")
         << "enum('a','b''c',',)','d\\')"
         << QStringList { "enum", "", "", "'a','b''c',',)','d\\'", "" };
+    QTest::newRow("compressed") << "varchar(10) /*M!100301 COMPRESSED*/"
+                                << QStringList { "varchar", "10", "", "", "" };
     QTest::newRow("set") << "set('x','y')" << QStringList { "set", "", "", "'x','y'", "" };
     QTest::newRow("upper case") << "VARCHAR(20)" << QStringList { "varchar", "20", "", "", "" };
 }
@@ -360,6 +381,7 @@ void TestColumnSql::columnTypeFromTheCatalogue()
     QFETCH(QStringList, parts);
 
     const MySqlColumnType parsed = parseColumnType(columnType);
+    QCOMPARE(parsed.compressed, columnType.contains(u"COMPRESSED"));
     QCOMPARE((QStringList {
                  parsed.type, parsed.size, parsed.decimals, parsed.values, parsed.attribute }),
         parts);
