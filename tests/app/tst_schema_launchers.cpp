@@ -184,6 +184,27 @@ void TestSchemaLaunchers::columnEditorRefreshesTheStructure()
     TableStructurePanel *structure = lists->pgcPropTabela;
     QVERIFY(structure->mCampos->locate(u"nome_campo", u"name"_qs));
 
+    // An edit pending in the data tab: staying with it runs nothing.
+    editInDataTab(u"edited"_qs);
+    DialogSeamTesting::clearShown();
+    DialogSeamTesting::queueExec([](QDialog &shown) {
+        auto *dialog = qobject_cast<TfInserirEditarCampo *>(&shown);
+        QVERIFY(dialog);
+        dialog->edMyComentario->setPlainText(u"not yet"_qs);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        QVERIFY(dialog->result() != QDialog::Accepted);
+        dialog->reject();
+    });
+    DialogSeamTesting::queueButton(QMessageBox::Cancel);
+    QTest::mouseClick(structure->btEditarCampo, Qt::LeftButton);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QCOMPARE(DialogSeamTesting::shown().last().text, textOf("dados_pendentes"));
+    QCOMPARE(serverValue(u"SELECT column_comment FROM information_schema.columns WHERE "
+                         "table_schema = '%1' AND column_name = 'name'"_qs.arg(database)),
+        QString());
+    QVERIFY(m_window->AbaDados->tbDados->updatesPending());
+
+    // Dropping the edit lets the statement run.
     DialogSeamTesting::queueExec([](QDialog &shown) {
         auto *dialog = qobject_cast<TfInserirEditarCampo *>(&shown);
         QVERIFY(dialog);
@@ -191,6 +212,7 @@ void TestSchemaLaunchers::columnEditorRefreshesTheStructure()
         dialog->edMyComentario->setPlainText(u"noted"_qs);
         QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
     });
+    DialogSeamTesting::queueButton(QMessageBox::No);
     DialogSeamTesting::queueButton(QMessageBox::Ok);
     QTest::mouseClick(structure->btEditarCampo, Qt::LeftButton);
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
@@ -199,6 +221,8 @@ void TestSchemaLaunchers::columnEditorRefreshesTheStructure()
                          "table_schema = '%1' AND column_name = 'name'"_qs.arg(database)),
         u"noted"_qs);
     QVERIFY(m_window->AbaDados->schemaChanged);
+    QVERIFY(!m_window->AbaDados->tbDados->updatesPending());
+    QCOMPARE(serverValue(u"SELECT name FROM notes WHERE id = 1"_qs), u"one"_qs);
     QVERIFY(structure->mCampos->locate(u"nome_campo", u"name"_qs));
     QCOMPARE(structure->mCampos->asString(u"comentario"), u"noted"_qs);
 }
