@@ -7,6 +7,7 @@
 #include "catalogue/TableStructurePanel.h"
 #include "schema/uInserirEditarCampo.h"
 #include "schema/uOpcoesTabela.h"
+#include "support/PendingEdits.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
@@ -53,8 +54,6 @@ private slots:
     void columnEditorRefreshesTheStructure();
 
 private:
-    void editInDataTab(const QString &name);
-
     ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
 };
@@ -95,22 +94,6 @@ void TestSchemaLaunchers::cleanupTestCase()
         TestServer::connect()->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
 }
 
-void TestSchemaLaunchers::editInDataTab(const QString &name)
-{
-    TAbaDados *tab = m_window->AbaDados;
-    const int index = tab->cbTabelas->findText(u"notes"_qs, Qt::MatchExactly);
-    QVERIFY(index >= 0);
-    tab->cbTabelas->setCurrentIndex(index);
-    emit tab->cbTabelas->activated(index);
-    QVERIFY(tab->tbDados->isActive());
-    Query *query = tab->tbDados.get();
-    tab->GridDados->setCurrentIndex(query->index(0, query->fieldIndex(u"name")));
-    QTest::mouseClick(tab->btEditarGridDados, Qt::LeftButton);
-    query->setValue(u"name", name);
-    QTest::mouseClick(tab->btSalvarGridDados, Qt::LeftButton);
-    QVERIFY(query->updatesPending());
-}
-
 void TestSchemaLaunchers::pendingEditsAreAskedBeforeTheStatement_data()
 {
     QTest::addColumn<bool>("fromMenu"); // else the list's edit button
@@ -135,7 +118,7 @@ void TestSchemaLaunchers::pendingEditsAreAskedBeforeTheStatement()
     QFETCH(QString, name);
     QFETCH(bool, stillPending);
 
-    editInDataTab(u"edited"_qs);
+    editInDataTab(*m_window, u"notes"_qs, u"edited"_qs);
     ObjectListPages *lists = m_window->objectLists;
     QVERIFY(lists->mTabelas->locate(u"nome_tabela", u"notes"_qs));
     QVERIFY(lists->btEditarOpcoesTabela->isEnabled());
@@ -185,7 +168,7 @@ void TestSchemaLaunchers::columnEditorRefreshesTheStructure()
     QVERIFY(structure->mCampos->locate(u"nome_campo", u"name"_qs));
 
     // An edit pending in the data tab: staying with it runs nothing.
-    editInDataTab(u"edited"_qs);
+    editInDataTab(*m_window, u"notes"_qs, u"edited"_qs);
     DialogSeamTesting::clearShown();
     DialogSeamTesting::queueExec([](QDialog &shown) {
         auto *dialog = qobject_cast<TfInserirEditarCampo *>(&shown);
