@@ -1,6 +1,8 @@
 #include "uPrincipal.h"
 
+#include "catalogue/ObjectListMenus.h"
 #include "catalogue/ObjectListPages.h"
+#include "catalogue/TableStructurePanel.h"
 #include "catalogue/uMetadadosMariaDB.h"
 #include "connections/ConnectionsPanel.h"
 #include "connections/uConectar.h"
@@ -20,6 +22,8 @@
 #include "platform/db/SqlError.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/db/MemDataset.h"
+#include "schema/TableActions.h"
 #include "scripts/uScriptsFormMain.h"
 #include "core/ApplicationTitle.h"
 
@@ -244,6 +248,43 @@ void TfrmInicial::buildObjectPages()
     AbaDados = new TAbaDados(PageControl1);
     objectLists = new ObjectListPages(PageControl1, AbaDados, this);
     PageControl1->setTabVisible(PageControl1->addTab(AbaDados, QString()), false);
+
+    tableActions = new TableActions(this);
+    tableActions->tables = objectLists->mTabelas.get();
+    tableActions->confirmPendingEdits = [this] { return AbaDados->confirmPendingEdits(); };
+    tableActions->refreshTables = [this] { objectLists->btAtualizaTabelasClick(); };
+    objectLists->btEditarOpcoesTabela->setEnabled(true);
+    connect(objectLists->btEditarOpcoesTabela, &QToolButton::clicked, tableActions,
+        &TableActions::btEditarOpcoesTabelaClick);
+    objectLists->menus->MenuItem45->setEnabled(true);
+    connect(objectLists->menus->MenuItem45, &QAction::triggered, tableActions,
+        &TableActions::btEditarOpcoesTabelaClick);
+
+    TableStructurePanel *structure = objectLists->pgcPropTabela;
+    tableActions->columns = structure->mCampos.get();
+    tableActions->afterColumnChange = [this, structure] {
+        // The next opening of the table reads its new shape on a fresh session.
+        AbaDados->schemaChanged = true;
+        AbaDados->closeTable();
+        try {
+            structure->AtualizaDDLTabela();
+        } catch (const SqlError &error) {
+            Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
+        }
+    };
+    for (QToolButton *button : { structure->btNovoCampo, structure->btEditarCampo })
+        button->setEnabled(true);
+    connect(structure->btNovoCampo, &QToolButton::clicked, tableActions,
+        &TableActions::btNovoCampoClick);
+    connect(structure->btEditarCampo, &QToolButton::clicked, tableActions,
+        &TableActions::btEditarCampoClick);
+    // The columns grid's pop-up offers the same two.
+    for (QAction *item : { structure->MenuItem213, structure->MenuItem250 })
+        item->setEnabled(true);
+    connect(
+        structure->MenuItem213, &QAction::triggered, tableActions, &TableActions::btNovoCampoClick);
+    connect(structure->MenuItem250, &QAction::triggered, tableActions,
+        &TableActions::btEditarCampoClick);
 }
 
 void TfrmInicial::buildStatusArea()

@@ -13,6 +13,7 @@ class StatusArea;
 class Query;
 class QSplitter;
 class TAbaDados;
+class TableActions;
 class QAction;
 class QFrame;
 class QLabel;
@@ -191,6 +192,8 @@ public:
     // start page.
     ObjectListPages *objectLists = nullptr;
     TAbaDados *AbaDados = nullptr;
+    // The schema dialogs the lists open on their current table.
+    TableActions *tableActions = nullptr;
 
 protected:
     // First show and every show.

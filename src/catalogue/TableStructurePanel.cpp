@@ -148,8 +148,8 @@ TableStructurePanel::TableStructurePanel(MemDataset *tables, SqlFileDialogState 
     addTab(TabSheet8, QStringLiteral("DDL"));
     setCurrentIndex(0);
 
-    // The column editors, key editors and moving columns in the list come with the schema
-    // editing; until then their buttons stay off (the move buttons are never shown).
+    // Off until the frame attaches the dialog behind a button (the column editor's are);
+    // the move buttons are never shown.
     for (QToolButton *button : { btNovoCampo, btEditarCampo, btExcluirCampos, ToolButton2,
              ToolButton3, ToolButton4, ToolButton5, ToolButton6, ToolButton7 })
         button->setEnabled(false);
