@@ -107,8 +107,8 @@ void TAbaDados::applyEditingTexts()
     MenuItem207->setText(textOf(u"exportar"));
     MenuItem208->setText(textOf(u"imprimir"));
     MenuItem33->setText(textOf(u"fechar_consulta"));
-    MenuItem37->setText(QStringLiteral("Fit Columns Width"));
-    MenuItem38->setText(QStringLiteral("Equal Width Columns"));
+    MenuItem37->setText(textOf(u"ajustar_colunas_dados"));
+    MenuItem38->setText(textOf(u"igualar_colunas_dados"));
 }
 
 GridEditingControls TAbaDados::editingControls() const
