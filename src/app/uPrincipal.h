@@ -53,6 +53,12 @@ public:
     void btScriptClick();
     void SpeedButton42Click();
     void SpeedButton43Click();
+    // The general options, the About box and the new-version check, each modal; a new notes
+    // panel on every click.
+    void MenuItem19Click();
+    void MenuItem14Click();
+    void MenuItem81Click();
+    void MenuItem82Click();
 
     // The language menu; each item runs the one switching procedure with its language.
     void mPortuguesClick();
