@@ -181,11 +181,13 @@ void TfOpcoesGerais::FormCreate()
 {
     setWindowTitle(textOf("doptg_titulo"));
     PageControl1->setTabText(PageControl1->indexOf(AbaConfReg), textOf("doptg_1"));
-    QLabel *const labels[] = { Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8,
-        Label9, Label10, Label11, Label12, Label13, Label14 };
-    int number = 2;
-    for (QLabel *label : labels)
-        label->setText(textOf(u"doptg_"_qs + QString::number(number++)));
+    const std::pair<QLabel *, const char *> labels[] = { { Label1, "doptg_2" },
+        { Label2, "doptg_3" }, { Label3, "doptg_4" }, { Label4, "doptg_5" }, { Label5, "doptg_6" },
+        { Label6, "doptg_7" }, { Label7, "doptg_8" }, { Label8, "doptg_9" }, { Label9, "doptg_10" },
+        { Label10, "doptg_11" }, { Label11, "doptg_12" }, { Label12, "doptg_13" },
+        { Label13, "doptg_14" }, { Label14, "doptg_15" } };
+    for (const auto &[label, key] : labels)
+        label->setText(textOf(key));
     Button2->setText(textOf("doptg_16"));
     btSalvar->setText(textOf("doptg_17"));
     btCancelar->setText(textOf("doptg_18"));
