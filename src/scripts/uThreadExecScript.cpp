@@ -91,6 +91,11 @@ void TMinhaThread::requestStop()
 void TMinhaThread::run()
 {
     const ClientThreadScope clientThread;
+    if (!Conexao) {
+        Execute(); // fails with its message
+        return;
+    }
+    const ConnectionUse use(*Conexao);
     Execute();
 }
 

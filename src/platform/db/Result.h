@@ -6,6 +6,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
+#include <memory>
+
 // One column of a result as the server describes it.
 struct ColumnInfo
 {
@@ -43,19 +46,50 @@ struct ResultSet
 
 // A streaming read: rows come from the server one at a time and are not kept, so a
 // result of any size is read in bounded memory. While a cursor is open its connection
-// accepts no other statement; destroying the cursor drains what is left.
+// accepts no other statement; destroying the cursor drains what is left. Until it has been
+// read to its end (or has failed, or is destroyed) it keeps its connection in use.
 class Cursor
 {
 public:
-    virtual ~Cursor() = default;
+    Cursor() = default;
+    virtual ~Cursor() { release(); }
+    Cursor(const Cursor &) = delete;
+    Cursor &operator=(const Cursor &) = delete;
 
     const QList<ColumnInfo> &columns() const { return m_columns; }
     // Moves to the next row; false at the end. Throws SqlError when the read fails.
-    virtual bool next() = 0;
+    bool next()
+    {
+        try {
+            if (fetch())
+                return true;
+        } catch (...) {
+            release();
+            throw;
+        }
+        release();
+        return false;
+    }
     const Row &row() const { return m_row; }
     const QVariant &value(int column) const { return m_row.at(column); }
 
 protected:
+    // The driver's read of the next row into m_row; false at the end.
+    virtual bool fetch() = 0;
+
     QList<ColumnInfo> m_columns;
     Row m_row;
+
+private:
+    friend class Connection;
+    void release()
+    {
+        if (m_uses) {
+            m_uses->fetch_sub(1, std::memory_order_acq_rel);
+            m_uses.reset();
+        }
+    }
+
+    // The use count of the connection while pending; shared, so a cursor may outlive it.
+    std::shared_ptr<std::atomic<int>> m_uses;
 };

@@ -202,7 +202,7 @@ public:
     MariaDbCursor(MariaDbDriver &driver, MYSQL_RES *result);
     ~MariaDbCursor() override;
 
-    bool next() override;
+    bool fetch() override;
     void detach(); // the session goes away first: let go of it
 
 private:
@@ -301,7 +301,7 @@ void MariaDbCursor::detach()
     m_driver = nullptr;
 }
 
-bool MariaDbCursor::next()
+bool MariaDbCursor::fetch()
 {
     if (!m_result || !m_driver) {
         m_row.clear();
