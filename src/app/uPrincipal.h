@@ -59,6 +59,8 @@ public:
     void MenuItem14Click();
     void MenuItem81Click();
     void MenuItem82Click();
+    // Opens the server monitor (one at most), or brings it back when it is open.
+    void MenuItem253Click();
 
     // The language menu; each item runs the one switching procedure with its language.
     void mPortuguesClick();

@@ -8,6 +8,7 @@
 #include "uPainelAnotacoes.h"
 
 #include "connections/ConnectionsPanel.h"
+#include "connections/uMonitorMariaDB.h"
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
@@ -40,7 +41,6 @@ const QString manualFileName = QStringLiteral("manual/index.html");
 constexpr const char *launchersToCome[] = {
     "MenuItem254", // visual query builder
     "MenuItem255", // database dump
-    "MenuItem253", // server monitor
     "btNbanco", "MenuItem261", // create database
     "MenuItem86", // drop databases
     "btNtabela", "MenuItem262", "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho",
@@ -198,6 +198,7 @@ void TfrmInicial::buildMenus()
     item(MenuItem3, MenuItem254, "MenuItem254");
     item(MenuItem3, MenuItem255, "MenuItem255");
     item(MenuItem3, MenuItem253, "MenuItem253");
+    connect(MenuItem253, &QAction::triggered, this, &TfrmInicial::MenuItem253Click);
     item(MenuItem3, MenuItem81, "MenuItem81");
     connect(MenuItem81, &QAction::triggered, this, &TfrmInicial::MenuItem81Click);
     MenuItem3->addSeparator();
@@ -384,4 +385,11 @@ void TfrmInicial::MenuItem81Click()
 void TfrmInicial::MenuItem82Click()
 {
     runModal<TfNewVersion>(fNewVersion, [](TfNewVersion &) {});
+}
+
+void TfrmInicial::MenuItem253Click()
+{
+    if (!connectionOpen())
+        return;
+    TfMonitorMariaDB::showFromMainWindow(this);
 }
