@@ -1,5 +1,7 @@
 #include "uAbout.h"
 
+#include "FixedDialog.h"
+
 #include "version.h"
 
 #include "core/LanguageTexts.h"
@@ -63,8 +65,7 @@ TfAbout::TfAbout(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("fAbout"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
-        | Qt::WindowCloseButtonHint);
+    setWindowFlags(fixedDialogFlags);
 
     auto *layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);

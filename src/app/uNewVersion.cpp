@@ -1,5 +1,7 @@
 #include "uNewVersion.h"
 
+#include "FixedDialog.h"
+
 #include "version.h"
 
 #include "core/LanguageTexts.h"
@@ -91,8 +93,7 @@ TfNewVersion::TfNewVersion(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("fNewVersion"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
-        | Qt::WindowCloseButtonHint);
+    setWindowFlags(fixedDialogFlags);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto *layout = new QVBoxLayout(this);

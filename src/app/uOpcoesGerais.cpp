@@ -1,5 +1,7 @@
 #include "uOpcoesGerais.h"
 
+#include "FixedDialog.h"
+
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 
@@ -87,8 +89,7 @@ TfOpcoesGerais::TfOpcoesGerais(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("fOpcoesGerais"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
-        | Qt::WindowCloseButtonHint);
+    setWindowFlags(fixedDialogFlags);
 
     auto *layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);

@@ -152,6 +152,8 @@ TfMonitorMariaDB *TfMonitorMariaDB::showFromMainWindow(QWidget *owner)
         // The first reading fails like any other action: the half-made window goes.
         auto window = std::make_unique<TfMonitorMariaDB>(owner);
         window->readAll();
+        if (owner)
+            window->move(owner->frameGeometry().center() - window->rect().center());
         monitor = window.release();
         fMonitorMariaDB = monitor;
     }
