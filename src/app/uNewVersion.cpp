@@ -101,6 +101,7 @@ TfNewVersion::TfNewVersion(QWidget *parent)
         member = new QLabel(this);
         member->setObjectName(QString::fromLatin1(name));
         member->setWordWrap(true);
+        member->setMinimumWidth(440);
         layout->addWidget(member);
     };
     label(Label1, "Label1");
@@ -133,8 +134,9 @@ TfNewVersion::TfNewVersion(QWidget *parent)
     connect(Timer1, &QTimer::timeout, this, &TfNewVersion::Timer1Timer);
 
     FormCreate();
-    resize(420, sizeHint().height());
-    setFixedSize(size());
+    // The window keeps to its contents' size as the state text changes.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

@@ -144,6 +144,7 @@ TfOpcoesGerais::TfOpcoesGerais(QWidget *parent)
         *label = new QLabel(AbaConfReg);
         (*label)->setObjectName(u"Label"_qs + QString::number(number++));
         (*label)->setBuddy(field);
+        field->setMinimumWidth(220);
         form->addRow(*label, field);
     }
     Label14 = new QLabel(AbaConfReg);
