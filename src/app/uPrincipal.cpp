@@ -3,6 +3,10 @@
 #include "catalogue/ObjectListPages.h"
 #include "catalogue/uMetadadosMariaDB.h"
 #include "connections/ConnectionsPanel.h"
+#include "connections/uConectar.h"
+#include "connections/uCriarBancoMysql.h"
+#include "connections/uInsEditarUsuariosMariaDB.h"
+#include "catalogue/ObjectListMenus.h"
 #include "core/EditorWindows.h"
 #include "core/ErrorHandler.h"
 #include "core/Icons.h"
@@ -11,6 +15,7 @@
 #include "data/TAbaDados.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/ScriptProcessor.h"
@@ -106,6 +111,7 @@ TfrmInicial::TfrmInicial(QWidget *parent)
     buildStatusArea();
     pgBancosEsquemasConexoes = new ConnectionsPanel(*statusArea, this);
     wireConnectionsPanel();
+    wireUsersEditor();
     DivisorBancos = new QSplitter(Qt::Horizontal, central);
     DivisorBancos->setObjectName(QStringLiteral("DivisorBancos"));
     DivisorBancos->setHandleWidth(10);
@@ -310,6 +316,7 @@ void TfrmInicial::wireConnectionsPanel()
             break;
         }
     };
+    setCreateDatabaseDialogOpener(openCreateDatabaseDialog);
     panel->window.dataTabMayClose = [this] { return AbaDados->confirmPendingEdits(); };
     panel->window.pauseDataTab = [this] { return AbaDados->pauseColumnEnter(); };
     // The multi-table window joins here, after the script window, once the program has it.
@@ -330,6 +337,47 @@ void TfrmInicial::wireConnectionsPanel()
     connect(panel, &ConnectionsPanel::disconnecting, AbaDados, &TAbaDados::resetForDisconnect);
     connect(panel, &ConnectionsPanel::disconnected, this, &TfrmInicial::showDisconnected);
     setConnectionActionsEnabled(false);
+}
+
+void TfrmInicial::wireUsersEditor()
+{
+    connect(btNusuario, &QToolButton::clicked, this, &TfrmInicial::btNusuarioClick);
+    connect(
+        objectLists->ToolButton42, &QToolButton::clicked, this, &TfrmInicial::ToolButton42Click);
+    connect(
+        objectLists->ToolButton43, &QToolButton::clicked, this, &TfrmInicial::ToolButton43Click);
+    // The buttons act on whatever the list holds; an empty or closed list leaves them idle.
+    objectLists->ToolButton42->setEnabled(true);
+    objectLists->ToolButton43->setEnabled(true);
+    const std::pair<QAction *, void (TfrmInicial::*)()> items[] = {
+        { MenuItem267, &TfrmInicial::btNusuarioClick },
+        { pgBancosEsquemasConexoes->MenuItem228, &TfrmInicial::btNusuarioClick },
+        { objectLists->menus->MenuItem181, &TfrmInicial::btNusuarioClick },
+        { objectLists->menus->MenuItem197, &TfrmInicial::ToolButton42Click },
+        { objectLists->menus->MenuItem198, &TfrmInicial::ToolButton43Click },
+    };
+    for (const auto &[item, handler] : items) {
+        connect(item, &QAction::triggered, this, handler);
+        item->setEnabled(item != MenuItem267);
+    }
+}
+
+void TfrmInicial::btNusuarioClick()
+{
+    if (runNewAccountEditor(*objectLists->mUsuarios))
+        objectLists->btAtualizarUsuarios->click();
+}
+
+void TfrmInicial::ToolButton42Click()
+{
+    if (runAccountEditor(*objectLists->mUsuarios))
+        objectLists->btAtualizarUsuarios->click();
+}
+
+void TfrmInicial::ToolButton43Click()
+{
+    if (dropSelectedAccounts(*objectLists->GridUsuarios, *objectLists->mUsuarios))
+        objectLists->btAtualizarUsuarios->click();
 }
 
 void TfrmInicial::showServerPages()

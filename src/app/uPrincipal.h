@@ -53,6 +53,11 @@ public:
     void btScriptClick();
     void SpeedButton42Click();
     void SpeedButton43Click();
+    // The users editor: a new account, the users list's current account, and dropping the
+    // accounts chosen in the users list; the list is read again after a change.
+    void btNusuarioClick();
+    void ToolButton42Click();
+    void ToolButton43Click();
     // The general options, the About box and the new-version check, each modal; a new notes
     // panel on every click.
     void MenuItem19Click();
@@ -214,6 +219,7 @@ private:
     // The frame composes: the side panel's connect, database change and disconnect reach the
     // object lists, the data tab and the frame's own controls through what is wired here.
     void wireConnectionsPanel();
+    void wireUsersEditor();
     void showServerPages();
     void showConnected();
     void showDisconnected();

@@ -41,11 +41,8 @@ const QString manualFileName = QStringLiteral("manual/index.html");
 constexpr const char *launchersToCome[] = {
     "MenuItem254", // visual query builder
     "MenuItem255", // database dump
-    "btNbanco", "MenuItem261", // create database
-    "MenuItem86", // drop databases
     "btNtabela", "MenuItem262", "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho",
     "MenuItem265", "btNevento", "MenuItem266", // new-object editors
-    "btNusuario", "MenuItem267", // users editor
 };
 
 bool isLauncherToCome(const QObject *object)
@@ -115,6 +112,8 @@ void TfrmInicial::buildToolBar()
     connect(btScript, &QToolButton::clicked, this, &TfrmInicial::btScriptClick);
     ToolBar2->addSeparator();
     button(btNbanco, "btNbanco", Icons::Picture::NewDatabase);
+    connect(btNbanco, &QToolButton::clicked, this,
+        [this] { pgBancosEsquemasConexoes->btNbancoClick(); });
     button(btNtabela, "btNtabela", Icons::Picture::NewTable);
     button(btNvisao, "btNvisao", Icons::Picture::NewView);
     button(btNrotina, "btNrotina", Icons::Picture::NewRoutine);
@@ -157,6 +156,8 @@ void TfrmInicial::buildMenus()
     MenuItem1->addSeparator();
     menu(MenuItem1, MenuItem258, "MenuItem258");
     item(MenuItem258, MenuItem261, "MenuItem261");
+    connect(MenuItem261, &QAction::triggered, this,
+        [this] { pgBancosEsquemasConexoes->btNbancoClick(); });
     item(MenuItem258, MenuItem262, "MenuItem262");
     item(MenuItem258, MenuItem263, "MenuItem263");
     item(MenuItem258, MenuItem264, "MenuItem264");
@@ -165,6 +166,8 @@ void TfrmInicial::buildMenus()
     item(MenuItem258, MenuItem267, "MenuItem267");
     MenuItem1->addSeparator();
     item(MenuItem1, MenuItem86, "MenuItem86");
+    connect(MenuItem86, &QAction::triggered, this,
+        [this] { pgBancosEsquemasConexoes->btExcluirBancosClick(); });
     item(MenuItem1, MenuItem256, "MenuItem256")->setEnabled(false);
     connect(MenuItem256, &QAction::triggered, this,
         [this] { pgBancosEsquemasConexoes->MenuItem211bClick(); });

@@ -1,5 +1,6 @@
 #include "uConectar.h"
 
+#include "BannerDialog.h"
 #include "ConnectSteps.h"
 #include "ConnectionTypes.h"
 #include "SavedConnections.h"
@@ -97,16 +98,6 @@ public:
     }
 };
 
-// The auxiliary connection lives only as long as one test, one database list or one
-// create-database dialog.
-struct AuxiliaryConnection
-{
-    AuxiliaryConnection() { ConexaoAuxiliar = std::make_unique<Connection>(); }
-    ~AuxiliaryConnection() { ConexaoAuxiliar.reset(); }
-    AuxiliaryConnection(const AuxiliaryConnection &) = delete;
-    AuxiliaryConnection &operator=(const AuxiliaryConnection &) = delete;
-};
-
 } // namespace
 
 void DropDownComboBox::showPopup()
@@ -174,24 +165,9 @@ void TfConectar::buildWindow()
         return widget;
     };
 
-    auto *top = new QHBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    Image2 = make(new QLabel(this), "Image2");
-    Image2->setFixedSize(dm ? dm->imgVbanner.size() : QSize(160, 340));
-    Image2->setScaledContents(true);
-    Image2->setAlignment(Qt::AlignTop);
-    top->addWidget(Image2, 0, Qt::AlignTop);
-
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(12, 10, 12, 10);
-    top->addLayout(body, 1);
-
+    QVBoxLayout *body = bannerDialogBody(this, Image2, "Image2");
     Label1 = make(new QLabel(this), "Label1");
-    QFont title = Label1->font();
-    title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.4);
-    Label1->setFont(title);
+    setBannerTitleFont(Label1);
     Label11 = make(new QLabel(this), "Label11");
     Label11->setWordWrap(true);
     body->addWidget(Label1);
@@ -540,10 +516,8 @@ void TfConectar::btSalvarClick()
     const QString name = edNome->text();
     const QString type = cbTipo->currentText();
     const QString password = edSenha->text();
-    const bool keepPassword = CheckBox1->isChecked() && !password.isEmpty();
-    // The settings file holds the password only where no secret store took it; that file is
-    // readable by its owner alone.
-    const bool inSecretStore = keepPassword && storePassword(name, type, password);
+    const KeptPassword kept
+        = keepSavedPassword({ name, type }, CheckBox1->isChecked() ? password : QString());
     {
         const QScopedValueRollback quiet(m_quiet, true);
         if (ModoConexao != 'I')
@@ -553,7 +527,7 @@ void TfConectar::btSalvarClick()
         table.setValue(u"host", edHost->text());
         table.setValue(u"porta", edPorta->text());
         table.setValue(u"login", edLogin->text());
-        table.setValue(u"senha", keepPassword && !inSecretStore ? password : QString());
+        table.setValue(u"senha", kept.column);
         table.setValue(u"charset", edCharset->text());
         table.setValue(u"banco", isFileType() ? edBanco->text() : cbBanco->currentText());
         table.setValue(u"status", QStringLiteral("salvo"));
@@ -566,7 +540,7 @@ void TfConectar::btSalvarClick()
 
     // A password not to be kept, or one under the connection's old name or type, must not
     // stay behind for the next connection of that name.
-    if (!inSecretStore)
+    if (!kept.inSecretStore)
         forgetPasswordOfLastRow(*dm->dbVexaAdmin, { name, type }, 1);
     if (previous && (previous->name != name || previous->type != type))
         forgetPasswordOfLastRow(*dm->dbVexaAdmin, *previous);
@@ -609,8 +583,8 @@ void TfConectar::fillAuxiliaryConnection(const QString &password, const QString 
         edLogin->text(), password, QString(), database };
     applyConnectParameters(*ConexaoAuxiliar, parameters);
     QStringList properties;
-    if (!edCharset->text().trimmed().isEmpty())
-        properties << QStringLiteral("Codepage=") + edCharset->text();
+    if (const QString charset = clientCharsetOf(edCharset->text()); !charset.trimmed().isEmpty())
+        properties << QStringLiteral("Codepage=") + charset;
     ConexaoAuxiliar->setProperties(properties);
     ConexaoAuxiliar->setAutoCommit(false);
 }

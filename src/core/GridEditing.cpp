@@ -341,12 +341,9 @@ bool GridEditor::deleteRows()
     const QList<int> rows = view.isMultiSelect() ? view.selectedRows() : QList<int>();
     bool yes = false;
     if (!rows.isEmpty()) {
-        const QString question = textOf(u"excluir") + QLatin1Char(' ')
-            + QString::number(rows.size()) + QLatin1Char(' ') + textOf(u"regs_select")
-            + QLatin1Char('?');
-        yes = Dialogs::messageBoxText(question, textOf(u"confirmacao"), QMessageBox::Question,
-                  QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
+        // One sentence with the count in place: word order and number forms differ by
+        // language, so the question is never put together from pieces.
+        yes = Dialogs::confirm(u"regs_select", u"confirmacao", { QString::number(rows.size()) });
     } else {
         yes = Dialogs::confirm(u"excluir_reg_select");
     }

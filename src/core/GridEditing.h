@@ -254,7 +254,7 @@ public:
     void post();
     void cancel();
 
-    // Asks first ("excluir" + count + "regs_select" + "?" with rows chosen in multi-select,
+    // Asks first ("regs_select" with the count in place when rows are chosen in multi-select,
     // else "excluir_reg_select"); on Yes deletes the chosen rows or the current one and
     // switches multi-select off. Returns whether rows were deleted.
     bool deleteRows();

@@ -505,10 +505,9 @@ bool TfScriptSQL::confirmPageClose(int tabIndex)
         return false;
     if (tabPicture(tabIndex) != 1)
         return true;
-    const QString text = textOf("dedit_20") + QStringLiteral(" \"")
-        + PageControl1->tabText(tabIndex) + QStringLiteral("\"?");
-    const auto answer = Dialogs::messageBoxText(text, textOf("dedit_21"), QMessageBox::Question,
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer = Dialogs::messageBox(u"dedit_20", u"dedit_21", QMessageBox::Question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+        { PageControl1->tabText(tabIndex) });
     if (answer == QMessageBox::Yes)
         // Closing after a save that did not happen would lose the text the user meant to keep.
         return savePage(tabIndex, false);
@@ -920,8 +919,8 @@ void TfScriptSQL::ReplaceSynEdit(bool replaceAll)
     if (replaceAll) {
         const int count = searchReplace(
             editor, text, replacement, base | directionOptions(chosen) | SearchOption::ReplaceAll);
-        Dialogs::messageBoxText(QString::number(count) + u' ' + textOf("dedit_23"),
-            textOf("mensagem"), QMessageBox::Information);
+        Dialogs::messageBox(u"dedit_23", u"mensagem", QMessageBox::Information, QMessageBox::Ok,
+            { QString::number(count) });
         return;
     }
     if (!editor.hasSelectedText())

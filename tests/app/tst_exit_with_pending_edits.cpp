@@ -49,7 +49,7 @@ QStringList shownKinds()
             kinds << (shown.objectName == u"fErros" ? u"error window"_qs : shown.objectName);
         else if (shown.text == textOf("dados_pendentes"))
             kinds << QStringLiteral("edits");
-        else if (shown.text.startsWith(textOf("dedit_20")))
+        else if (shown.caption == textOf("dedit_21"))
             kinds << QStringLiteral("text");
         else if (shown.caption == textOf("erro"))
             kinds << QStringLiteral("failure");

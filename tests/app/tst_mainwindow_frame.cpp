@@ -214,8 +214,7 @@ void TestMainWindowFrame::sidePanelComesBackLeftOfThePages()
 void TestMainWindowFrame::launchersOfMissingWindowsStayDisabled_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : { "MenuItem254", "MenuItem255", "btNbanco", "MenuItem261", "btNtabela",
-             "MenuItem262", "btNusuario", "MenuItem267" })
+    for (const char *name : { "MenuItem254", "MenuItem255", "btNtabela", "MenuItem262" })
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

@@ -61,7 +61,8 @@ const char *const usersMenu = "MenuItem181=novo_usuario|-|MenuItem194=refrescar|
 // The items that act today: refresh and show/hide. Everything else waits for its window.
 const QStringList actingItems { "MenuItem40", "MenuItem41", "MenuItem44", "MenuItem124",
     "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143", "MenuItem144", "MenuItem158",
-    "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194" };
+    "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194", "MenuItem181", "MenuItem197",
+    "MenuItem198" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 

@@ -7,6 +7,7 @@
 #include "support/Components.h"
 #include "support/ListContents.h"
 #include "support/ProgramFixture.h"
+#include "support/SecretStoreSwitch.h"
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
@@ -85,19 +86,13 @@ private:
     ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
     std::unique_ptr<TfConectar> m_manager;
-    QByteArray m_savedBus;
-    QByteArray m_savedRuntime;
+    SecretStoreSwitch m_secrets;
     QStringList m_names; // secrets to remove after each test
 };
 
 void TestConnectionManager::initTestCase()
 {
-    if (!qEnvironmentVariableIsSet("VEXA_TEST_SECRET_SERVICE")) {
-        // Never the keyring of the desktop this happens to run in.
-        ProgramFixture::withoutSecretStore();
-    }
-    m_savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    m_secrets.setUp();
     if (!TestServer::available())
         return;
     const auto server = TestServer::connect();
@@ -125,12 +120,7 @@ void TestConnectionManager::cleanup()
     m_manager.reset();
     ProgramFixture::closeProgram(m_window);
     m_program.tearDown();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_savedBus);
-    qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
-    if (m_savedBus.isEmpty())
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (m_savedRuntime.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
+    m_secrets.restore();
     for (const QString &name : std::as_const(m_names))
         forgetPassword(name, mysqlLabel);
     m_names.clear();
@@ -139,11 +129,10 @@ void TestConnectionManager::cleanup()
 void TestConnectionManager::useSecretStore(bool on)
 {
     if (!on) {
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_program.homeFolder()));
+        m_secrets.switchOff(m_program.homeFolder());
         return;
     }
-    if (m_savedBus.isEmpty())
+    if (!m_secrets.available())
         QSKIP("no secret service here: run under scripts/with-secret-service (the test command "
               "does)");
 }
@@ -158,21 +147,7 @@ void TestConnectionManager::start(const QList<HostRow> &saved)
 
 QList<HostRow> TestConnectionManager::hostRows()
 {
-    Connection settings;
-    settings.setProtocol(QStringLiteral("sqlite-3"));
-    settings.setDatabase(settingsFile());
-    settings.connect();
-    QList<HostRow> rows;
-    for (const Row &row :
-        settings
-            .query(QStringLiteral("select nome, tipo, host, porta, login, senha, charset, "
-                                  "collation, banco, status from hosts order by nome, tipo"))
-            .rows) {
-        auto text = [&](int i) { return row.at(i).toString(); };
-        rows.append({ text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7),
-            text(8), text(9) });
-    }
-    return rows;
+    return m_program.savedConnections();
 }
 
 HostRow TestConnectionManager::serverRow(const QString &name, const QString &password) const

@@ -130,7 +130,7 @@ void TestDataTabEditing::initTestCase()
     Traducoes = std::make_unique<LanguageTexts>();
     Traducoes->setText(u"total_de_reg=Total rows:\nerro=Error\n"
                        u"erro_acesso_dados=Cannot write.%1Server:%2\n"
-                       u"excluir=Delete\nregs_select=selected rows\n"
+                       u"regs_select=Delete %1 selected rows?\n"
                        u"excluir_reg_select=Delete the row?\n"
                        u"conf_exc_dados_tabela=Empty %1?\n"
                        u"conf_exc_dados_tabela_banco=Empty %1 of %2?\n"

@@ -96,6 +96,7 @@ private slots:
     void rejectedFilterReachesTheErrorHandlerReadably();
     void titleClicksSortAscendingThenDescending();
     void editAndInsertCommitKeepingTheSession();
+    void deletingThreeSelectedRowsAsksWithTheCount_data();
     void deletingThreeSelectedRowsAsksWithTheCount();
     void failedCommitKeepsTheCache();
     void editsKeptOverAKilledSessionCommitOnANewOne();
@@ -472,9 +473,26 @@ void TestQueryResult::typedCellsFollowTheColumnsNullability()
         (Rows { { "1", "Abba", "NULL" }, { "2", "Cabral", "2" } }));
 }
 
-// Shift selects the rows from the clicked one to the Shift-clicked one.
+void TestQueryResult::deletingThreeSelectedRowsAsksWithTheCount_data()
+{
+    QTest::addColumn<QString>("languageFile");
+    QTest::addColumn<QString>("question");
+
+    QTest::newRow("English") << "ingles.dat"
+                             << "Delete 3 selected rows?";
+    QTest::newRow("German") << "alemao.dat"
+                            << "3 ausgewählte Zeile(n) löschen?";
+    QTest::newRow("Japanese") << "japones.dat"
+                              << "選択した3行を削除しますか？";
+}
+
+// Shift selects the rows from the clicked one to the Shift-clicked one. The question is one
+// sentence in each language, with the count where its grammar puts it.
 void TestQueryResult::deletingThreeSelectedRowsAsksWithTheCount()
 {
+    QFETCH(QString, languageFile);
+    QFETCH(QString, question);
+    QVERIFY(m_fixture.useLanguage(languageFile));
     run(people);
     QWidget *cells = m_page->GridDados->viewport();
     const auto rowPoint = [&](int row) {
@@ -486,8 +504,8 @@ void TestQueryResult::deletingThreeSelectedRowsAsksWithTheCount()
 
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     click(m_page->btExcluirGridDados);
-    QCOMPARE(DialogSeamTesting::shown().last().text, QStringLiteral("Delete 3 selected rows?"));
-    QCOMPARE(DialogSeamTesting::shown().last().caption, QStringLiteral("Confirmation"));
+    QCOMPARE(DialogSeamTesting::shown().last().text, question);
+    QCOMPARE(DialogSeamTesting::shown().last().caption, textOf("confirmacao"));
     QCOMPARE(gridNames(), (QStringList { "Abba", "Nob" }));
     QVERIFY(!m_page->GridDados->isMultiSelect());
 

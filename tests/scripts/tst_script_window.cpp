@@ -53,6 +53,8 @@ private slots:
     void cleanupTestCase();
 
     void newPageWithTextFromOutside();
+    void unsavedPageQuestionIsOneSentence_data();
+    void unsavedPageQuestionIsOneSentence();
     void openEditSaveAndClosePage_data();
     void openEditSaveAndClosePage();
     void saveProposesTheTabCaptionAndSaveAsTheDefaultName();
@@ -132,6 +134,38 @@ void TestScriptWindow::newPageWithTextFromOutside()
     QCOMPARE(DialogSeamTesting::shown().size(), 1);
     QCOMPARE(
         DialogSeamTesting::shown().at(0).text, QStringLiteral("Save the changes to \"Script 2\"?"));
+}
+
+void TestScriptWindow::unsavedPageQuestionIsOneSentence_data()
+{
+    QTest::addColumn<QString>("languageFile");
+    QTest::addColumn<QString>("question");
+
+    QTest::newRow("English") << "ingles.dat"
+                             << "Save the changes to \"Script 1\"?";
+    QTest::newRow("German") << "alemao.dat"
+                            << "Änderungen an „Skript 1“ speichern?";
+    QTest::newRow("Japanese") << "japones.dat"
+                              << "「スクリプト 1」の変更を保存しますか？";
+}
+
+// The page's caption sits inside the sentence where each language puts it.
+void TestScriptWindow::unsavedPageQuestionIsOneSentence()
+{
+    QFETCH(QString, languageFile);
+    QFETCH(QString, question);
+    QVERIFY(m_fixture.useLanguage(languageFile));
+    TfScriptSQL::novaAbaComTexto(m_fixture.launcher(), QStringLiteral("SELECT 1;"));
+    m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    QVERIFY(m_window);
+
+    queueButton(QMessageBox::Cancel);
+    m_window->mFecharClick();
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QCOMPARE(DialogSeamTesting::shown().at(0).text, question);
+    QCOMPARE(DialogSeamTesting::shown().at(0).caption, textOf("dedit_21"));
+    QCOMPARE(m_window->PageControl1->count(), 1);
+    m_window->setTabPicture(0, 0);
 }
 
 void TestScriptWindow::openEditSaveAndClosePage_data()
