@@ -94,7 +94,6 @@ TfNewVersion::TfNewVersion(QWidget *parent)
 {
     setObjectName(QStringLiteral("fNewVersion"));
     setWindowFlags(fixedDialogFlags);
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto *layout = new QVBoxLayout(this);
     const auto label = [this, layout](QLabel *&member, const char *name) {
