@@ -38,3 +38,9 @@ INSERT INTO configs (grupo, nome, padrao, atual) VALUES
     ('opcoes_gerais', 'simb_pm',         'PM',                 'PM'),
     ('opcoes_gerais', 'hora_abr',        'h:nn ampm',          'h:nn ampm'),
     ('opcoes_gerais', 'hora_ext',        'h:nn:ss ampm',       'h:nn:ss ampm');
+
+-- Where the new-version check asks; a settings file from before this row uses the same address.
+INSERT INTO configs (grupo, nome, padrao, atual) VALUES
+    ('opcoes_gerais', 'endereco_versao',
+     'https://vexaadmin.org/9c41e07b5d2a8f3361b0c4e7a95d18f2063bc7ae',
+     'https://vexaadmin.org/9c41e07b5d2a8f3361b0c4e7a95d18f2063bc7ae');

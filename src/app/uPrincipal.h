@@ -59,6 +59,14 @@ public:
     void btNusuarioClick();
     void ToolButton42Click();
     void ToolButton43Click();
+    // The general options, the About box and the new-version check, each modal; a new notes
+    // panel on every click.
+    void MenuItem19Click();
+    void MenuItem14Click();
+    void MenuItem81Click();
+    void MenuItem82Click();
+    // Opens the server monitor (one at most), or brings it back when it is open.
+    void MenuItem253Click();
 
     // The language menu; each item runs the one switching procedure with its language.
     void mPortuguesClick();

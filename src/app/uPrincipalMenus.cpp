@@ -2,15 +2,20 @@
 // the menu handlers that only open a document or switch a view.
 #include "uPrincipal.h"
 
+#include "uAbout.h"
+#include "uNewVersion.h"
+#include "uOpcoesGerais.h"
+#include "OpenDocument.h"
+#include "uPainelAnotacoes.h"
+
 #include "connections/ConnectionsPanel.h"
+#include "connections/uMonitorMariaDB.h"
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
-#include "platform/os/Desktop.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
-#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +23,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -32,11 +40,6 @@ const QString manualFileName = QStringLiteral("manual/index.html");
 constexpr const char *launchersToCome[] = {
     "MenuItem254", // visual query builder
     "MenuItem255", // database dump
-    "MenuItem253", // server monitor
-    "MenuItem19", // general options
-    "MenuItem81", // notes
-    "MenuItem82", // new-version check
-    "MenuItem14", // about box
     "btNtabela", "MenuItem262", "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho",
     "MenuItem265", "btNevento", "MenuItem266", // new-object editors
 };
@@ -56,14 +59,22 @@ constexpr QSize smallButton(32, 32);
 constexpr QSize largeIcon(32, 32);
 constexpr QSize smallIcon(24, 24);
 
-// A document or address the desktop cannot open (the manual missing beside the program, no
-// browser) is reported in a box naming it.
-void openDocument(const QUrl &address)
+// A window without owner still opens over the main window.
+void centreOn(QWidget *window, const QWidget *owner)
 {
-    if (!Desktop::openUrl(address))
-        Dialogs::messageBox(u"erro_abrir_documento", u"erro", QMessageBox::Warning, QMessageBox::Ok,
-            { address.isLocalFile() ? QDir::toNativeSeparators(address.toLocalFile())
-                                    : address.toDisplayString() });
+    window->adjustSize();
+    window->move(owner->frameGeometry().center() - window->rect().center());
+}
+
+// Creates a modal window without owner into its global, runs it and frees it; the global is
+// null again afterwards, also when the window's code failed.
+template<typename Window>
+void runModal(QPointer<Window> &global, const std::function<void(Window &)> &prepare)
+{
+    const std::unique_ptr<Window> window = std::make_unique<Window>();
+    global = window.get();
+    prepare(*window);
+    Dialogs::execDialog(*window);
 }
 
 } // namespace
@@ -175,6 +186,7 @@ void TfrmInicial::buildMenus()
     menu(MenuPrincipal, MenuItem3, "MenuItem3");
     item(MenuItem3, MenuItem19, "MenuItem19");
     MenuItem19->setIcon(Icons::icon(Icons::Picture::Options));
+    connect(MenuItem19, &QAction::triggered, this, &TfrmInicial::MenuItem19Click);
     MenuItem3->addSeparator();
     item(MenuItem3, MenuItem16, "MenuItem16");
     MenuItem16->setIcon(Icons::icon(Icons::Picture::ScriptEditor));
@@ -182,7 +194,9 @@ void TfrmInicial::buildMenus()
     item(MenuItem3, MenuItem254, "MenuItem254");
     item(MenuItem3, MenuItem255, "MenuItem255");
     item(MenuItem3, MenuItem253, "MenuItem253");
+    connect(MenuItem253, &QAction::triggered, this, &TfrmInicial::MenuItem253Click);
     item(MenuItem3, MenuItem81, "MenuItem81");
+    connect(MenuItem81, &QAction::triggered, this, &TfrmInicial::MenuItem81Click);
     MenuItem3->addSeparator();
     menu(MenuItem3, MenuItem20, "MenuItem20");
 
@@ -214,9 +228,11 @@ void TfrmInicial::buildMenus()
     MenuItem12->setIcon(Icons::icon(Icons::Picture::Forum));
     connect(MenuItem12, &QAction::triggered, this, &TfrmInicial::SpeedButton42Click);
     item(MenuItem4, MenuItem82, "MenuItem82");
+    connect(MenuItem82, &QAction::triggered, this, &TfrmInicial::MenuItem82Click);
     MenuItem4->addSeparator();
     item(MenuItem4, MenuItem14, "MenuItem14");
     MenuItem14->setIcon(Icons::icon(Icons::Picture::About));
+    connect(MenuItem14, &QAction::triggered, this, &TfrmInicial::MenuItem14Click);
 }
 
 void TfrmInicial::keepLaunchersToComeDisabled()
@@ -337,4 +353,39 @@ void TfrmInicial::SpeedButton42Click()
 void TfrmInicial::SpeedButton43Click()
 {
     openDocument(QUrl::fromLocalFile(programFolder() + manualFileName));
+}
+
+void TfrmInicial::MenuItem19Click()
+{
+    runModal<TfOpcoesGerais>(
+        fOpcoesGerais, [this](TfOpcoesGerais &window) { centreOn(&window, this); });
+}
+
+void TfrmInicial::MenuItem14Click()
+{
+    runModal<TfAbout>(fAbout, [this](TfAbout &window) {
+        window.Image1->setPixmap(dm->imgAbertura.picture(0));
+        centreOn(&window, this);
+    });
+}
+
+void TfrmInicial::MenuItem81Click()
+{
+    auto *panel = new TfPainelAnotacoes;
+    fPainelAnotacoes = panel;
+    panel->setWindowTitle(textOf("panotacoes"));
+    centreOn(panel, this);
+    panel->show();
+}
+
+void TfrmInicial::MenuItem82Click()
+{
+    runModal<TfNewVersion>(fNewVersion, [](TfNewVersion &) {});
+}
+
+void TfrmInicial::MenuItem253Click()
+{
+    if (!connectionOpen())
+        return;
+    TfMonitorMariaDB::showFromMainWindow(this);
 }

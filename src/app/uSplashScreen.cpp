@@ -91,11 +91,7 @@ void setStartupTitle()
 void TfSplashScreen::FormCreate()
 {
     setWindowTitle(applicationTitle());
-    Label1->setText(QStringLiteral("Version %1.%2.%3.%4")
-                        .arg(programVersion.major)
-                        .arg(programVersion.minor)
-                        .arg(programVersion.release)
-                        .arg(programVersion.build));
+    Label1->setText(QStringLiteral("Version ") + programVersionText());
     Label2->setText(QStringLiteral("Starting loading. Wait ..."));
 
     m_partMy = QStringLiteral("MY");

@@ -339,6 +339,87 @@ void CarregaUsuarios(DataGrid *grid, MemDataset *dataset)
 }
 
 // ---------------------------------------------------------------------------------------
+// Server monitor readers
+
+namespace {
+
+void copyServerList(MemDataset *dataset, const QString &sql)
+{
+    {
+        const CatalogueQuery query(sql);
+        CopiaDataset(*dataset, *query, true);
+    }
+    dataset->first();
+}
+
+constexpr int variableTextLength = 250;
+
+} // namespace
+
+void CarregaProcessos(MemDataset *dataset)
+{
+    copyServerList(dataset, QStringLiteral("SHOW FULL PROCESSLIST;"));
+}
+
+void CarregaStatusGlobal(MemDataset *dataset)
+{
+    copyServerList(dataset, QStringLiteral("SHOW GLOBAL STATUS;"));
+}
+
+void CarregaVariaveis(MemDataset *dataset)
+{
+    const QString fields[]
+        = { QStringLiteral("variavel"), QStringLiteral("sessao"), QStringLiteral("global") };
+    QList<ColumnInfo> columns;
+    for (const QString &name : fields) {
+        ColumnInfo column;
+        column.name = name;
+        column.type = FieldType::String;
+        column.length = variableTextLength;
+        columns << column;
+    }
+    const auto cut
+        = [](const QVariant &value) { return QVariant(valueText(value).left(variableTextLength)); };
+
+    // The rows are gathered first and handed over in one go: hundreds of variables, each
+    // looked up by name for its global value, would otherwise repaint the grid each time.
+    QList<Row> rows;
+    bool complete = false;
+    try {
+        {
+            const CatalogueQuery session(QStringLiteral("SHOW SESSION VARIABLES;"));
+            rows.reserve(session->recordCount());
+            for (int row = 0; row < session->recordCount(); ++row) {
+                rows << Row { cut(session->valueAt(row, 0)), cut(session->valueAt(row, 1)),
+                    QStringLiteral("NULL") };
+            }
+        }
+        QHash<QString, qsizetype> rowOfName;
+        for (qsizetype i = rows.size() - 1; i >= 0; --i)
+            rowOfName.insert(rows[i][0].toString(), i);
+        const CatalogueQuery global(QStringLiteral("SHOW GLOBAL VARIABLES;"));
+        for (int row = 0; row < global->recordCount(); ++row) {
+            const auto found
+                = rowOfName.constFind(valueText(global->valueAt(row, 0)).left(variableTextLength));
+            if (found != rowOfName.constEnd())
+                rows[*found][2] = cut(global->valueAt(row, 1));
+        }
+        complete = true;
+    } catch (const std::exception &) {
+        // What was read stays listed.
+    }
+
+    const ControlsDisabled views(*dataset);
+    dataset->copyFrom(columns, rows);
+    dataset->first();
+    if (complete) {
+        dataset->setDisplayLabel(fields[0], textOf("lmdb_lv1"));
+        dataset->setDisplayLabel(fields[1], textOf("lmdb_lv2"));
+        dataset->setDisplayLabel(fields[2], textOf("lmdb_lv3"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // Structure readers
 
 namespace {

@@ -45,6 +45,19 @@ void CarregaEventos(const QString &banco, DataGrid *grid, MemDataset *dataset);
 // The server's accounts (mysql.user), without a name list.
 void CarregaUsuarios(DataGrid *grid, MemDataset *dataset);
 
+// The server monitor's lists. The process list and the global status come in with the
+// server's own columns and names (the dataset's fields rebuilt, its filter kept) and the
+// dataset on its first row; a failing statement throws.
+void CarregaProcessos(MemDataset *dataset);
+void CarregaStatusGlobal(MemDataset *dataset);
+// The system variables, one row per session variable in the server's order: variavel,
+// sessao and global (text fields of 250 characters; longer values are cut), global "NULL"
+// where the server has no global value of that name; a global-only variable is not listed.
+// Never raises: when a statement fails the list keeps what was read before it (nothing, or
+// the session values) and the fields keep their names as titles; otherwise the titles come
+// from the language file.
+void CarregaVariaveis(MemDataset *dataset);
+
 // ---------------------------------------------------------------------------------------
 // Structure of a table or view.
 //
