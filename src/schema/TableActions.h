@@ -25,6 +25,11 @@ public:
     Dataset *columns = nullptr;
     // After a column statement ran: the table's structure read again, the data tab reset.
     std::function<void()> afterColumnChange;
+    // The keys and foreign keys lists of that table (`mChaves`, `mChavesEstr`).
+    Dataset *keys = nullptr;
+    Dataset *foreignKeys = nullptr;
+    // After a key or foreign-key statement ran: the table's structure read again.
+    std::function<void()> afterKeyChange;
 
     // The table options dialog for the current table; the list is refreshed after it ran
     // its statement. A server error while the dialog loads shows the error box.
@@ -35,6 +40,15 @@ public:
     void btNovoCampoClick();
     void btEditarCampoClick();
 
+    // The key editor for a new key of the current table, or for the current key of the keys
+    // list; the foreign-key editor likewise.
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void ToolButton5Click();
+    void ToolButton6Click();
+
 private:
     void openColumnEditor(QChar mode);
+    void openKeyEditor(QChar mode);
+    void openForeignKeyEditor(QChar mode);
 };
