@@ -132,17 +132,9 @@ void TableActions::openKeyEditor(QChar mode)
         return;
     const auto dialog = std::make_unique<TfInserirEditarChave>();
     fInserirEditarChave = dialog.get();
-    dialog->NomeTabela = tables->asString(u"nome_tabela");
-    dialog->Modo = mode;
-    if (mode == u'E') {
-        dialog->ValoresOriginais = currentRow(*keys);
-        dialog->setWindowTitle(textOf(u"editar_chave") + u' ' + keys->asString(0));
-    } else {
-        dialog->setWindowTitle(textOf(u"nova_chave"));
-    }
+    prepare(*dialog, mode, keys, u"nova_chave", u"editar_chave");
     dialog->setTableColumns(
         fieldOfRows(columns, u"nome_campo"), fieldOfRows(columns, u"tipo_campo"));
-    dialog->beforeRun = confirmPendingEdits;
     loadAndRun(
         *dialog, [&dialog] { dialog->FormShow(); }, afterKeyChange);
 }
@@ -153,19 +145,25 @@ void TableActions::openForeignKeyEditor(QChar mode)
         return;
     const auto dialog = std::make_unique<TfInserirAlterarChavesEstr>();
     fInserirAlterarChavesEstr = dialog.get();
-    dialog->NomeTabela = tables->asString(u"nome_tabela");
-    dialog->Modo = mode;
-    if (mode == u'E') {
-        dialog->ValoresOriginais = currentRow(*foreignKeys);
-        dialog->setWindowTitle(textOf(u"editar_relac") + u' ' + foreignKeys->asString(0));
-    } else {
-        dialog->setWindowTitle(textOf(u"novo_relac"));
-    }
+    prepare(*dialog, mode, foreignKeys, u"novo_relac", u"editar_relac");
     QStringList tablesAndViews;
     CarregaTabelasVisoes(tablesAndViews);
     dialog->setTables(tablesAndViews);
     dialog->setTableColumns(fieldOfRows(columns, u"nome_campo"));
-    dialog->beforeRun = confirmPendingEdits;
     loadAndRun(
         *dialog, [&dialog] { dialog->FormShow(); }, afterKeyChange);
+}
+
+void TableActions::prepare(DdlDialog &dialog, QChar mode, const Dataset *list,
+    QStringView newTitleKey, QStringView editTitleKey) const
+{
+    dialog.NomeTabela = tables->asString(u"nome_tabela");
+    dialog.Modo = mode;
+    if (mode == u'E') {
+        dialog.ValoresOriginais = currentRow(*list);
+        dialog.setWindowTitle(textOf(editTitleKey) + u' ' + list->asString(0));
+    } else {
+        dialog.setWindowTitle(textOf(newTitleKey));
+    }
+    dialog.beforeRun = confirmPendingEdits;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class Dataset;
+class DdlDialog;
 
 // The main window's actions on the table of the tables list's current row that open a
 // schema dialog. The frame hands it the list and wires the buttons and menu items.
@@ -51,4 +52,8 @@ private:
     void openColumnEditor(QChar mode);
     void openKeyEditor(QChar mode);
     void openForeignKeyEditor(QChar mode);
+    // The fields every key and foreign-key editor gets: the table, the mode and, for an edit,
+    // the list's current row; the caption; the pending edits' question.
+    void prepare(DdlDialog &dialog, QChar mode, const Dataset *list, QStringView newTitleKey,
+        QStringView editTitleKey) const;
 };

@@ -1,6 +1,7 @@
 #include "uInserirEditarChaves.h"
 
 #include "core/LanguageTexts.h"
+#include "schema/FormControls.h"
 #include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
@@ -27,23 +28,6 @@ const DdlDialog::Keys frameKeys { "dchav_21", "dchav_22", "dchav_23", nullptr, "
 
 const QString yes = QStringLiteral("sim");
 const QString no = QStringLiteral("nao");
-
-template<typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-// Shows the item that reads as the text, adding it when the list lacks it.
-void showOrAdd(QComboBox *list, const QString &text)
-{
-    int index = list->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (index < 0) {
-        list->addItem(text);
-        index = list->count() - 1;
-    }
-    list->setCurrentIndex(index);
-}
 
 // The types whose columns take a prefix length in a key.
 bool takesPrefixLength(const QString &type)

@@ -1,6 +1,7 @@
 #include "uInserirEditarChavesEstr.h"
 
 #include "core/LanguageTexts.h"
+#include "schema/FormControls.h"
 #include "core/uDBUtils.h"
 #include "core/uDados.h"
 #include "platform/db/Connection.h"
@@ -24,12 +25,6 @@ namespace {
 
 const DdlDialog::Keys frameKeys { "destr_19", "destr_20", "destr_21", nullptr, "destr_7", "destr_3",
     "destr_4", "destr_5", "destr_6", "destr_1", "destr_2" };
-
-template<typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QStringList names(const QList<KeyColumn> &columns)
 {
