@@ -325,7 +325,12 @@ void TestKeyEditors::foreignKeyLocalColumnChange()
     if (newLine.isEmpty()) {
         DialogSeamTesting::queueButton(QMessageBox::Ok); // the runner's error box
         run(*dialog);
-        QCOMPARE(DialogSeamTesting::shown().last().text, u"Refused; the original was restored."_qs);
+        const auto shown = DialogSeamTesting::shown();
+        QVERIFY(shown.size() >= 2);
+        // The index the server made for the old key is still there under the name.
+        QVERIFY2(shown[shown.size() - 2].text.contains(u"Duplicate key name"_qs),
+            qPrintable(shown[shown.size() - 2].text));
+        QCOMPARE(shown.last().text, u"Refused; the original was restored."_qs);
         QVERIFY(dialog->isVisible());
         QCOMPARE(definition(), before);
         // And a second try meets the key where it was.
