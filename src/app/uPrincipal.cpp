@@ -262,29 +262,51 @@ void TfrmInicial::buildObjectPages()
 
     TableStructurePanel *structure = objectLists->pgcPropTabela;
     tableActions->columns = structure->mCampos.get();
-    tableActions->afterColumnChange = [this, structure] {
-        // The next opening of the table reads its new shape on a fresh session.
-        AbaDados->schemaChanged = true;
-        AbaDados->closeTable();
+    const auto reloadStructure = [structure] {
         try {
             structure->AtualizaDDLTabela();
         } catch (const SqlError &error) {
             Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
         }
     };
+    tableActions->afterColumnChange = [this, reloadStructure] {
+        // The next opening of the table reads its new shape on a fresh session.
+        AbaDados->schemaChanged = true;
+        AbaDados->closeTable();
+        reloadStructure();
+    };
+    tableActions->keys = structure->mChaves.get();
+    tableActions->foreignKeys = structure->mChavesEstr.get();
+    tableActions->afterKeyChange = reloadStructure;
     for (QToolButton *button : { structure->btNovoCampo, structure->btEditarCampo })
         button->setEnabled(true);
     connect(structure->btNovoCampo, &QToolButton::clicked, tableActions,
         &TableActions::btNovoCampoClick);
     connect(structure->btEditarCampo, &QToolButton::clicked, tableActions,
         &TableActions::btEditarCampoClick);
-    // The columns grid's pop-up offers the same two.
-    for (QAction *item : { structure->MenuItem213, structure->MenuItem250 })
+    const std::pair<QToolButton *, void (TableActions::*)()> keyButtons[] = {
+        { structure->ToolButton2, &TableActions::ToolButton2Click },
+        { structure->ToolButton3, &TableActions::ToolButton3Click },
+        { structure->ToolButton5, &TableActions::ToolButton5Click },
+        { structure->ToolButton6, &TableActions::ToolButton6Click },
+    };
+    for (const auto &[button, handler] : keyButtons) {
+        button->setEnabled(true);
+        connect(button, &QToolButton::clicked, tableActions, handler);
+    }
+    // The structure grids' pop-ups offer the same new and edit commands.
+    const std::pair<QAction *, void (TableActions::*)()> popupItems[] = {
+        { structure->MenuItem213, &TableActions::btNovoCampoClick },
+        { structure->MenuItem250, &TableActions::btEditarCampoClick },
+        { structure->MenuItem252, &TableActions::ToolButton2Click },
+        { structure->MenuItem271, &TableActions::ToolButton3Click },
+        { structure->MenuItem273, &TableActions::ToolButton5Click },
+        { structure->MenuItem277, &TableActions::ToolButton6Click },
+    };
+    for (const auto &[item, handler] : popupItems) {
         item->setEnabled(true);
-    connect(
-        structure->MenuItem213, &QAction::triggered, tableActions, &TableActions::btNovoCampoClick);
-    connect(structure->MenuItem250, &QAction::triggered, tableActions,
-        &TableActions::btEditarCampoClick);
+        connect(item, &QAction::triggered, tableActions, handler);
+    }
 }
 
 void TfrmInicial::buildStatusArea()

@@ -253,6 +253,11 @@ bool DdlDialog::mayRun(const QString &, bool)
     return true;
 }
 
+bool DdlDialog::runStatement(const QString &statement, bool)
+{
+    return ExecutaSQLThread(statement, false, true);
+}
+
 void DdlDialog::BitBtn1Click()
 {
     // A text edited by hand runs only from the script tab; anywhere else the form speaks.
@@ -267,7 +272,7 @@ void DdlDialog::BitBtn1Click()
         return;
     if (beforeRun && !beforeRun())
         return;
-    if (!ExecutaSQLThread(statement, false, true))
+    if (!runStatement(statement, !edited))
         return;
     Dialogs::messageBox(
         QString::fromLatin1(m_keys.statementRan), u"mensagem", QMessageBox::Information);

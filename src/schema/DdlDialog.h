@@ -104,6 +104,9 @@ protected:
     // A last check of the dialog's own before the statement runs; false runs nothing.
     // `generated`: the statement is the generator's, not a text edited by hand.
     virtual bool mayRun(const QString &statement, bool generated);
+    // Runs the statement through the statement runner (which reports a failure); true when it
+    // ran. A dialog whose generated statements need more care than one run overrides it.
+    virtual bool runStatement(const QString &statement, bool generated);
 
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -5,6 +5,7 @@
 #include <functional>
 
 class Dataset;
+class DdlDialog;
 
 // The main window's actions on the table of the tables list's current row that open a
 // schema dialog. The frame hands it the list and wires the buttons and menu items.
@@ -25,6 +26,11 @@ public:
     Dataset *columns = nullptr;
     // After a column statement ran: the table's structure read again, the data tab reset.
     std::function<void()> afterColumnChange;
+    // The keys and foreign keys lists of that table (`mChaves`, `mChavesEstr`).
+    Dataset *keys = nullptr;
+    Dataset *foreignKeys = nullptr;
+    // After a key or foreign-key statement ran: the table's structure read again.
+    std::function<void()> afterKeyChange;
 
     // The table options dialog for the current table; the list is refreshed after it ran
     // its statement. A server error while the dialog loads shows the error box.
@@ -35,6 +41,19 @@ public:
     void btNovoCampoClick();
     void btEditarCampoClick();
 
+    // The key editor for a new key of the current table, or for the current key of the keys
+    // list; the foreign-key editor likewise.
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void ToolButton5Click();
+    void ToolButton6Click();
+
 private:
     void openColumnEditor(QChar mode);
+    void openKeyEditor(QChar mode);
+    void openForeignKeyEditor(QChar mode);
+    // The fields every key and foreign-key editor gets: the table, the mode and, for an edit,
+    // the list's current row; the caption; the pending edits' question.
+    void prepare(DdlDialog &dialog, QChar mode, const Dataset *list, QStringView newTitleKey,
+        QStringView editTitleKey) const;
 };

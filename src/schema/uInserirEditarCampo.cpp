@@ -1,6 +1,7 @@
 #include "uInserirEditarCampo.h"
 
 #include "core/LanguageTexts.h"
+#include "schema/FormControls.h"
 #include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Result.h"
@@ -23,28 +24,11 @@ namespace {
 const DdlDialog::Keys frameKeys { "dcamp_27", "dcamp_28", "dcamp_29", nullptr, "dcamp_24",
     "dcamp_20", "dcamp_21", "dcamp_22", "dcamp_23", "dcamp_18", "dcamp_19" };
 
-template<typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 void setItems(QComboBox *list, const QStringList &items)
 {
     const QSignalBlocker quiet(list);
     list->clear();
     list->addItems(items);
-}
-
-// Shows the item that reads as the text, adding it when the list lacks it.
-void showOrAdd(QComboBox *list, const QString &text)
-{
-    int index = list->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (index < 0 && !text.isEmpty()) {
-        list->addItem(text);
-        index = list->count() - 1;
-    }
-    list->setCurrentIndex(index);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "uOpcoesTabela.h"
 
 #include "core/LanguageTexts.h"
+#include "schema/FormControls.h"
 #include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -24,12 +25,6 @@ namespace {
 
 const DdlDialog::Keys frameKeys { "dtbop_8", "dtbop_9", "dtbop_10", "dtbop_23", "dtbop_7",
     "dtbop_3", "dtbop_4", "dtbop_5", "dtbop_6", "dtbop_1", "dtbop_2" };
-
-template<typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QPlainTextEdit *memo(QWidget *parent, const char *name)
 {

@@ -6,6 +6,8 @@
 #include "data/TAbaDados.h"
 #include "catalogue/TableStructurePanel.h"
 #include "schema/uInserirEditarCampo.h"
+#include "schema/uInserirEditarChaves.h"
+#include "schema/uInserirEditarChavesEstr.h"
 #include "schema/uOpcoesTabela.h"
 #include "support/PendingEdits.h"
 #include "support/ProgramFixture.h"
@@ -52,6 +54,7 @@ private slots:
     void pendingEditsAreAskedBeforeTheStatement_data();
     void pendingEditsAreAskedBeforeTheStatement();
     void columnEditorRefreshesTheStructure();
+    void keyEditorsFromTheStructure();
 
 private:
     ProgramFixture m_program;
@@ -208,6 +211,92 @@ void TestSchemaLaunchers::columnEditorRefreshesTheStructure()
     QCOMPARE(serverValue(u"SELECT name FROM notes WHERE id = 1"_qs), u"one"_qs);
     QVERIFY(structure->mCampos->locate(u"nome_campo", u"name"_qs));
     QCOMPARE(structure->mCampos->asString(u"comentario"), u"noted"_qs);
+}
+
+void TestSchemaLaunchers::keyEditorsFromTheStructure()
+{
+    const auto server = TestServer::connect(database);
+    server->executeDirect(u"CREATE TABLE owners (id INT PRIMARY KEY)"_qs);
+    server->executeDirect(u"INSERT INTO owners VALUES (1)"_qs);
+    ObjectListPages *lists = m_window->objectLists;
+    QVERIFY(lists->mTabelas->locate(u"nome_tabela", u"notes"_qs));
+    QTest::mouseClick(lists->btVerOcultProp, Qt::LeftButton);
+    TableStructurePanel *structure = lists->pgcPropTabela;
+    for (QToolButton *button : { structure->ToolButton2, structure->ToolButton3,
+             structure->ToolButton5, structure->ToolButton6 })
+        QVERIFY(button->isEnabled());
+    const auto tick = [](MemDataset &rows, const QString &column) {
+        QVERIFY(rows.locate(u"campo", column));
+        rows.edit();
+        rows.setValue(u"marca", u"sim"_qs);
+        rows.post();
+    };
+
+    // A new key over an edit pending in the data tab: Cancel runs nothing, No runs it.
+    editInDataTab(*m_window, u"notes"_qs, u"edited"_qs);
+    for (const QMessageBox::StandardButton answer : { QMessageBox::Cancel, QMessageBox::No }) {
+        DialogSeamTesting::queueExec([&tick](QDialog &shown) {
+            auto *dialog = qobject_cast<TfInserirEditarChave *>(&shown);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), textOf("nova_chave"));
+            dialog->edNome->setText(u"by_name"_qs);
+            tick(*dialog->mCamposChave, u"name"_qs);
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+            if (dialog->result() != QDialog::Accepted)
+                dialog->reject();
+        });
+        DialogSeamTesting::queueButton(answer);
+        if (answer != QMessageBox::Cancel)
+            DialogSeamTesting::queueButton(QMessageBox::Ok);
+        QTest::mouseClick(structure->ToolButton2, Qt::LeftButton);
+        QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+        QCOMPARE(structure->mChaves->locate(u"nome", u"by_name"_qs), answer != QMessageBox::Cancel);
+    }
+    QCOMPARE(DialogSeamTesting::shown().last().text, textOf("dchav_23"));
+    QVERIFY(!m_window->AbaDados->tbDados->updatesPending());
+
+    // The key list's row opens in the editor as it is.
+    QVERIFY(structure->mChaves->locate(u"nome", u"by_name"_qs));
+    DialogSeamTesting::queueExec([](QDialog &shown) {
+        auto *dialog = qobject_cast<TfInserirEditarChave *>(&shown);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->edNome->text(), u"by_name"_qs);
+        QCOMPARE(keyColumnList(dialog->keyForm().columns), u"name"_qs);
+        QVERIFY(dialog->generate().isEmpty());
+        dialog->reject();
+    });
+    QTest::mouseClick(structure->ToolButton3, Qt::LeftButton);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+
+    // A new foreign key, then the list's row in its editor.
+    DialogSeamTesting::queueExec([&tick](QDialog &shown) {
+        auto *dialog = qobject_cast<TfInserirAlterarChavesEstr *>(&shown);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->Edit1->text(), u"notes"_qs);
+        dialog->edMYChave->setText(u"owned"_qs);
+        if (dialog->ComboBox2->findText(u"owners"_qs) < 0)
+            dialog->ComboBox2->addItem(u"owners"_qs);
+        dialog->ComboBox2->setCurrentText(u"owners"_qs);
+        dialog->ComboBox2Change();
+        tick(*dialog->mCamposChave, u"id"_qs);
+        tick(*dialog->mCamposChaveEstr, u"id"_qs);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+    });
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    QTest::mouseClick(structure->ToolButton5, Qt::LeftButton);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QCOMPARE(DialogSeamTesting::shown().last().text, textOf("destr_21"));
+    QVERIFY(structure->mChavesEstr->locate(u"nome", u"owned"_qs));
+    DialogSeamTesting::queueExec([](QDialog &shown) {
+        auto *dialog = qobject_cast<TfInserirAlterarChavesEstr *>(&shown);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->edMYChave->text(), u"owned"_qs);
+        QCOMPARE(dialog->ComboBox2->currentText(), u"owners"_qs);
+        QVERIFY(dialog->generate().isEmpty());
+        dialog->reject();
+    });
+    QTest::mouseClick(structure->ToolButton6, Qt::LeftButton);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
 }
 
 QTEST_MAIN(TestSchemaLaunchers)

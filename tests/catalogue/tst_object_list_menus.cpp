@@ -75,7 +75,7 @@ const QStringList actingItems { "MenuItem40", "MenuItem41", "MenuItem44", "MenuI
     "MenuItem124", "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143", "MenuItem144",
     "MenuItem158", "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194", "MenuItem181",
     "MenuItem197", "MenuItem198", "MenuItem241", "MenuItem269", "MenuItem275", "MenuItem213",
-    "MenuItem250" };
+    "MenuItem250", "MenuItem252", "MenuItem271", "MenuItem273", "MenuItem277" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 
