@@ -29,7 +29,6 @@ const QString manualFileName = QStringLiteral("manual/index.html");
 // an action that does nothing.
 constexpr const char *launchersToCome[] = {
     "MenuItem254", // visual query builder
-    "MenuItem255", // database dump
     "MenuItem253", // server monitor
     "MenuItem19", // general options
     "MenuItem81", // notes
@@ -175,6 +174,7 @@ void TfrmInicial::buildMenus()
     connect(MenuItem16, &QAction::triggered, this, &TfrmInicial::btScriptClick);
     item(MenuItem3, MenuItem254, "MenuItem254");
     item(MenuItem3, MenuItem255, "MenuItem255");
+    connect(MenuItem255, &QAction::triggered, this, &TfrmInicial::MenuItem231Click);
     item(MenuItem3, MenuItem253, "MenuItem253");
     item(MenuItem3, MenuItem81, "MenuItem81");
     MenuItem3->addSeparator();
