@@ -36,6 +36,26 @@ constexpr std::array<char, 256> escapes = [] {
     return table;
 }();
 
+// The loading session's settings the script changes, in this order, each saved first and
+// given back in the trailer. The SQL mode lets whatever the server holds load back (no strict
+// mode, zero dates allowed) and keeps a 0 in an AUTO_INCREMENT column; the character sets
+// (saved without a value) are set by SET NAMES after the last of them.
+struct ScriptSetting
+{
+    const char *variable;
+    const char *value;
+};
+constexpr ScriptSetting scriptSettings[] = {
+    { "UNIQUE_CHECKS", "0" },
+    { "FOREIGN_KEY_CHECKS", "0" },
+    { "SQL_MODE", "'NO_AUTO_VALUE_ON_ZERO'" },
+    { "CHARACTER_SET_CLIENT", nullptr },
+    { "CHARACTER_SET_RESULTS", nullptr },
+    { "COLLATION_CONNECTION", nullptr },
+    { "TIME_ZONE", "'+00:00'" },
+    { "AUTOCOMMIT", nullptr },
+};
+
 void appendHex(QByteArray &out, QByteArrayView bytes)
 {
     static constexpr char digits[] = "0123456789abcdef";
@@ -61,8 +81,6 @@ void appendBits(QByteArray &out, QByteArrayView bytes)
 }
 
 } // namespace
-
-const QString DumpWriter::scriptSqlMode = QStringLiteral("NO_AUTO_VALUE_ON_ZERO");
 
 DumpWriter::DumpWriter(Connection &session, const QString &database, QIODevice &output)
     : m_session(session)
@@ -180,18 +198,15 @@ void DumpWriter::writeHeader()
     text += QStringLiteral("-- Host            :  ") + oneLine(m_header.host) + crlf;
     text += QStringLiteral("-- Date/Time       :  ") + oneLine(m_header.dateTime) + crlf;
     text += line + crlf;
-    text += QStringLiteral("SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0;") + crlf;
-    text
-        += QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;")
-        + crlf;
-    text += QStringLiteral("SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE=") + literal(scriptSqlMode)
-        + QStringLiteral(";") + crlf;
-    text += QStringLiteral("SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT;") + crlf;
-    text += QStringLiteral("SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS;") + crlf;
-    text += QStringLiteral("SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION;") + crlf;
-    text += QStringLiteral("SET NAMES utf8mb4;") + crlf;
-    text += QStringLiteral("SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00';") + crlf;
-    text += QStringLiteral("SET @OLD_AUTOCOMMIT=@@AUTOCOMMIT;") + crlf;
+    for (const ScriptSetting &setting : scriptSettings) {
+        const QString variable = QString::fromLatin1(setting.variable);
+        text += QStringLiteral("SET @OLD_") + variable + QStringLiteral("=@@") + variable;
+        if (setting.value)
+            text += QStringLiteral(", ") + variable + u'=' + QString::fromLatin1(setting.value);
+        text += u';' + crlf;
+        if (variable == u"COLLATION_CONNECTION")
+            text += QStringLiteral("SET NAMES utf8mb4;") + crlf;
+    }
     if (m_choices.createDatabase) {
         const QString name = quoteIdentifier(m_database);
         text += crlf + QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(";")
@@ -209,14 +224,11 @@ void DumpWriter::writeHeader()
 void DumpWriter::writeTrailer()
 {
     QString text = crlf;
-    text += QStringLiteral("SET UNIQUE_CHECKS=@OLD_UNIQUE_CHECKS;") + crlf;
-    text += QStringLiteral("SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS;") + crlf;
-    text += QStringLiteral("SET SQL_MODE=@OLD_SQL_MODE;") + crlf;
-    text += QStringLiteral("SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT;") + crlf;
-    text += QStringLiteral("SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS;") + crlf;
-    text += QStringLiteral("SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION;") + crlf;
-    text += QStringLiteral("SET TIME_ZONE=@OLD_TIME_ZONE;") + crlf;
-    text += QStringLiteral("SET AUTOCOMMIT=@OLD_AUTOCOMMIT;") + crlf;
+    for (const ScriptSetting &setting : scriptSettings) {
+        const QString variable = QString::fromLatin1(setting.variable);
+        text += QStringLiteral("SET ") + variable + QStringLiteral("=@OLD_") + variable + u';'
+            + crlf;
+    }
     append(text);
 }
 

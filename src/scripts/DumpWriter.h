@@ -84,10 +84,6 @@ public:
     // routine the account may not read): nothing of them is in the script.
     const QStringList &skippedObjects() const { return m_skipped; }
 
-    // The SQL mode the script loads under: no strict mode and zero dates allowed, so that
-    // whatever the server holds loads back, and a 0 in an AUTO_INCREMENT column stays 0.
-    static const QString scriptSqlMode;
-
     // A value as the script writes it between quotes, read with backslash escapes: quotes
     // doubled, backslashes doubled, NUL, CR, LF and Ctrl-Z as \0 \r \n \Z. Appended to out.
     static void appendQuotedText(QByteArray &out, QByteArrayView value);
