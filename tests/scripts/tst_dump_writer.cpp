@@ -13,7 +13,8 @@
 
 namespace {
 
-const QString sourceName = QStringLiteral("vexa_dump`src;x");
+// A line break in the name would end the header's comment line and run the rest.
+const QString sourceName = QStringLiteral("vexa_dump`src;\nSELECT x");
 const QString targetName = QStringLiteral("vexa_dump_target");
 const QString smallName = QStringLiteral("vexa_dump_small");
 const QString readerAccount = QStringLiteral("'vexa_dump_reader'@'%'");
