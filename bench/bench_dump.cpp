@@ -111,7 +111,7 @@ void prepare(const Bench::Server &server)
     connection.executeDirect(QStringLiteral("INSERT INTO ") + table
         + QStringLiteral(" SELECT seq, CONCAT('customer ', seq MOD 9973), (seq MOD 100000) / 100, "
                          "'2024-01-01 00:00:00' + INTERVAL (seq MOD 31536000) SECOND, "
-                         "IF(seq MOD 7 = 0, NULL, CONCAT('note ', MD5(seq) MOD 1000)), "
+                         "IF(seq MOD 7 = 0, NULL, CONCAT('note ', LEFT(MD5(seq), 12))), "
                          "seq MOD 2 FROM seq_1_to_")
         + QString::number(rowCount));
 }
