@@ -50,6 +50,7 @@ private slots:
     void failedDumpKeepsTheFile();
     void dumpToClipboard();
     void fileNameNeeded();
+    void unwritableFile();
     void launcherNeedsConnection();
 
 private:
@@ -209,6 +210,22 @@ void TestDumpWizard::fileNameNeeded()
     const auto boxes = DialogSeamTesting::shown();
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[1].text, textOf("ddump_c3"));
+}
+
+void TestDumpWizard::unwritableFile()
+{
+    startConnected();
+    QTemporaryDir folder;
+    openWizard([&](TfDatabaseDumpSQL &wizard) {
+        wizard.edFileName->setText(folder.filePath(QStringLiteral("no such folder/pets.sql")));
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        wizard.BitBtn1->click();
+        wizard.BitBtn2->click();
+    });
+    const auto boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].icon, QMessageBox::Critical);
+    QVERIFY(boxes[1].text.startsWith(textOf("erro_salvar_arquivo").section(u'%', 0, 0)));
 }
 
 void TestDumpWizard::launcherNeedsConnection()

@@ -249,6 +249,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void unreadableObjectIsReportedAndLeftOut();
+    void refusedOutputFailsAndRestoresTheSession();
     void quotedText_data();
     void quotedText();
 
@@ -455,6 +456,20 @@ void tst_DumpWriter::unreadableObjectIsReportedAndLeftOut()
     QCOMPARE(skipped, expected);
     QVERIFY(!script.contains(QStringLiteral("hidden_body")));
     QVERIFY(script.contains(QStringLiteral("PROCEDURE `reader_body`()")));
+}
+
+// A full disk: the dump stops with the device's message, and the session is given back.
+void tst_DumpWriter::refusedOutputFailsAndRestoresTheSession()
+{
+    recreate(*m_server, smallName);
+    auto session = TestServer::connect(smallName);
+    session->executeDirect(QStringLiteral("SET time_zone = '-03:00'"));
+    QBuffer refusing;
+    refusing.open(QIODevice::ReadOnly);
+    DumpWriter writer(*session, smallName, refusing);
+    QVERIFY_THROWS_EXCEPTION(DumpOutputError, writer.write());
+    QCOMPARE(column(*session, QStringLiteral("SELECT @@time_zone")),
+        QStringList { QStringLiteral("-03:00") });
 }
 
 void tst_DumpWriter::quotedText_data()
