@@ -47,10 +47,10 @@ private slots:
     void init();
     void cleanup();
     void dumpToFile();
+    void failedDumpKeepsTheFile_data();
     void failedDumpKeepsTheFile();
     void dumpToClipboard();
     void fileNameNeeded();
-    void unwritableFile();
     void launcherNeedsConnection();
 
 private:
@@ -155,16 +155,32 @@ void TestDumpWizard::dumpToFile()
 }
 
 // A dump that fails leaves the file that was there as it was, and nothing beside it.
+void TestDumpWizard::failedDumpKeepsTheFile_data()
+{
+    QTest::addColumn<bool>("databaseGone");
+    QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QString>("messageKey");
+    QTest::newRow("the server fails") << true << QString() << u"ddump_c2"_qs;
+    QTest::newRow("the folder is not there")
+        << false << u"no such folder"_qs << u"erro_salvar_arquivo"_qs;
+}
+
+// A dump that fails says why and leaves the file that was there as it was, nothing beside it.
 void TestDumpWizard::failedDumpKeepsTheFile()
 {
+    QFETCH(bool, databaseGone);
+    QFETCH(QString, subfolder);
+    QFETCH(QString, messageKey);
     startConnected();
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("keep.sql"));
-    writeFile(path, "a good dump");
+    const QString kept = folder.filePath(QStringLiteral("keep.sql"));
+    writeFile(kept, "a good dump");
     openWizard([&](TfDatabaseDumpSQL &wizard) {
-        TestServer::connect()->executeDirect(
-            QStringLiteral("DROP DATABASE ") + quoteIdentifier(database));
-        wizard.edFileName->setText(path);
+        if (databaseGone)
+            TestServer::connect()->executeDirect(
+                QStringLiteral("DROP DATABASE ") + quoteIdentifier(database));
+        wizard.edFileName->setText(
+            subfolder.isEmpty() ? kept : folder.filePath(subfolder + QStringLiteral("/keep.sql")));
         DialogSeamTesting::queueButton(QMessageBox::Ok);
         wizard.BitBtn1->click();
         wizard.BitBtn2->click();
@@ -172,10 +188,10 @@ void TestDumpWizard::failedDumpKeepsTheFile()
     const auto boxes = DialogSeamTesting::shown();
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[1].icon, QMessageBox::Critical);
-    QVERIFY(boxes[1].text.startsWith(textOf("ddump_c2").section(u'%', 0, 0)));
-    QCOMPARE(readFile(path), QByteArray("a good dump"));
-    QCOMPARE(
-        QDir(folder.path()).entryList(QDir::Files), QStringList { QStringLiteral("keep.sql") });
+    QVERIFY(boxes[1].text.startsWith(textOf(messageKey).section(u'%', 0, 0)));
+    QCOMPARE(readFile(kept), QByteArray("a good dump"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("keep.sql") });
 }
 
 void TestDumpWizard::dumpToClipboard()
@@ -210,22 +226,6 @@ void TestDumpWizard::fileNameNeeded()
     const auto boxes = DialogSeamTesting::shown();
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[1].text, textOf("ddump_c3"));
-}
-
-void TestDumpWizard::unwritableFile()
-{
-    startConnected();
-    QTemporaryDir folder;
-    openWizard([&](TfDatabaseDumpSQL &wizard) {
-        wizard.edFileName->setText(folder.filePath(QStringLiteral("no such folder/pets.sql")));
-        DialogSeamTesting::queueButton(QMessageBox::Ok);
-        wizard.BitBtn1->click();
-        wizard.BitBtn2->click();
-    });
-    const auto boxes = DialogSeamTesting::shown();
-    QCOMPARE(boxes.size(), 2);
-    QCOMPARE(boxes[1].icon, QMessageBox::Critical);
-    QVERIFY(boxes[1].text.startsWith(textOf("erro_salvar_arquivo").section(u'%', 0, 0)));
 }
 
 void TestDumpWizard::launcherNeedsConnection()
