@@ -22,8 +22,8 @@
 #include "platform/db/SqlError.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/db/MemDataset.h"
 #include "schema/TableActions.h"
+#include "scripts/uDatabaseDumpSQL.h"
 #include "scripts/uScriptsFormMain.h"
 #include "core/ApplicationTitle.h"
 
@@ -43,6 +43,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -356,6 +357,7 @@ void TfrmInicial::buildStatusArea()
 void TfrmInicial::wireConnectionsPanel()
 {
     ConnectionsPanel *panel = pgBancosEsquemasConexoes;
+    connect(panel->MenuItem231, &QAction::triggered, this, &TfrmInicial::MenuItem231Click);
     panel->window.readDatabases = [](DataGrid *grid, MemDataset *list, const QString &current) {
         CarregaBancos(grid, list, current);
     };
@@ -731,6 +733,25 @@ void TfrmInicial::btScriptClick()
     if (!connectionOpen())
         return;
     TfScriptSQL::showFromMainWindow(this, statusArea->connectionStatus());
+}
+
+void TfrmInicial::MenuItem231Click()
+{
+    if (!connectionOpen())
+        return;
+    // The database's defaults as the connections panel shows them ("  :  utf8mb4").
+    const auto shown = [this](int row) {
+        const QTableWidgetItem *cell = pgBancosEsquemasConexoes->StringGrid1->item(row, 1);
+        QString text = cell ? cell->text() : QString();
+        if (const qsizetype colon = text.indexOf(u':'); colon >= 0)
+            text.remove(colon, 1);
+        return text.trimmed();
+    };
+    TfDatabaseDumpSQL wizard(this);
+    fDatabaseDumpSQL = &wizard;
+    wizard.ConjCaracBanco = shown(1);
+    wizard.ColacaoBanco = shown(2);
+    Dialogs::execDialog(wizard);
 }
 
 bool TfrmInicial::connectionOpen()

@@ -52,6 +52,9 @@ public:
     void MenuItem11Click();
     // Opens the SQL script window (one at most), or brings it back when it is open.
     void btScriptClick();
+    // The database dump wizard on the current database (the main menu's and the connections
+    // panel's dump items).
+    void MenuItem231Click();
     void SpeedButton42Click();
     void SpeedButton43Click();
     // The users editor: a new account, the users list's current account, and dropping the

@@ -39,7 +39,6 @@ const QString manualFileName = QStringLiteral("manual/index.html");
 // an action that does nothing.
 constexpr const char *launchersToCome[] = {
     "MenuItem254", // visual query builder
-    "MenuItem255", // database dump
     "btNtabela", "MenuItem262", "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho",
     "MenuItem265", "btNevento", "MenuItem266", // new-object editors
 };
@@ -193,6 +192,7 @@ void TfrmInicial::buildMenus()
     connect(MenuItem16, &QAction::triggered, this, &TfrmInicial::btScriptClick);
     item(MenuItem3, MenuItem254, "MenuItem254");
     item(MenuItem3, MenuItem255, "MenuItem255");
+    connect(MenuItem255, &QAction::triggered, this, &TfrmInicial::MenuItem231Click);
     item(MenuItem3, MenuItem253, "MenuItem253");
     connect(MenuItem253, &QAction::triggered, this, &TfrmInicial::MenuItem253Click);
     item(MenuItem3, MenuItem81, "MenuItem81");

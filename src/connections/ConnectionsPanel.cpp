@@ -825,7 +825,7 @@ void ConnectionsPanel::buildServerMenu()
     item(MenuItem221, MenuItem228, "MenuItem228");
     item(PopupServidor, MenuItem233, "MenuItem233")->setVisible(false);
     MenuItem233->setEnabled(false);
-    item(PopupServidor, MenuItem231, "MenuItem231")->setEnabled(false); // database dump
+    item(PopupServidor, MenuItem231, "MenuItem231"); // database dump: the frame opens it
 
     // The grid makes the row under a right click current before this opens.
     GridBancos->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -109,7 +109,7 @@ void TstIncludeChecker::layers_data()
     fails("core to app", u"src/core/uDados.cpp"_qs, u"#include \"app/uPrincipal.h\""_qs,
         u"core -> app"_qs, frameRule);
     fails("subsystem to another subsystem", u"src/scripts/uScriptsSQL.cpp"_qs,
-        u"#include \"catalogue/ObjectListPages.h\""_qs, u"scripts -> catalogue"_qs, subsystemRule);
+        u"#include \"data/TAbaDados.h\""_qs, u"scripts -> data"_qs, subsystemRule);
     fails("allowed pair the other way round", u"src/data/TAbaDados.cpp"_qs,
         u"#include \"catalogue/ObjectListPages.h\""_qs, u"data -> catalogue"_qs, subsystemRule);
     fails("subsystem to app", u"src/scripts/uScriptsSQL.cpp"_qs,

@@ -2,6 +2,7 @@
 
 #include "FieldType.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -73,12 +74,25 @@ public:
     const Row &row() const { return m_row; }
     const QVariant &value(int column) const { return m_row.at(column); }
 
+    // The server's own text of a value of the current row, byte for byte as it arrived (no
+    // conversion of numbers, BIT or character set); a null view for NULL. Valid until the next
+    // call of next(). Drivers without a text form of their own answer a null view.
+    virtual QByteArrayView rawValue(int column) const
+    {
+        Q_UNUSED(column);
+        return {};
+    }
+    // Off: next() leaves row() empty and only rawValue() answers, for readers that copy the
+    // server's text straight through and should not pay for converting it.
+    void setConvertRows(bool on) { m_convertRows = on; }
+
 protected:
     // The driver's read of the next row into m_row; false at the end.
     virtual bool fetch() = 0;
 
     QList<ColumnInfo> m_columns;
     Row m_row;
+    bool m_convertRows = true;
 
 private:
     friend class Connection;

@@ -203,6 +203,12 @@ public:
     ~MariaDbCursor() override;
 
     bool fetch() override;
+    QByteArrayView rawValue(int column) const override
+    {
+        if (!m_raw || !m_raw[column])
+            return {};
+        return QByteArrayView(m_raw[column], qsizetype(m_rawLengths[column]));
+    }
     void detach(); // the session goes away first: let go of it
 
 private:
@@ -210,6 +216,8 @@ private:
 
     MariaDbDriver *m_driver;
     MYSQL_RES *m_result;
+    MYSQL_ROW m_raw = nullptr; // the client library's buffers of the current row
+    const unsigned long *m_rawLengths = nullptr;
 };
 
 class MariaDbDriver final : public ConnectionDriver
@@ -303,13 +311,18 @@ void MariaDbCursor::detach()
 
 bool MariaDbCursor::fetch()
 {
+    m_raw = nullptr;
+    m_rawLengths = nullptr;
     if (!m_result || !m_driver) {
         m_row.clear();
         return false;
     }
     MYSQL *mysql = static_cast<MYSQL *>(m_driver->nativeHandle());
     if (MYSQL_ROW row = mysql_fetch_row(m_result)) {
-        m_driver->readRow(row, mysql_fetch_lengths(m_result), m_columns, m_row);
+        m_raw = row;
+        m_rawLengths = mysql_fetch_lengths(m_result);
+        if (m_convertRows)
+            m_driver->readRow(row, m_rawLengths, m_columns, m_row);
         return true;
     }
     m_row.clear();

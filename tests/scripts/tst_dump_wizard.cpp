@@ -1,0 +1,245 @@
+#include "app/uPrincipal.h"
+#include "connections/ConnectionsPanel.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/Dialogs.h"
+#include "scripts/uDatabaseDumpSQL.h"
+#include "support/ProgramFixture.h"
+#include "support/TestServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString database = QStringLiteral("vexa_dump_wizard");
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestDumpWizard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void dumpToFile();
+    void failedDumpKeepsTheFile_data();
+    void failedDumpKeepsTheFile();
+    void dumpToClipboard();
+    void fileNameNeeded();
+    void launcherNeedsConnection();
+
+private:
+    void startConnected();
+    // Opens the wizard from the main menu; `work` runs while it is shown.
+    void openWizard(const std::function<void(TfDatabaseDumpSQL &)> &work);
+
+    ProgramFixture m_program;
+    std::unique_ptr<TfrmInicial> m_window;
+};
+
+void TestDumpWizard::init()
+{
+    REQUIRE_TEST_SERVER();
+    m_program.setUp();
+    auto server = TestServer::connect();
+    server->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(database));
+    server->executeDirect(QStringLiteral("CREATE DATABASE ") + quoteIdentifier(database)
+        + QStringLiteral(" CHARACTER SET latin1 COLLATE latin1_swedish_ci"));
+    server->executeDirect(QStringLiteral("CREATE TABLE ") + quoteQualifiedName(database, u"pets"_qs)
+        + QStringLiteral(" (id INT PRIMARY KEY, name VARCHAR(20))"));
+    server->executeDirect(QStringLiteral("INSERT INTO ") + quoteQualifiedName(database, u"pets"_qs)
+        + QStringLiteral(" VALUES (1, 'Rex'), (2, 'Tom')"));
+}
+
+void TestDumpWizard::cleanup()
+{
+    ProgramFixture::closeProgram(m_window);
+    m_program.tearDown();
+    if (TestServer::available())
+        TestServer::connect()->executeDirect(
+            QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(database));
+}
+
+void TestDumpWizard::startConnected()
+{
+    m_program.prepareSettingsFile();
+    m_program.saveConnection(
+        ProgramFixture::testServerConnection(TestServer::password(), database));
+    ProgramFixture::startProgram(m_window);
+    ProgramFixture::doubleClickSavedConnection(*m_window);
+    QVERIFY(Conexao->isConnected());
+    DialogSeamTesting::clearShown();
+}
+
+void TestDumpWizard::openWizard(const std::function<void(TfDatabaseDumpSQL &)> &work)
+{
+    bool ran = false;
+    DialogSeamTesting::queueExec([&](QDialog &shown) {
+        auto *wizard = qobject_cast<TfDatabaseDumpSQL *>(&shown);
+        QVERIFY(wizard);
+        ran = true;
+        work(*wizard);
+    });
+    QVERIFY(m_window->MenuItem255->isEnabled());
+    m_window->MenuItem255->trigger();
+    QVERIFY(ran);
+}
+
+// The database the main window shows goes to the file, whatever a script page did to the
+// shared session, which the dump leaves alone; the file replaces the one that was there.
+void TestDumpWizard::dumpToFile()
+{
+    startConnected();
+    QTemporaryDir folder;
+    Conexao->executeDirect(QStringLiteral("USE mysql"));
+    Conexao->executeDirect(QStringLiteral("SET time_zone = '+03:00', sql_mode = 'ANSI_QUOTES'"));
+    const QString path = folder.filePath(QStringLiteral("pets.sql"));
+    writeFile(path, "an older dump");
+
+    openWizard([&](TfDatabaseDumpSQL &wizard) {
+        QCOMPARE(wizard.ConjCaracBanco, QStringLiteral("latin1"));
+        QCOMPARE(wizard.ColacaoBanco, QStringLiteral("latin1_swedish_ci"));
+        QCOMPARE(wizard.ComboBox1->count(), 4);
+        QCOMPARE(wizard.ComboBox2->count(), 2);
+        QVERIFY(!wizard.CheckBox10->isChecked());
+        wizard.edFileName->setText(path);
+        wizard.CheckBox10->setChecked(true);
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        wizard.BitBtn1->click();
+        QVERIFY(wizard.isVisible()); // open for another dump
+        wizard.BitBtn2->click();
+    });
+    const auto boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].text, textOf("ddump_c1"));
+
+    const QString script = QString::fromUtf8(readFile(path));
+    QVERIFY(script.startsWith(QStringLiteral("-- ---")));
+    QVERIFY(script.contains(QStringLiteral("-- Database        :  vexa_dump_wizard\r\n")));
+    QVERIFY(script.contains(QStringLiteral("  DEFAULT CHARACTER SET latin1\r\n"
+                                           "  DEFAULT COLLATE latin1_swedish_ci;\r\n")));
+    QVERIFY(script.contains(
+        QStringLiteral("INSERT INTO `pets` (`id`, `name`) VALUES ('2', 'Tom');\r\n")));
+    const Row session
+        = Conexao->query(QStringLiteral("SELECT DATABASE(), @@time_zone, @@sql_mode, @@autocommit"))
+              .rows.first();
+    QCOMPARE(session.at(0).toString(), QStringLiteral("mysql"));
+    QCOMPARE(session.at(1).toString(), QStringLiteral("+03:00"));
+    QCOMPARE(session.at(2).toString(), QStringLiteral("ANSI_QUOTES"));
+    QCOMPARE(session.at(3).toInt(), 1);
+}
+
+// A dump that fails leaves the file that was there as it was, and nothing beside it.
+void TestDumpWizard::failedDumpKeepsTheFile_data()
+{
+    QTest::addColumn<bool>("databaseGone");
+    QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QString>("messageKey");
+    QTest::newRow("the server fails") << true << QString() << u"ddump_c2"_qs;
+    QTest::newRow("the folder is not there")
+        << false << u"no such folder"_qs << u"erro_salvar_arquivo"_qs;
+}
+
+// A dump that fails says why and leaves the file that was there as it was, nothing beside it.
+void TestDumpWizard::failedDumpKeepsTheFile()
+{
+    QFETCH(bool, databaseGone);
+    QFETCH(QString, subfolder);
+    QFETCH(QString, messageKey);
+    startConnected();
+    QTemporaryDir folder;
+    const QString kept = folder.filePath(QStringLiteral("keep.sql"));
+    writeFile(kept, "a good dump");
+    openWizard([&](TfDatabaseDumpSQL &wizard) {
+        if (databaseGone)
+            TestServer::connect()->executeDirect(
+                QStringLiteral("DROP DATABASE ") + quoteIdentifier(database));
+        wizard.edFileName->setText(
+            subfolder.isEmpty() ? kept : folder.filePath(subfolder + QStringLiteral("/keep.sql")));
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        wizard.BitBtn1->click();
+        wizard.BitBtn2->click();
+    });
+    const auto boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].icon, QMessageBox::Critical);
+    QVERIFY(boxes[1].text.startsWith(textOf(messageKey).section(u'%', 0, 0)));
+    QCOMPARE(readFile(kept), QByteArray("a good dump"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("keep.sql") });
+}
+
+void TestDumpWizard::dumpToClipboard()
+{
+    startConnected();
+    QApplication::clipboard()->clear();
+    openWizard([&](TfDatabaseDumpSQL &wizard) {
+        wizard.ComboBox2->setCurrentIndex(1);
+        wizard.ComboBox1->setCurrentIndex(3);
+        wizard.CheckBox3->setChecked(false);
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        wizard.BitBtn1->click();
+        wizard.BitBtn2->click();
+    });
+    QCOMPARE(DialogSeamTesting::shown().last().text, textOf("ddump_c1"));
+    const QString script = QApplication::clipboard()->text();
+    QVERIFY(!script.contains(QStringLiteral("CREATE TABLE")));
+    QVERIFY(script.contains(
+        QStringLiteral("REPLACE INTO `pets` (`id`, `name`) VALUES ('1', 'Rex');\r\n")));
+}
+
+void TestDumpWizard::fileNameNeeded()
+{
+    startConnected();
+    openWizard([&](TfDatabaseDumpSQL &wizard) {
+        wizard.edFileName->setText(QStringLiteral("   "));
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        wizard.BitBtn1->click();
+        QVERIFY(wizard.isVisible());
+        wizard.BitBtn2->click();
+    });
+    const auto boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].text, textOf("ddump_c3"));
+}
+
+void TestDumpWizard::launcherNeedsConnection()
+{
+    m_program.prepareSettingsFile();
+    ProgramFixture::startProgram(m_window);
+    DialogSeamTesting::clearShown();
+    QVERIFY(!m_window->MenuItem255->isEnabled());
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    m_window->pgBancosEsquemasConexoes->MenuItem231->trigger();
+    const auto boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, textOf("precisa_conexao"));
+}
+
+QTEST_MAIN(TestDumpWizard)
+#include "tst_dump_wizard.moc"

@@ -1,0 +1,497 @@
+#include "platform/db/Connection.h"
+#include "platform/db/SqlError.h"
+#include "platform/db/SqlText.h"
+#include "scripts/DumpWriter.h"
+#include "support/SourceTree.h"
+#include "support/TestServer.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A line break in the name would end the header's comment line and run the rest.
+const QString sourceName = QStringLiteral("vexa_dump`src;\nSELECT x");
+const QString targetName = QStringLiteral("vexa_dump_target");
+const QString smallName = QStringLiteral("vexa_dump_small");
+const QString readerAccount = QStringLiteral("'vexa_dump_reader'@'%'");
+const QString readerPassword = QStringLiteral("Reader-dump-1");
+
+void recreate(Connection &server, const QString &name, const QString &options = {})
+{
+    server.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(name));
+    server.executeDirect(QStringLiteral("CREATE DATABASE ") + quoteIdentifier(name) + options);
+}
+
+void drop(Connection &server, const QString &name)
+{
+    server.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(name));
+}
+
+// Runs a script file with the server's own client, as a user restores a dump: no --force, so
+// the first failing statement fails the load.
+QString loadWithClient(
+    const QString &database, const QString &file, const QString &initCommand = {})
+{
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MYSQL_PWD"), TestServer::password());
+    client.setProcessEnvironment(environment);
+    client.setStandardInputFile(file);
+    QStringList arguments { QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
+        QStringLiteral("--host=") + TestServer::host(),
+        QStringLiteral("--port=") + QString::number(TestServer::port()),
+        QStringLiteral("--user=") + TestServer::user() };
+    if (!initCommand.isEmpty())
+        arguments.append(QStringLiteral("--init-command=") + initCommand);
+    arguments.append(database);
+    client.start(QStringLiteral("mariadb"), arguments);
+    if (!client.waitForFinished(120000))
+        return QStringLiteral("the client did not finish");
+    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
+        return QString::fromUtf8(client.readAllStandardError());
+    return {};
+}
+
+QStringList column(Connection &connection, const QString &sql)
+{
+    QStringList values;
+    for (const Row &row : connection.query(sql).rows)
+        values.append(row.at(0).toString());
+    return values;
+}
+
+// Everything a restore must bring back, as comparable text: each object's definition (and
+// the SQL mode and time zone it was made under), each table's checksum and row count.
+QStringList snapshot(Connection &connection, const QString &database)
+{
+    const QString schema = quoteLiteral(connection, database);
+    QStringList facts;
+    const auto show = [&](const QString &kind, const QString &name, QList<int> columns) {
+        const Row row = connection
+                            .query(QStringLiteral("SHOW CREATE ") + kind + QStringLiteral(" ")
+                                + quoteQualifiedName(database, name))
+                            .rows.first();
+        for (const int index : columns)
+            facts.append(kind + QStringLiteral(" ") + name + QStringLiteral(": ")
+                + row.at(index).toString());
+    };
+    for (const QString &table :
+        column(connection,
+            QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ")
+                + schema + QStringLiteral(" AND TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"))) {
+        show(QStringLiteral("TABLE"), table, { 1 });
+        const Row sum = connection
+                            .query(QStringLiteral("CHECKSUM TABLE ")
+                                + quoteQualifiedName(database, table) + QStringLiteral(" EXTENDED"))
+                            .rows.first();
+        facts.append(
+            QStringLiteral("checksum ") + table + QStringLiteral(": ") + sum.at(1).toString());
+    }
+    for (const QString &view : column(connection,
+             QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ")
+                 + schema + QStringLiteral(" ORDER BY TABLE_NAME")))
+        show(QStringLiteral("VIEW"), view, { 1 });
+    for (const QString &kind : { QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION") }) {
+        for (const QString &routine : column(connection,
+                 QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
+                                "ROUTINE_SCHEMA = ")
+                     + schema + QStringLiteral(" AND ROUTINE_TYPE = '") + kind
+                     + QStringLiteral("' ORDER BY ROUTINE_NAME")))
+            show(kind, routine, { 1, 2 });
+    }
+    for (const QString &trigger : column(connection,
+             QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                            "TRIGGER_SCHEMA = ")
+                 + schema + QStringLiteral(" ORDER BY TRIGGER_NAME")))
+        show(QStringLiteral("TRIGGER"), trigger, { 1, 2 });
+    for (const QString &event :
+        column(connection,
+            QStringLiteral("SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = ")
+                + schema + QStringLiteral(" ORDER BY EVENT_NAME")))
+        show(QStringLiteral("EVENT"), event, { 1, 2, 3 });
+    return facts;
+}
+
+// The shop the sandbox shows newcomers, without its accounts, in a database of our naming.
+void loadSample(const QString &database, const QTemporaryDir &folder)
+{
+    QFile sample(sourceTreeFile(QStringLiteral("resources/sample/sample.sql")));
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(sample.readAll());
+    text.truncate(text.indexOf(QStringLiteral("-- Accounts")));
+    text.replace(QStringLiteral("CREATE DATABASE IF NOT EXISTS bookshop"),
+        QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + quoteIdentifier(database));
+    text.replace(QStringLiteral("USE bookshop;"),
+        QStringLiteral("USE ") + quoteIdentifier(database) + QStringLiteral(";"));
+    QFile script(folder.filePath(QStringLiteral("sample.sql")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(text.toUtf8());
+    script.close();
+    QCOMPARE(loadWithClient(QString(), script.fileName()), QString());
+}
+
+// Names and values that broke dumps: quotes, backticks, semicolons and line breaks in names;
+// NUL, backslash, CR LF, Ctrl-Z and 4-byte characters in a latin1 database; BIT, binary,
+// FLOAT, the widest DECIMAL, TIME at both ends, fractions of seconds, zero dates, a 0 key;
+// generated and invisible columns; a trigger made without strict mode; views over a later
+// view and over a function; objects made under another time zone.
+void loadHostile(Connection &source)
+{
+    const QStringList statements {
+        QStringLiteral("SET time_zone = '+05:00'"),
+        QStringLiteral("SET sql_mode = 'NO_AUTO_VALUE_ON_ZERO'"),
+        QStringLiteral(
+            "CREATE TABLE `odd``name;\nDROP TABLE x` ("
+            " `id` INT NOT NULL AUTO_INCREMENT PRIMARY KEY,"
+            " `it's \"text\"` VARCHAR(100) CHARACTER SET utf8mb4,"
+            " `latin` VARCHAR(20), `bin` VARBINARY(300), `b1` BIT(1), `b8` BIT(8), `b64` BIT(64),"
+            " `dec` DECIMAL(65,30), `t` TIME, `dt` DATETIME(6), `d` DATE, `ts` TIMESTAMP NULL,"
+            " `f` FLOAT, `dbl` DOUBLE, `blob` BLOB,"
+            " `twice` INT AS (`id` * 2) VIRTUAL,"
+            " `tagged` VARCHAR(120) AS (CONCAT('x', `latin`)) PERSISTENT,"
+            " `hidden` INT INVISIBLE DEFAULT 7)"),
+        QStringLiteral(
+            "INSERT INTO `odd``name;\nDROP TABLE x` (`id`, `it's \"text\"`, `latin`, `bin`, `b1`, "
+            "`b8`, `b64`, `dec`, `t`, `dt`, `d`, `ts`, `f`, `dbl`, `blob`, `hidden`) VALUES "
+            "(0, CONCAT('a', CHAR(0), 'b\\\\c\\r\\nd', CHAR(26), '''q\"', _utf8mb4 0xF09F9880), "
+            "'caf\\xE9', UNHEX('00FF0D0A5C27'), b'1', b'10100101', b'1000000000000000000000000000"
+            "000000000000000000000000000000000001', "
+            "'12345678901234567890123456789012345.123456789012345678901234567891', "
+            "'-838:59:59', '2024-02-29 23:59:59.999999', '0000-00-00', '2024-06-01 12:00:00', "
+            "3.1415927, 1.7976931348623157e308, '', 42), "
+            "(5, NULL, NULL, '', b'0', b'0', NULL, NULL, '838:59:59', NULL, '2024-00-10', NULL, "
+            "-1e-38, NULL, NULL, NULL)"),
+        QStringLiteral("CREATE TABLE `short` (`code` CHAR(2))"),
+        QStringLiteral("SET sql_mode = ''"),
+        QStringLiteral("CREATE TRIGGER `trim;\"code` BEFORE INSERT ON `short` FOR EACH ROW "
+                       "SET NEW.`code` = CONCAT(NEW.`code`, 'xyz')"),
+        QStringLiteral("SET sql_mode = 'STRICT_ALL_TABLES,NO_ZERO_DATE'"),
+        QStringLiteral("CREATE FUNCTION `answer``fn`() RETURNS INT DETERMINISTIC RETURN 42"),
+        QStringLiteral("CREATE PROCEDURE `say;it`() BEGIN SELECT 'a;b', \"c\nd\"; END"),
+        QStringLiteral(
+            "CREATE VIEW `zz_base` AS SELECT `id`, `latin` FROM `odd``name;\nDROP TABLE x`"),
+        QStringLiteral("CREATE VIEW `aa_over_view` AS SELECT `id` FROM `zz_base`"),
+        QStringLiteral("CREATE VIEW `aa_over_function` AS SELECT `answer``fn`() AS `a`"),
+        QStringLiteral("CREATE EVENT `tick``tock` ON SCHEDULE EVERY 1 DAY STARTS "
+                       "'2030-01-01 03:00:00' DISABLE DO DELETE FROM `short` WHERE 1 = 0"),
+    };
+    for (const QString &sql : statements)
+        source.executeDirect(sql);
+}
+
+DumpHeader fixedHeader()
+{
+    return { QStringLiteral("Vexa Admin for MariaDB [Linux]"), QStringLiteral("MariaDB - 10.11"),
+        QStringLiteral("127.0.0.1"), QStringLiteral("5/1/2025 9:30:00 AM"),
+        QStringLiteral("latin1"), QStringLiteral("latin1_swedish_ci") };
+}
+
+QByteArray dump(Connection &session, const QString &database, const DumpChoices &choices,
+    QStringList *skipped = nullptr)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    DumpWriter writer(session, database, buffer);
+    writer.setChoices(choices);
+    writer.setHeader(fixedHeader());
+    writer.write();
+    if (skipped)
+        *skipped = writer.skippedObjects();
+    return buffer.data();
+}
+
+const QString header = QStringLiteral(
+    "-- ----------------------------------------------------------------------------\r\n"
+    "-- Software        :  Vexa Admin for MariaDB [Linux]\r\n"
+    "-- Server Version  :  MariaDB - 10.11\r\n"
+    "-- Database        :  vexa_dump_small\r\n"
+    "-- Host            :  127.0.0.1\r\n"
+    "-- Date/Time       :  5/1/2025 9:30:00 AM\r\n"
+    "-- ----------------------------------------------------------------------------\r\n"
+    "\r\n"
+    "SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0;\r\n"
+    "SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;\r\n"
+    "SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO';\r\n"
+    "SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT;\r\n"
+    "SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS;\r\n"
+    "SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION;\r\n"
+    "SET NAMES utf8mb4;\r\n"
+    "SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00';\r\n"
+    "SET @OLD_AUTOCOMMIT=@@AUTOCOMMIT;\r\n");
+
+const QString trailer = QStringLiteral("\r\n"
+                                       "SET UNIQUE_CHECKS=@OLD_UNIQUE_CHECKS;\r\n"
+                                       "SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS;\r\n"
+                                       "SET SQL_MODE=@OLD_SQL_MODE;\r\n"
+                                       "SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT;\r\n"
+                                       "SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS;\r\n"
+                                       "SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION;\r\n"
+                                       "SET TIME_ZONE=@OLD_TIME_ZONE;\r\n"
+                                       "SET AUTOCOMMIT=@OLD_AUTOCOMMIT;\r\n");
+
+} // namespace
+
+Q_DECLARE_METATYPE(DumpChoices)
+
+class tst_DumpWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void scriptText_data();
+    void scriptText();
+    void roundTrip_data();
+    void roundTrip();
+    void unreadableObjectIsReportedAndLeftOut();
+    void refusedOutputFailsAndRestoresTheSession();
+    void quotedText_data();
+    void quotedText();
+
+private:
+    std::unique_ptr<Connection> m_server;
+};
+
+void tst_DumpWriter::initTestCase()
+{
+    REQUIRE_TEST_SERVER();
+    m_server = TestServer::connect();
+}
+
+void tst_DumpWriter::cleanupTestCase()
+{
+    if (!m_server)
+        return;
+    for (const QString &name : { sourceName, targetName, smallName })
+        drop(*m_server, name);
+    m_server->executeDirect(QStringLiteral("DROP USER IF EXISTS ") + readerAccount);
+}
+
+void tst_DumpWriter::scriptText_data()
+{
+    QTest::addColumn<DumpChoices>("choices");
+    QTest::addColumn<QString>("body");
+
+    const QString table = QStringLiteral("\r\nDROP TABLE IF EXISTS `t`;\r\n"
+                                         "CREATE TABLE `t` (\n"
+                                         "  `id` int(11) NOT NULL AUTO_INCREMENT,\n"
+                                         "  `name` varchar(10) DEFAULT NULL,\n"
+                                         "  PRIMARY KEY (`id`)\n"
+                                         ") ENGINE=InnoDB%1 DEFAULT CHARSET=latin1 "
+                                         "COLLATE=latin1_swedish_ci;\r\n");
+    const QString rows = QStringLiteral("\r\nALTER TABLE `t` DISABLE KEYS;\r\n"
+                                        "SET AUTOCOMMIT=0;\r\n"
+                                        "%2"
+                                        "%1`t` (`id`, `name`) VALUES ('1', 'it''s');\r\n"
+                                        "%1`t` (`id`, `name`) VALUES ('2', NULL);\r\n"
+                                        "COMMIT;\r\n"
+                                        "ALTER TABLE `t` ENABLE KEYS;\r\n");
+    const QString procedure = QStringLiteral("\r\nDROP PROCEDURE IF EXISTS `p`;\r\n"
+                                             "SET @OLD_OBJECT_SQL_MODE=@@SQL_MODE, SQL_MODE='';\r\n"
+                                             "DELIMITER $$\r\n"
+                                             "CREATE DEFINER=%1 PROCEDURE `p`()\n"
+                                             "SELECT 1 $$\r\n"
+                                             "DELIMITER ;\r\n"
+                                             "SET SQL_MODE=@OLD_OBJECT_SQL_MODE;\r\n");
+    const QString definer = QStringLiteral("`vexa_test`@`127.0.0.1`");
+
+    DumpChoices nothing;
+    nothing.tables = nothing.views = nothing.procedures = nothing.functions = nothing.triggers
+        = nothing.events = nothing.rows = false;
+    QTest::newRow("nothing ticked: header and trailer") << nothing << QString();
+
+    DumpChoices all;
+    QTest::newRow("everything") << all
+                                << table.arg(QStringLiteral(" AUTO_INCREMENT=3"))
+            + rows.arg(QStringLiteral("INSERT INTO "), QString()) + procedure.arg(definer);
+
+    DumpChoices definitions = all;
+    definitions.rows = false;
+    QTest::newRow("definitions without rows drop the next auto-increment value")
+        << definitions << table.arg(QString()) + procedure.arg(definer);
+
+    DumpChoices rowsOnly = nothing;
+    rowsOnly.rows = true;
+    QTest::newRow("rows only") << rowsOnly << rows.arg(QStringLiteral("INSERT INTO "), QString());
+    rowsOnly.insert = DumpChoices::Insert::DeleteFirst;
+    QTest::newRow("delete, then insert")
+        << rowsOnly
+        << rows.arg(QStringLiteral("INSERT INTO "), QStringLiteral("DELETE FROM `t`;\r\n"));
+    rowsOnly.insert = DumpChoices::Insert::Ignore;
+    QTest::newRow("insert ignore")
+        << rowsOnly << rows.arg(QStringLiteral("INSERT IGNORE INTO "), QString());
+    rowsOnly.insert = DumpChoices::Insert::Replace;
+    QTest::newRow("replace") << rowsOnly << rows.arg(QStringLiteral("REPLACE INTO "), QString());
+
+    DumpChoices create = nothing;
+    create.createDatabase = true;
+    QTest::newRow("create the database")
+        << create
+        << QStringLiteral("\r\nDROP DATABASE IF EXISTS `vexa_dump_small`;\r\n"
+                          "CREATE DATABASE IF NOT EXISTS `vexa_dump_small` \r\n"
+                          "  DEFAULT CHARACTER SET latin1\r\n"
+                          "  DEFAULT COLLATE latin1_swedish_ci;\r\n"
+                          "\r\n"
+                          "USE `vexa_dump_small`;\r\n");
+}
+
+// The script's text, byte for byte, for a table of two rows and a procedure.
+void tst_DumpWriter::scriptText()
+{
+    QFETCH(DumpChoices, choices);
+    QFETCH(QString, body);
+
+    recreate(*m_server, smallName, QStringLiteral(" CHARACTER SET latin1"));
+    auto session = TestServer::connect(smallName);
+    session->executeDirect(QStringLiteral(
+        "CREATE TABLE `t` (`id` INT NOT NULL AUTO_INCREMENT PRIMARY KEY, `name` VARCHAR(10))"));
+    session->executeDirect(QStringLiteral("INSERT INTO `t` VALUES (1, 'it''s'), (2, NULL)"));
+    {
+        SessionSqlMode mode(*session, QString());
+        session->executeDirect(QStringLiteral("CREATE PROCEDURE `p`() SELECT 1"));
+    }
+    QCOMPARE(QString::fromUtf8(dump(*session, smallName, choices)), header + body + trailer);
+}
+
+void tst_DumpWriter::roundTrip_data()
+{
+    QTest::addColumn<bool>("sample");
+    QTest::newRow("sample shop") << true;
+    QTest::newRow("hostile names and values") << false;
+}
+
+// Dump, load into an empty database with the mariadb client (in another time zone), and
+// find the same objects, the same definitions and modes, and the same rows.
+void tst_DumpWriter::roundTrip()
+{
+    QFETCH(bool, sample);
+    QTemporaryDir folder;
+    drop(*m_server, sourceName);
+    if (sample) {
+        loadSample(sourceName, folder);
+        if (QTest::currentTestFailed())
+            return;
+    } else {
+        recreate(*m_server, sourceName, QStringLiteral(" CHARACTER SET latin1"));
+        auto source = TestServer::connect(sourceName);
+        loadHostile(*source);
+    }
+    recreate(*m_server, targetName, QStringLiteral(" CHARACTER SET latin1"));
+
+    auto session = TestServer::connect(sourceName);
+    // A session whose own settings would spoil what it reads.
+    session->executeDirect(
+        QStringLiteral("SET NAMES latin1, time_zone = '-07:00', sql_mode = 'ANSI_QUOTES'"));
+    QStringList skipped;
+    const QByteArray script = dump(*session, sourceName, DumpChoices(), &skipped);
+    QCOMPARE(skipped, QStringList());
+    // The session is handed back as it came.
+    const Row settings = session
+                             ->query(QStringLiteral("SELECT @@character_set_client, "
+                                                    "@@character_set_results, @@time_zone, "
+                                                    "@@sql_mode, @@autocommit"))
+                             .rows.first();
+    QCOMPARE(settings.at(0).toString(), QStringLiteral("latin1"));
+    QCOMPARE(settings.at(1).toString(), QStringLiteral("latin1"));
+    QCOMPARE(settings.at(2).toString(), QStringLiteral("-07:00"));
+    QCOMPARE(settings.at(3).toString(), QStringLiteral("ANSI_QUOTES"));
+    QCOMPARE(settings.at(4).toInt(), 1);
+
+    QFile file(folder.filePath(QStringLiteral("dump.sql")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(script);
+    file.close();
+    QCOMPARE(
+        loadWithClient(targetName, file.fileName(), QStringLiteral("SET time_zone = '+09:00'")),
+        QString());
+
+    auto target = TestServer::connect(targetName);
+    auto source = TestServer::connect(sourceName);
+    QCOMPARE(snapshot(*target, targetName), snapshot(*source, sourceName));
+    if (!sample) {
+        // The trigger still works as made: without strict mode it cuts the text.
+        target->executeDirect(QStringLiteral("SET sql_mode = 'STRICT_ALL_TABLES'"));
+        target->executeDirect(QStringLiteral("INSERT INTO `short` VALUES ('ab')"));
+        QCOMPARE(column(*target, QStringLiteral("SELECT `code` FROM `short`")),
+            QStringList { QStringLiteral("ab") });
+        QCOMPARE(column(*target,
+                     QStringLiteral("SELECT CONCAT(`hidden`, '/', HEX(`it's \"text\"`)) FROM "
+                                    "`odd``name;\nDROP TABLE x` WHERE `id` = 0")),
+            column(*source,
+                QStringLiteral("SELECT CONCAT(`hidden`, '/', HEX(`it's \"text\"`)) FROM "
+                               "`odd``name;\nDROP TABLE x` WHERE `id` = 0")));
+    }
+}
+
+// An account that may run a routine but not read its body gets no definition for it: the
+// routine is named, and the script holds nothing of it, rather than a DROP that would take a
+// good routine away on restore and an empty statement in its place.
+void tst_DumpWriter::unreadableObjectIsReportedAndLeftOut()
+{
+    recreate(*m_server, smallName);
+    auto owner = TestServer::connect(smallName);
+    owner->executeDirect(QStringLiteral("CREATE PROCEDURE `hidden_body`() SELECT 1"));
+    owner->executeDirect(QStringLiteral("CREATE PROCEDURE `second_hidden_body`() SELECT 2"));
+    m_server->executeDirect(QStringLiteral("CREATE USER IF NOT EXISTS ") + readerAccount
+        + QStringLiteral(" IDENTIFIED BY ") + quoteLiteral(*m_server, readerPassword));
+    m_server->executeDirect(QStringLiteral("GRANT SELECT, SHOW VIEW, EXECUTE, CREATE ROUTINE ON ")
+        + quoteIdentifier(smallName) + QStringLiteral(".* TO ") + readerAccount);
+
+    Connection reader;
+    TestServer::configure(reader, smallName);
+    reader.setUser(QStringLiteral("vexa_dump_reader"));
+    reader.setPassword(readerPassword);
+    reader.connect();
+    reader.executeDirect(QStringLiteral("CREATE PROCEDURE `reader_body`() SELECT 3"));
+    QStringList skipped;
+    DumpChoices choices;
+    const QString script = QString::fromUtf8(dump(reader, smallName, choices, &skipped));
+    const QStringList expected { QStringLiteral("PROCEDURE `vexa_dump_small`.`hidden_body`"),
+        QStringLiteral("PROCEDURE `vexa_dump_small`.`second_hidden_body`") };
+    QCOMPARE(skipped, expected);
+    QVERIFY(!script.contains(QStringLiteral("hidden_body")));
+    QVERIFY(script.contains(QStringLiteral("PROCEDURE `reader_body`()")));
+}
+
+// A full disk: the dump stops with the device's message, and the session is given back.
+void tst_DumpWriter::refusedOutputFailsAndRestoresTheSession()
+{
+    recreate(*m_server, smallName);
+    auto session = TestServer::connect(smallName);
+    session->executeDirect(QStringLiteral("SET time_zone = '-03:00'"));
+    QBuffer refusing;
+    refusing.open(QIODevice::ReadOnly);
+    DumpWriter writer(*session, smallName, refusing);
+    QVERIFY_THROWS_EXCEPTION(DumpOutputError, writer.write());
+    QCOMPARE(column(*session, QStringLiteral("SELECT @@time_zone")),
+        QStringList { QStringLiteral("-03:00") });
+}
+
+void tst_DumpWriter::quotedText_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("plain") << QByteArray("abc") << QByteArray("'abc'");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("''");
+    QTest::newRow("quote and backslash") << QByteArray("a'b\\c") << QByteArray("'a''b\\\\c'");
+    QTest::newRow("control bytes") << QByteArray("\0\r\n\x1a", 4) << QByteArray("'\\0\\r\\n\\Z'");
+    QTest::newRow("utf-8 untouched")
+        << QByteArray("\xf0\x9f\x98\x80") << QByteArray("'\xf0\x9f\x98\x80'");
+}
+
+void tst_DumpWriter::quotedText()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, written);
+    QByteArray out;
+    DumpWriter::appendQuotedText(out, value);
+    QCOMPARE(out, written);
+}
+
+QTEST_GUILESS_MAIN(tst_DumpWriter)
+#include "tst_dump_writer.moc"
