@@ -52,6 +52,7 @@ public:
     void MenuItem11Click();
     // Opens the SQL script window (one at most), or brings it back when it is open.
     void btScriptClick();
+    void btNtabelaClick();
     void SpeedButton42Click();
     void SpeedButton43Click();
 

@@ -37,8 +37,8 @@ constexpr const char *launchersToCome[] = {
     "MenuItem14", // about box
     "btNbanco", "MenuItem261", // create database
     "MenuItem86", // drop databases
-    "btNtabela", "MenuItem262", "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho",
-    "MenuItem265", "btNevento", "MenuItem266", // new-object editors
+    "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho", "MenuItem265", "btNevento",
+    "MenuItem266", // new-object editors
     "btNusuario", "MenuItem267", // users editor
 };
 
@@ -92,6 +92,7 @@ void TfrmInicial::buildToolBar()
     ToolBar2->addSeparator();
     button(btNbanco, "btNbanco", Icons::Picture::NewDatabase);
     button(btNtabela, "btNtabela", Icons::Picture::NewTable);
+    connect(btNtabela, &QToolButton::clicked, this, &TfrmInicial::btNtabelaClick);
     button(btNvisao, "btNvisao", Icons::Picture::NewView);
     button(btNrotina, "btNrotina", Icons::Picture::NewRoutine);
     button(btNgatilho, "btNgatilho", Icons::Picture::NewTrigger);
@@ -134,6 +135,7 @@ void TfrmInicial::buildMenus()
     menu(MenuItem1, MenuItem258, "MenuItem258");
     item(MenuItem258, MenuItem261, "MenuItem261");
     item(MenuItem258, MenuItem262, "MenuItem262");
+    connect(MenuItem262, &QAction::triggered, this, &TfrmInicial::btNtabelaClick);
     item(MenuItem258, MenuItem263, "MenuItem263");
     item(MenuItem258, MenuItem264, "MenuItem264");
     item(MenuItem258, MenuItem265, "MenuItem265");

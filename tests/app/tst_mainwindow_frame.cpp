@@ -214,9 +214,8 @@ void TestMainWindowFrame::sidePanelComesBackLeftOfThePages()
 void TestMainWindowFrame::launchersOfMissingWindowsStayDisabled_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name :
-        { "MenuItem254", "MenuItem255", "MenuItem253", "MenuItem19", "MenuItem14", "MenuItem81",
-            "btNbanco", "MenuItem261", "btNtabela", "MenuItem262", "btNusuario", "MenuItem267" })
+    for (const char *name : { "MenuItem254", "MenuItem255", "MenuItem253", "MenuItem19",
+             "MenuItem14", "MenuItem81", "btNbanco", "MenuItem261", "btNusuario", "MenuItem267" })
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

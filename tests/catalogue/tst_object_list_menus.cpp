@@ -60,9 +60,9 @@ const char *const usersMenu = "MenuItem181=novo_usuario|-|MenuItem194=refrescar|
 
 // The items that act today: refresh, show/hide, show data, empty table and table options.
 // Everything else waits for its window.
-const QStringList actingItems { "MenuItem40", "MenuItem41", "MenuItem44", "MenuItem45",
-    "MenuItem124", "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143", "MenuItem144",
-    "MenuItem158", "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194" };
+const QStringList actingItems { "MenuItem39", "MenuItem40", "MenuItem41", "MenuItem44",
+    "MenuItem45", "MenuItem124", "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143",
+    "MenuItem144", "MenuItem158", "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 
