@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/DataGrid.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -47,6 +48,7 @@ void DigitsEditor::keyPressEvent(QKeyEvent *event)
 
 DesignGridDelegate::DesignGridDelegate(DataGrid *grid, PickItems pickItems, CellHint cellHint)
     : DataGridDelegate(grid)
+    , m_designGrid(grid)
     , m_pickItems(std::move(pickItems))
     , m_cellHint(std::move(cellHint))
 {
@@ -63,6 +65,33 @@ bool DesignGridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
         }
     }
     return DataGridDelegate::helpEvent(event, view, option, index);
+}
+
+void DesignGridDelegate::initStyleOption(
+    QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    DataGridDelegate::initStyleOption(option, index);
+    if (index.data(Dataset::IsNullRole).toBool())
+        option->text.clear();
+}
+
+bool DesignGridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *list = qobject_cast<PickListEditor *>(object);
+    if (list && event->type() == QEvent::KeyPress && !list->view()->isVisible()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            const QModelIndex cell = m_designGrid->currentIndex();
+            // A value the dataset refuses keeps the editor open, as Tab does.
+            if (!m_designGrid->commitOpenEditor())
+                return true;
+            const QModelIndex next = cell.siblingAtRow(cell.row() + (key == Qt::Key_Up ? -1 : 1));
+            if (next.isValid())
+                m_designGrid->setCurrentIndex(next);
+            return true;
+        }
+    }
+    return DataGridDelegate::eventFilter(object, event);
 }
 
 QString DesignGridDelegate::fieldName(const QModelIndex &index) const

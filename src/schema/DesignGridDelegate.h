@@ -53,8 +53,17 @@ public:
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
         const QModelIndex &index) override;
 
+protected:
+    // An empty design cell is empty, not a database NULL: it shows nothing.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+    // Up and Down in a pick list take the item shown and move to the row above or below in
+    // the same column, as in the other cells, instead of stepping through the list.
+    bool eventFilter(QObject *object, QEvent *event) override;
+
 private:
     QString fieldName(const QModelIndex &index) const;
+
+    DataGrid *m_designGrid;
 
     PickItems m_pickItems;
     CellHint m_cellHint;

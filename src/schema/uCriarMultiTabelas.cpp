@@ -138,6 +138,10 @@ TfCriarMultiTabelas::TfCriarMultiTabelas(QWidget *owner)
     TabSheet2 = named(new QWidget(PageControl1), "TabSheet2");
     PageControl1->setTabEnabled(PageControl1->addTab(TabSheet2, QString()), false);
     buildStatusBar(layout);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == TabSheet1)
+            TabSheet1Show();
+    });
     resize(1000, 640);
     FormCreate();
 }

@@ -12,6 +12,7 @@
 #include "schema/uCriarMultiTabelas.h"
 #include "support/Components.h"
 #include "support/ObjectListsDatabase.h"
+#include "support/ShownBoxes.h"
 #include "support/TestServer.h"
 
 #include <QLineEdit>
@@ -37,14 +38,6 @@ const char *const texts = "erro=Error\n"
                           "dctab_c4=The table was created.\n"
                           "dctab_c5=The table could not be created.\n";
 
-QStringList shownTexts()
-{
-    QStringList shown;
-    for (const DialogSeamTesting::ShownDialog &box : DialogSeamTesting::shown())
-        shown << box.text;
-    return shown;
-}
-
 } // namespace
 
 // The multi-table window on the test server: its design rows, their rules and commands, the
@@ -64,6 +57,7 @@ private slots:
     void rowCheckRunsOnPost();
     void gridLayoutForTheEngine();
     void pickListsAndDigitsFilter();
+    void upAndDownLeaveAPickList();
     void movesSwapWholeRows();
     void deleteAsksAndDeletes();
     void writeCreatesInTheShownDatabaseAndClears();
@@ -273,6 +267,26 @@ void TestMultiTableWindow::pickListsAndDigitsFilter()
     QCOMPARE(digits->text(), QStringLiteral("12(3q"));
 }
 
+void TestMultiTableWindow::upAndDownLeaveAPickList()
+{
+    TfCriarMultiTabelas *window = open();
+    addRow("a", "INT");
+    addRow("b", "INT");
+    DataGrid *grid = window->GridDesignTabela;
+    const Dataset &rows = *window->MultiCreateTables;
+    const int type = rows.fieldIndex(u"tipo");
+    const QModelIndex first = rows.index(0, type);
+    grid->setCurrentIndex(first);
+    grid->edit(first);
+    auto *list = qobject_cast<QComboBox *>(grid->openEditor());
+    QVERIFY(list);
+    list->setCurrentText(QStringLiteral("BIGINT"));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(grid->currentIndex(), rows.index(1, type));
+    QCOMPARE(rows.state(), Dataset::State::Browse);
+    QCOMPARE(rows.valueAt(0, type).toString(), QStringLiteral("BIGINT"));
+}
+
 void TestMultiTableWindow::movesSwapWholeRows()
 {
     TfCriarMultiTabelas *window = open();
@@ -318,7 +332,7 @@ void TestMultiTableWindow::deleteAsksAndDeletes()
     window->SpeedButton5->click();
     QCOMPARE(rows.recordCount(), 3);
     QCOMPARE(
-        shownTexts(), (QStringList { "Delete the selected row?", "Delete the selected row?" }));
+        shownBoxTexts(), (QStringList { "Delete the selected row?", "Delete the selected row?" }));
 
     DialogSeamTesting::clearShown();
     DataGrid *grid = window->GridDesignTabela;
@@ -327,7 +341,7 @@ void TestMultiTableWindow::deleteAsksAndDeletes()
     grid->setRowSelected(2, true);
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     window->SpeedButton5->click();
-    QCOMPARE(shownTexts(), QStringList { "Delete 2 selected rows?" });
+    QCOMPARE(shownBoxTexts(), QStringList { "Delete 2 selected rows?" });
     QCOMPARE(rows.recordCount(), 1);
     QCOMPARE(rows.asString(u"campo"), QStringLiteral("c"));
     QVERIFY(!grid->isMultiSelect());
@@ -359,7 +373,7 @@ void TestMultiTableWindow::writeCreatesInTheShownDatabaseAndClears()
     DialogSeamTesting::queueButton(QMessageBox::Ok);
     window->SpeedButton6->click();
 
-    QCOMPARE(shownTexts(), QStringList { "The table was created." });
+    QCOMPARE(shownBoxTexts(), QStringList { "The table was created." });
     const QString created = definition("order-lines");
     for (const char *part : { "`id` int(11) NOT NULL AUTO_INCREMENT",
              "`unit price` decimal(10,2) DEFAULT NULL COMMENT 'ends in \\\\'", "PRIMARY KEY (`id`)",
@@ -403,7 +417,7 @@ void TestMultiTableWindow::writeWithoutNameAsks()
     window->edNomeTabela->setText(QStringLiteral("  "));
     DialogSeamTesting::queueButton(QMessageBox::Ok);
     window->SpeedButton6->click();
-    QCOMPARE(shownTexts(), QStringList { "Enter the table's name." });
+    QCOMPARE(shownBoxTexts(), QStringList { "Enter the table's name." });
     QCOMPARE(window->MultiCreateTables->recordCount(), 1);
 }
 
@@ -432,7 +446,8 @@ void TestMultiTableWindow::closeProtocol()
         DialogSeamTesting::queueButton(QMessageBox::StandardButton(answer));
 
     QCOMPARE(closeKeepsWindowOpen(fCriarMultiTabelas, true), staysOpen);
-    QCOMPARE(shownTexts(), answer ? QStringList { "Close and lose the design?" } : QStringList());
+    QCOMPARE(
+        shownBoxTexts(), answer ? QStringList { "Close and lose the design?" } : QStringList());
     QTRY_COMPARE(fCriarMultiTabelas.isNull(), !staysOpen);
     if (staysOpen) {
         QVERIFY(window->FechamentoCancelado);
