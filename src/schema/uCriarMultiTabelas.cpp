@@ -272,6 +272,8 @@ void TfCriarMultiTabelas::btNtabelaClick(QWidget *owner)
     if (!window) {
         window = new TfCriarMultiTabelas(owner);
         fCriarMultiTabelas = window;
+        if (owner)
+            window->move(owner->frameGeometry().center() - window->rect().center());
     }
     if (window->isMinimized())
         window->showNormal();
