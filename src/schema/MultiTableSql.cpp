@@ -41,7 +41,7 @@ QString wholeAboveZero(const QString &text)
 {
     bool ok = false;
     const qlonglong value = text.trimmed().toLongLong(&ok);
-    return ok && value > 0 ? text : QString();
+    return ok && value > 0 ? QString::number(value) : QString();
 }
 
 void checkMySqlRow(DesignRow &row, const QString &type, const QString &size)

@@ -106,6 +106,9 @@ void TestMultiTableSql::rowCheck_data()
         << "mysql" << with(mysqlInt, [](auto &r) { r.tamanho = "-3"; }) << mysqlInt;
     QTest::newRow("size no number cleared")
         << "mysql" << with(mysqlInt, [](auto &r) { r.tamanho = "abc"; }) << mysqlInt;
+    QTest::newRow("size written as the number it is")
+        << "mysql" << with(mysqlInt, [](auto &r) { r.tamanho = " +07"; })
+        << with(mysqlInt, [](auto &r) { r.tamanho = "7"; });
     QTest::newRow("scale without size cleared")
         << "mysql" << with(mysqlInt, [](auto &r) { r.decimal = "2"; }) << mysqlInt;
     QTest::newRow("unnamed column named by the time")
