@@ -86,11 +86,6 @@ const char *const postgreSqlTypes
 const char *const firebirdTypes = "BLOB,CHAR,NUMERIC,DECIMAL,\"DOUBLE PRECISION\",FLOAT,BIGINT,"
                                   "INTEGER,SMALLINT,DATE,TIME,TIMESTAMP,VARCHAR";
 
-QStringList commaItems(const QString &text)
-{
-    return commaTextList(text);
-}
-
 // The Firebird character sets and collations. Nothing reads them from a server yet, so the
 // lists are empty and a row with a character set loses its collation.
 const QList<QPair<QString, QString>> firebirdCharCollations;
@@ -315,7 +310,7 @@ void TfCriarMultiTabelas::FormCreate()
     createDataset();
     if (TipoBanco == u"mysql") {
         cbColacao->clear();
-        cbColacao->addItems(commaItems(u',' + ListaColacoes));
+        cbColacao->addItems(commaTextList(u',' + ListaColacoes));
         cbColacao->setCurrentText(QStringLiteral("utf8_general_ci"));
     }
     ScriptAlterado = false;
@@ -515,17 +510,17 @@ bool TfCriarMultiTabelas::pickItems(const QString &field, QStringList &items) co
         return true;
     if (field == u"tipo") {
         if (engine == u"mysql") {
-            items = commaItems(QString::fromLatin1(mySqlTypes));
+            items = commaTextList(QString::fromLatin1(mySqlTypes));
         } else if (engine == u"sqlite") {
-            items = commaItems(QString::fromLatin1(sqliteTypes));
+            items = commaTextList(QString::fromLatin1(sqliteTypes));
         } else if (engine == u"postgresql") {
-            items = commaItems(QString::fromLatin1(postgreSqlTypes));
+            items = commaTextList(QString::fromLatin1(postgreSqlTypes));
         } else {
-            items = commaItems(QString::fromLatin1(firebirdTypes));
+            items = commaTextList(QString::fromLatin1(firebirdTypes));
             if (!ListaDominios.isEmpty()) {
                 items.prepend(QString(12, u'-') + QStringLiteral("tipos") + QString(28, u'-'));
                 items << QString(10, u'-') + QStringLiteral("domínios") + QString(27, u'-')
-                      << commaItems(ListaDominios.mid(1));
+                      << commaTextList(ListaDominios.mid(1));
             }
         }
     } else if (field == u"charset") {
@@ -536,7 +531,7 @@ bool TfCriarMultiTabelas::pickItems(const QString &field, QStringList &items) co
         }
     } else if (field == u"collation") {
         if (engine == u"mysql") {
-            items = commaItems(u',' + ListaColacoes);
+            items = commaTextList(u',' + ListaColacoes);
         } else if (engine == u"sqlite") {
             items = { QString(), QStringLiteral("NOCASE"), QStringLiteral("RTRIM"),
                 QStringLiteral("BINARY") };
