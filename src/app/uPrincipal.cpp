@@ -24,6 +24,7 @@
 #include "platform/ui/Dialogs.h"
 #include "schema/TableActions.h"
 #include "scripts/uDatabaseDumpSQL.h"
+#include "schema/uCriarMultiTabelas.h"
 #include "scripts/uScriptsFormMain.h"
 #include "core/ApplicationTitle.h"
 
@@ -257,6 +258,9 @@ void TfrmInicial::buildObjectPages()
     objectLists->btEditarOpcoesTabela->setEnabled(true);
     connect(objectLists->btEditarOpcoesTabela, &QToolButton::clicked, tableActions,
         &TableActions::btEditarOpcoesTabelaClick);
+    objectLists->menus->MenuItem39->setEnabled(true);
+    connect(
+        objectLists->menus->MenuItem39, &QAction::triggered, this, &TfrmInicial::btNtabelaClick);
     objectLists->menus->MenuItem45->setEnabled(true);
     connect(objectLists->menus->MenuItem45, &QAction::triggered, tableActions,
         &TableActions::btEditarOpcoesTabelaClick);
@@ -385,11 +389,14 @@ void TfrmInicial::wireConnectionsPanel()
     setCreateDatabaseDialogOpener(openCreateDatabaseDialog);
     panel->window.dataTabMayClose = [this] { return AbaDados->confirmPendingEdits(); };
     panel->window.pauseDataTab = [this] { return AbaDados->pauseColumnEnter(); };
-    // The multi-table window joins here, after the script window, once the program has it.
     panel->window.refreshEditorWindows = [] {
         if (auto *script = qobject_cast<TfScriptSQL *>(fScriptSQL.data()))
             script->FormShow();
+        if (fCriarMultiTabelas)
+            QMetaObject::invokeMethod(fCriarMultiTabelas.data(), "FormShow");
     };
+    panel->MenuItem223->setEnabled(true);
+    connect(panel->MenuItem223, &QAction::triggered, this, &TfrmInicial::btNtabelaClick);
 
     connect(panel, &ConnectionsPanel::connectionChanging, AbaDados, &TAbaDados::closeTable);
     connect(
@@ -752,6 +759,13 @@ void TfrmInicial::MenuItem231Click()
     wizard.ConjCaracBanco = shown(1);
     wizard.ColacaoBanco = shown(2);
     Dialogs::execDialog(wizard);
+}
+
+void TfrmInicial::btNtabelaClick()
+{
+    if (!connectionOpen())
+        return;
+    TfCriarMultiTabelas::btNtabelaClick(this);
 }
 
 bool TfrmInicial::connectionOpen()

@@ -55,6 +55,7 @@ public:
     // The database dump wizard on the current database (the main menu's and the connections
     // panel's dump items).
     void MenuItem231Click();
+    void btNtabelaClick();
     void SpeedButton42Click();
     void SpeedButton43Click();
     // The users editor: a new account, the users list's current account, and dropping the

@@ -39,8 +39,8 @@ const QString manualFileName = QStringLiteral("manual/index.html");
 // an action that does nothing.
 constexpr const char *launchersToCome[] = {
     "MenuItem254", // visual query builder
-    "btNtabela", "MenuItem262", "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho",
-    "MenuItem265", "btNevento", "MenuItem266", // new-object editors
+    "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho", "MenuItem265", "btNevento",
+    "MenuItem266", // new-object editors
 };
 
 bool isLauncherToCome(const QObject *object)
@@ -107,6 +107,7 @@ void TfrmInicial::buildToolBar()
     connect(btNbanco, &QToolButton::clicked, this,
         [this] { pgBancosEsquemasConexoes->btNbancoClick(); });
     button(btNtabela, "btNtabela", Icons::Picture::NewTable);
+    connect(btNtabela, &QToolButton::clicked, this, &TfrmInicial::btNtabelaClick);
     button(btNvisao, "btNvisao", Icons::Picture::NewView);
     button(btNrotina, "btNrotina", Icons::Picture::NewRoutine);
     button(btNgatilho, "btNgatilho", Icons::Picture::NewTrigger);
@@ -151,6 +152,7 @@ void TfrmInicial::buildMenus()
     connect(MenuItem261, &QAction::triggered, this,
         [this] { pgBancosEsquemasConexoes->btNbancoClick(); });
     item(MenuItem258, MenuItem262, "MenuItem262");
+    connect(MenuItem262, &QAction::triggered, this, &TfrmInicial::btNtabelaClick);
     item(MenuItem258, MenuItem263, "MenuItem263");
     item(MenuItem258, MenuItem264, "MenuItem264");
     item(MenuItem258, MenuItem265, "MenuItem265");

@@ -5,6 +5,9 @@
 #include "core/uDados.h"
 #include "data/TAbaDados.h"
 #include "catalogue/TableStructurePanel.h"
+#include "connections/ConnectionsPanel.h"
+#include "core/EditorWindows.h"
+#include "schema/uCriarMultiTabelas.h"
 #include "schema/uInserirEditarCampo.h"
 #include "schema/uInserirEditarChaves.h"
 #include "schema/uInserirEditarChavesEstr.h"
@@ -55,6 +58,7 @@ private slots:
     void pendingEditsAreAskedBeforeTheStatement();
     void columnEditorRefreshesTheStructure();
     void keyEditorsFromTheStructure();
+    void newTableLaunchersShowOneWindow();
 
 private:
     ProgramFixture m_program;
@@ -297,6 +301,42 @@ void TestSchemaLaunchers::keyEditorsFromTheStructure()
     });
     QTest::mouseClick(structure->ToolButton6, Qt::LeftButton);
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+}
+
+// The new-table button, the main menu's, the tables list's and the databases list's items
+// all show the one multi-table window, owned by the main window; a change of database
+// reaches it.
+void TestSchemaLaunchers::newTableLaunchersShowOneWindow()
+{
+    QVERIFY(!fCriarMultiTabelas);
+    const QList<std::function<void()>> launchers {
+        [this] { m_window->btNtabela->click(); },
+        [this] { m_window->MenuItem262->trigger(); },
+        [this] { m_window->objectLists->menus->MenuItem39->trigger(); },
+        [this] { m_window->pgBancosEsquemasConexoes->MenuItem223->trigger(); },
+    };
+    QPointer<QWidget> first;
+    for (const auto &launch : launchers) {
+        launch();
+        QVERIFY(fCriarMultiTabelas);
+        QVERIFY(fCriarMultiTabelas->isVisible());
+        if (!first)
+            first = fCriarMultiTabelas;
+        QCOMPARE(fCriarMultiTabelas.data(), first.data());
+    }
+    QCOMPARE(first->parentWidget(), m_window.get());
+    for (QObject *item : { static_cast<QObject *>(m_window->btNtabela),
+             static_cast<QObject *>(m_window->MenuItem262),
+             static_cast<QObject *>(m_window->objectLists->menus->MenuItem39),
+             static_cast<QObject *>(m_window->pgBancosEsquemasConexoes->MenuItem223) })
+        QVERIFY2(item->property("enabled").toBool(), qPrintable(item->objectName()));
+
+    auto *window = qobject_cast<TfCriarMultiTabelas *>(first.data());
+    QCOMPARE(window->lbBanco->text(), database);
+    Conexao->setDatabase(u"elsewhere"_qs);
+    m_window->pgBancosEsquemasConexoes->window.refreshEditorWindows();
+    QCOMPARE(window->lbBanco->text(), u"elsewhere"_qs);
+    Conexao->setDatabase(database);
 }
 
 QTEST_MAIN(TestSchemaLaunchers)

@@ -69,13 +69,13 @@ const char *const connectionsMenu
       "MenuItem175=reconectar|MenuItem203=desconectar|-|MenuItem204=abr_gerenc|"
       "MenuItem236=criar_nbanco";
 
-// The items that act today: refresh, show/hide, show data, empty table, table options, the
-// users' items and the column items. Everything else waits for its window.
-const QStringList actingItems { "MenuItem40", "MenuItem41", "MenuItem44", "MenuItem45",
-    "MenuItem124", "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143", "MenuItem144",
-    "MenuItem158", "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194", "MenuItem181",
-    "MenuItem197", "MenuItem198", "MenuItem241", "MenuItem269", "MenuItem275", "MenuItem213",
-    "MenuItem250", "MenuItem252", "MenuItem271", "MenuItem273", "MenuItem277" };
+// The items that act today: refresh, show/hide, show data, empty table, table options, new table,
+// the users' items and the column items. Everything else waits for its window.
+const QStringList actingItems { "MenuItem39", "MenuItem40", "MenuItem41", "MenuItem44",
+    "MenuItem45", "MenuItem124", "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143",
+    "MenuItem144", "MenuItem158", "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194",
+    "MenuItem181", "MenuItem197", "MenuItem198", "MenuItem241", "MenuItem269", "MenuItem275",
+    "MenuItem213", "MenuItem250", "MenuItem252", "MenuItem271", "MenuItem273", "MenuItem277" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 

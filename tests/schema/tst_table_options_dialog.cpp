@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "schema/uOpcoesTabela.h"
 #include "support/ObjectListsDatabase.h"
+#include "support/ShownBoxes.h"
 #include "support/TestServer.h"
 
 #include <QCheckBox>
@@ -40,14 +41,6 @@ const char *const texts = "erro=Error\n"
                           "dtbop_10=Options changed.\n"
                           "dtbop_23=Close without running?\n"
                           "dtbop_merge_com_linhas=The table holds %1 rows.\n";
-
-QStringList shownTexts()
-{
-    QStringList shown;
-    for (const DialogSeamTesting::ShownDialog &box : DialogSeamTesting::shown())
-        shown << box.text;
-    return shown;
-}
 
 } // namespace
 
@@ -236,7 +229,7 @@ void TestTableOptionsDialog::changesReachTheServer()
     const auto dialog = open(u"it's"_qs);
     change(*dialog);
     run(*dialog);
-    QCOMPARE(shownTexts(), QStringList { u"Options changed."_qs });
+    QCOMPARE(shownBoxTexts(), QStringList { u"Options changed."_qs });
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(read(check), expected);
 }
@@ -258,12 +251,12 @@ void TestTableOptionsDialog::mergeTableOpensAndSavesUnchanged()
     QVERIFY(dialog->edMyUniao->isEnabled());
     QCOMPARE(dialog->generate(), QString());
     run(*dialog);
-    QCOMPARE(shownTexts(), QStringList { u"Nothing to run."_qs });
+    QCOMPARE(shownBoxTexts(), QStringList { u"Nothing to run."_qs });
 
     dialog->cbMyMetodoInserir->setCurrentText(u"FIRST"_qs);
     DialogSeamTesting::clearShown();
     run(*dialog);
-    QCOMPARE(shownTexts(), QStringList { u"Options changed."_qs });
+    QCOMPARE(shownBoxTexts(), QStringList { u"Options changed."_qs });
     QVERIFY(before.contains(u"INSERT_METHOD=LAST UNION=(`m1`,`m2`)"_qs));
     QVERIFY(definition(u"mm"_qs).contains(u"INSERT_METHOD=FIRST UNION=(`m1`,`m2`)"_qs));
 }
@@ -293,7 +286,7 @@ void TestTableOptionsDialog::switchingToMergeKeepsRows()
     const auto dialog = open(u"filled"_qs);
     dialog->cbMyEngine->setCurrentText(u"MERGE"_qs);
     run(*dialog);
-    QCOMPARE(shownTexts(), QStringList { shown });
+    QCOMPARE(shownBoxTexts(), QStringList { shown });
     QCOMPARE(dialog->result() == QDialog::Accepted, rows == 0);
     QCOMPARE(read(u"SELECT engine FROM information_schema.tables WHERE table_schema = "
                   "'vexa_table_options' AND table_name = 'filled'"_qs),
@@ -350,7 +343,7 @@ void TestTableOptionsDialog::nothingChangedHasNothingToRun()
     QCOMPARE(dialog->cbMyFormatoLinha->currentText(), u"DYNAMIC"_qs);
     QCOMPARE(dialog->PageControl1->count(), 2);
     run(*dialog);
-    QCOMPARE(shownTexts(), QStringList { u"Nothing to run."_qs });
+    QCOMPARE(shownBoxTexts(), QStringList { u"Nothing to run."_qs });
     QVERIFY(dialog->isVisible());
 }
 
@@ -423,7 +416,7 @@ void TestTableOptionsDialog::handEditedTextRunsOnlyFromTheScriptTab()
     emptied->ScriptSQL->setText(QString());
     DialogSeamTesting::clearShown();
     run(*emptied);
-    QCOMPARE(shownTexts(), QStringList { u"Nothing to run."_qs });
+    QCOMPARE(shownBoxTexts(), QStringList { u"Nothing to run."_qs });
     QCOMPARE(read(comment), u"typed"_qs);
 }
 
@@ -453,7 +446,7 @@ void TestTableOptionsDialog::uncheckingEditAsksOverModifiedText()
     dialog->ScriptSQL->setText(u"typed"_qs);
     DialogSeamTesting::queueButton(QMessageBox::StandardButton(answer));
     dialog->CheckBox7->setChecked(false);
-    QCOMPARE(shownTexts(), QStringList { u"Discard the hand edits?"_qs });
+    QCOMPARE(shownBoxTexts(), QStringList { u"Discard the hand edits?"_qs });
     QCOMPARE(dialog->CheckBox7->isChecked(), stillEditing);
     QCOMPARE(dialog->ScriptSQL->isReadOnly(), !stillEditing);
     QCOMPARE(dialog->ScriptSQL->text(), text);
@@ -530,7 +523,7 @@ void TestTableOptionsDialog::closingWithChangesAsks()
         QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
     }
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
-    QCOMPARE(shownTexts().size(), answer >= 0 ? 1 : 0);
+    QCOMPARE(shownBoxTexts().size(), answer >= 0 ? 1 : 0);
     QCOMPARE(dialog->isVisible(), !closes);
     QVERIFY(dialog->result() != QDialog::Accepted);
 }
