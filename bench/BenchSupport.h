@@ -1,10 +1,12 @@
 #pragma once
 
-// What the benchmarks share: the test server that scripts/bench starts, the process's peak
-// memory, and the mariadb command-line client they are measured against. Header-only, as
-// each benchmark is an executable of its own.
+// What the benchmarks share: the test server that scripts/bench starts, the process's memory,
+// the mariadb command-line client they are measured against (its time and its own peak
+// memory), and alternating rounds with their median. Header-only, as each benchmark is an
+// executable of its own.
 
 #include "platform/db/Connection.h"
+#include "platform/db/SqlText.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -13,8 +15,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace Bench {
 
@@ -77,43 +89,259 @@ inline qint64 peakRssKiB()
     return -1;
 }
 
+// The process's resident set now, in KiB; -1 when the kernel does not say.
+inline qint64 currentRssKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Hands freed heap back to the system and starts the peak resident set over from the
+// current size, so that each round measures its own peak.
+inline void resetPeakRss()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// What one run of the mariadb client cost: its wall time and its own peak resident set.
+struct ClientRun
+{
+    qint64 ns = -1; // -1: the client failed
+    qint64 peakKiB = -1;
+};
+
 // Runs the mariadb command-line client on the server with the given arguments after its
-// connection options, its output thrown away and, when a file is named, its input read from
-// that file. Returns the wall time in nanoseconds, or -1 when the client failed (its own
-// messages go to our stderr).
+// connection options (the character set pinned to ours, utf8mb4), its output thrown away
+// and, when a file is named, its input read from that file. Its own messages go to our
+// stderr.
+inline ClientRun runClient(
+    const Server &server, const QStringList &arguments, const QString &inputFile = {})
+{
+    const QStringList all = QStringList { QStringLiteral("mariadb"),
+        QStringLiteral("--no-defaults"), QStringLiteral("--default-character-set=utf8mb4"),
+        QStringLiteral("-h") + server.host, QStringLiteral("-P") + QString::number(server.port),
+        QStringLiteral("-u") + server.user }
+        + arguments;
+    std::vector<QByteArray> storage;
+    for (const QString &argument : all)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    // The password goes through the environment: on the command line any user could read it.
+    std::vector<QByteArray> environment;
+    for (char **entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "MYSQL_PWD=", 10) != 0)
+            environment.emplace_back(*entry);
+    }
+    environment.push_back("MYSQL_PWD=" + server.password.toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const QByteArray input = inputFile.toLocal8Bit();
+    if (!inputFile.isEmpty())
+        posix_spawn_file_actions_addopen(&actions, 0, input.constData(), O_RDONLY, 0);
+    ClientRun run;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "mariadb", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        std::fprintf(stderr, "could not start the mariadb client\n");
+        return run;
+    }
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the mariadb client failed\n");
+        return run;
+    }
+    run.ns = timer.nsecsElapsed();
+    run.peakKiB = usage.ru_maxrss;
+    return run;
+}
+
+// The client's wall time in nanoseconds, or -1 when it failed.
 inline qint64 timeClient(
     const Server &server, const QStringList &arguments, const QString &inputFile = {})
 {
-    QProcess client;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The password goes through the environment: on the command line any user could read it.
-    environment.insert(QStringLiteral("MYSQL_PWD"), server.password);
-    client.setProcessEnvironment(environment);
-    if (!inputFile.isEmpty())
-        client.setStandardInputFile(inputFile);
-    client.setStandardOutputFile(QProcess::nullDevice());
-    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QStringList connectionOptions = { QStringLiteral("--no-defaults"),
-        QStringLiteral("-h") + server.host, QStringLiteral("-P") + QString::number(server.port),
-        QStringLiteral("-u") + server.user };
-    QElapsedTimer timer;
-    timer.start();
-    client.start(QStringLiteral("mariadb"), connectionOptions + arguments);
-    if (!client.waitForFinished(-1) || client.exitStatus() != QProcess::NormalExit
-        || client.exitCode() != 0) {
-        std::fprintf(stderr, "the mariadb client failed\n");
-        return -1;
-    }
-    return timer.nsecsElapsed();
+    return runClient(server, arguments, inputFile).ns;
 }
 
-// The client's wall time over the arguments in whole milliseconds, at least 1 so that a ratio
-// can divide by it; -1 when the client failed.
-inline qint64 timeClientMs(
+// runClient less the client's connect cost, measured by a run just before that only connects
+// and selects 1: for benchmarks that time our side on an open connection, so that neither
+// side pays for connecting.
+inline ClientRun runClientConnected(
     const Server &server, const QStringList &arguments, const QString &inputFile = {})
 {
-    const qint64 ns = timeClient(server, arguments, inputFile);
-    return ns < 0 ? -1 : qMax<qint64>(ns / 1000000, 1);
+    const qint64 connectNs = timeClient(
+        server, { QStringLiteral("-N"), QStringLiteral("-e"), QStringLiteral("SELECT 1") });
+    ClientRun run = runClient(server, arguments, inputFile);
+    if (connectNs < 0 || run.ns < 0)
+        return {};
+    run.ns = qMax<qint64>(run.ns - connectNs, 1);
+    return run;
 }
+
+// The size of a statement's result as text: the sum of every value's length as the server
+// writes it (NULL counts 0), in bytes. The memory a benchmark reports is measured against it.
+inline qint64 rawTextBytes(Connection &connection, const QString &sql)
+{
+    const ResultSet shape
+        = connection.query(QStringLiteral("SELECT * FROM (%1) AS measured LIMIT 0").arg(sql));
+    QStringList lengths;
+    for (const ColumnInfo &column : shape.columns)
+        lengths << QStringLiteral("IFNULL(LENGTH(%1), 0)").arg(quoteIdentifier(column.name));
+    const ResultSet sum = connection.query(QStringLiteral("SELECT SUM(%1) FROM (%2) AS measured")
+                                               .arg(lengths.join(QLatin1Char('+')), sql));
+    return sum.rows.first().value(0).toLongLong();
+}
+
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// What our side adds to the process's memory during one piece of work: start() before it,
+// heldKiB() (resident growth) and peakKiB() (peak growth) after it.
+class MemoryProbe
+{
+public:
+    void start()
+    {
+        resetPeakRss();
+        m_baseKiB = currentRssKiB();
+    }
+    qint64 heldKiB() const { return currentRssKiB() - m_baseKiB; }
+    qint64 peakKiB() const { return peakRssKiB() - m_baseKiB; }
+
+private:
+    qint64 m_baseKiB = 0;
+};
+
+// The number of measured rounds: VEXA_BENCH_ROUNDS, at least 5.
+inline int roundCount()
+{
+    return qMax(5, qEnvironmentVariableIntValue("VEXA_BENCH_ROUNDS"));
+}
+
+// Alternating rounds of our side against a peer. Each side is a callable that does its work
+// once and returns its time in nanoseconds (-1 on failure). One unmeasured warm-up of each
+// comes first; then the rounds, ours first in the odd ones and the peer first in the even
+// ones, each round's pair printed. The median ratio is the figure.
+class Rounds
+{
+public:
+    explicit Rounds(const char *peer)
+        : m_peerName(peer)
+    {
+    }
+
+    template<typename Ours, typename Peer> bool run(Ours &&ours, Peer &&peer)
+    {
+        std::printf("warm-up\n");
+        std::fflush(stdout);
+        if (ours() < 0 || peer() < 0)
+            return false;
+        const int rounds = roundCount();
+        for (int round = 0; round < rounds; ++round) {
+            qint64 oursNs = 0;
+            qint64 peerNs = 0;
+            if (round % 2 == 0) {
+                oursNs = ours();
+                peerNs = oursNs < 0 ? -1 : peer();
+            } else {
+                peerNs = peer();
+                oursNs = peerNs < 0 ? -1 : ours();
+            }
+            if (oursNs < 0 || peerNs < 0)
+                return false;
+            add(round + 1, oursNs, peerNs);
+        }
+        return true;
+    }
+
+    // Records one round measured by the caller.
+    void add(int round, qint64 oursNs, qint64 peerNs)
+    {
+        peerNs = qMax<qint64>(peerNs, 1);
+        m_ours.push_back(double(oursNs));
+        m_peer.push_back(double(peerNs));
+        m_ratios.push_back(double(oursNs) / double(peerNs));
+        std::printf("round %d: ours %.1f ms, %s %.1f ms, ratio %.3f\n", round, oursNs / 1e6,
+            m_peerName, peerNs / 1e6, m_ratios.back());
+        std::fflush(stdout);
+    }
+
+    // Memory figures of a round (KiB), for printMemory.
+    void addMemory(qint64 heldKiB, qint64 peakKiB)
+    {
+        m_held.push_back(double(heldKiB));
+        m_peak.push_back(double(peakKiB));
+    }
+    void addPeerPeak(qint64 peakKiB) { m_peerPeak.push_back(double(peakKiB)); }
+
+    // The medians of the memory figures for a result of rows, per row and relative to its raw
+    // text size, against the goals (held at most 3 times the raw size, peak at most 4 times),
+    // with the peer's own peak beside them.
+    void printMemory(const char *name, qint64 rows, qint64 rawBytes) const
+    {
+        const double perRow = 1024.0 / double(qMax<qint64>(rows, 1));
+        const double raw = double(qMax<qint64>(rawBytes, 1)) / 1024.0;
+        const double held = median(m_held);
+        const double peak = median(m_peak);
+        std::printf(
+            "raw text %.1f bytes per row\n", double(rawBytes) / double(qMax<qint64>(rows, 1)));
+        std::printf("memory %s: held %.0f bytes per row (%.2fx raw, goal 3x), peak %.0f bytes per"
+                    " row (%.2fx raw, goal 4x)\n",
+            name, held * perRow, held / raw, peak * perRow, peak / raw);
+        if (!m_peerPeak.empty()) {
+            const double peerPeak = median(m_peerPeak);
+            std::printf("%s peak %.0f KiB in all, %.0f bytes per row (%.2fx raw)\n", m_peerName,
+                peerPeak, peerPeak * perRow, peerPeak / raw);
+        }
+    }
+
+    double medianOursMs() const { return median(m_ours) / 1e6; }
+    double medianPeerMs() const { return median(m_peer) / 1e6; }
+    double medianRatio() const { return median(m_ratios); }
+
+    // The summary and, as the benchmark's last line, "ratio <name> <median>".
+    void printRatio(const char *name) const
+    {
+        std::printf(
+            "median: ours %.1f ms, %s %.1f ms\n", medianOursMs(), m_peerName, medianPeerMs());
+        std::printf("ratio %s %.3f\n", name, medianRatio());
+    }
+
+private:
+    const char *m_peerName;
+    std::vector<double> m_ours;
+    std::vector<double> m_peer;
+    std::vector<double> m_ratios;
+    std::vector<double> m_held;
+    std::vector<double> m_peak;
+    std::vector<double> m_peerPeak;
+};
 
 } // namespace Bench

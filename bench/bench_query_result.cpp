@@ -1,8 +1,9 @@
 // Runs a query of 1,000,000 rows into a script page's result grid the way F5 does: the page's
 // query opened on the statement, bound to its grid, the after-open arranging (column fitting
-// included) done and the grid painted once. Prints rows per second and the memory per row
-// (peak growth over the rows), and compares the time with the mariadb command-line client
-// reading the same rows to /dev/null.
+// included) done and the grid painted once. Compares the time, in alternating rounds, with
+// the mariadb command-line client reading the same rows to /dev/null (its connect cost taken
+// off), and prints the memory the rows take (held and at peak) against their raw text size,
+// with the client's own peak beside it.
 //
 // The table is generated once into the test database and kept for later runs. Server details
 // come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes. An optional
@@ -68,52 +69,58 @@ int main(int argc, char **argv)
     Bench::configure(*Conexao, *server);
     TipoBanco = QStringLiteral("mysql");
 
-    qint64 ourMs = 0;
-    qint64 peakBefore = 0;
-    qint64 peakAfter = 0;
-    int rows = 0;
+    qint64 rawBytes = 0;
+    Bench::Rounds rounds("mariadb client");
+    std::vector<double> keptAfterClose; // resident growth left once the page is gone
     try {
         Conexao->connect();
         ensureTable(*Conexao);
-        const int index = NovoPainelScript();
-        TSqlScriptPainel *page = PaineisScript.at(index);
-        page->resize(1200, 800);
-        page->show();
-        page->SynMemo1->setText(sql);
-        QApplication::processEvents();
-        peakBefore = Bench::peakRssKiB();
-
-        QElapsedTimer timer;
-        timer.start();
-        page->runAsQuery();
-        // The grid's first paint of the rows belongs to what the user waits for.
-        page->repaint();
-        QApplication::processEvents();
-        ourMs = qMax<qint64>(timer.elapsed(), 1);
-        peakAfter = Bench::peakRssKiB();
-        rows = page->tbDados->recordCount();
-        std::printf("%s\n", qPrintable(page->mMensagens->toPlainText().section(u'\n', 0, 1)));
-        if (rows != rowCount) {
-            std::fprintf(stderr, "read %d rows of %d: %s\n", rows, rowCount,
-                qPrintable(page->mMensagens->toPlainText()));
+        rawBytes = Bench::rawTextBytes(*Conexao, sql);
+        bool wrong = false;
+        const auto ours = [&]() -> qint64 {
+            const int index = NovoPainelScript();
+            TSqlScriptPainel *page = PaineisScript.at(index);
+            page->resize(1200, 800);
+            page->show();
+            page->SynMemo1->setText(sql);
+            QApplication::processEvents();
+            Bench::MemoryProbe memory;
+            memory.start();
+            QElapsedTimer timer;
+            timer.start();
+            page->runAsQuery();
+            // The grid's first paint of the rows belongs to what the user waits for.
+            page->repaint();
+            QApplication::processEvents();
+            const qint64 ns = timer.nsecsElapsed();
+            rounds.addMemory(memory.heldKiB(), memory.peakKiB());
+            if (page->tbDados->recordCount() != rowCount) {
+                std::fprintf(stderr, "read %d rows of %d: %s\n", page->tbDados->recordCount(),
+                    rowCount, qPrintable(page->mMensagens->toPlainText()));
+                wrong = true;
+            }
+            delete page;
+            PaineisScript.clear();
+            QApplication::processEvents();
+            keptAfterClose.push_back(double(memory.heldKiB()));
+            return wrong ? -1 : ns;
+        };
+        const auto client = [&]() -> qint64 {
+            const Bench::ClientRun run = Bench::runClientConnected(
+                *server, { QStringLiteral("-N"), server->database, QStringLiteral("-e"), sql });
+            rounds.addPeerPeak(run.peakKiB);
+            return run.ns;
+        };
+        if (!rounds.run(ours, client))
             return 1;
-        }
-        delete page;
-        PaineisScript.clear();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-
-    const qint64 clientMs = Bench::timeClientMs(
-        *server, { QStringLiteral("-N"), server->database, QStringLiteral("-e"), sql });
-    if (clientMs < 0)
-        return 1;
-
-    std::printf("rows %d in %lld ms, %.0f rows/s\n", rows, ourMs, rows * 1000.0 / double(ourMs));
-    std::printf("peak memory %lld KiB (%lld KiB before), %.0f bytes per row\n", peakAfter,
-        peakBefore, double(peakAfter - peakBefore) * 1024.0 / double(qMax(rows, 1)));
-    std::printf("mariadb client %lld ms\n", clientMs);
-    std::printf("ratio query_result %.2f\n", double(ourMs) / double(clientMs));
+    std::printf("rows %d, %.0f rows/s\n", rowCount, rowCount * 1000.0 / rounds.medianOursMs());
+    rounds.printMemory("query_result", rowCount, rawBytes);
+    std::printf(
+        "resident growth left after closing the result: %.0f KiB\n", Bench::median(keptAfterClose));
+    rounds.printRatio("query_result");
     return 0;
 }
