@@ -50,16 +50,37 @@ void Query::setKeyFields(const QStringList &fields)
 
 // ---------------------------------------------------------------- open and close
 
+// Reads the statement's (first) result whole into a row store. Database servers stream the
+// rows into it, so the result is never held twice, once by the client library and once by
+// us; other engines read it as query() does.
+RowStore Query::readResult(QList<ColumnInfo> &columns)
+{
+    Connection &connection = requireConnection();
+    RowStore rows;
+    if (connection.engineFamily() != u"mysql") {
+        ResultSet result = connection.query(m_sql);
+        columns = std::move(result.columns);
+        rows.appendAll(std::move(result.rows));
+        return rows;
+    }
+    const std::unique_ptr<Cursor> cursor = connection.openCursor(m_sql);
+    columns = cursor->columns();
+    while (cursor->next())
+        cursor->appendTo(rows);
+    return rows;
+}
+
 void Query::doOpen()
 {
-    ResultSet result = requireConnection().query(m_sql);
+    QList<ColumnInfo> columns;
+    RowStore rows = readResult(columns);
     QList<Field> fields;
-    fields.reserve(result.columns.size());
-    for (const ColumnInfo &column : std::as_const(result.columns))
+    fields.reserve(columns.size());
+    for (const ColumnInfo &column : std::as_const(columns))
         fields.append(fieldOfColumn(column));
-    m_columns = std::move(result.columns);
+    m_columns = std::move(columns);
     setFieldList(fields);
-    loadRecords(std::move(result.rows));
+    loadRecords(std::move(rows));
     m_changes.clear();
     m_changeOrder.clear();
     m_baseline.clear();
@@ -180,14 +201,15 @@ void Query::reload()
         return;
     if (isEditing() || updatesPending())
         throw DatasetError(QStringLiteral("The rows cannot be read again while edits are pending"));
-    ResultSet result = requireConnection().query(m_sql);
+    QList<ColumnInfo> columns;
+    RowStore rows = readResult(columns);
     const auto sameColumn = [](const ColumnInfo &a, const ColumnInfo &b) {
         return a.name == b.name && a.type == b.type;
     };
-    if (!std::equal(result.columns.cbegin(), result.columns.cend(), m_columns.cbegin(),
-            m_columns.cend(), sameColumn))
+    if (!std::equal(
+            columns.cbegin(), columns.cend(), m_columns.cbegin(), m_columns.cend(), sameColumn))
         throw DatasetError(QStringLiteral("The columns of the result changed: open it again"));
-    replaceRecords(std::move(result.rows));
+    replaceRecords(std::move(rows));
 }
 
 // ---------------------------------------------------------------- writing

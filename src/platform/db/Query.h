@@ -103,6 +103,7 @@ private:
     };
 
     Connection &requireConnection() const;
+    RowStore readResult(QList<ColumnInfo> &columns);
     const UpdateTarget &updateTarget();
     void writeNow(const PendingUpdate &update, Row *written);
     void noteChange(int record, UpdateState state);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 // One column of a result as the server describes it.
 struct ColumnInfo
 {
@@ -41,9 +43,14 @@ struct ResultSet
     int columnIndex(QStringView name) const; // case-insensitive, -1 when absent
 };
 
+class RowStore;
+
 // A streaming read: rows come from the server one at a time and are not kept, so a
 // result of any size is read in bounded memory. While a cursor is open its connection
 // accepts no other statement; destroying the cursor drains what is left.
+//
+// A driver may convert a row's values only when they are asked for: it then calls
+// startLazyRow() in next() and answers readValue().
 class Cursor
 {
 public:
@@ -52,10 +59,45 @@ public:
     const QList<ColumnInfo> &columns() const { return m_columns; }
     // Moves to the next row; false at the end. Throws SqlError when the read fails.
     virtual bool next() = 0;
-    const Row &row() const { return m_row; }
-    const QVariant &value(int column) const { return m_row.at(column); }
+    const Row &row() const
+    {
+        for (int column = 0; column < int(m_unread.size()); ++column)
+            value(column);
+        return m_row;
+    }
+    const QVariant &value(int column) const
+    {
+        if (size_t(column) < m_unread.size() && m_unread[size_t(column)]) {
+            m_row[column] = readValue(column);
+            m_unread[size_t(column)] = false;
+        }
+        return m_row.at(column);
+    }
+    // Appends the current row to a store; a driver may do it from its raw values.
+    virtual void appendTo(RowStore &store) const;
 
 protected:
+    // The current row's values are read on demand from now on.
+    void startLazyRow()
+    {
+        m_row.resize(m_columns.size());
+        m_unread.assign(size_t(m_columns.size()), true);
+    }
+    // No current row any more.
+    void endRows()
+    {
+        m_row.clear();
+        m_unread.clear();
+    }
+    virtual QVariant readValue(int column) const
+    {
+        Q_UNUSED(column);
+        return {};
+    }
+
     QList<ColumnInfo> m_columns;
-    Row m_row;
+    mutable Row m_row;
+
+private:
+    mutable std::vector<bool> m_unread; // empty when the driver fills m_row itself
 };
