@@ -76,30 +76,29 @@ inline void configure(Connection &connection, const Server &server, const QStrin
     connection.setDatabase(database.isEmpty() ? server.database : database);
 }
 
-// The process's peak resident set so far, in KiB; -1 when the kernel does not say.
-inline qint64 peakRssKiB()
+// A figure of the process's status in KiB (VmHWM, VmRSS); -1 when the kernel does not say.
+inline qint64 statusKiB(const QByteArray &key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+// The process's peak resident set so far, in KiB; -1 when the kernel does not say.
+inline qint64 peakRssKiB()
+{
+    return statusKiB("VmHWM");
 }
 
 // The process's resident set now, in KiB; -1 when the kernel does not say.
 inline qint64 currentRssKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
+    return statusKiB("VmRSS");
 }
 
 // Hands freed heap back to the system and starts the peak resident set over from the
@@ -301,6 +300,15 @@ public:
     }
     void addPeerPeak(qint64 peakKiB) { m_peerPeak.push_back(double(peakKiB)); }
 
+    // The peer side of a benchmark that times ours on an open connection: the mariadb client
+    // run with these arguments less its connect cost, its peak recorded. Its time, or -1.
+    qint64 runConnectedClient(const Server &server, const QStringList &arguments)
+    {
+        const ClientRun run = runClientConnected(server, arguments);
+        addPeerPeak(run.peakKiB);
+        return run.ns;
+    }
+
     // The medians of the memory figures for a result of rows, per row and relative to its raw
     // text size, against the goals (held at most 3 times the raw size, peak at most 4 times),
     // with the peer's own peak beside them.
@@ -315,11 +323,16 @@ public:
         std::printf("memory %s: held %.0f bytes per row (%.2fx raw, goal 3x), peak %.0f bytes per"
                     " row (%.2fx raw, goal 4x)\n",
             name, held * perRow, held / raw, peak * perRow, peak / raw);
-        if (!m_peerPeak.empty()) {
-            const double peerPeak = median(m_peerPeak);
-            std::printf("%s peak %.0f KiB in all, %.0f bytes per row (%.2fx raw)\n", m_peerName,
-                peerPeak, peerPeak * perRow, peerPeak / raw);
-        }
+        printPeerPeak(raw);
+    }
+
+    // The medians of the memory figures of work over a file (a script), relative to its size.
+    void printFileMemory(const char *name, qint64 fileBytes) const
+    {
+        const double file = double(qMax<qint64>(fileBytes, 1)) / 1024.0;
+        std::printf("memory %s: held %.0f KiB, peak %.0f KiB (%.3fx the file of %.0f KiB)\n", name,
+            median(m_held), median(m_peak), median(m_peak) / file, file);
+        printPeerPeak(file);
     }
 
     double medianOursMs() const { return median(m_ours) / 1e6; }
@@ -335,6 +348,14 @@ public:
     }
 
 private:
+    void printPeerPeak(double sizeKiB) const
+    {
+        if (m_peerPeak.empty())
+            return;
+        const double peerPeak = median(m_peerPeak);
+        std::printf("%s peak %.0f KiB in all (%.3fx)\n", m_peerName, peerPeak, peerPeak / sizeKiB);
+    }
+
     const char *m_peerName;
     std::vector<double> m_ours;
     std::vector<double> m_peer;

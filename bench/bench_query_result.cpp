@@ -105,11 +105,9 @@ int main(int argc, char **argv)
             keptAfterClose.push_back(double(memory.heldKiB()));
             return wrong ? -1 : ns;
         };
-        const auto client = [&]() -> qint64 {
-            const Bench::ClientRun run = Bench::runClientConnected(
+        const auto client = [&] {
+            return rounds.runConnectedClient(
                 *server, { QStringLiteral("-N"), server->database, QStringLiteral("-e"), sql });
-            rounds.addPeerPeak(run.peakKiB);
-            return run.ns;
         };
         if (!rounds.run(ours, client))
             return 1;

@@ -42,23 +42,23 @@ int main(int argc, char **argv)
             timer.start();
             auto cursor = connection.openCursor(sql);
             qint64 rows = 0;
-            double checksum = 0;
+            // Every value read as the program reads it; the decimal stays the server's text.
+            qint64 checksum = 0;
             while (cursor->next()) {
                 ++rows;
-                checksum += cursor->value(2).toDouble();
+                checksum += cursor->value(0).toLongLong() + cursor->value(1).toString().size()
+                    + cursor->value(2).toString().size();
             }
             const qint64 ns = timer.nsecsElapsed();
             rounds.addMemory(memory.heldKiB(), memory.peakKiB());
-            std::printf("  %lld rows, checksum %.1f, peak growth %lld KiB\n", rows, checksum,
+            std::printf("  %lld rows, checksum %lld, peak growth %lld KiB\n", rows, checksum,
                 memory.peakKiB());
             return ns;
         };
-        const auto client = [&]() -> qint64 {
-            const Bench::ClientRun run = Bench::runClientConnected(*server,
+        const auto client = [&] {
+            return rounds.runConnectedClient(*server,
                 { QStringLiteral("--quick"), QStringLiteral("-N"), QStringLiteral("-e"), sql,
                     server->database });
-            rounds.addPeerPeak(run.peakKiB);
-            return run.ns;
         };
         if (!rounds.run(ours, client))
             return 1;

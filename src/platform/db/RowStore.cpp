@@ -379,11 +379,30 @@ void RowStore::Builder::variant(const QVariant &value)
         const QString &text = *static_cast<const QString *>(value.constData());
         if (text.isNull()) {
             put(TagNullText, nullptr, 0);
-        } else if (!QStringView(text).isValidUtf16()) {
-            put(TagUtf16, text.constData(), size_t(text.size()) * sizeof(char16_t));
         } else {
-            const QByteArray encoded = text.toUtf8();
-            utf8(encoded.constData(), encoded.size());
+            // Plain ASCII (most values) is copied as it is, without a converted copy first.
+            const size_t start = m_payload.size();
+            m_payload.resize(start + size_t(text.size()));
+            char *out = m_payload.data() + start;
+            bool ascii = true;
+            for (const QChar c : text) {
+                if (c.unicode() >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+                *out++ = char(c.unicode());
+            }
+            if (ascii) {
+                m_tags.push_back(TagUtf8);
+                m_ends.push_back(quint32(m_payload.size()));
+            } else if (!QStringView(text).isValidUtf16()) {
+                m_payload.resize(start);
+                put(TagUtf16, text.constData(), size_t(text.size()) * sizeof(char16_t));
+            } else {
+                m_payload.resize(start);
+                const QByteArray encoded = text.toUtf8();
+                utf8(encoded.constData(), encoded.size());
+            }
         }
         return;
     }

@@ -7,7 +7,9 @@
 #include <mysql.h>
 #include <mysqld_error.h>
 
+#include <charconv>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -130,18 +132,36 @@ ColumnInfo describe(const MYSQL_FIELD &field, const TextCodec &codec)
     return info;
 }
 
+// The server's number texts read the way QByteArrayView reads them, through std::from_chars
+// for speed; what it does not take whole goes to QByteArrayView.
+template<typename T> T parseNumber(QByteArrayView text, bool *ok)
+{
+    T value {};
+    const auto [end, error] = std::from_chars(text.begin(), text.end(), value);
+    if (error == std::errc() && end == text.end() && !text.isEmpty()) {
+        *ok = true;
+        return value;
+    }
+    if constexpr (std::is_same_v<T, double>)
+        return text.toDouble(ok);
+    else if constexpr (std::is_same_v<T, qulonglong>)
+        return text.toULongLong(ok);
+    else
+        return text.toLongLong(ok);
+}
+
 QVariant integerValue(const char *data, qsizetype length, bool isUnsigned)
 {
     const QByteArrayView text(data, length);
     bool ok = false;
     if (isUnsigned) {
-        const qulonglong value = text.toULongLong(&ok);
+        const qulonglong value = parseNumber<qulonglong>(text, &ok);
         if (ok && value > qulonglong(std::numeric_limits<qlonglong>::max()))
             return QVariant(value);
         if (ok)
             return QVariant(qlonglong(value));
     } else {
-        const qlonglong value = text.toLongLong(&ok);
+        const qlonglong value = parseNumber<qlonglong>(text, &ok);
         if (ok)
             return QVariant(value);
     }
@@ -178,7 +198,7 @@ QVariant convert(
         return QVariant(QByteArrayView(data, length).toLongLong() != 0);
     case FieldType::Float: {
         bool ok = false;
-        const double value = QByteArrayView(data, length).toDouble(&ok);
+        const double value = parseNumber<double>(QByteArrayView(data, length), &ok);
         return ok ? QVariant(value) : QVariant(QString::fromLatin1(data, length));
     }
     case FieldType::Blob:
@@ -215,13 +235,13 @@ void storeValue(RowStore::Builder &out, const char *data, qsizetype length,
     case FieldType::Integer:
     case FieldType::LargeInt:
         if (column.isUnsigned) {
-            const qulonglong value = text.toULongLong(&ok);
+            const qulonglong value = parseNumber<qulonglong>(text, &ok);
             if (ok && value > qulonglong(std::numeric_limits<qlonglong>::max()))
                 out.unsignedInteger(value);
             else if (ok)
                 out.integer(qlonglong(value));
         } else {
-            const qlonglong value = text.toLongLong(&ok);
+            const qlonglong value = parseNumber<qlonglong>(text, &ok);
             if (ok)
                 out.integer(value);
         }
@@ -232,7 +252,7 @@ void storeValue(RowStore::Builder &out, const char *data, qsizetype length,
         out.boolean(text.toLongLong() != 0);
         return;
     case FieldType::Float: {
-        const double value = text.toDouble(&ok);
+        const double value = parseNumber<double>(text, &ok);
         if (ok)
             out.real(value);
         else
