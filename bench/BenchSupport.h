@@ -183,18 +183,47 @@ inline qint64 timeClient(
     return runClient(server, arguments, inputFile).ns;
 }
 
-// runClient less the client's connect cost, measured by a run just before that only connects
-// and selects 1: for benchmarks that time our side on an open connection, so that neither
-// side pays for connecting.
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// What starting the client and connecting costs it: the median of five runs that only
+// select 1, measured once per process.
+inline qint64 clientConnectNs(const Server &server)
+{
+    static qint64 cost = -1;
+    if (cost < 0) {
+        std::vector<double> runs;
+        for (int i = 0; i < 5; ++i) {
+            const qint64 ns = timeClient(
+                server, { QStringLiteral("-N"), QStringLiteral("-e"), QStringLiteral("SELECT 1") });
+            if (ns < 0)
+                return -1;
+            runs.push_back(double(ns));
+        }
+        cost = qint64(median(runs));
+        std::printf(
+            "mariadb client start and connect: %.1f ms (taken off its times)\n", cost / 1e6);
+    }
+    return cost;
+}
+
+// runClient less the client's connect cost: for benchmarks that time our side on an open
+// connection, so that neither side pays for connecting. At least 0.1 ms is left, so that a
+// ratio over a tiny result stays finite.
 inline ClientRun runClientConnected(
     const Server &server, const QStringList &arguments, const QString &inputFile = {})
 {
-    const qint64 connectNs = timeClient(
-        server, { QStringLiteral("-N"), QStringLiteral("-e"), QStringLiteral("SELECT 1") });
+    const qint64 connectNs = clientConnectNs(server);
     ClientRun run = runClient(server, arguments, inputFile);
     if (connectNs < 0 || run.ns < 0)
         return {};
-    run.ns = qMax<qint64>(run.ns - connectNs, 1);
+    run.ns = qMax<qint64>(run.ns - connectNs, 100000);
     return run;
 }
 
@@ -210,15 +239,6 @@ inline qint64 rawTextBytes(Connection &connection, const QString &sql)
     const ResultSet sum = connection.query(QStringLiteral("SELECT SUM(%1) FROM (%2) AS measured")
                                                .arg(lengths.join(QLatin1Char('+')), sql));
     return sum.rows.first().value(0).toLongLong();
-}
-
-inline double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // What our side adds to the process's memory during one piece of work: start() before it,
