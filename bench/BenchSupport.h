@@ -77,9 +77,11 @@ inline void configure(Connection &connection, const Server &server, const QStrin
 }
 
 // A figure of the process's status in KiB (VmHWM, VmRSS); -1 when the kernel does not say.
-inline qint64 statusKiB(const QByteArray &key)
+// Of another process when a pid is given.
+inline qint64 statusKiB(const QByteArray &key, pid_t pid = 0)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(
+        pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
@@ -165,14 +167,25 @@ inline ClientRun runClient(
         std::fprintf(stderr, "could not start the mariadb client\n");
         return run;
     }
+    // The client's peak is read from its own status while it runs: the rusage of a spawned
+    // child also counts the memory of the process it was spawned from, ours.
     int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    for (;;) {
+        run.peakKiB = qMax(run.peakKiB, statusKiB("VmHWM", pid));
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            break;
+        if (ended < 0) {
+            std::fprintf(stderr, "lost the mariadb client\n");
+            return {};
+        }
+        usleep(1000);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "the mariadb client failed\n");
-        return run;
+        return {};
     }
     run.ns = timer.nsecsElapsed();
-    run.peakKiB = usage.ru_maxrss;
     return run;
 }
 
@@ -251,7 +264,15 @@ public:
         resetPeakRss();
         m_baseKiB = currentRssKiB();
     }
-    qint64 heldKiB() const { return currentRssKiB() - m_baseKiB; }
+    // What is still in use: the heap's free memory is handed back first, so that memory
+    // freed but kept by the allocator does not count.
+    qint64 heldKiB() const
+    {
+        malloc_trim(0);
+        return currentRssKiB() - m_baseKiB;
+    }
+    // The resident growth as it stands, with whatever the allocator keeps.
+    qint64 residentKiB() const { return currentRssKiB() - m_baseKiB; }
     qint64 peakKiB() const { return peakRssKiB() - m_baseKiB; }
 
 private:

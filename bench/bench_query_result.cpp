@@ -102,7 +102,7 @@ int main(int argc, char **argv)
             delete page;
             PaineisScript.clear();
             QApplication::processEvents();
-            keptAfterClose.push_back(double(memory.heldKiB()));
+            keptAfterClose.push_back(double(memory.residentKiB()));
             return wrong ? -1 : ns;
         };
         const auto client = [&] {

@@ -716,7 +716,7 @@ void Dataset::post()
     const int record = m_editRecord;
     m_editRecord = -1;
     setState(State::Browse);
-    if (filterActive() && !m_filter.matches(m_records.row(record))) {
+    if (filterActive() && !passesFilter(record)) {
         // The row no longer passes the filter: it stays in the dataset but leaves the view.
         removeRow(m_current);
     } else if (notifying()) {
@@ -908,6 +908,15 @@ bool Dataset::nullAt(int row, int column) const
 
 // ---------------------------------------------------------------- filter
 
+bool Dataset::passesFilter(int record) const
+{
+    // Only the values the filter reads are taken out of the stored row.
+    m_filterValues.resize(m_fields.size());
+    for (const int column : m_filter.columns())
+        m_filterValues[column] = m_records.value(record, column);
+    return m_filter.matches(m_filterValues);
+}
+
 void Dataset::bindFilter(FilterExpression &filter) const
 {
     filter.bind([this](QStringView name) { return fieldIndex(name); },
@@ -920,7 +929,7 @@ void Dataset::rebuildView()
     if (!filterActive())
         return;
     for (const int record : m_order) {
-        if (m_filter.matches(m_records.row(record)))
+        if (passesFilter(record))
             m_view.push_back(record);
     }
 }

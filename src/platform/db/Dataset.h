@@ -238,6 +238,7 @@ private:
     int requireField(QStringView name) const;
     void rebuildFieldIndex();
     void bindFilter(FilterExpression &filter) const;
+    bool passesFilter(int record) const; // the bound filter in force passes the stored record
     void rebuildView();
     void refilter();
     void setState(State state);
@@ -269,6 +270,7 @@ private:
 
     QString m_filterText;
     FilterExpression m_filter;
+    mutable Row m_filterValues; // the values passesFilter() hands to the filter
     bool m_filtered = false;
 
     int m_sortColumn = -1; // -1: rows in the order they were read or put
