@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #if defined(__GLIBC__)
@@ -190,6 +191,8 @@ quint8 *RowStore::allocate(size_t bytes)
 const quint8 *RowStore::store(const Builder &builder)
 {
     const size_t count = builder.m_tags.size();
+    if (count > std::numeric_limits<quint16>::max())
+        throw std::length_error("a row of more than 65535 values");
     const size_t payload = builder.m_payload.size();
     const bool wide = payload > std::numeric_limits<quint16>::max();
     const size_t offsetBytes = wide ? 4 : 2;

@@ -15,7 +15,8 @@
 // QVariant only when asked for. Numbers are kept as binary values, texts as the bytes the
 // server sent (UTF-8 or Latin-1) or as UTF-8, binary values as they are, so every value reads
 // back exactly as it went in: the same type, NULL as NULL, the exact text of decimals and
-// times. A replaced row gets a new block; the old one stays in its chunk until clear().
+// times. A replaced row gets a new block; the old one stays in its chunk until clear(). A row
+// holds at most 65535 values (more than any engine gives a result).
 class RowStore
 {
 public:
