@@ -3,7 +3,9 @@
 // and "go to page", then "last page", each painted. Compares each with the mariadb
 // command-line client running what the tab ran (the count and the page for the first, the page
 // alone for the others; its connect cost taken off), in alternating rounds, and prints each
-// page's median ratio; the last line gives the worst of them.
+// page's median ratio; the last line gives the worst of them. Then it switches paging off, so
+// the tab holds all 3,000,000 rows, and prints the memory they take against their raw text
+// size, beside the client holding the same result.
 //
 // The table is generated once into the test database and kept for later runs. Server details
 // come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
@@ -16,6 +18,7 @@
 #include "platform/db/SqlError.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -69,6 +72,7 @@ int main(int argc, char **argv)
     const char *const names[] = { "first", "middle", "last" };
     Bench::Rounds pages[] = { Bench::Rounds("mariadb client"), Bench::Rounds("mariadb client"),
         Bench::Rounds("mariadb client") };
+    Bench::Rounds allRows("mariadb client");
     try {
         Conexao->connect();
         ensureTable(*Conexao);
@@ -146,6 +150,46 @@ int main(int argc, char **argv)
             std::printf("%-6s page (%s): median ours %.1f ms, client %.1f ms, ratio %.3f\n",
                 names[page], qPrintable(statements[page].left(160)), pages[page].medianOursMs(),
                 pages[page].medianPeerMs(), pages[page].medianRatio());
+
+        // Every row in the tab (paging switched off): the memory the table's rows take in the
+        // data tab, against their raw text size, beside the client holding the same result.
+        // VEXA_BENCH_ALL_ROWS=0 leaves this out.
+        if (qEnvironmentVariable("VEXA_BENCH_ALL_ROWS") != u"0") {
+            const QString all = QStringLiteral("SELECT * FROM `bench_paging`");
+            const qint64 rawBytes = Bench::rawTextBytes(*Conexao, all);
+            const auto everyRow = [&]() -> qint64 {
+                tab.cbLimitarRegistros->setChecked(true);
+                tab.cbLimitarRegistrosChange();
+                QApplication::processEvents();
+                Bench::MemoryProbe memory;
+                memory.start();
+                QElapsedTimer timer;
+                timer.start();
+                tab.cbLimitarRegistros->setChecked(false);
+                tab.cbLimitarRegistrosChange();
+                tab.repaint();
+                QApplication::processEvents();
+                const qint64 ns = timer.nsecsElapsed();
+                allRows.addMemory(memory.heldKiB(), memory.peakKiB());
+                if (tab.tbDados->recordCount() != kRows) {
+                    std::fprintf(stderr, "paging off read %d rows\n", tab.tbDados->recordCount());
+                    return -1;
+                }
+                return ns;
+            };
+            const auto client = [&] {
+                return allRows.runConnectedClient(
+                    *server, { QStringLiteral("-N"), server->database, QStringLiteral("-e"), all });
+            };
+            std::printf("every row (paging off):\n");
+            if (!allRows.run(everyRow, client))
+                return 1;
+            tab.cbLimitarRegistros->setChecked(true);
+            tab.cbLimitarRegistrosChange();
+            allRows.printMemory("data_tab_all_rows", kRows, rawBytes);
+            std::printf("every row: median ours %.1f ms, client %.1f ms, ratio %.3f\n",
+                allRows.medianOursMs(), allRows.medianPeerMs(), allRows.medianRatio());
+        }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
