@@ -57,3 +57,9 @@ add_dependencies(vexa vexa_databases)
 # user may edit); the report layer reads them at each print.
 vexa_copy_resource_folder(relatorios vexa_reports "report template")
 # --- end of report templates ----------------------------------------------------------------
+
+# --- Manual ---------------------------------------------------------------------------------
+# The folder "manual" beside the program holds the help pages; Help › Manual opens its
+# index.html in the desktop's browser.
+vexa_copy_resource_folder(manual vexa_manual "manual page")
+# --- end of manual --------------------------------------------------------------------------

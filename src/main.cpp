@@ -14,10 +14,7 @@ int ProgramaPrincipal(int &argc, char **argv)
 {
     // Exceptions that escape a handler are caught by the application object and reported.
     VexaApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Vexa Admin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vexa Admin for MariaDB"));
-    QApplication::setApplicationDisplayName(
-        QApplication::applicationDisplayName() + QStringLiteral(" [Linux]"));
+    setStartupTitle();
 
     {
         auto splash = std::make_unique<TfSplashScreen>();

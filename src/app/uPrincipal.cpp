@@ -1,8 +1,14 @@
 #include "uPrincipal.h"
 
+#include "catalogue/ObjectListMenus.h"
 #include "catalogue/ObjectListPages.h"
+#include "catalogue/TableStructurePanel.h"
 #include "catalogue/uMetadadosMariaDB.h"
 #include "connections/ConnectionsPanel.h"
+#include "connections/uConectar.h"
+#include "connections/uCriarBancoMysql.h"
+#include "connections/uInsEditarUsuariosMariaDB.h"
+#include "catalogue/ObjectListMenus.h"
 #include "core/EditorWindows.h"
 #include "core/ErrorHandler.h"
 #include "core/Icons.h"
@@ -11,11 +17,15 @@
 #include "data/TAbaDados.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/db/MemDataset.h"
+#include "schema/TableActions.h"
 #include "scripts/uScriptsFormMain.h"
+#include "core/ApplicationTitle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,6 +116,7 @@ TfrmInicial::TfrmInicial(QWidget *parent)
     buildStatusArea();
     pgBancosEsquemasConexoes = new ConnectionsPanel(*statusArea, this);
     wireConnectionsPanel();
+    wireUsersEditor();
     DivisorBancos = new QSplitter(Qt::Horizontal, central);
     DivisorBancos->setObjectName(QStringLiteral("DivisorBancos"));
     DivisorBancos->setHandleWidth(10);
@@ -237,6 +248,43 @@ void TfrmInicial::buildObjectPages()
     AbaDados = new TAbaDados(PageControl1);
     objectLists = new ObjectListPages(PageControl1, AbaDados, this);
     PageControl1->setTabVisible(PageControl1->addTab(AbaDados, QString()), false);
+
+    tableActions = new TableActions(this);
+    tableActions->tables = objectLists->mTabelas.get();
+    tableActions->confirmPendingEdits = [this] { return AbaDados->confirmPendingEdits(); };
+    tableActions->refreshTables = [this] { objectLists->btAtualizaTabelasClick(); };
+    objectLists->btEditarOpcoesTabela->setEnabled(true);
+    connect(objectLists->btEditarOpcoesTabela, &QToolButton::clicked, tableActions,
+        &TableActions::btEditarOpcoesTabelaClick);
+    objectLists->menus->MenuItem45->setEnabled(true);
+    connect(objectLists->menus->MenuItem45, &QAction::triggered, tableActions,
+        &TableActions::btEditarOpcoesTabelaClick);
+
+    TableStructurePanel *structure = objectLists->pgcPropTabela;
+    tableActions->columns = structure->mCampos.get();
+    tableActions->afterColumnChange = [this, structure] {
+        // The next opening of the table reads its new shape on a fresh session.
+        AbaDados->schemaChanged = true;
+        AbaDados->closeTable();
+        try {
+            structure->AtualizaDDLTabela();
+        } catch (const SqlError &error) {
+            Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
+        }
+    };
+    for (QToolButton *button : { structure->btNovoCampo, structure->btEditarCampo })
+        button->setEnabled(true);
+    connect(structure->btNovoCampo, &QToolButton::clicked, tableActions,
+        &TableActions::btNovoCampoClick);
+    connect(structure->btEditarCampo, &QToolButton::clicked, tableActions,
+        &TableActions::btEditarCampoClick);
+    // The columns grid's pop-up offers the same two.
+    for (QAction *item : { structure->MenuItem213, structure->MenuItem250 })
+        item->setEnabled(true);
+    connect(
+        structure->MenuItem213, &QAction::triggered, tableActions, &TableActions::btNovoCampoClick);
+    connect(structure->MenuItem250, &QAction::triggered, tableActions,
+        &TableActions::btEditarCampoClick);
 }
 
 void TfrmInicial::buildStatusArea()
@@ -310,6 +358,7 @@ void TfrmInicial::wireConnectionsPanel()
             break;
         }
     };
+    setCreateDatabaseDialogOpener(openCreateDatabaseDialog);
     panel->window.dataTabMayClose = [this] { return AbaDados->confirmPendingEdits(); };
     panel->window.pauseDataTab = [this] { return AbaDados->pauseColumnEnter(); };
     // The multi-table window joins here, after the script window, once the program has it.
@@ -330,6 +379,47 @@ void TfrmInicial::wireConnectionsPanel()
     connect(panel, &ConnectionsPanel::disconnecting, AbaDados, &TAbaDados::resetForDisconnect);
     connect(panel, &ConnectionsPanel::disconnected, this, &TfrmInicial::showDisconnected);
     setConnectionActionsEnabled(false);
+}
+
+void TfrmInicial::wireUsersEditor()
+{
+    connect(btNusuario, &QToolButton::clicked, this, &TfrmInicial::btNusuarioClick);
+    connect(
+        objectLists->ToolButton42, &QToolButton::clicked, this, &TfrmInicial::ToolButton42Click);
+    connect(
+        objectLists->ToolButton43, &QToolButton::clicked, this, &TfrmInicial::ToolButton43Click);
+    // The buttons act on whatever the list holds; an empty or closed list leaves them idle.
+    objectLists->ToolButton42->setEnabled(true);
+    objectLists->ToolButton43->setEnabled(true);
+    const std::pair<QAction *, void (TfrmInicial::*)()> items[] = {
+        { MenuItem267, &TfrmInicial::btNusuarioClick },
+        { pgBancosEsquemasConexoes->MenuItem228, &TfrmInicial::btNusuarioClick },
+        { objectLists->menus->MenuItem181, &TfrmInicial::btNusuarioClick },
+        { objectLists->menus->MenuItem197, &TfrmInicial::ToolButton42Click },
+        { objectLists->menus->MenuItem198, &TfrmInicial::ToolButton43Click },
+    };
+    for (const auto &[item, handler] : items) {
+        connect(item, &QAction::triggered, this, handler);
+        item->setEnabled(item != MenuItem267);
+    }
+}
+
+void TfrmInicial::btNusuarioClick()
+{
+    if (runNewAccountEditor(*objectLists->mUsuarios))
+        objectLists->btAtualizarUsuarios->click();
+}
+
+void TfrmInicial::ToolButton42Click()
+{
+    if (runAccountEditor(*objectLists->mUsuarios))
+        objectLists->btAtualizarUsuarios->click();
+}
+
+void TfrmInicial::ToolButton43Click()
+{
+    if (dropSelectedAccounts(*objectLists->GridUsuarios, *objectLists->mUsuarios))
+        objectLists->btAtualizarUsuarios->click();
 }
 
 void TfrmInicial::showServerPages()
@@ -442,7 +532,7 @@ void TfrmInicial::FormCreate()
             requestApplicationEnd();
         }
 
-        setWindowTitle(QGuiApplication::applicationDisplayName());
+        setWindowTitle(applicationTitle());
         SepStatus1->setFixedWidth(0);
         PageControl1->tabBar()->hide();
 

@@ -13,6 +13,7 @@ class StatusArea;
 class Query;
 class QSplitter;
 class TAbaDados;
+class TableActions;
 class QAction;
 class QFrame;
 class QLabel;
@@ -53,6 +54,11 @@ public:
     void btScriptClick();
     void SpeedButton42Click();
     void SpeedButton43Click();
+    // The users editor: a new account, the users list's current account, and dropping the
+    // accounts chosen in the users list; the list is read again after a change.
+    void btNusuarioClick();
+    void ToolButton42Click();
+    void ToolButton43Click();
 
     // The language menu; each item runs the one switching procedure with its language.
     void mPortuguesClick();
@@ -186,6 +192,8 @@ public:
     // start page.
     ObjectListPages *objectLists = nullptr;
     TAbaDados *AbaDados = nullptr;
+    // The schema dialogs the lists open on their current table.
+    TableActions *tableActions = nullptr;
 
 protected:
     // First show and every show.
@@ -206,6 +214,7 @@ private:
     // The frame composes: the side panel's connect, database change and disconnect reach the
     // object lists, the data tab and the frame's own controls through what is wired here.
     void wireConnectionsPanel();
+    void wireUsersEditor();
     void showServerPages();
     void showConnected();
     void showDisconnected();

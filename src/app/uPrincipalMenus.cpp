@@ -6,9 +6,11 @@
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
+#include "platform/os/Desktop.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAction>
-#include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
@@ -35,11 +37,8 @@ constexpr const char *launchersToCome[] = {
     "MenuItem81", // notes
     "MenuItem82", // new-version check
     "MenuItem14", // about box
-    "btNbanco", "MenuItem261", // create database
-    "MenuItem86", // drop databases
     "btNtabela", "MenuItem262", "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho",
     "MenuItem265", "btNevento", "MenuItem266", // new-object editors
-    "btNusuario", "MenuItem267", // users editor
 };
 
 bool isLauncherToCome(const QObject *object)
@@ -57,10 +56,14 @@ constexpr QSize smallButton(32, 32);
 constexpr QSize largeIcon(32, 32);
 constexpr QSize smallIcon(24, 24);
 
+// A document or address the desktop cannot open (the manual missing beside the program, no
+// browser) is reported in a box naming it.
 void openDocument(const QUrl &address)
 {
-    // Nothing is reported when the desktop cannot open it.
-    QDesktopServices::openUrl(address);
+    if (!Desktop::openUrl(address))
+        Dialogs::messageBox(u"erro_abrir_documento", u"erro", QMessageBox::Warning, QMessageBox::Ok,
+            { address.isLocalFile() ? QDir::toNativeSeparators(address.toLocalFile())
+                                    : address.toDisplayString() });
 }
 
 } // namespace
@@ -91,6 +94,8 @@ void TfrmInicial::buildToolBar()
     connect(btScript, &QToolButton::clicked, this, &TfrmInicial::btScriptClick);
     ToolBar2->addSeparator();
     button(btNbanco, "btNbanco", Icons::Picture::NewDatabase);
+    connect(btNbanco, &QToolButton::clicked, this,
+        [this] { pgBancosEsquemasConexoes->btNbancoClick(); });
     button(btNtabela, "btNtabela", Icons::Picture::NewTable);
     button(btNvisao, "btNvisao", Icons::Picture::NewView);
     button(btNrotina, "btNrotina", Icons::Picture::NewRoutine);
@@ -133,6 +138,8 @@ void TfrmInicial::buildMenus()
     MenuItem1->addSeparator();
     menu(MenuItem1, MenuItem258, "MenuItem258");
     item(MenuItem258, MenuItem261, "MenuItem261");
+    connect(MenuItem261, &QAction::triggered, this,
+        [this] { pgBancosEsquemasConexoes->btNbancoClick(); });
     item(MenuItem258, MenuItem262, "MenuItem262");
     item(MenuItem258, MenuItem263, "MenuItem263");
     item(MenuItem258, MenuItem264, "MenuItem264");
@@ -141,6 +148,8 @@ void TfrmInicial::buildMenus()
     item(MenuItem258, MenuItem267, "MenuItem267");
     MenuItem1->addSeparator();
     item(MenuItem1, MenuItem86, "MenuItem86");
+    connect(MenuItem86, &QAction::triggered, this,
+        [this] { pgBancosEsquemasConexoes->btExcluirBancosClick(); });
     item(MenuItem1, MenuItem256, "MenuItem256")->setEnabled(false);
     connect(MenuItem256, &QAction::triggered, this,
         [this] { pgBancosEsquemasConexoes->MenuItem211bClick(); });

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
+#include "core/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -80,10 +81,16 @@ TfSplashScreen::TfSplashScreen(QWidget *parent)
 
 TfSplashScreen::~TfSplashScreen() = default;
 
+void setStartupTitle()
+{
+    setApplicationTitle(QStringLiteral("Vexa Admin"));
+    setApplicationTitle(QStringLiteral("Vexa Admin for MariaDB"));
+    setApplicationTitle(applicationTitle() + QStringLiteral(" [Linux]"));
+}
+
 void TfSplashScreen::FormCreate()
 {
-    if (!QGuiApplication::applicationDisplayName().isEmpty())
-        setWindowTitle(QGuiApplication::applicationDisplayName());
+    setWindowTitle(applicationTitle());
     Label1->setText(QStringLiteral("Version %1.%2.%3.%4")
                         .arg(programVersion.major)
                         .arg(programVersion.minor)

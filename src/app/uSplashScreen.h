@@ -11,6 +11,10 @@ class QLabel;
 class QTimer;
 class QShowEvent;
 
+// The start-up's application title: "Vexa Admin", then "Vexa Admin for MariaDB", then that
+// followed by " [Linux]".
+void setStartupTitle();
+
 // The opening window: shows the opening picture and the version while its one-shot timer
 // creates the data module and hands the branding pictures from "master.db" to it.
 class TfSplashScreen : public QDialog

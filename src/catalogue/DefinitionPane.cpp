@@ -3,31 +3,13 @@
 #include "catalogue/CatalogueGrids.h"
 #include "core/LanguageTexts.h"
 #include "platform/editor/SqlEditor.h"
-#include "platform/ui/Dialogs.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QMenu>
-#include <QSaveFile>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <stdexcept>
-
-void writeSqlFile(const QString &path, const QStringList &lines)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    for (const QString &line : lines) {
-        file.write(line.toUtf8());
-        file.write("\r\n", 2);
-    }
-    if (!file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
-}
 
 DefinitionPane::DefinitionPane(const DefinitionPaneNames &names, SqlFileDialogState *dialogState,
     SqlHighlighter *highlighter, QWidget *parent)
@@ -110,21 +92,7 @@ QString DefinitionPane::text() const
 
 void DefinitionPane::saveClick()
 {
-    QString path = Dialogs::saveFileName(textOf(u"salvar_arquivo_sql"), m_dialogState->folder,
-        QStringLiteral("Script SQL|*.sql;*.SQL;*.Sql"),
-        QFileInfo(m_dialogState->fileName).fileName());
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".sql");
-    m_dialogState->fileName = path;
-    try {
-        writeSqlFile(path, editor->textLines());
-    } catch (const std::exception &error) {
-        Dialogs::errorBox(u"erro_salvar_arquivo", QString::fromStdString(error.what()));
-        return;
-    }
-    m_dialogState->folder = QFileInfo(path).absolutePath();
+    saveSqlFileAs(*m_dialogState, textOf(u"salvar_arquivo_sql"), editor->textLines());
 }
 
 void DefinitionPane::selectAllClick()
@@ -141,12 +109,6 @@ void DefinitionPane::copyClick()
 
 void DefinitionPane::updateActions()
 {
-    const bool hasText = editor->length() > 0;
-    const bool hasSelection = editor->hasSelectedText();
-    saveButton->setEnabled(hasText);
-    saveItem->setEnabled(hasText);
-    selectAllButton->setEnabled(hasText);
-    selectAllItem->setEnabled(hasText);
-    copyButton->setEnabled(hasSelection);
-    copyItem->setEnabled(hasSelection);
+    SqlTextCommands { saveButton, selectAllButton, copyButton, saveItem, selectAllItem, copyItem }
+        .update(*editor);
 }

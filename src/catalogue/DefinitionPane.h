@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SqlFileSave.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -9,14 +11,6 @@ class QToolBar;
 class QToolButton;
 class SqlEditor;
 class SqlHighlighter;
-
-// What the SQL file dialog of the definition panes remembers between uses, shared by all
-// panes of the window: the last chosen file name and the folder of the last saved file.
-struct SqlFileDialogState
-{
-    QString fileName = QStringLiteral("script.sql");
-    QString folder;
-};
 
 // Object names of one pane's components.
 struct DefinitionPaneNames
@@ -72,7 +66,3 @@ public:
 private:
     SqlFileDialogState *m_dialogState;
 };
-
-// Writes the lines to the file, each ended by CR LF, replacing what it held; UTF-8.
-// Throws std::runtime_error with the system's reason when the file cannot be written.
-void writeSqlFile(const QString &path, const QStringList &lines);

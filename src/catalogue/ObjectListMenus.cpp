@@ -92,12 +92,10 @@ ObjectListMenus::ObjectListMenus(ObjectListPages &pages)
     MenuItem239 = laterItem(tables, "MenuItem239");
     mTabelaNovoGatilhoMDB = subMenu(tables, "mTabelaNovoGatilhoMDB");
     fixedItems(mTabelaNovoGatilhoMDB,
-        { { "newTriggerBeforeInsert", "BEFORE INSERT" },
-            { "newTriggerBeforeUpdate", "BEFORE UPDATE" },
-            { "newTriggerBeforeDelete", "BEFORE DELETE" }, { nullptr, nullptr },
-            { "newTriggerAfterInsert", "AFTER INSERT" },
-            { "newTriggerAfterUpdate", "AFTER UPDATE" },
-            { "newTriggerAfterDelete", "AFTER DELETE" } });
+        { { "NovoGatilhoTabela", "BEFORE INSERT" }, { "MenuItem242", "BEFORE UPDATE" },
+            { "MenuItem243", "BEFORE DELETE" }, { nullptr, nullptr },
+            { "MenuItem245", "AFTER INSERT" }, { "MenuItem246", "AFTER UPDATE" },
+            { "MenuItem247", "AFTER DELETE" } });
     tables->addSeparator();
     MenuItem40 = acting(tables, "MenuItem40", &ObjectListPages::btAtualizaTabelasClick);
     tables->addAction(pages.MenuItem42);

@@ -1,6 +1,7 @@
 #include "ObjectListPage.h"
 
 #include "catalogue/CatalogueGrids.h"
+#include "core/Icons.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/DataGrid.h"
@@ -70,6 +71,8 @@ ObjectListPage::ObjectListPage(
         paneButton->setCheckable(true);
     }
     menuButton = button(names.menuButton, QStyle::SP_TitleBarMenuButton);
+    // The style's title-bar menu picture is the toolkit's logo.
+    menuButton->setIcon(Icons::icon(Icons::Picture::Menu));
 
     auto *spacer = new QWidget(toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -155,9 +155,9 @@ public:
     QToolButton *&btAtualizarEventos;
     QToolButton *&btAtualizarUsuarios;
 
-    // Edit and drop buttons of each kind: their actions come with the schema editing and
-    // the users editor, and the buttons stay disabled until then. A double click on a row
-    // presses the page's edit button.
+    // Edit and drop buttons of each kind: disabled until the frame attaches the dialog
+    // behind one (the table options). A double click on a row presses the page's edit
+    // button.
     QToolButton *&btEditarOpcoesTabela;
     QToolButton *&btExcluirTabela;
     QToolButton *&ToolButton29; // views

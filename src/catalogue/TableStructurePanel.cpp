@@ -10,11 +10,15 @@
 #include "platform/editor/SqlHighlighter.h"
 #include "platform/ui/DataGrid.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QMenu>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
@@ -60,6 +64,30 @@ QWidget *structurePage(QTabWidget *pages, const char *pageName, QToolBar *&toolB
     layout->addWidget(grid, 1);
     pages->addTab(page, QString());
     return page;
+}
+
+// A structure grid's pop-up: new, -, refresh, -, edit, drop, each item stored in its member.
+// Only the refresh acts: the column and key editors come with the schema editing, and until
+// then their items stay off.
+using MenuItemMember = std::pair<QAction **, const char *>;
+QMenu *structurePopup(
+    DataGrid *grid, const char *menuName, const std::array<MenuItemMember, 4> &items)
+{
+    auto *menu = new QMenu(grid);
+    menu->setObjectName(QString::fromLatin1(menuName));
+    for (int i = 0; i < 4; ++i) {
+        if (i == 1 || i == 2)
+            menu->addSeparator();
+        QAction *item = menu->addAction(QString());
+        item->setObjectName(QString::fromLatin1(items[i].second));
+        item->setEnabled(i == 1);
+        *items[i].first = item;
+    }
+    // The grid has made the row under the pointer current by the time this opens.
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
+        [menu, grid](const QPoint &at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+    return menu;
 }
 
 void closeWithoutFields(MemDataset &list)
@@ -120,8 +148,8 @@ TableStructurePanel::TableStructurePanel(MemDataset *tables, SqlFileDialogState 
     addTab(TabSheet8, QStringLiteral("DDL"));
     setCurrentIndex(0);
 
-    // The column editors, key editors and moving columns in the list come with the schema
-    // editing; until then their buttons stay off (the move buttons are never shown).
+    // Off until the frame attaches the dialog behind a button (the column editor's are);
+    // the move buttons are never shown.
     for (QToolButton *button : { btNovoCampo, btEditarCampo, btExcluirCampos, ToolButton2,
              ToolButton3, ToolButton4, ToolButton5, ToolButton6, ToolButton7 })
         button->setEnabled(false);
@@ -186,6 +214,19 @@ TableStructurePanel::TableStructurePanel(MemDataset *tables, SqlFileDialogState 
     showRowIcons(GridValidadores, { QStringLiteral("nome") }, true, CatalogueIcon::Validator);
     showRowIcons(GridValidadores1, { QStringLiteral("nome") }, true, CatalogueIcon::Validator);
 
+    PopupCampos = structurePopup(GridCamposTabela, "PopupCampos",
+        { { { &MenuItem213, "MenuItem213" }, { &MenuItem241, "MenuItem241" },
+            { &MenuItem250, "MenuItem250" }, { &MenuItem251, "MenuItem251" } } });
+    PopupChaves = structurePopup(GridChaves, "PopupChaves",
+        { { { &MenuItem252, "MenuItem252" }, { &MenuItem269, "MenuItem269" },
+            { &MenuItem271, "MenuItem271" }, { &MenuItem272, "MenuItem272" } } });
+    PopupChavesEstr = structurePopup(GridChavesEstr, "PopupChavesEstr",
+        { { { &MenuItem273, "MenuItem273" }, { &MenuItem275, "MenuItem275" },
+            { &MenuItem277, "MenuItem277" }, { &MenuItem278, "MenuItem278" } } });
+    connect(MenuItem241, &QAction::triggered, this, &TableStructurePanel::btAtualizarCamposClick);
+    connect(MenuItem269, &QAction::triggered, this, &TableStructurePanel::btAtualizarChavesClick);
+    connect(MenuItem275, &QAction::triggered, this, &TableStructurePanel::ToolButton1Click);
+
     doubleClickPresses(GridCamposTabela, btEditarCampo);
     doubleClickPresses(GridChaves, ToolButton3);
     doubleClickPresses(GridChavesEstr, ToolButton6);
@@ -217,6 +258,15 @@ void TableStructurePanel::applyTexts()
     ToolButton5->setText(textOf(u"novo_relac"));
     ToolButton6->setText(textOf(u"editar_relac"));
     ToolButton7->setText(textOf(u"excluir_relac"));
+    const std::pair<QAction *, const char16_t *> items[]
+        = { { MenuItem213, u"novo_campo" }, { MenuItem241, u"refrescar" },
+              { MenuItem250, u"editar_campo" }, { MenuItem251, u"excluir_campos" },
+              { MenuItem252, u"nova_chave" }, { MenuItem269, u"refrescar" },
+              { MenuItem271, u"editar_chave" }, { MenuItem272, u"excluir_chaves" },
+              { MenuItem273, u"novo_relac" }, { MenuItem275, u"refrescar" },
+              { MenuItem277, u"editar_relac" }, { MenuItem278, u"excluir_relac" } };
+    for (const auto &[item, key] : items)
+        item->setText(textOf(key));
     TabSheet8->applyTexts();
 }
 

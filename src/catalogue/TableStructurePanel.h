@@ -7,6 +7,8 @@
 class DataGrid;
 class DefinitionPane;
 class MemDataset;
+class QAction;
+class QMenu;
 class QToolBar;
 class QToolButton;
 class SqlHighlighter;
@@ -83,6 +85,23 @@ public:
     QToolButton *ToolButton5 = nullptr;
     QToolButton *ToolButton6 = nullptr;
     QToolButton *ToolButton7 = nullptr;
+
+    // The structure grids' pop-ups: new, refresh, edit and drop of the page.
+    QMenu *PopupCampos = nullptr;
+    QAction *MenuItem213 = nullptr;
+    QAction *MenuItem241 = nullptr;
+    QAction *MenuItem250 = nullptr;
+    QAction *MenuItem251 = nullptr;
+    QMenu *PopupChaves = nullptr;
+    QAction *MenuItem252 = nullptr;
+    QAction *MenuItem269 = nullptr;
+    QAction *MenuItem271 = nullptr;
+    QAction *MenuItem272 = nullptr;
+    QMenu *PopupChavesEstr = nullptr;
+    QAction *MenuItem273 = nullptr;
+    QAction *MenuItem275 = nullptr;
+    QAction *MenuItem277 = nullptr;
+    QAction *MenuItem278 = nullptr;
 
     DataGrid *GridCamposTabela = nullptr;
     DataGrid *GridChaves = nullptr;

@@ -20,6 +20,21 @@ QString savedConnectionPassword(const QString &name, const QString &type, const 
     return stored.isEmpty() ? column : stored;
 }
 
+QString clientCharsetOf(const QString &saved)
+{
+    return saved.trimmed().compare(u"default", Qt::CaseInsensitive) == 0 ? QString() : saved;
+}
+
+AuxiliaryConnection::AuxiliaryConnection()
+{
+    ConexaoAuxiliar = std::make_unique<Connection>();
+}
+
+AuxiliaryConnection::~AuxiliaryConnection()
+{
+    ConexaoAuxiliar.reset();
+}
+
 QString applyConnectParameters(Connection &connection, const ConnectParameters &parameters)
 {
     QString family;
@@ -32,8 +47,8 @@ QString applyConnectParameters(Connection &connection, const ConnectParameters &
     const int port = parameters.port.toInt(&isNumber);
     if (isNumber && port != 0)
         connection.setPort(port);
-    if (!parameters.charset.trimmed().isEmpty())
-        connection.setClientCharset(parameters.charset);
+    if (const QString charset = clientCharsetOf(parameters.charset); !charset.trimmed().isEmpty())
+        connection.setClientCharset(charset);
     connection.setHostName(parameters.host);
     connection.setUser(parameters.user);
     connection.setPassword(parameters.password);

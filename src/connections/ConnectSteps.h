@@ -37,3 +37,18 @@ QString applyConnectParameters(Connection &connection, const ConnectParameters &
 // the script processor are attached to `Conexao`, the processor gets the family's delimiter
 // rule and the queries are closed.
 void startServerSession(const QString &family);
+
+// The client character set a saved connection's "charset" text asks for: blank for "default"
+// (the server's own choice, which the client library does not take as a name), else the
+// text as saved.
+QString clientCharsetOf(const QString &saved);
+
+// `ConexaoAuxiliar` for as long as one test, one database list or one create-database dialog
+// needs it: created empty, freed at the end of the scope.
+struct AuxiliaryConnection
+{
+    AuxiliaryConnection();
+    ~AuxiliaryConnection();
+    AuxiliaryConnection(const AuxiliaryConnection &) = delete;
+    AuxiliaryConnection &operator=(const AuxiliaryConnection &) = delete;
+};

@@ -6,6 +6,8 @@
 #include "SavedConnections.h"
 #include "ServerSession.h"
 #include "uConectar.h"
+#include "uCriarBancoMysql.h"
+#include "uExcluirBancos.h"
 
 #include "core/EditorWindows.h"
 #include "core/ErrorHandler.h"
@@ -19,6 +21,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "platform/os/SecretStore.h"
@@ -31,6 +34,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -174,10 +178,9 @@ void ConnectionsPanel::buildServerTab()
     };
     btAtualizaBancos = toolButton("btAtualizaBancos", Icons::icon(Icons::Picture::Refresh));
     btExcluirBancos = toolButton("btExcluirBancos", style()->standardIcon(QStyle::SP_TrashIcon));
-    // Dropping databases comes with its own dialog; until then the button offers nothing.
-    btExcluirBancos->setEnabled(false);
     connect(
         btAtualizaBancos, &QToolButton::clicked, this, &ConnectionsPanel::btAtualizaBancosClick);
+    connect(btExcluirBancos, &QToolButton::clicked, this, &ConnectionsPanel::btExcluirBancosClick);
     banks->addWidget(ToolBar20);
 
     GridBancos = new DataGrid(PainelBancos);
@@ -285,6 +288,9 @@ void ConnectionsPanel::buildConnectionsTab()
     PopupConexoes->addSeparator();
     item(MenuItem175, "MenuItem175", &ConnectionsPanel::MenuItem211bClick);
     item(MenuItem203, "MenuItem203", &ConnectionsPanel::MenuItem212Click);
+    PopupConexoes->addSeparator();
+    item(MenuItem204, "MenuItem204", &ConnectionsPanel::MenuItem204Click);
+    item(MenuItem236, "MenuItem236", &ConnectionsPanel::btNbancoClick);
     // The grid makes the row under a right click current before this opens.
     connect(GridConexoes, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         PopupConexoes->popup(GridConexoes->viewport()->mapToGlobal(at));
@@ -328,6 +334,8 @@ void ConnectionsPanel::translateTexts()
     MenuItem234->setText(textOf("exc_conexao"));
     MenuItem175->setText(textOf("reconectar"));
     MenuItem203->setText(textOf("desconectar"));
+    MenuItem204->setText(textOf("abr_gerenc"));
+    MenuItem236->setText(textOf("criar_nbanco"));
     Label9->setText(textOf("info_bd"));
     Label10->setText(textOf("info_con"));
     btAtualizaBancos->setText(textOf("refrescar"));
@@ -525,15 +533,21 @@ void ConnectionsPanel::btConDescClick()
             VexaApplication::handleException(this, std::current_exception());
         }
     }
-    // The manager may have changed the saved connections: the list is read again in place.
-    if (Query *saved = m_saved.data()) {
-        const int row = saved->isActive() ? saved->recNo() : -1;
-        ControlsDisabled quiet(*saved);
-        saved->close();
-        saved->open();
-        if (row > 0)
-            saved->moveTo(row);
-    }
+    // The manager may have changed the saved connections.
+    rereadSavedConnections();
+}
+
+void ConnectionsPanel::rereadSavedConnections()
+{
+    Query *saved = m_saved.data();
+    if (!saved)
+        return;
+    const int row = saved->isActive() ? saved->recNo() : -1;
+    ControlsDisabled quiet(*saved);
+    saved->close();
+    saved->open();
+    if (row > 0)
+        saved->moveTo(row);
 }
 
 void ConnectionsPanel::MenuItem204Click()
@@ -787,7 +801,8 @@ void ConnectionsPanel::buildServerMenu()
         &ConnectionsPanel::MenuItem214Click);
     connect(item(PopupServidor, MenuItem216, "MenuItem216"), &QAction::triggered, this,
         &ConnectionsPanel::btAtualizaBancosClick);
-    item(PopupServidor, MenuItem229, "MenuItem229")->setEnabled(false); // drop databases
+    connect(item(PopupServidor, MenuItem229, "MenuItem229"), &QAction::triggered, this,
+        &ConnectionsPanel::btExcluirBancosClick);
     PopupServidor->addSeparator();
     connect(item(PopupServidor, MenuItem217, "MenuItem217"), &QAction::triggered, this,
         &ConnectionsPanel::MenuItem211bClick);
@@ -798,12 +813,16 @@ void ConnectionsPanel::buildServerMenu()
     PopupServidor->addSeparator();
     MenuItem221 = PopupServidor->addMenu(QString());
     MenuItem221->setObjectName(QStringLiteral("MenuItem221"));
-    // The creation dialogs and editors come later; their entries offer nothing until then.
-    for (auto [member, name] : { std::pair { &MenuItem222, "MenuItem222" },
-             { &MenuItem223, "MenuItem223" }, { &MenuItem224, "MenuItem224" },
-             { &MenuItem225, "MenuItem225" }, { &MenuItem226, "MenuItem226" },
-             { &MenuItem227, "MenuItem227" }, { &MenuItem228, "MenuItem228" } })
+    connect(item(MenuItem221, MenuItem222, "MenuItem222"), &QAction::triggered, this,
+        &ConnectionsPanel::btNbancoClick);
+    // The other creation dialogs and editors come later; their entries offer nothing until
+    // then.
+    for (auto [member, name] : { std::pair { &MenuItem223, "MenuItem223" },
+             { &MenuItem224, "MenuItem224" }, { &MenuItem225, "MenuItem225" },
+             { &MenuItem226, "MenuItem226" }, { &MenuItem227, "MenuItem227" } })
         item(MenuItem221, *member, name)->setEnabled(false);
+    // The users editor works on the users list: the window connects this one.
+    item(MenuItem221, MenuItem228, "MenuItem228");
     item(PopupServidor, MenuItem233, "MenuItem233")->setVisible(false);
     MenuItem233->setEnabled(false);
     item(PopupServidor, MenuItem231, "MenuItem231")->setEnabled(false); // database dump
@@ -868,7 +887,7 @@ void ConnectionsPanel::GridBancosDblClick()
         m_status.clearServer();
         m_status.showProgress(10, "conectando");
         pump();
-        Conexao->connect();
+        waitForServer(*Conexao, [] { Conexao->connect(); });
         if (mysql)
             ExecutaSQLThread(familySettings(TipoBanco).sessionStatements, false, false);
     } catch (const SqlError &error) {
@@ -932,5 +951,82 @@ void ConnectionsPanel::btAtualizaBancosClick()
         // connect, so text the user has not saved is not thrown away.
         connectFailed();
         Dialogs::errorBox(u"erro_acesso_dados", error.message());
+    }
+}
+
+// ---------------------------------------------------------------- creating and dropping databases
+
+void ConnectionsPanel::btNbancoClick()
+{
+    // However this ends, a connection the dialog registered shows in the list.
+    const ScopedUndo reread([this] { rereadSavedConnections(); });
+    const AuxiliaryConnection auxiliary;
+    const bool connected = Conexao && Conexao->isConnected();
+    QString engine;
+    if (connected) {
+        ConexaoAuxiliar->setProtocol(Conexao->protocol());
+        engine = Conexao->protocol();
+    } else {
+        TipoConexao = QStringLiteral("MySQL 5.x / MariaDB 5.x");
+        engine = TipoConexao;
+        ConexaoAuxiliar->setProtocol(QStringLiteral("mysql-5"));
+    }
+    if (engine.isEmpty())
+        return;
+    engine = engine.toLower();
+    ConexaoAuxiliar->setIsolation(Connection::Isolation::ReadCommitted);
+    if (!engine.contains(u"mysql"))
+        return;
+
+    TfCriarBancoMysql dialog;
+    if (connected) {
+        dialog.edHost->setText(Conexao->hostName());
+        dialog.edLogin->setText(Conexao->user());
+        dialog.edSenha->setText(Conexao->password());
+        dialog.edPorta->setText(QString::number(Conexao->port()));
+        dialog.cbCharset->setCurrentText(ConjCaracConexao);
+        dialog.cbCharsetChange();
+        dialog.cbCollation->setCurrentText(ColacaoConexao);
+    }
+    if (Dialogs::execDialog(dialog) == QDialog::Accepted && connected)
+        btAtualizaBancosClick();
+}
+
+void ConnectionsPanel::btExcluirBancosClick()
+{
+    if (!mBancos->isActive())
+        return;
+    TfExcluirBancos dialog;
+    fExcluirBancos = &dialog;
+    {
+        const int row = mBancos->recNo();
+        const ControlsDisabled quiet(*mBancos);
+        for (int record = 0; record < mBancos->recordCount(); ++record) {
+            auto *item = new QListWidgetItem(mBancos->valueAt(record, 0).toString());
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+            dialog.CheckListBox1->addItem(item);
+        }
+        if (row >= 0)
+            mBancos->moveTo(row);
+    }
+    const bool dropped = Dialogs::execDialog(dialog) == QDialog::Accepted;
+    const bool shownDropped = dialog.droppedDatabases().contains(Conexao->database());
+    fExcluirBancos = nullptr;
+    if (dropped || shownDropped)
+        btAtualizaBancosClick();
+    if (shownDropped && Conectado == u"sim")
+        leaveDroppedDatabase();
+}
+
+void ConnectionsPanel::leaveDroppedDatabase()
+{
+    const QString fallback = defaultDatabaseFor(TipoConexao);
+    for (int row = 0; row < mBancos->recordCount(); ++row) {
+        if (mBancos->valueAt(row, 0).toString() == fallback) {
+            mBancos->moveTo(row);
+            GridBancosDblClick();
+            return;
+        }
     }
 }

@@ -105,6 +105,15 @@ public:
     // Reads the database list again; a server error returns to the disconnected state.
     void btAtualizaBancosClick();
 
+    // Opens the create-database dialog, filled with the current connection's server and
+    // account while connected; a database created while connected shows in the database
+    // list, a registered one in the saved connections.
+    void btNbancoClick();
+    // Opens the drop-databases dialog over the database list. When the shown database was
+    // among those dropped, the window moves to the connection's default database as a
+    // change of database does, so nothing goes on naming the vanished one.
+    void btExcluirBancosClick();
+
     // Side panel pages and their parts.
     QWidget *TabSheet3 = nullptr;
     QWidget *PainelBancosEsquemas = nullptr;
@@ -149,6 +158,8 @@ public:
     QAction *MenuItem234 = nullptr;
     QAction *MenuItem175 = nullptr;
     QAction *MenuItem203 = nullptr;
+    QAction *MenuItem204 = nullptr; // the connection manager
+    QAction *MenuItem236 = nullptr; // new database
 
     // The start page's information about the database and the connection.
     QWidget *PainelInfo = nullptr;
@@ -196,6 +207,8 @@ private:
     void loadRoutinesToUsers();
     void showSessionCharsets();
     void arrangeSavedColumns();
+    void rereadSavedConnections();
+    void leaveDroppedDatabase();
 
     StatusArea &m_status;
     QPointer<Query> m_saved; // the frame's `mConexoes`

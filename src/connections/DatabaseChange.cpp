@@ -35,8 +35,6 @@ int moveDatabaseFlag(MemDataset &list, int flaggedRecord, int newRow)
 namespace {
 
 const QColor markedBackground(237, 248, 248);
-const QColor selectedBackground(247, 247, 247);
-const QColor selectedText(128, 128, 128);
 
 class MarkedRowsDelegate : public DataGridDelegate
 {
@@ -65,9 +63,14 @@ public:
         initStyleOption(&cell, index);
         cell.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
         cell.font.setBold(marked);
-        const QColor background
-            = selected ? selectedBackground : (marked ? markedBackground : QColor(Qt::white));
-        cell.palette.setColor(QPalette::Text, selected ? selectedText : QColor(Qt::black));
+        // The selected row in the selection colours, focused or not: a pale grey with grey
+        // text read as a disabled row.
+        const QColor background = selected
+            ? option.palette.color(QPalette::Active, QPalette::Highlight)
+            : (marked ? markedBackground : QColor(Qt::white));
+        cell.palette.setColor(QPalette::Text,
+            selected ? option.palette.color(QPalette::Active, QPalette::HighlightedText)
+                     : QColor(Qt::black));
         cell.backgroundBrush = background;
         painter->fillRect(option.rect, background);
 

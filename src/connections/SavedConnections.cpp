@@ -83,3 +83,23 @@ void forgetPasswordOfLastRow(Connection &settings, const SavedConnection &identi
     if (savedRowsOf(settings, identity) - rowsWithout <= 0)
         forgetPassword(identity.name, identity.type);
 }
+
+KeptPassword keepSavedPassword(const SavedConnection &identity, const QString &password)
+{
+    if (password.isEmpty())
+        return {};
+    if (storePassword(identity.name, identity.type, password))
+        return { QString(), true };
+    return { password, false };
+}
+
+KeptPassword keepPasswordOfAddedRow(
+    Connection &settings, const SavedConnection &identity, const QString &password)
+{
+    if (password.isEmpty())
+        return {};
+    if (savedRowsOf(settings, identity) > 0
+        && !savedPassword(identity.name, identity.type).isEmpty())
+        return { QString(), true };
+    return keepSavedPassword(identity, password);
+}

@@ -45,3 +45,21 @@ SavedConnection removeSavedConnection(Connection &settings, const Dataset &saved
 // saved without its password).
 void forgetPasswordOfLastRow(
     Connection &settings, const SavedConnection &identity, int rowsWithout = 0);
+
+// Where the password of a saved row went.
+struct KeptPassword
+{
+    QString column; // the row's "senha": the password only where no secret store took it
+    bool inSecretStore = false;
+};
+
+// Keeps a saved row's password under its name and type: in the secret store, or, where none
+// takes it, in the row's column (the settings file is its owner's alone). An empty password
+// keeps nothing.
+KeptPassword keepSavedPassword(const SavedConnection &identity, const QString &password);
+
+// The same for a row added beside the saved ones (a database registered as a connection):
+// where rows of that name and type are saved already, the password stored for them stays as
+// it is, neither replaced nor erased, and the new row shares it.
+KeptPassword keepPasswordOfAddedRow(
+    Connection &settings, const SavedConnection &identity, const QString &password);

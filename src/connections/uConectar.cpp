@@ -1,5 +1,6 @@
 #include "uConectar.h"
 
+#include "BannerDialog.h"
 #include "ConnectSteps.h"
 #include "ConnectionTypes.h"
 #include "SavedConnections.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridDelegate.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Failures.h"
 #include "platform/ui/Guards.h"
 
 #include <QAction>
@@ -97,16 +99,6 @@ public:
     }
 };
 
-// The auxiliary connection lives only as long as one test, one database list or one
-// create-database dialog.
-struct AuxiliaryConnection
-{
-    AuxiliaryConnection() { ConexaoAuxiliar = std::make_unique<Connection>(); }
-    ~AuxiliaryConnection() { ConexaoAuxiliar.reset(); }
-    AuxiliaryConnection(const AuxiliaryConnection &) = delete;
-    AuxiliaryConnection &operator=(const AuxiliaryConnection &) = delete;
-};
-
 } // namespace
 
 void DropDownComboBox::showPopup()
@@ -174,24 +166,9 @@ void TfConectar::buildWindow()
         return widget;
     };
 
-    auto *top = new QHBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    Image2 = make(new QLabel(this), "Image2");
-    Image2->setFixedSize(dm ? dm->imgVbanner.size() : QSize(160, 340));
-    Image2->setScaledContents(true);
-    Image2->setAlignment(Qt::AlignTop);
-    top->addWidget(Image2, 0, Qt::AlignTop);
-
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(12, 10, 12, 10);
-    top->addLayout(body, 1);
-
+    QVBoxLayout *body = bannerDialogBody(this, Image2, "Image2");
     Label1 = make(new QLabel(this), "Label1");
-    QFont title = Label1->font();
-    title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.4);
-    Label1->setFont(title);
+    setBannerTitleFont(Label1);
     Label11 = make(new QLabel(this), "Label11");
     Label11->setWordWrap(true);
     body->addWidget(Label1);
@@ -230,6 +207,8 @@ void TfConectar::buildWindow()
     auto *identity = new QFormLayout;
     Label10 = make(new QLabel(this), "Label10");
     edNome = make(new QLineEdit(this), "edNome");
+    // Room for a descriptive name ("Sandbox (local MariaDB)") without scrolling it.
+    edNome->setMinimumWidth(edNome->fontMetrics().averageCharWidth() * 32);
     identity->addRow(Label10, edNome);
     Label3 = make(new QLabel(this), "Label3");
     cbTipo = make(new QComboBox(this), "cbTipo");
@@ -354,6 +333,7 @@ void TfConectar::FormCreate()
     table.close();
     table.open();
     DBGrid1->setDataset(&table);
+    DBGrid1->setRowLeaveCheck([this](int row) { return DBGrid1LeaveRow(row); });
     showSavedColumns();
     {
         const QSignalBlocker quiet(cbTipo);
@@ -426,6 +406,66 @@ void TfConectar::Datasource1DataChange()
         ModoConexao = 'E';
         btNova->setEnabled(true);
     }
+    m_loadedFields = shownFields();
+}
+
+QStringList TfConectar::shownFields() const
+{
+    return { edNome->text(), cbTipo->currentText(), edHost->text(), edPorta->text(),
+        edLogin->text(), edSenha->text(), edCharset->text(), databaseForConnect() };
+}
+
+void TfConectar::discardNewRow()
+{
+    Query &table = hosts();
+    {
+        const QScopedValueRollback quiet(m_quiet, true);
+        if (table.isEditing())
+            table.cancel();
+    }
+    ModoConexao = 'E';
+    btNova->setEnabled(true);
+}
+
+bool TfConectar::DBGrid1LeaveRow(int row)
+{
+    Query &table = hosts();
+    const bool newRow = ModoConexao == 'I';
+    if (shownFields() == m_loadedFields) {
+        // An untouched New row is not a connection to keep.
+        if (newRow)
+            discardNewRow();
+        return true;
+    }
+    const auto answer
+        = Dialogs::messageBox(u"dcon_salvar_alteracoes", u"confirmacao", QMessageBox::Question,
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, { edNome->text() });
+    if (answer == QMessageBox::No) {
+        if (newRow)
+            discardNewRow();
+        return true;
+    }
+    if (answer != QMessageBox::Yes)
+        return false;
+    // Saving reopens the list, so the chosen row is found again by its name and type.
+    const int nameColumn = table.fieldIndex(u"nome");
+    const int typeColumn = table.fieldIndex(u"tipo");
+    const QString name = table.index(row, nameColumn).data(Qt::EditRole).toString();
+    const QString type = table.index(row, typeColumn).data(Qt::EditRole).toString();
+    try {
+        btSalvarClick();
+    } catch (...) {
+        Failures::report(this, std::current_exception());
+        return false;
+    }
+    for (int candidate = 0; candidate < table.recordCount(); ++candidate) {
+        if (table.index(candidate, nameColumn).data(Qt::EditRole).toString() == name
+            && table.index(candidate, typeColumn).data(Qt::EditRole).toString() == type) {
+            table.moveTo(candidate);
+            break;
+        }
+    }
+    return false;
 }
 
 bool TfConectar::isFileType() const
@@ -486,6 +526,7 @@ void TfConectar::btNovaClick()
     if (table.isEditing())
         table.cancel();
     table.append();
+    m_loadedFields = shownFields();
 }
 
 void TfConectar::moveToRow(int row)
@@ -540,10 +581,8 @@ void TfConectar::btSalvarClick()
     const QString name = edNome->text();
     const QString type = cbTipo->currentText();
     const QString password = edSenha->text();
-    const bool keepPassword = CheckBox1->isChecked() && !password.isEmpty();
-    // The settings file holds the password only where no secret store took it; that file is
-    // readable by its owner alone.
-    const bool inSecretStore = keepPassword && storePassword(name, type, password);
+    const KeptPassword kept
+        = keepSavedPassword({ name, type }, CheckBox1->isChecked() ? password : QString());
     {
         const QScopedValueRollback quiet(m_quiet, true);
         if (ModoConexao != 'I')
@@ -553,7 +592,7 @@ void TfConectar::btSalvarClick()
         table.setValue(u"host", edHost->text());
         table.setValue(u"porta", edPorta->text());
         table.setValue(u"login", edLogin->text());
-        table.setValue(u"senha", keepPassword && !inSecretStore ? password : QString());
+        table.setValue(u"senha", kept.column);
         table.setValue(u"charset", edCharset->text());
         table.setValue(u"banco", isFileType() ? edBanco->text() : cbBanco->currentText());
         table.setValue(u"status", QStringLiteral("salvo"));
@@ -566,7 +605,7 @@ void TfConectar::btSalvarClick()
 
     // A password not to be kept, or one under the connection's old name or type, must not
     // stay behind for the next connection of that name.
-    if (!inSecretStore)
+    if (!kept.inSecretStore)
         forgetPasswordOfLastRow(*dm->dbVexaAdmin, { name, type }, 1);
     if (previous && (previous->name != name || previous->type != type))
         forgetPasswordOfLastRow(*dm->dbVexaAdmin, *previous);
@@ -609,8 +648,8 @@ void TfConectar::fillAuxiliaryConnection(const QString &password, const QString 
         edLogin->text(), password, QString(), database };
     applyConnectParameters(*ConexaoAuxiliar, parameters);
     QStringList properties;
-    if (!edCharset->text().trimmed().isEmpty())
-        properties << QStringLiteral("Codepage=") + edCharset->text();
+    if (const QString charset = clientCharsetOf(edCharset->text()); !charset.trimmed().isEmpty())
+        properties << QStringLiteral("Codepage=") + charset;
     ConexaoAuxiliar->setProperties(properties);
     ConexaoAuxiliar->setAutoCommit(false);
 }

@@ -98,12 +98,20 @@ private:
     void fillAuxiliaryConnection(const QString &password, const QString &database);
     void browseDatabaseFile();
     void moveToRow(int row);
+    // Before the grid moves to another row: the shown connection's unsaved changes are
+    // saved, dropped or kept (the grid then stays) as the user answers.
+    bool DBGrid1LeaveRow(int row);
+    // What the fields show, to tell whether the user changed the shown connection.
+    QStringList shownFields() const;
+    // Drops the row New appended and goes back to editing the saved ones.
+    void discardNewRow();
     void connectFailed();
 
     QString m_edBancoFilter;
     bool m_shown = false;
     // Set while the window moves through the table itself: the fields follow once, at the end.
     bool m_quiet = false;
+    QStringList m_loadedFields; // shownFields() as the row or New filled them
     // The table's own after-open handler, run before the grid's columns are set up again.
     std::function<void(Dataset &)> m_hostsAfterOpen;
 };

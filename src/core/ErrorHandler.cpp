@@ -6,6 +6,7 @@
 #include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Failures.h"
+#include "core/ApplicationTitle.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -26,8 +27,7 @@ const QString crlf = QStringLiteral("\r\n");
 
 void defaultHandling(const QString &message)
 {
-    Dialogs::messageBoxText(
-        message, QGuiApplication::applicationDisplayName(), QMessageBox::Critical);
+    Dialogs::messageBoxText(message, applicationTitle(), QMessageBox::Critical);
 }
 
 void closeConnectionManager()

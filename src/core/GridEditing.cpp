@@ -65,12 +65,17 @@ void runIfActive(Dataset &dataset, void (Dataset::*command)())
         (dataset.*command)();
 }
 
+// A control a form leaves out (null) is not touched: it keeps the state its form gave it.
 void setControlsEnabled(const QList<QWidget *> &widgets, const QList<QAction *> &actions, bool on)
 {
-    for (QWidget *widget : widgets)
-        widget->setEnabled(on);
-    for (QAction *action : actions)
-        action->setEnabled(on);
+    for (QWidget *widget : widgets) {
+        if (widget)
+            widget->setEnabled(on);
+    }
+    for (QAction *action : actions) {
+        if (action)
+            action->setEnabled(on);
+    }
 }
 
 // What opening a result switches on and closing it off, commit and rollback aside.
@@ -151,12 +156,16 @@ CellPanels createCellPanels(QWidget *parent)
     panels.imgCampoImagem = new CellPictureLabel(panels.PainelImagem);
     panels.imgCampoImagem->setObjectName(QStringLiteral("imgCampoImagem"));
     picture->addWidget(panels.imgCampoImagem);
-    layout->addWidget(panels.PainelImagem);
+    // Side by side the picture and the memo share the width by their stretch alone: neither
+    // the picture's size nor the memo's text can squeeze the other.
+    panels.PainelImagem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(panels.PainelImagem, 1);
     panels.mmCampoMemo = new QPlainTextEdit(panels.Panel11);
     panels.mmCampoMemo->setObjectName(QStringLiteral("mmCampoMemo"));
     panels.mmCampoMemo->setReadOnly(true);
     panels.mmCampoMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     panels.mmCampoMemo->setVisible(false);
+    panels.mmCampoMemo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     layout->addWidget(panels.mmCampoMemo, 1);
     panels.Panel11->setVisible(false);
     return panels;
@@ -192,6 +201,31 @@ QWidget *createGridNavigator(QWidget *parent, Dataset &dataset)
     move("navegaGridDadosNext", Icons::Move::Next, &Dataset::next);
     move("navegaGridDadosLast", Icons::Move::Last, &Dataset::last);
     return navigator;
+}
+
+void setGridPictures(std::initializer_list<QToolButton *> buttons)
+{
+    using Icons::Picture;
+    static const std::pair<const char *, Picture> pictures[] = {
+        { "btRemoveFiltro", Picture::ClearFilter },
+        { "btImprimirDados", Picture::Print },
+        { "btAtualizaGridDados", Picture::Refresh },
+        { "btCommitGridDados", Picture::Validator },
+        { "btRollbackGridDados", Picture::Undo },
+        { "btCampoImagem", Picture::PicturePanel },
+        { "btCampoMemo", Picture::MemoPanel },
+        { "btOrdemAsc", Picture::SortAscending },
+        { "btOrdemDesc", Picture::SortDescending },
+        { "btNovoGridDados", Picture::InsertRow },
+        { "btEditarGridDados", Picture::EditRow },
+        { "btCancelarGridDados", Picture::CancelEdit },
+    };
+    for (QToolButton *button : buttons) {
+        for (const auto &[name, picture] : pictures) {
+            if (button->objectName() == QLatin1String(name))
+                button->setIcon(Icons::icon(picture));
+        }
+    }
 }
 
 QByteArray readFileBytes(const QString &path)
@@ -341,12 +375,9 @@ bool GridEditor::deleteRows()
     const QList<int> rows = view.isMultiSelect() ? view.selectedRows() : QList<int>();
     bool yes = false;
     if (!rows.isEmpty()) {
-        const QString question = textOf(u"excluir") + QLatin1Char(' ')
-            + QString::number(rows.size()) + QLatin1Char(' ') + textOf(u"regs_select")
-            + QLatin1Char('?');
-        yes = Dialogs::messageBoxText(question, textOf(u"confirmacao"), QMessageBox::Question,
-                  QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
+        // One sentence with the count in place: word order and number forms differ by
+        // language, so the question is never put together from pieces.
+        yes = Dialogs::confirm(u"regs_select", u"confirmacao", { QString::number(rows.size()) });
     } else {
         yes = Dialogs::confirm(u"excluir_reg_select");
     }
@@ -434,6 +465,8 @@ void GridEditor::editCell(int column)
             return;
         m_query.setValue(column, readFileBytes(path));
     }
+    // The panels show the new value now, not only once the cursor moves on.
+    showInCellPanels(column);
 }
 
 void GridEditor::placeEditButton()
@@ -533,12 +566,16 @@ void GridEditor::setCellDelegates()
 
 void GridEditor::refreshCellPanels()
 {
-    const CellPanels &panels = m_controls.panels;
     if (!m_query.isActive() || m_query.isEditing())
         return;
+    showInCellPanels(grid().currentIndex().column());
+}
+
+void GridEditor::showInCellPanels(int column)
+{
+    const CellPanels &panels = m_controls.panels;
     panels.imgCampoImagem->clearPicture();
     panels.mmCampoMemo->clear();
-    const int column = grid().currentIndex().column();
     if (column < 0 || column >= m_query.fieldCount() || m_query.isEmpty())
         return;
     const FieldType type = m_query.field(column).type;
@@ -564,10 +601,8 @@ void GridEditor::showCellPanels()
     m_controls.picturePanelItem->setChecked(picture);
     panels.mmCampoMemo->setVisible(memo);
     panels.PainelImagem->setVisible(picture);
-    // Beside the memo the picture keeps to the left; alone it takes the whole panel.
-    if (auto *layout = qobject_cast<QHBoxLayout *>(panels.Panel11->layout()))
-        layout->setStretchFactor(panels.PainelImagem, memo ? 0 : 1);
-    panels.PainelImagem->setMaximumWidth(memo ? 320 : QWIDGETSIZE_MAX);
+    // The picture left of the memo, the two sharing the panel's width alike (their sizes
+    // ask nothing of it; see createCellPanels); alone either takes the whole panel.
     panels.Panel11->setVisible(memo || picture);
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class DataGrid;
 class Connection;
@@ -70,6 +71,10 @@ QToolButton *createCellEditButton(DataGrid *grid);
 // The record navigator ("navegaGridDados"): first, prior, next and last over the dataset.
 QWidget *createGridNavigator(QWidget *parent, Dataset &dataset);
 
+// Gives the grid forms' buttons whose style pictures read as disabled or tell nothing (pale
+// grey pages, alike grey circles) pictures of the program's own, by the button's object name.
+void setGridPictures(std::initializer_list<QToolButton *> buttons);
+
 // The whole file; throws std::runtime_error naming it when it cannot be read.
 QByteArray readFileBytes(const QString &path);
 
@@ -79,7 +84,8 @@ inline constexpr int equalColumnWidth = 100;
 inline constexpr int maxFittedColumnWidth = 400;
 
 // The editing controls a grid form has, by their role; each form keeps them under its own
-// member and object names.
+// member and object names. A role left null is not switched: a form leaves out the controls
+// whose action it does not offer yet, and they stay off.
 struct GridEditingControls
 {
     DataGrid *grid = nullptr;
@@ -132,8 +138,8 @@ struct GridEditingControls
 };
 
 // The grid, the navigator, the tool buttons, the filter's label and box, the ellipsis, the
-// side panels and the pop-up's cell commands: the data tab and the script pages name them
-// alike. Their other menu items and their own controls the form fills in.
+// side panels and the pop-up's items: the data tab and the script pages name them alike.
+// The close item and their own controls the form fills in.
 template<typename Form> GridEditingControls gridEditingControlsOf(const Form &form)
 {
     GridEditingControls controls;
@@ -163,6 +169,20 @@ template<typename Form> GridEditingControls gridEditingControlsOf(const Form &fo
     controls.copyItem = form.MenuItem29;
     controls.pasteItem = form.MenuItem210;
     controls.nullItem = form.MenuItem211;
+    controls.refreshItem = form.MenuItem209;
+    controls.insertItem = form.MenuItem30;
+    controls.editItem = form.MenuItem85;
+    controls.postItem = form.MenuItem84;
+    controls.cancelItem = form.MenuItem88;
+    controls.removeItem = form.MenuItem108;
+    controls.commitItem = form.MenuItem87;
+    controls.rollbackItem = form.MenuItem113;
+    controls.picturePanelItem = form.MenuItem111;
+    controls.memoPanelItem = form.MenuItem112;
+    controls.sortAscItem = form.MenuItem115;
+    controls.sortDescItem = form.MenuItem116;
+    controls.exportItem = form.MenuItem207;
+    controls.printItem = form.MenuItem208;
     return controls;
 }
 
@@ -254,7 +274,7 @@ public:
     void post();
     void cancel();
 
-    // Asks first ("excluir" + count + "regs_select" + "?" with rows chosen in multi-select,
+    // Asks first ("regs_select" with the count in place when rows are chosen in multi-select,
     // else "excluir_reg_select"); on Yes deletes the chosen rows or the current one and
     // switches multi-select off. Returns whether rows were deleted.
     bool deleteRows();
@@ -286,6 +306,8 @@ public:
     // long text into the memo, a binary value as a picture (left empty, silently, when the
     // bytes are no picture). Does nothing while the query is closed or a row is edited.
     void refreshCellPanels();
+    // Shows the current row's value of the column in the memo or picture panel.
+    void showInCellPanels(int column);
     // The query's row changed: the panels follow while the column-enter handler is attached.
     void followRow();
     // Shows the memo and the picture as their toggles are checked, the pop-up's items checked

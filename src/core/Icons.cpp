@@ -1,5 +1,6 @@
 #include "Icons.h"
 
+#include "core/IconDrawings.h"
 #include "core/uDados.h"
 
 #include <QDir>
@@ -56,6 +57,39 @@ constexpr PictureSource sources[] = {
     { Picture::About, "help-about", false },
     { Picture::Undo, "edit-undo", false },
     { Picture::Redo, "edit-redo", false },
+    { Picture::NewFile, "document-new", false },
+    { Picture::OpenFile, "document-open", false },
+    { Picture::Save, "document-save", false },
+    { Picture::SaveAs, "document-save-as", false },
+    { Picture::SaveAll, nullptr, false },
+    { Picture::PrintPreview, "document-print-preview", false },
+    { Picture::Print, "document-print", false },
+    { Picture::Close, "window-close", false },
+    { Picture::BottomPanel, nullptr, false },
+    { Picture::Cut, "edit-cut", false },
+    { Picture::Copy, "edit-copy", false },
+    { Picture::Paste, "edit-paste", false },
+    { Picture::DeleteAll, "edit-delete", false },
+    { Picture::Indent, "format-indent-more", false },
+    { Picture::Unindent, "format-indent-less", false },
+    { Picture::WrapLines, "format-justify-fill", false },
+    { Picture::UpperCase, nullptr, false },
+    { Picture::LowerCase, nullptr, false },
+    { Picture::ToggleCase, nullptr, false },
+    { Picture::Find, "edit-find", false },
+    { Picture::Replace, "edit-find-replace", false },
+    { Picture::Comment, nullptr, false },
+    { Picture::SelectAll, "edit-select-all", false },
+    { Picture::Menu, "open-menu", false },
+    // The theme's eraser is pale grey: an enabled button would look disabled.
+    { Picture::ClearFilter, nullptr, false },
+    { Picture::PicturePanel, "image-x-generic", false },
+    { Picture::MemoPanel, "x-office-document", false },
+    { Picture::SortAscending, "view-sort-ascending", false },
+    { Picture::SortDescending, "view-sort-descending", false },
+    { Picture::InsertRow, "list-add", false },
+    { Picture::EditRow, nullptr, false },
+    { Picture::CancelEdit, "process-stop", false },
 };
 
 const PictureSource &sourceOf(Picture picture)
@@ -72,27 +106,27 @@ const QColor engineColours[] = { mariaDbColour, QColor(0x33, 0x67, 0x91), QColor
     QColor(0x0f, 0x80, 0xcc) };
 const QColor unknownEngineColour(0x94, 0xa3, 0xb8);
 
-// Our own stand-in when the theme has no picture of that name: a plain rounded tile.
-QPixmap plainTile(int size)
+QPixmap drawn(Picture picture, int size)
 {
-    QPixmap tile(size, size);
-    tile.fill(Qt::transparent);
-    QPainter painter(&tile);
+    if (picture == Picture::NewDatabase)
+        return enginePicture(mariaDbColour, size);
+    QPixmap result(size, size);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x5e, 0x5c, 0x64), qMax(1.0, size / 16.0)));
-    painter.setBrush(QColor(0xde, 0xdd, 0xda));
-    const qreal margin = size / 8.0;
-    painter.drawRoundedRect(
-        QRectF(margin, margin, size - 2 * margin, size - 2 * margin), size / 8.0, size / 8.0);
-    return tile;
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    drawPicture(picture, painter);
+    return result;
 }
 
-QPixmap themedPixmap(const char *name, int size)
+// The theme's picture, else our own.
+QPixmap themedPixmap(Picture picture, const char *name, int size)
 {
     installTheme();
     const QIcon themed = name ? QIcon::fromTheme(QString::fromLatin1(name)) : QIcon();
     if (themed.isNull())
-        return plainTile(size);
+        return drawn(picture, size);
     return themed.pixmap(size, size);
 }
 
@@ -114,11 +148,32 @@ void drawAddSign(QPixmap &base)
     painter.drawLine(centre - QPointF(0, arm), centre + QPointF(0, arm));
 }
 
+// A disabled command's picture: grey and faint.
+QPixmap faded(const QPixmap &source)
+{
+    QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *pixels = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = 96 + qGray(pixels[x]) / 2;
+            pixels[x] = qRgba(grey, grey, grey, qAlpha(pixels[x]) * 2 / 5);
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+void addSize(QIcon &icon, const QPixmap &pixmap)
+{
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(faded(pixmap), QIcon::Disabled);
+}
+
 QPixmap render(Picture picture, int size)
 {
     const PictureSource &source = sourceOf(picture);
-    QPixmap result = picture == Picture::NewDatabase ? enginePicture(mariaDbColour, size)
-                                                     : themedPixmap(source.themeName, size);
+    QPixmap result = picture == Picture::NewDatabase
+        ? enginePicture(mariaDbColour, size)
+        : themedPixmap(picture, source.themeName, size);
     if (source.addSign)
         drawAddSign(result);
     return result;
@@ -146,13 +201,29 @@ QIcon icon(Picture picture)
     QIcon result;
     // Sizes of both tool bar modes, the menus and the rows; Qt picks the nearest.
     for (const int size : { 16, 24, 32, 48 })
-        result.addPixmap(render(picture, size));
+        addSize(result, render(picture, size));
     return result;
 }
 
 QPixmap pixmap(Picture picture, int size)
 {
     return render(picture, size);
+}
+
+QPixmap drawnPixmap(Picture picture, int size)
+{
+    QPixmap result = drawn(picture, size);
+    if (sourceOf(picture).addSign)
+        drawAddSign(result);
+    return result;
+}
+
+QList<Picture> allPictures()
+{
+    QList<Picture> pictures;
+    for (const PictureSource &source : sources)
+        pictures << source.picture;
+    return pictures;
 }
 
 QPixmap enginePicture(QColor colour, int size)
@@ -229,7 +300,7 @@ QIcon drawnIcon(const std::function<void(QPainter &)> &draw)
         painter.scale(size / 16.0, size / 16.0);
         draw(painter);
         painter.end();
-        icon.addPixmap(pixmap);
+        addSize(icon, pixmap);
     }
     return icon;
 }

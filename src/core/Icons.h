@@ -7,8 +7,8 @@ class PictureList;
 
 // The program's pictures: the tool bars', the pages', the object rows' and the status bar's.
 // They come from the desktop's Adwaita icon theme (a package the program depends on), looked
-// up by their freedesktop names; a name the theme lacks falls back to a plain picture of our
-// own, so a missing theme makes the program plainer, never blank.
+// up by their freedesktop names; where the theme is missing or lacks the name, a picture of
+// our own drawing stands in, so every command keeps a picture that tells it apart.
 namespace Icons {
 
 // Points Qt at the system icon folders and selects the theme. Safe to call more than once.
@@ -49,10 +49,49 @@ enum class Picture {
     About,
     Undo,
     Redo,
+    // The commands of the editing windows
+    NewFile,
+    OpenFile,
+    Save,
+    SaveAs,
+    SaveAll,
+    PrintPreview,
+    Print,
+    Close,
+    BottomPanel,
+    Cut,
+    Copy,
+    Paste,
+    DeleteAll,
+    Indent,
+    Unindent,
+    WrapLines,
+    UpperCase,
+    LowerCase,
+    ToggleCase,
+    Find,
+    Replace,
+    Comment,
+    SelectAll,
+    Menu, // a button that drops down a menu
+    ClearFilter,
+    PicturePanel, // the panel showing the current cell's picture
+    MemoPanel, // the panel showing the current cell's long text
+    SortAscending,
+    SortDescending,
+    InsertRow,
+    EditRow,
+    CancelEdit,
 };
+// Every picture, for whoever goes through them all.
+QList<Picture> allPictures();
 
+// The picture at the sizes of the tool bars and menus; disabled, it shows faded and grey, so
+// that a disabled button reads as one also without its caption.
 QIcon icon(Picture picture);
 QPixmap pixmap(Picture picture, int size);
+// Our own drawing of the picture, which stands in where the theme has none.
+QPixmap drawnPixmap(Picture picture, int size);
 
 // A database drum in an engine's colour: the pictures of the four engine families.
 QPixmap enginePicture(QColor colour, int size = 16);

@@ -94,6 +94,11 @@ QStringList TSQLThread::wrapperLines(const QString &text, const QString &engineF
 void TSQLThread::run()
 {
     const ClientThreadScope clientThread;
+    if (!Conexao) {
+        Execute(); // fails with its message
+        return;
+    }
+    const ConnectionUse use(*Conexao);
     Execute();
 }
 

@@ -231,9 +231,11 @@ void Tdm::DataModuleCreate()
     qrMetadados = std::make_unique<Query>();
     qrMetadados->setObjectName(QStringLiteral("qrMetadados"));
     qrMetadados->setReadOnly(true);
+    qrMetadados->setWaitOnWorker(true);
     qrAuxiliar = std::make_unique<Query>();
     qrAuxiliar->setObjectName(QStringLiteral("qrAuxiliar"));
     qrAuxiliar->setReadOnly(true);
+    qrAuxiliar->setWaitOnWorker(true);
 
     Conexao->setIsolation(Connection::Isolation::ReadCommitted);
 }

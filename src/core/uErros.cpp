@@ -1,4 +1,5 @@
 #include "uErros.h"
+#include "core/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -63,7 +64,7 @@ TfErros::TfErros(QWidget *parent)
 
 void TfErros::FormCreate()
 {
-    setWindowTitle(QGuiApplication::applicationDisplayName());
+    setWindowTitle(applicationTitle());
 }
 
 void TfErros::BitBtn1Click()

@@ -252,6 +252,29 @@ QString OrdenaSQL(const QString &SQL, const QString &Coluna, const QString &engi
     return head + QStringLiteral(" ") + tail;
 }
 
+GridOrder sortOrderOf(const QString &SQL, const QString &engine)
+{
+    const qsizetype order = findKeyword(SQL, kOrderBy);
+    if (order < 0)
+        return {};
+    QString part = SQL.mid(order + kOrderBy.size());
+    if (engine != u"firebird") {
+        if (const qsizetype limit = findKeyword(part, kLimit); limit >= 0)
+            part.truncate(limit);
+    }
+    part = part.trimmed();
+    GridOrder result;
+    for (const QLatin1String direction : { QLatin1String(" asc"), QLatin1String(" desc") }) {
+        if (part.endsWith(direction)) {
+            part.chop(direction.size());
+            result.descending = direction == QLatin1String(" desc");
+            break;
+        }
+    }
+    result.column = part.trimmed();
+    return result;
+}
+
 QString TotalRegistros(const QString &Tabela, const QString &engine, const QString &database)
 {
     try {

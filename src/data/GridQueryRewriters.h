@@ -36,6 +36,15 @@ void AbreTabela(const QString &Tabela, Query &Consulta, const QString &database 
 // is kept behind the new order.
 QString OrdenaSQL(const QString &SQL, const QString &Coluna, const QString &engine);
 
+// The ORDER BY that OrdenaSQL wrote into SQL: its quoted column as it stands there and
+// whether it sorts descending; an empty column when the statement sorts by nothing.
+struct GridOrder
+{
+    QString column;
+    bool descending = false;
+};
+GridOrder sortOrderOf(const QString &SQL, const QString &engine);
+
 // Counts the rows of the table (of `database` when one is given) on `qrAuxiliar` (attached to
 // `Conexao`), stores the count in `TotalRegs` and returns it with at least six digits
 // ("000042", "1234567").

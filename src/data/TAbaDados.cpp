@@ -14,6 +14,7 @@
 #include "schema/TableStatements.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/ui/ColorButton.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QCheckBox>
@@ -35,6 +36,9 @@
 #include <utility>
 
 namespace {
+
+// The grid's alternate row colour as designed, a Windows colour number: a light green.
+constexpr int designedAlternateRowColour = 15989489;
 
 // Draws each entry of the tables box with the picture of its kind: a table up to the tab's
 // last table index, a view after it.
@@ -89,6 +93,7 @@ TAbaDados::TAbaDados(QWidget *parent)
 {
     setObjectName(QStringLiteral("AbaDados"));
     tbDados->setObjectName(QStringLiteral("tbDados"));
+    tbDados->setWaitOnWorker(true); // a page of a big table must not freeze the window
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -143,6 +148,12 @@ TAbaDados::TAbaDados(QWidget *parent)
     ToolBar12->addSeparator();
     btOrdemAsc = addToolButton(ToolBar12, "btOrdemAsc");
     btOrdemDesc = addToolButton(ToolBar12, "btOrdemDesc");
+    btCorAternaLinha = new ColorButton(ToolBar12);
+    btCorAternaLinha->setObjectName(QStringLiteral("btCorAternaLinha"));
+    btCorAternaLinha->setAutoRaise(true);
+    btCorAternaLinha->setColor(colorFromWindowsNumber(designedAlternateRowColour));
+    btCorAternaLinha->setEnabled(false);
+    ToolBar12->addWidget(btCorAternaLinha);
     ToolBar12->addSeparator();
     btFechaConsulta = addToolButton(ToolBar12, "btFechaConsulta");
     btFechaConsulta->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -171,6 +182,10 @@ TAbaDados::TAbaDados(QWidget *parent)
         if (auto *button = findChild<QToolButton *>(QString::fromLatin1(look.name)))
             button->setIcon(style()->standardIcon(look.picture));
     }
+    // The style's pictures for these are pale grey or alike, which reads as disabled.
+    setGridPictures({ btRemoveFiltro, btImprimirDados, btAtualizaGridDados, btCommitGridDados,
+        btRollbackGridDados, btCampoImagem, btCampoMemo, btOrdemAsc, btOrdemDesc, btNovoGridDados,
+        btEditarGridDados, btCancelarGridDados });
 
     GridDados = new DataGrid(this);
     GridDados->setObjectName(QStringLiteral("GridDados"));
@@ -231,11 +246,11 @@ TAbaDados::TAbaDados(QWidget *parent)
     counter->addWidget(PainelLimite);
     layout->addWidget(Panel20);
 
-    // The designed alternate row colour, a light green.
+    // Every other row in the colour of btCorAternaLinha, a light green at first.
     GridDados->setAlternatingRowColors(true);
-    QPalette gridColours = GridDados->palette();
-    gridColours.setColor(QPalette::AlternateBase, QColor(0xF1, 0xFA, 0xF3));
-    GridDados->setPalette(gridColours);
+    btCorAternaLinhaColorChanged();
+    connect(btCorAternaLinha, &ColorButton::colorChanged, this,
+        [this] { btCorAternaLinhaColorChanged(); });
 
     connect(cbTabelas, &QComboBox::activated, this, [this] { cbTabelasChange(); });
     connect(cbLimitarRegistros, &QCheckBox::toggled, this, [this] { cbLimitarRegistrosChange(); });
@@ -278,6 +293,7 @@ void TAbaDados::applyTexts()
     btCancelarGridDados->setToolTip(textOf(u"cancelar"));
     btExcluirGridDados->setToolTip(textOf(u"excluir"));
     btCommitGridDados->setToolTip(textOf(u"gravar_trans"));
+    btCorAternaLinha->setToolTip(textOf(u"cor_alt_grid"));
     btRollbackGridDados->setToolTip(textOf(u"anular_trans"));
     btCampoImagem->setToolTip(textOf(u"vo_campo_blob"));
     btCampoMemo->setToolTip(textOf(u"vo_campo_memo"));
@@ -333,6 +349,24 @@ void TAbaDados::edFiltrarKeyDown(QKeyEvent *event)
         btAplicaFiltro->click();
 }
 
+void TAbaDados::AbaDadosShow()
+{
+    btCorAternaLinha->setColor(GridDados->palette().color(QPalette::AlternateBase));
+}
+
+void TAbaDados::btCorAternaLinhaColorChanged()
+{
+    QPalette colours = GridDados->palette();
+    colours.setColor(QPalette::AlternateBase, btCorAternaLinha->color());
+    GridDados->setPalette(colours);
+}
+
+void TAbaDados::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    AbaDadosShow();
+}
+
 bool TAbaDados::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -350,6 +384,28 @@ bool TAbaDados::eventFilter(QObject *watched, QEvent *event)
 void TAbaDados::DepoisDeAbrirTabelaDados()
 {
     m_editor->resultOpened();
+    showSortIndicator();
+}
+
+void TAbaDados::showSortIndicator()
+{
+    // The arrow only tells which column the statement sorts by; the rows come sorted from
+    // the server, never by the view.
+    QHeaderView *titles = GridDados->horizontalHeader();
+    int section = -1;
+    Qt::SortOrder direction = Qt::AscendingOrder;
+    if (tbDados->isActive()) {
+        const GridOrder order = sortOrderOf(tbDados->sql(), TipoBanco);
+        for (int column = 0; column < tbDados->fieldCount() && !order.column.isEmpty(); ++column) {
+            if (quoteIdentifier(tbDados->field(column).name, TipoBanco) == order.column) {
+                section = column;
+                direction = order.descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+                break;
+            }
+        }
+    }
+    titles->setSortIndicatorShown(section >= 0);
+    titles->setSortIndicator(section, direction);
 }
 
 void TAbaDados::giveFirstStatement(const QString &object)
@@ -561,9 +617,18 @@ void TAbaDados::btAplicaFiltroClick()
         return;
     HandlerDetach detach(GridDadosOnColEnter);
     WaitCursor wait;
-    rowsPerPage();
-    reopenWith(FiltraSQL(
-        *tbDados, edFiltrar->text(), cbTabelas->currentText(), TipoBanco, shownDatabase()));
+    const int rows = rowsPerPage();
+    const QString filtered = FiltraSQL(
+        *tbDados, edFiltrar->text(), cbTabelas->currentText(), TipoBanco, shownDatabase());
+    if (!cbLimitarRegistros->isChecked()) {
+        reopenWith(filtered);
+        return;
+    }
+    // The page the user was on belongs to the old row set: a new filter starts at its first.
+    // (An empty result still has a first page.)
+    int page = 1;
+    reopenWith(PaginaSQL(filtered, rows, page, std::max(TotalRegs, 1), TipoBanco));
+    edPaginaGridDados->setText(QString::number(page));
 }
 
 void TAbaDados::btRemoveFiltroClick()
@@ -608,6 +673,9 @@ void TAbaDados::btOrdemDescClick()
 void TAbaDados::GridDadosTitleClick(int column)
 {
     sortBy(column, QString());
+    // The header turned its arrow by itself on the click; the statement decides, also when
+    // the user stayed with pending edits and nothing was sorted.
+    showSortIndicator();
 }
 
 void TAbaDados::btFechaConsultaClick()

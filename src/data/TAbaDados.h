@@ -10,6 +10,7 @@
 
 struct GridEditingControls;
 class CellPictureLabel;
+class ColorButton;
 class DataGrid;
 class GridEditor;
 class Dataset;
@@ -23,6 +24,7 @@ class QLineEdit;
 class QMenu;
 class QAction;
 class QPlainTextEdit;
+class QShowEvent;
 class QToolBar;
 class QToolButton;
 
@@ -147,6 +149,10 @@ public:
     void MenuItem211Click(); // set the selected cell to NULL
     void MenuItem37Click(); // fit the column widths to their contents
     void MenuItem38Click(); // every column 100 wide
+    // The alternate row colour: the tab shows the grid's in its button, and a colour chosen
+    // there goes to the grid.
+    void AbaDadosShow();
+    void btCorAternaLinhaColorChanged();
     // "Excluir Dados" of the tables list: empties the table at the list's current row.
     void MenuItem44Click(Dataset &mTabelas);
 
@@ -194,6 +200,7 @@ public:
     QToolButton *btOrdemAsc = nullptr;
     QToolButton *btOrdemDesc = nullptr;
     QToolButton *btFechaConsulta = nullptr;
+    ColorButton *btCorAternaLinha = nullptr; // the grid's alternate row colour
 
     DataGrid *GridDados = nullptr;
 
@@ -223,26 +230,27 @@ public:
     QAction *MenuItem29 = nullptr; // Copiar
     QAction *MenuItem210 = nullptr; // Colar
     QAction *MenuItem211 = nullptr; // Definir Valor como NULL
-    QAction *popupRefresh = nullptr;
-    QAction *popupInsert = nullptr;
-    QAction *popupEdit = nullptr;
-    QAction *popupSave = nullptr;
-    QAction *popupCancel = nullptr;
-    QAction *popupDelete = nullptr;
-    QAction *popupCommit = nullptr;
-    QAction *popupRollback = nullptr;
-    QAction *popupBlobPanel = nullptr;
-    QAction *popupMemoPanel = nullptr;
-    QAction *popupSortAsc = nullptr;
-    QAction *popupSortDesc = nullptr;
-    QAction *popupExport = nullptr;
-    QAction *popupPrint = nullptr;
-    QAction *popupCloseQuery = nullptr;
+    QAction *MenuItem209 = nullptr; // Atualizar
+    QAction *MenuItem30 = nullptr; // Inserir
+    QAction *MenuItem85 = nullptr; // Editar
+    QAction *MenuItem84 = nullptr; // Salvar
+    QAction *MenuItem88 = nullptr; // Cancelar
+    QAction *MenuItem108 = nullptr; // Excluir
+    QAction *MenuItem87 = nullptr; // Gravar Transação (Commit)
+    QAction *MenuItem113 = nullptr; // Anular Transação (Rollback)
+    QAction *MenuItem111 = nullptr; // Ver/Ocultar Campos Blob (Imagem)
+    QAction *MenuItem112 = nullptr; // Ver/Ocultar Campos Memorando
+    QAction *MenuItem115 = nullptr; // Ordem Assendente
+    QAction *MenuItem116 = nullptr; // Ordem Descendente
+    QAction *MenuItem207 = nullptr; // Exportar
+    QAction *MenuItem208 = nullptr; // Imprimir
+    QAction *MenuItem33 = nullptr; // Close Query
     QAction *MenuItem37 = nullptr; // Fit Columns Width
     QAction *MenuItem38 = nullptr; // Equal Width Columns
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QToolButton *addToolButton(QToolBar *bar, const char *name, bool checkable = false);
@@ -258,6 +266,8 @@ private:
     int pageInEdit() const;
     void goToPage(int page);
     void sortBy(int column, const QString &direction);
+    // Marks the grid title of the column the data query sorts by.
+    void showSortIndicator();
     // Gives tbDados the object's first statement: Firebird's own for a table of a Firebird
     // database, GeraCruds()'s otherwise.
     void giveFirstStatement(const QString &object);

@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
+#include "platform/ui/ColorButton.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
@@ -50,33 +51,37 @@ void TAbaDados::buildEditing()
     MenuItem210 = item("MenuItem210");
     MenuItem211 = item("MenuItem211");
     PopupDados->addSeparator();
-    popupRefresh = item("popupRefresh");
-    popupInsert = item("popupInsert");
-    popupEdit = item("popupEdit");
-    popupSave = item("popupSave");
-    popupCancel = item("popupCancel");
-    popupDelete = item("popupDelete");
+    MenuItem209 = item("MenuItem209");
+    MenuItem30 = item("MenuItem30");
+    MenuItem85 = item("MenuItem85");
+    MenuItem84 = item("MenuItem84");
+    MenuItem88 = item("MenuItem88");
+    MenuItem108 = item("MenuItem108");
     PopupDados->addSeparator();
-    popupCommit = item("popupCommit");
-    popupRollback = item("popupRollback");
+    MenuItem87 = item("MenuItem87");
+    MenuItem113 = item("MenuItem113");
     PopupDados->addSeparator();
-    popupBlobPanel = item("popupBlobPanel");
-    popupBlobPanel->setCheckable(true);
-    popupMemoPanel = item("popupMemoPanel");
-    popupMemoPanel->setCheckable(true);
+    MenuItem111 = item("MenuItem111");
+    MenuItem111->setCheckable(true);
+    MenuItem112 = item("MenuItem112");
+    MenuItem112->setCheckable(true);
     PopupDados->addSeparator();
-    popupSortAsc = item("popupSortAsc");
-    popupSortDesc = item("popupSortDesc");
+    MenuItem115 = item("MenuItem115");
+    MenuItem116 = item("MenuItem116");
     MenuItem37 = item("MenuItem37");
     MenuItem38 = item("MenuItem38");
     PopupDados->addSeparator();
-    popupExport = item("popupExport");
-    popupPrint = item("popupPrint");
-    popupCloseQuery = item("popupCloseQuery");
+    MenuItem207 = item("MenuItem207");
+    MenuItem208 = item("MenuItem208");
+    MenuItem33 = item("MenuItem33");
     connect(MenuItem37, &QAction::triggered, this, [this] { MenuItem37Click(); });
     connect(MenuItem38, &QAction::triggered, this, [this] { MenuItem38Click(); });
-    connect(popupExport, &QAction::triggered, btExportarDados, &QToolButton::click);
-    connect(popupPrint, &QAction::triggered, btImprimirDados, &QToolButton::click);
+    connect(MenuItem207, &QAction::triggered, btExportarDados, &QToolButton::click);
+    connect(MenuItem208, &QAction::triggered, btImprimirDados, &QToolButton::click);
+    btExportarDados->setEnabled(false);
+    btImprimirDados->setEnabled(false);
+    MenuItem207->setEnabled(false);
+    MenuItem208->setEnabled(false);
 
     m_editor = std::make_unique<GridEditor>(editingControls(), gridEditingHandlersOf(*this),
         *tbDados, GridDadosOnColEnter, LargurasIguais);
@@ -87,21 +92,21 @@ void TAbaDados::applyEditingTexts()
     MenuItem29->setText(textOf(u"copiar"));
     MenuItem210->setText(textOf(u"colar"));
     MenuItem211->setText(textOf(u"valor_null"));
-    popupRefresh->setText(textOf(u"refrescar"));
-    popupInsert->setText(textOf(u"inserir"));
-    popupEdit->setText(textOf(u"editar"));
-    popupSave->setText(textOf(u"salvar"));
-    popupCancel->setText(textOf(u"cancelar"));
-    popupDelete->setText(textOf(u"excluir"));
-    popupCommit->setText(textOf(u"gravar_trans"));
-    popupRollback->setText(textOf(u"anular_trans"));
-    popupBlobPanel->setText(textOf(u"vo_campo_blob"));
-    popupMemoPanel->setText(textOf(u"vo_campo_memo"));
-    popupSortAsc->setText(textOf(u"ordem_asc"));
-    popupSortDesc->setText(textOf(u"ordem_desc"));
-    popupExport->setText(textOf(u"exportar"));
-    popupPrint->setText(textOf(u"imprimir"));
-    popupCloseQuery->setText(textOf(u"fechar_consulta"));
+    MenuItem209->setText(textOf(u"refrescar"));
+    MenuItem30->setText(textOf(u"inserir"));
+    MenuItem85->setText(textOf(u"editar"));
+    MenuItem84->setText(textOf(u"salvar"));
+    MenuItem88->setText(textOf(u"cancelar"));
+    MenuItem108->setText(textOf(u"excluir"));
+    MenuItem87->setText(textOf(u"gravar_trans"));
+    MenuItem113->setText(textOf(u"anular_trans"));
+    MenuItem111->setText(textOf(u"vo_campo_blob"));
+    MenuItem112->setText(textOf(u"vo_campo_memo"));
+    MenuItem115->setText(textOf(u"ordem_asc"));
+    MenuItem116->setText(textOf(u"ordem_desc"));
+    MenuItem207->setText(textOf(u"exportar"));
+    MenuItem208->setText(textOf(u"imprimir"));
+    MenuItem33->setText(textOf(u"fechar_consulta"));
     MenuItem37->setText(QStringLiteral("Fit Columns Width"));
     MenuItem38->setText(QStringLiteral("Equal Width Columns"));
 }
@@ -109,24 +114,15 @@ void TAbaDados::applyEditingTexts()
 GridEditingControls TAbaDados::editingControls() const
 {
     GridEditingControls controls = gridEditingControlsOf(*this);
-    controls.refreshItem = popupRefresh;
-    controls.insertItem = popupInsert;
-    controls.editItem = popupEdit;
-    controls.postItem = popupSave;
-    controls.cancelItem = popupCancel;
-    controls.removeItem = popupDelete;
-    controls.commitItem = popupCommit;
-    controls.rollbackItem = popupRollback;
-    controls.picturePanelItem = popupBlobPanel;
-    controls.memoPanelItem = popupMemoPanel;
-    controls.sortAscItem = popupSortAsc;
-    controls.sortDescItem = popupSortDesc;
-    controls.exportItem = popupExport;
-    controls.printItem = popupPrint;
-    controls.closeItem = popupCloseQuery;
-    controls.resultWidgets = { btExportarDados };
-    // The table box, the filter and the paging: no other table or page while a row is edited.
-    controls.browseWidgets = { btExportarDados, ToolBar13, Panel20 };
+    controls.closeItem = MenuItem33;
+    // Export and print of the rows come later: until then their buttons and items stay off,
+    // out of the lists that switch the others.
+    controls.print = nullptr;
+    controls.exportItem = nullptr;
+    controls.printItem = nullptr;
+    // The colour, the table box, the filter and the paging: none changes while a row is
+    // edited.
+    controls.browseWidgets = { btCorAternaLinha, ToolBar13, Panel20 };
     return controls;
 }
 
@@ -283,6 +279,12 @@ void TAbaDados::MenuItem44Click(Dataset &mTabelas)
             // The rows just went; the tab's cache of them goes without asking.
             tbDados->cancelUpdates();
             openChosenObject();
+        }
+        // The list's row would still show the rows that just went.
+        if (mTabelas.fieldIndex(u"numero_linhas") >= 0 && mTabelas.locate(u"nome_tabela", table)) {
+            mTabelas.edit();
+            mTabelas.setValue(u"numero_linhas", 0);
+            mTabelas.post();
         }
         wait.restore();
         Dialogs::messageBox(u"sucesso_excluir_tabela", u"mensagem", QMessageBox::Information,

@@ -4,6 +4,7 @@
 
 #include "scripts/uScriptsSQL.h"
 
+#include "core/Icons.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "core/GridEditing.h"
@@ -57,6 +58,7 @@ void TfScriptSQLPanel::buildResultArea()
     tbDados = std::make_unique<Query>(Conexao.get());
     tbDados->setObjectName(QStringLiteral("tbDados"));
     tbDados->setFiltered(true);
+    tbDados->setWaitOnWorker(true); // a big result must not freeze the window
 
     auto *layout = new QVBoxLayout(TabSheet1);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -112,6 +114,10 @@ void TfScriptSQLPanel::buildResultArea()
     button(btRemoveFiltro, "btRemoveFiltro", QStyle::SP_DialogResetButton);
     Panel16->addSeparator();
     button(btImprimirDados, "btImprimirDados", QStyle::SP_FileDialogDetailedView);
+    // The style's pictures for these are pale grey or alike, which reads as disabled.
+    setGridPictures({ btRemoveFiltro, btImprimirDados, btAtualizaGridDados, btCommitGridDados,
+        btRollbackGridDados, btCampoImagem, btCampoMemo, btOrdemAsc, btOrdemDesc, btNovoGridDados,
+        btEditarGridDados, btCancelarGridDados });
     Label4 = new QLabel(Panel16);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setContentsMargins(4, 0, 4, 0);
@@ -259,20 +265,6 @@ void TfScriptSQLPanel::applyResultTexts()
 GridEditingControls TfScriptSQLPanel::editingControls() const
 {
     GridEditingControls controls = gridEditingControlsOf(*this);
-    controls.refreshItem = MenuItem209;
-    controls.insertItem = MenuItem30;
-    controls.editItem = MenuItem85;
-    controls.postItem = MenuItem84;
-    controls.cancelItem = MenuItem88;
-    controls.removeItem = MenuItem108;
-    controls.commitItem = MenuItem87;
-    controls.rollbackItem = MenuItem113;
-    controls.picturePanelItem = MenuItem111;
-    controls.memoPanelItem = MenuItem112;
-    controls.sortAscItem = MenuItem115;
-    controls.sortDescItem = MenuItem116;
-    controls.exportItem = MenuItem207;
-    controls.printItem = MenuItem208;
     controls.closeItem = MenuItem5;
     // The print title, and the navigator, which the edit state switches on again.
     controls.resultWidgets = { navegaGridDados, Label4, Edit1 };
@@ -350,6 +342,7 @@ void TfScriptSQLPanel::runAsQuery()
 void TfScriptSQLPanel::tbDadosAfterOpen()
 {
     m_editor->resultOpened();
+    showSortIndicator();
 
     const QString filterText = edFiltrar->currentText();
     {
@@ -398,6 +391,16 @@ void TfScriptSQLPanel::sortBy(int column, Qt::SortOrder order)
         return;
     tbDados->setSort(column, order);
     tbDados->first();
+    showSortIndicator();
+}
+
+void TfScriptSQLPanel::showSortIndicator()
+{
+    // The header turns its arrow on a click by itself; the dataset's sort decides.
+    QHeaderView *titles = GridDados->horizontalHeader();
+    const int column = tbDados->isActive() ? tbDados->sortColumn() : -1;
+    titles->setSortIndicatorShown(column >= 0);
+    titles->setSortIndicator(column, tbDados->sortOrder());
 }
 
 void TfScriptSQLPanel::btOrdemAscClick()
@@ -419,6 +422,7 @@ void TfScriptSQLPanel::GridDadosTitleClick(int column)
     const bool ascendingNow
         = tbDados->sortColumn() == column && tbDados->sortOrder() == Qt::AscendingOrder;
     sortBy(column, ascendingNow ? Qt::DescendingOrder : Qt::AscendingOrder);
+    showSortIndicator();
 }
 
 // ---------------------------------------------------------------- reading again

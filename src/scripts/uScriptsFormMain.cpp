@@ -17,6 +17,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlError.h"
+#include "core/ApplicationTitle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -120,6 +121,13 @@ TfScriptSQL::TfScriptSQL(QWidget *owner)
 
 TfScriptSQL::~TfScriptSQL() = default;
 
+void TfScriptSQL::MenuItem60Click()
+{
+    // Into full screen and back to the state it had before (normal or maximised). The window
+    // does not stay above the others: a box of the main window must not hide behind it.
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
+}
+
 void TfScriptSQL::buildCommands()
 {
     const auto menuAction = [this](QAction *&member, const char *name) {
@@ -131,6 +139,15 @@ void TfScriptSQL::buildCommands()
     menuAction(MenuItem1, "MenuItem1");
     menuAction(MenuItem2, "MenuItem2");
     menuAction(MenuItem21, "MenuItem21");
+    // A menu out of sight whose one item is the full-screen switch; the window takes its
+    // shortcut (F11) itself, so that it works while the menu is hidden.
+    menuAction(MenuItem24, "MenuItem24");
+    MenuItem24->setVisible(false);
+    MenuItem60 = MenuItem24->menu()->addAction(QString());
+    MenuItem60->setObjectName(QStringLiteral("MenuItem60"));
+    MenuItem60->setShortcut(QKeySequence(Qt::Key_F11));
+    addAction(MenuItem60);
+    connect(MenuItem60, &QAction::triggered, this, &TfScriptSQL::MenuItem60Click);
     menuAction(MenuItem62, "MenuItem62");
     menuAction(MenuItem68, "MenuItem68");
     auto *showMain = MenuItem68->menu()->addAction(QStringLiteral("Vexa Admin"));
@@ -243,7 +260,7 @@ void TfScriptSQL::FormCreate()
     MenuItem62->setText(textOf("dedit_5"));
     MenuItem68->setText(textOf("dedit_7"));
     QApplication::processEvents();
-    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" ::: Scripts SQL"));
+    setWindowTitle(applicationTitle() + QStringLiteral(" ::: Scripts SQL"));
 }
 
 void TfScriptSQL::showFromMainWindow(QWidget *owner, const ConnectionStatus &status)
@@ -505,10 +522,9 @@ bool TfScriptSQL::confirmPageClose(int tabIndex)
         return false;
     if (tabPicture(tabIndex) != 1)
         return true;
-    const QString text = textOf("dedit_20") + QStringLiteral(" \"")
-        + PageControl1->tabText(tabIndex) + QStringLiteral("\"?");
-    const auto answer = Dialogs::messageBoxText(text, textOf("dedit_21"), QMessageBox::Question,
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer = Dialogs::messageBox(u"dedit_20", u"dedit_21", QMessageBox::Question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+        { PageControl1->tabText(tabIndex) });
     if (answer == QMessageBox::Yes)
         // Closing after a save that did not happen would lose the text the user meant to keep.
         return savePage(tabIndex, false);
@@ -920,8 +936,8 @@ void TfScriptSQL::ReplaceSynEdit(bool replaceAll)
     if (replaceAll) {
         const int count = searchReplace(
             editor, text, replacement, base | directionOptions(chosen) | SearchOption::ReplaceAll);
-        Dialogs::messageBoxText(QString::number(count) + u' ' + textOf("dedit_23"),
-            textOf("mensagem"), QMessageBox::Information);
+        Dialogs::messageBox(u"dedit_23", u"mensagem", QMessageBox::Information, QMessageBox::Ok,
+            { QString::number(count) });
         return;
     }
     if (!editor.hasSelectedText())

@@ -74,6 +74,8 @@ public:
     void btedImprimirClick();
     void btedSairClick();
     void btedPainelInferiorClick();
+    // Full screen on and off again (F11).
+    void MenuItem60Click();
     // Runs the current page's text as one query into its result grid.
     void btedExecutarConsultaClick();
     // Runs the current page's text as a script on a worker thread behind the modal progress
@@ -144,7 +146,8 @@ public:
                 *btedFonteAlterna = nullptr, *btedLocalizar = nullptr, *btedSubstituir = nullptr,
                 *btedComentar = nullptr, *btedSelecionarTudo = nullptr;
     QAction *MenuItem1 = nullptr, *MenuItem2 = nullptr, *MenuItem21 = nullptr,
-            *MenuItem62 = nullptr, *MenuItem68 = nullptr, *mFechar = nullptr;
+            *MenuItem24 = nullptr, *MenuItem62 = nullptr, *MenuItem68 = nullptr, *mFechar = nullptr;
+    QAction *MenuItem60 = nullptr; // full screen (F11), in the hidden MenuItem24
     QAction *MenuItem3 = nullptr, *MenuItem4 = nullptr, *MenuItem5 = nullptr, *MenuItem6 = nullptr,
             *MenuItem7 = nullptr, *MenuItem8 = nullptr, *MenuItem9 = nullptr, *MenuItem11 = nullptr,
             *MenuItem28 = nullptr, *MenuItem30 = nullptr, *MenuItem63 = nullptr,

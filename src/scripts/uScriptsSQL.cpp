@@ -4,6 +4,7 @@
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "core/GridEditing.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/editor/SqlCompletionPopup.h"
 #include "platform/editor/SqlEditor.h"
@@ -256,6 +257,13 @@ void TfScriptSQLPanel::SynMemo1CharAdded(int character)
 
 void TfScriptSQLPanel::Timer3Timer()
 {
+    // The list reads the table's columns from the server: while a worker or a pending read
+    // holds the connection, it waits for the next turn.
+    if (Conexao && Conexao->inUse()) {
+        Timer3->start(50);
+        return;
+    }
+    Timer3->setInterval(1);
     Timer3->stop();
     SynCompletion1->execute();
 }

@@ -214,6 +214,8 @@ private:
     void reopenResult();
     void showResultArea();
     void sortBy(int column, Qt::SortOrder order);
+    // Marks the grid title of the column the result is sorted by.
+    void showSortIndicator();
     // Shows or hides the memo and picture panels as their buttons are, giving them room.
     void arrangeCellPanels();
     // The lower pane of a two-pane splitter was just shown. A splitter shows a widget that was

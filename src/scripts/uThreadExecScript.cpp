@@ -9,6 +9,7 @@
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/Dialogs.h"
 #include "scripts/ScriptRunReport.h"
+#include "core/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -66,7 +67,7 @@ public:
 
 TMinhaThread::TMinhaThread(TfThreadExecScripts *form, bool createSuspended)
     : m_form(form)
-    , m_caption(QGuiApplication::applicationDisplayName())
+    , m_caption(applicationTitle())
 {
     setStackSize(stackSize);
     if (!createSuspended)
@@ -91,6 +92,11 @@ void TMinhaThread::requestStop()
 void TMinhaThread::run()
 {
     const ClientThreadScope clientThread;
+    if (!Conexao) {
+        Execute(); // fails with its message
+        return;
+    }
+    const ConnectionUse use(*Conexao);
     Execute();
 }
 
@@ -153,8 +159,12 @@ void TMinhaThread::Execute()
 
             runStatements();
 
-            const QString summary
-                = u' ' + textOf(LogScript.isEmpty() ? "dtred_9" : "dtred_8") + u' ';
+            // A stopped run says where it stopped, whatever the statements before did.
+            const QString outcome = stopRequested()
+                ? textOf("script_cancelado_em")
+                      .arg(QString::number(Contador), QString::number(m_statementCount))
+                : textOf(LogScript.isEmpty() ? "dtred_9" : "dtred_8");
+            const QString summary = u' ' + outcome + u' ';
             LogScript = scriptSummary(summary);
             Synchronize(&TMinhaThread::MostraLogScript);
 
@@ -429,8 +439,7 @@ void TfThreadExecScripts::BitBtn1Click()
     ProgressBar1->setValue(ProgressBar1->maximum());
     setProgressError(true);
     Label1->setText(textOf("dtred_4"));
-    Dialogs::messageBoxText(
-        textOf("dtred_5"), QGuiApplication::applicationDisplayName(), QMessageBox::Information);
+    Dialogs::messageBoxText(textOf("dtred_5"), applicationTitle(), QMessageBox::Information);
 }
 
 void TfThreadExecScripts::FormClose()

@@ -6,6 +6,7 @@
 #include "data/TAbaDados.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/PendingEdits.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
@@ -49,7 +50,7 @@ QStringList shownKinds()
             kinds << (shown.objectName == u"fErros" ? u"error window"_qs : shown.objectName);
         else if (shown.text == textOf("dados_pendentes"))
             kinds << QStringLiteral("edits");
-        else if (shown.text.startsWith(textOf("dedit_20")))
+        else if (shown.caption == textOf("dedit_21"))
             kinds << QStringLiteral("text");
         else if (shown.caption == textOf("erro"))
             kinds << QStringLiteral("failure");
@@ -78,8 +79,6 @@ private slots:
     void endingAsksAboutPendingEdits();
 
 private:
-    void editRow(DataGrid *grid, Query *query, QWidget *form, int row, const QString &name);
-    void editInDataTab(const QString &name);
     TfScriptSQLPanel *editInScriptPage(const QString &name);
 
     ProgramFixture m_program;
@@ -125,33 +124,6 @@ void TestExitWithPendingEdits::cleanupTestCase()
         TestServer::connect()->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
 }
 
-void TestExitWithPendingEdits::editRow(
-    DataGrid *grid, Query *query, QWidget *form, int row, const QString &name)
-{
-    grid->setCurrentIndex(query->index(row, query->fieldIndex(u"name")));
-    QCOMPARE(query->recNo(), row);
-    QCOMPARE(query->value(u"id").toInt(), row + 1);
-    auto *edit = form->findChild<QToolButton *>(u"btEditarGridDados"_qs);
-    auto *save = form->findChild<QToolButton *>(u"btSalvarGridDados"_qs);
-    QVERIFY(edit && edit->isEnabled());
-    QTest::mouseClick(edit, Qt::LeftButton);
-    query->setValue(u"name", name);
-    QVERIFY(save && save->isEnabled());
-    QTest::mouseClick(save, Qt::LeftButton);
-    QVERIFY(query->updatesPending());
-}
-
-void TestExitWithPendingEdits::editInDataTab(const QString &name)
-{
-    TAbaDados *tab = m_window->AbaDados;
-    const int index = tab->cbTabelas->findText(u"notes"_qs, Qt::MatchExactly);
-    QVERIFY(index >= 0);
-    tab->cbTabelas->setCurrentIndex(index);
-    emit tab->cbTabelas->activated(index);
-    QVERIFY(tab->tbDados->isActive());
-    editRow(tab->GridDados, tab->tbDados.get(), tab, 0, name);
-}
-
 TfScriptSQLPanel *TestExitWithPendingEdits::editInScriptPage(const QString &name)
 {
     QTest::mouseClick(m_window->btScript, Qt::LeftButton);
@@ -163,7 +135,7 @@ TfScriptSQLPanel *TestExitWithPendingEdits::editInScriptPage(const QString &name
     window->btedExecutarConsulta->click();
     if (!page->tbDados->isActive())
         return nullptr;
-    editRow(page->GridDados, page->tbDados.get(), page, 1, name);
+    editNameCell(page->GridDados, page->tbDados.get(), page, 1, name);
     return page;
 }
 
@@ -235,7 +207,7 @@ void TestExitWithPendingEdits::endingAsksAboutPendingEdits()
     QFETCH(QString, scriptOutcome);
 
     if (!dataTabEdit.isEmpty())
-        editInDataTab(dataTabEdit);
+        editInDataTab(*m_window, u"notes"_qs, dataTabEdit);
     TfScriptSQLPanel *page = nullptr;
     if (!scriptEdit.isEmpty())
         page = editInScriptPage(scriptEdit);

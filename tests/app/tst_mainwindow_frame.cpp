@@ -4,14 +4,19 @@
 
 #include "connections/ConnectionsPanel.h"
 #include "core/EditorWindows.h"
+#include "support/Components.h"
 #include "support/ProgramFixture.h"
 #include "support/UnsavedWorkWindow.h"
 
 #include "platform/FormatSettings.h"
+#include "platform/os/Desktop.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
@@ -39,6 +44,10 @@ private slots:
     void launchersOfMissingWindowsStayDisabled_data();
     void launchersOfMissingWindowsStayDisabled();
     void connectionGateShowsItsBox();
+    void manualOpensFromBesideTheProgram_data();
+    void manualOpensFromBesideTheProgram();
+    void documentThatDoesNotOpenShowsABox_data();
+    void documentThatDoesNotOpenShowsABox();
     void closeProtocol_data();
     void closeProtocol();
 
@@ -214,9 +223,8 @@ void TestMainWindowFrame::sidePanelComesBackLeftOfThePages()
 void TestMainWindowFrame::launchersOfMissingWindowsStayDisabled_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name :
-        { "MenuItem254", "MenuItem255", "MenuItem253", "MenuItem19", "MenuItem14", "MenuItem81",
-            "btNbanco", "MenuItem261", "btNtabela", "MenuItem262", "btNusuario", "MenuItem267" })
+    for (const char *name : { "MenuItem254", "MenuItem255", "MenuItem253", "MenuItem19",
+             "MenuItem14", "MenuItem81", "btNtabela", "MenuItem262" })
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -252,6 +260,88 @@ void TestMainWindowFrame::connectionGateShowsItsBox()
     QCOMPARE(shown.first().text, textOf("precisa_conexao"));
     QCOMPARE(shown.first().caption, textOf("mensagem"));
     QCOMPARE(shown.first().icon, QMessageBox::Information);
+}
+
+void TestMainWindowFrame::manualOpensFromBesideTheProgram_data()
+{
+    QTest::addColumn<QString>("launcher");
+    QTest::newRow("help menu") << "MenuItem8";
+    QTest::newRow("start page") << "SpeedButton43";
+}
+
+void TestMainWindowFrame::manualOpensFromBesideTheProgram()
+{
+    QFETCH(QString, launcher);
+    // The build puts the manual beside the program, where the tests are built too.
+    const QDir built(QCoreApplication::applicationDirPath());
+    QVERIFY(built.exists(u"manual/index.html"_qs));
+    // Every page it links to is there.
+    const QDir manual(built.filePath(u"manual"_qs));
+    static const QRegularExpression link(QStringLiteral("(?:href|src)=\"([^\"#:]+)"));
+    for (const QString &name : manual.entryList({ u"*.html"_qs }, QDir::Files)) {
+        QFile page(manual.filePath(name));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(page.readAll());
+        for (const auto &match : link.globalMatch(text))
+            QVERIFY2(
+                manual.exists(match.captured(1)), qPrintable(name + u" → "_qs + match.captured(1)));
+    }
+
+    start();
+    const QString ownFolder = programFolder();
+    setProgramFolder(built.path());
+    QList<QUrl> opened;
+    DesktopTesting::setOpener([&opened](const QUrl &address) {
+        opened << address;
+        return true;
+    });
+    if (auto *item = m_window->findChild<QAction *>(launcher))
+        item->trigger();
+    else
+        component<QAbstractButton>(m_window.get(), launcher)->click();
+    DesktopTesting::setOpener({});
+    setProgramFolder(ownFolder);
+
+    QCOMPARE(opened, QList<QUrl> { QUrl::fromLocalFile(built.filePath(u"manual/index.html"_qs)) });
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+}
+
+void TestMainWindowFrame::documentThatDoesNotOpenShowsABox_data()
+{
+    QTest::addColumn<QString>("launcher");
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::addColumn<QString>("named");
+    // The program's own folder in these tests has no manual.
+    QTest::newRow("manual missing") << "MenuItem8" << true << "index.html";
+    QTest::newRow("web site without a browser") << "SpeedButton4" << false << "https://";
+    QTest::newRow("forum without a browser") << "MenuItem12" << false << "forum";
+}
+
+void TestMainWindowFrame::documentThatDoesNotOpenShowsABox()
+{
+    QFETCH(QString, launcher);
+    QFETCH(bool, desktopOpens);
+    QFETCH(QString, named);
+    start();
+    int asked = 0;
+    DesktopTesting::setOpener([&](const QUrl &) {
+        ++asked;
+        return desktopOpens;
+    });
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    if (auto *item = m_window->findChild<QAction *>(launcher))
+        item->trigger();
+    else
+        component<QAbstractButton>(m_window.get(), launcher)->click();
+    DesktopTesting::setOpener({});
+
+    QCOMPARE(asked, desktopOpens ? 0 : 1);
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().caption, textOf("erro"));
+    QCOMPARE(shown.first().icon, QMessageBox::Warning);
+    QVERIFY2(shown.first().text.contains(named), qPrintable(shown.first().text));
+    QVERIFY(shown.first().text.startsWith(textOf("erro_abrir_documento").section(u"%1"_qs, 0, 0)));
 }
 
 void TestMainWindowFrame::closeProtocol_data()

@@ -2,6 +2,8 @@
 #include "core/uDados.h"
 #include "app/uPrincipal.h"
 #include "app/uSplashScreen.h"
+#include "connections/uConectar.h"
+#include "support/PlatformTitle.h"
 #include "support/ProgramFixture.h"
 
 #include "platform/FormatSettings.h"
@@ -89,8 +91,11 @@ void TestStartup::cleanup()
 
 void TestStartup::runStartup(Splash timing)
 {
+    setStartupTitle();
     {
         TfSplashScreen splash;
+        QCOMPARE(splash.windowTitle(), QStringLiteral("Vexa Admin for MariaDB [Linux]"));
+        QCOMPARE(platformTitle(splash), splash.windowTitle());
         if (timing == Splash::Timed) {
             splash.show();
             // The opening picture stays in sight until the timer fires.
@@ -180,7 +185,12 @@ void TestStartup::firstRunCreatesPrivateSettingsFromTemplate()
     QVERIFY(m_window->mIngles->isChecked());
     QVERIFY(!m_window->mPortugues->isChecked());
     QCOMPARE(textOf("atencao"), QStringLiteral("Warning"));
-    QCOMPARE(m_window->windowTitle(), QGuiApplication::applicationDisplayName());
+    // The desktop shows the title once, as it stands.
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Vexa Admin for MariaDB [Linux]"));
+    QCOMPARE(platformTitle(*m_window), m_window->windowTitle());
+    // So does every other window's: the desktop adds nothing to it.
+    TfConectar manager;
+    QCOMPARE(platformTitle(manager), QStringLiteral("Connection manager"));
     QVERIFY(m_window->PageControl1->tabBar()->isHidden());
     QCOMPARE(m_window->Tag, 0);
 }

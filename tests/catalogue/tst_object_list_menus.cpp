@@ -57,11 +57,25 @@ const char *const eventsMenu
       "MenuItem190=script_para_area>CREATE,DROP";
 const char *const usersMenu = "MenuItem181=novo_usuario|-|MenuItem194=refrescar|-|"
                               "MenuItem197=editar_usuario|MenuItem198=excluir_usuarios";
+// The table structure grids' pop-ups, and the saved connections' one.
+const char *const fieldsMenu = "MenuItem213=novo_campo|-|MenuItem241=refrescar|-|"
+                               "MenuItem250=editar_campo|MenuItem251=excluir_campos";
+const char *const keysMenu = "MenuItem252=nova_chave|-|MenuItem269=refrescar|-|"
+                             "MenuItem271=editar_chave|MenuItem272=excluir_chaves";
+const char *const foreignKeysMenu = "MenuItem273=novo_relac|-|MenuItem275=refrescar|-|"
+                                    "MenuItem277=editar_relac|MenuItem278=excluir_relac";
+const char *const connectionsMenu
+    = "MenuItem89=conectar|MenuItem205=at_conexoes|MenuItem234=exc_conexao|-|"
+      "MenuItem175=reconectar|MenuItem203=desconectar|-|MenuItem204=abr_gerenc|"
+      "MenuItem236=criar_nbanco";
 
-// The items that act today: refresh and show/hide. Everything else waits for its window.
-const QStringList actingItems { "MenuItem40", "MenuItem41", "MenuItem44", "MenuItem124",
-    "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143", "MenuItem144", "MenuItem158",
-    "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194" };
+// The items that act today: refresh, show/hide, show data, empty table, table options, the
+// users' items and the column items. Everything else waits for its window.
+const QStringList actingItems { "MenuItem40", "MenuItem41", "MenuItem44", "MenuItem45",
+    "MenuItem124", "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143", "MenuItem144",
+    "MenuItem158", "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194", "MenuItem181",
+    "MenuItem197", "MenuItem198", "MenuItem241", "MenuItem269", "MenuItem275", "MenuItem213",
+    "MenuItem250" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 
@@ -160,6 +174,10 @@ void TestObjectListMenus::itemsInOrderCaptionedInEveryLanguage()
         { "PopupGatilhos", triggersMenu },
         { "PopupEventos", eventsMenu },
         { "PopupUsuarios", usersMenu },
+        { "PopupCampos", fieldsMenu },
+        { "PopupChaves", keysMenu },
+        { "PopupChavesEstr", foreignKeysMenu },
+        { "PopupConexoes", connectionsMenu },
     };
     for (const auto &[popup, items] : popups) {
         const QStringList expected = QString::fromLatin1(items).split(u'|');
@@ -233,8 +251,14 @@ void TestObjectListMenus::itemsShownByEngineFamily()
 void TestObjectListMenus::onlyWorkingItemsAreEnabled()
 {
     TipoBanco = QStringLiteral("mysql");
+    QStringList triggerItems;
+    for (const QAction *item : menu(u"mTabelaNovoGatilhoMDB"_qs)->actions())
+        triggerItems << (item->isSeparator() ? u"-"_qs : item->objectName());
+    QCOMPARE(triggerItems,
+        QStringList({ "NovoGatilhoTabela", "MenuItem242", "MenuItem243", "-", "MenuItem245",
+            "MenuItem246", "MenuItem247" }));
     for (const char *popup : { "PopupTabelas", "PopupVisoes", "PopupRotinas", "PopupGatilhos",
-             "PopupEventos", "PopupUsuarios" }) {
+             "PopupEventos", "PopupUsuarios", "PopupCampos", "PopupChaves", "PopupChavesEstr" }) {
         QList<QAction *> pending = menu(QString::fromLatin1(popup))->actions();
         while (!pending.isEmpty()) {
             QAction *action = pending.takeFirst();
@@ -245,7 +269,8 @@ void TestObjectListMenus::onlyWorkingItemsAreEnabled()
                 continue;
             }
             const QString name = action->objectName();
-            QVERIFY2(!name.isEmpty(), qPrintable(action->text()));
+            QVERIFY2(name.startsWith(u"MenuItem") || name == u"NovoGatilhoTabela",
+                qPrintable(action->text()));
             QVERIFY2(action->isEnabled() == actingItems.contains(name), qPrintable(name));
         }
     }

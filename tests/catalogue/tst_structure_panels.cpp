@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -68,6 +69,8 @@ private slots:
     void selectingReadsTheStructureOncePerSelection();
     void hiddenPanelReadsNothing();
     void refreshKeepsTheRowAndItsStructure();
+    void popupRefreshReadsTheStructureAgain_data();
+    void popupRefreshReadsTheStructureAgain();
     void definitionPageSetsTheSharedDialect_data();
     void definitionPageSetsTheSharedDialect();
     void savingWritesTheTextWithCrLf();
@@ -263,6 +266,58 @@ void TestStructurePanels::refreshKeepsTheRowAndItsStructure()
     QCOMPARE(columnNames(*m_lists->pgcPropTabela->mCampos), (QStringList { "id", "c7" }));
     QVERIFY(m_lists->pgcPropTabela->TabSheet8->text().contains(tableName(7)));
     QCOMPARE(m_lists->GridTabelas->currentIndex().row(), row);
+}
+
+void TestStructurePanels::popupRefreshReadsTheStructureAgain_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("popup");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("columns") << "GridCamposTabela"
+                             << "PopupCampos"
+                             << "MenuItem241";
+    QTest::newRow("keys") << "GridChaves"
+                          << "PopupChaves"
+                          << "MenuItem269";
+    QTest::newRow("foreign keys") << "GridChavesEstr"
+                                  << "PopupChavesEstr"
+                                  << "MenuItem275";
+}
+
+void TestStructurePanels::popupRefreshReadsTheStructureAgain()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, popup);
+    QFETCH(QString, item);
+    const DialogSeamTesting::Scope boxes;
+    TableStructurePanel *panel = m_lists->pgcPropTabela;
+    Conexao->executeDirect(QStringLiteral("DROP TABLE IF EXISTS grown"));
+    Conexao->executeDirect(QStringLiteral("CREATE TABLE grown (id INT PRIMARY KEY)"));
+    m_lists->AtualizaTabelas();
+    m_lists->btVerOcultProp->click();
+    QVERIFY(m_lists->mTabelas->locate(u"nome_tabela", QStringLiteral("grown")));
+    QCOMPARE(columnNames(*panel->mCampos), QStringList { "id" });
+
+    // The grid's right click opens its own menu.
+    auto *structureGrid = panel->findChild<DataGrid *>(grid);
+    auto *menu = panel->findChild<QMenu *>(popup);
+    QVERIFY(structureGrid && menu);
+    emit structureGrid->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(menu->isVisible());
+    menu->close();
+
+    Conexao->executeDirect(QStringLiteral("ALTER TABLE grown ADD COLUMN parent INT, ADD "
+                                          "CONSTRAINT fk_parent FOREIGN KEY (parent) "
+                                          "REFERENCES grown (id)"));
+    QAction *refresh = menu->findChild<QAction *>(item);
+    QVERIFY(refresh && refresh->isEnabled());
+    refresh->trigger();
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+    QCOMPARE(columnNames(*panel->mCampos), (QStringList { "id", "parent" }));
+    QVERIFY(panel->mChavesEstr->locate(u"nome", QStringLiteral("fk_parent")));
+    QVERIFY(panel->TabSheet8->text().contains(u"fk_parent"));
+    Conexao->executeDirect(QStringLiteral("DROP TABLE grown"));
+    m_lists->AtualizaTabelas();
 }
 
 void TestStructurePanels::definitionPageSetsTheSharedDialect_data()

@@ -7,6 +7,7 @@
 #include "support/Components.h"
 #include "support/ListContents.h"
 #include "support/ProgramFixture.h"
+#include "support/SecretStoreSwitch.h"
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
@@ -18,9 +19,12 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionFrame>
 #include <QtTest>
 
 namespace {
@@ -47,10 +51,14 @@ private slots:
     void cleanupTestCase();
 
     void emptyListOpensOnNewRow();
+    void connectionsPopupOpensTheManager();
     void saveStoresRowAndPassword_data();
     void saveStoresRowAndPassword();
     void renameMovesPasswordAndDeleteRemovesIt_data();
     void renameMovesPasswordAndDeleteRemovesIt();
+    void nameFieldHoldsALongName();
+    void leavingAChangedRowAsksFirst_data();
+    void leavingAChangedRowAsksFirst();
     void deleteMovesToRememberedRow_data();
     void deleteMovesToRememberedRow();
     void testReportsSuccessAndFailure_data();
@@ -85,19 +93,13 @@ private:
     ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
     std::unique_ptr<TfConectar> m_manager;
-    QByteArray m_savedBus;
-    QByteArray m_savedRuntime;
+    SecretStoreSwitch m_secrets;
     QStringList m_names; // secrets to remove after each test
 };
 
 void TestConnectionManager::initTestCase()
 {
-    if (!qEnvironmentVariableIsSet("VEXA_TEST_SECRET_SERVICE")) {
-        // Never the keyring of the desktop this happens to run in.
-        ProgramFixture::withoutSecretStore();
-    }
-    m_savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    m_secrets.setUp();
     if (!TestServer::available())
         return;
     const auto server = TestServer::connect();
@@ -125,12 +127,7 @@ void TestConnectionManager::cleanup()
     m_manager.reset();
     ProgramFixture::closeProgram(m_window);
     m_program.tearDown();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_savedBus);
-    qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
-    if (m_savedBus.isEmpty())
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (m_savedRuntime.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
+    m_secrets.restore();
     for (const QString &name : std::as_const(m_names))
         forgetPassword(name, mysqlLabel);
     m_names.clear();
@@ -139,11 +136,10 @@ void TestConnectionManager::cleanup()
 void TestConnectionManager::useSecretStore(bool on)
 {
     if (!on) {
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_program.homeFolder()));
+        m_secrets.switchOff(m_program.homeFolder());
         return;
     }
-    if (m_savedBus.isEmpty())
+    if (!m_secrets.available())
         QSKIP("no secret service here: run under scripts/with-secret-service (the test command "
               "does)");
 }
@@ -158,21 +154,7 @@ void TestConnectionManager::start(const QList<HostRow> &saved)
 
 QList<HostRow> TestConnectionManager::hostRows()
 {
-    Connection settings;
-    settings.setProtocol(QStringLiteral("sqlite-3"));
-    settings.setDatabase(settingsFile());
-    settings.connect();
-    QList<HostRow> rows;
-    for (const Row &row :
-        settings
-            .query(QStringLiteral("select nome, tipo, host, porta, login, senha, charset, "
-                                  "collation, banco, status from hosts order by nome, tipo"))
-            .rows) {
-        auto text = [&](int i) { return row.at(i).toString(); };
-        rows.append({ text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7),
-            text(8), text(9) });
-    }
-    return rows;
+    return m_program.savedConnections();
 }
 
 HostRow TestConnectionManager::serverRow(const QString &name, const QString &password) const
@@ -217,11 +199,30 @@ void TestConnectionManager::emptyListOpensOnNewRow()
     QCOMPARE(find<QComboBox>("cbTipo")->currentText(), mysqlLabel);
     QCOMPARE(find<QLineEdit>("edSenha")->echoMode(), QLineEdit::Password);
     QVERIFY(find<QCheckBox>("CheckBox1")->isChecked());
+    QVERIFY(find<QPushButton>("btCriarBanco")->isEnabled());
     // Closing without saving leaves the settings file as it was.
     find<QPushButton>("btCancelar")->click();
     QCOMPARE(m_manager->result(), int(QDialog::Rejected));
     m_manager.reset();
     QVERIFY(hostRows().isEmpty());
+}
+
+void TestConnectionManager::connectionsPopupOpensTheManager()
+{
+    start();
+    auto *popup = component<QMenu>(m_window.get(), QStringLiteral("PopupConexoes"));
+    auto *manage = component<QAction>(popup, QStringLiteral("MenuItem204"));
+    auto *newDatabase = component<QAction>(popup, QStringLiteral("MenuItem236"));
+    QVERIFY(manage->isEnabled());
+    QVERIFY(newDatabase->isEnabled());
+
+    DialogSeamTesting::queueExecResult(QDialog::Rejected);
+    manage->trigger();
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, DialogSeamTesting::Kind::ModalDialog);
+    QCOMPARE(shown[0].objectName, QStringLiteral("fConectar"));
+    QCOMPARE(Conectado, u"nao"_qs);
 }
 
 void TestConnectionManager::saveStoresRowAndPassword_data()
@@ -350,6 +351,96 @@ void TestConnectionManager::renameMovesPasswordAndDeleteRemovesIt()
     QCOMPARE(names.contains(u"gamma"_qs), false);
     QVERIFY(names.contains(u"beta"_qs));
     QVERIFY(savedPassword(u"gamma"_qs, mysqlLabel).isEmpty());
+}
+
+void TestConnectionManager::nameFieldHoldsALongName()
+{
+    start();
+    openManager();
+    auto *name = find<QLineEdit>("edNome");
+    name->setText(QStringLiteral("Sandbox (local MariaDB)"));
+    // The width the text takes inside the edit's frame and margins.
+    QStyleOptionFrame frame;
+    frame.initFrom(name);
+    const QRect inside = name->style()
+                             ->subElementRect(QStyle::SE_LineEditContents, &frame, name)
+                             .marginsRemoved(name->textMargins());
+    QVERIFY2(inside.width() > name->fontMetrics().horizontalAdvance(name->text()),
+        qPrintable(QString::number(inside.width())));
+}
+
+void TestConnectionManager::leavingAChangedRowAsksFirst_data()
+{
+    QTest::addColumn<bool>("newRow"); // the changes are a new connection, else an edit of c1
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("answer"); // the button the box is answered with, if it asks
+    QTest::addColumn<QStringList>("namesAfter");
+    QTest::addColumn<QString>("shownAfter");
+
+    const QStringList saved { u"c1"_qs, u"c2"_qs, u"c3"_qs };
+    QTest::newRow("edit saved") << false << true << int(QMessageBox::Yes) << saved << "c3";
+    QTest::newRow("edit dropped") << false << true << int(QMessageBox::No) << saved << "c3";
+    QTest::newRow("edit kept") << false << true << int(QMessageBox::Cancel) << saved << "c1";
+    QTest::newRow("new saved") << true << true << int(QMessageBox::Yes)
+                               << QStringList { u"c1"_qs, u"c2"_qs, u"c3"_qs, u"new one"_qs }
+                               << "c3";
+    QTest::newRow("new dropped") << true << true << int(QMessageBox::No) << saved << "c3";
+    QTest::newRow("new kept") << true << true << int(QMessageBox::Cancel) << saved << "new one";
+    QTest::newRow("untouched new row") << true << false << 0 << saved << "c3";
+    QTest::newRow("unchanged row") << false << false << 0 << saved << "c3";
+}
+
+void TestConnectionManager::leavingAChangedRowAsksFirst()
+{
+    QFETCH(bool, newRow);
+    QFETCH(bool, changed);
+    QFETCH(int, answer);
+    QFETCH(QStringList, namesAfter);
+    QFETCH(QString, shownAfter);
+
+    useSecretStore(false);
+    start({ serverRow(u"c1"_qs, QString()), serverRow(u"c2"_qs, QString()),
+        serverRow(u"c3"_qs, QString()) });
+    openManager();
+    auto *grid = find<DataGrid>("DBGrid1");
+    const int nameColumn = grid->dataset()->fieldIndex(u"nome");
+    if (newRow) {
+        find<QPushButton>("btNova")->click();
+        if (changed)
+            fillFields(u"new one"_qs, QString(), QString::number(TestServer::port()), QString());
+    } else if (changed) {
+        find<QLineEdit>("edLogin")->setText(u"someone else"_qs);
+    }
+    if (answer != 0)
+        DialogSeamTesting::queueButton(QMessageBox::StandardButton(answer));
+    const QModelIndex third = grid->model()->index(2, nameColumn);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(third).center());
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), answer != 0 ? 1 : 0);
+    if (answer != 0)
+        QCOMPARE(shown.first().text,
+            QStringLiteral("The connection \"%1\" has changes that were not saved. Save them now? "
+                           "(No discards them, Cancel keeps them and stays here.)")
+                .arg(newRow ? u"new one"_qs : u"c1"_qs));
+    QStringList names;
+    QString savedLogin;
+    for (const HostRow &row : hostRows()) {
+        names << row.nome;
+        if (row.nome == u"c1")
+            savedLogin = row.login;
+    }
+    QCOMPARE(names, namesAfter);
+    QCOMPARE(savedLogin,
+        !newRow && answer == QMessageBox::Yes ? u"someone else"_qs : TestServer::user());
+    // The fields show the row the grid is on, or what the user kept.
+    QCOMPARE(find<QLineEdit>("edNome")->text(), shownAfter);
+    QCOMPARE(grid->currentIndex().row(), dm->tbHosts->recNo());
+    QCOMPARE(dm->tbHosts->asString(u"nome"),
+        answer == QMessageBox::Cancel && newRow ? QString() : shownAfter);
+    QCOMPARE(ModoConexao, answer == QMessageBox::Cancel && newRow ? 'I' : 'E');
+    if (answer == QMessageBox::Cancel && !newRow)
+        QCOMPARE(find<QLineEdit>("edLogin")->text(), u"someone else"_qs);
 }
 
 void TestConnectionManager::deleteMovesToRememberedRow_data()

@@ -7,6 +7,7 @@
 #include "core/EditorWindows.h"
 #include "core/TextUtils.h"
 #include "data/TAbaDados.h"
+#include "support/GridPixels.h"
 #include "support/ListContents.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
@@ -290,6 +291,16 @@ void TestDatabaseChange::changeReloadsEveryListAndResetsDataTab()
         Conexao->query(QStringLiteral("SELECT @@session.wait_timeout")).rows[0][0].toInt(), 28800);
     verifyListsDescribe(target);
     verifyFlagOn(target);
+    // The chosen database's row is drawn in the selection colour, focused or not.
+    DataGrid *banks = panel()->GridBancos;
+    const QModelIndex chosen = banks->model()->index(rowOf(banks->dataset(), target), 0);
+    QVERIFY(banks->selectionModel()->isRowSelected(chosen.row()));
+    const QRect cell = banks->visualRect(chosen);
+    m_window->AbaDados->setFocus();
+    QVERIFY2(pixelsOfCellIn(
+                 *banks, chosen, banks->palette().color(QPalette::Active, QPalette::Highlight))
+            > cell.width() * cell.height() / 2,
+        qPrintable(target));
 
     const Fixture &fixture = fixtureOf(target);
     auto *info = m_window->findChild<QTableWidget *>(QStringLiteral("StringGrid1"));

@@ -181,6 +181,8 @@ private slots:
     void everyKeyTheProgramReadsHasAText();
     void everyFileFollowsTheEnglishFile_data();
     void everyFileFollowsTheEnglishFile();
+    void filledQuestionsKeepTheirPlaceholder_data();
+    void filledQuestionsKeepTheirPlaceholder();
 
 private:
     void addLanguageRows();
@@ -301,6 +303,30 @@ void TestLanguageKeys::everyFileFollowsTheEnglishFile()
             problems << "missing: " + key;
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+}
+
+// Sentences the program fills with a count or a name: each language places it where its
+// grammar wants it, so the text must hold the placeholder exactly once, in every file (the
+// English file included, which the comparison above takes as given).
+void TestLanguageKeys::filledQuestionsKeepTheirPlaceholder_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("key");
+    for (const Language &language : languages()) {
+        for (const char *key : { "regs_select", "dedit_20", "dedit_23" })
+            QTest::addRow("%s %s", language.fileName, key)
+                << QString::fromLatin1(language.fileName) << QString::fromLatin1(key);
+    }
+}
+
+void TestLanguageKeys::filledQuestionsKeepTheirPlaceholder()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, key);
+    const QString text = load(fileName).value(key);
+    QVERIFY2(!text.isEmpty(), qPrintable(key));
+    QCOMPARE(placeholdersIn(text), QSet<QString> { QStringLiteral("%1") });
+    QCOMPARE(text.count(QStringLiteral("%1")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLanguageKeys)

@@ -210,6 +210,7 @@ void TstStatementRunner::workerRunWaitsAndHoldsBackUserInput()
 
     int keysDuringRun = 0;
     bool postedDuringRun = false;
+    bool inUseDuringRun = false;
     struct KeyCounter : QObject
     {
         int *count;
@@ -226,6 +227,7 @@ void TstStatementRunner::workerRunWaitsAndHoldsBackUserInput()
     // Fires inside the runner's wait: timers still run there, user input must not.
     QTimer::singleShot(200, &edit, [&] {
         postedDuringRun = statementRunInProgress();
+        inUseDuringRun = Conexao->inUse();
         QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
             edit.windowHandle(), QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
         QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
@@ -237,6 +239,9 @@ void TstStatementRunner::workerRunWaitsAndHoldsBackUserInput()
     // Returned only once the worker had committed its last statement.
     QCOMPARE(tableRows(), QStringList { "after" });
     QVERIFY(postedDuringRun);
+    // The worker held the connection in use while it ran, and only then.
+    QVERIFY(inUseDuringRun);
+    QVERIFY(!Conexao->inUse());
     QCOMPARE(keysDuringRun, 0);
     QCOMPARE(edit.text(), QString());
 

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/ui/ColorButton.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
@@ -16,12 +17,15 @@
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -89,6 +93,7 @@ private slots:
     void memoOkWithoutAChangeWritesNothing_data();
     void memoOkWithoutAChangeWritesNothing();
     void controlsFollowTheEditState();
+    void alternateRowColourComesFromItsButton();
     void sidePanelsShowTheCurrentCell();
     void popupItemsToggleTheSidePanels();
     void multiRowDeleteAsksWithTheCount();
@@ -130,7 +135,7 @@ void TestDataTabEditing::initTestCase()
     Traducoes = std::make_unique<LanguageTexts>();
     Traducoes->setText(u"total_de_reg=Total rows:\nerro=Error\n"
                        u"erro_acesso_dados=Cannot write.%1Server:%2\n"
-                       u"excluir=Delete\nregs_select=selected rows\n"
+                       u"regs_select=Delete %1 selected rows?\n"
                        u"excluir_reg_select=Delete the row?\n"
                        u"conf_exc_dados_tabela=Empty %1?\n"
                        u"conf_exc_dados_tabela_banco=Empty %1 of %2?\n"
@@ -326,7 +331,7 @@ void TestDataTabEditing::changesCommitOrRollBack()
         }
         QVERIFY(!m_tab->btCommitGridDados->isEnabled());
         QVERIFY(!m_tab->btRollbackGridDados->isEnabled());
-        QVERIFY(!m_tab->popupCommit->isEnabled());
+        QVERIFY(!m_tab->MenuItem87->isEnabled());
     }
 }
 
@@ -521,28 +526,77 @@ void TestDataTabEditing::memoOkWithoutAChangeWritesNothing()
 
 void TestDataTabEditing::controlsFollowTheEditState()
 {
+    // Export and print offer nothing yet: whatever the state, they stay off.
+    const auto exportAndPrintOff = [this] {
+        QVERIFY(!m_tab->btExportarDados->isEnabled());
+        QVERIFY(!m_tab->btImprimirDados->isEnabled());
+        QVERIFY(!m_tab->MenuItem207->isEnabled());
+        QVERIFY(!m_tab->MenuItem208->isEnabled());
+    };
+    exportAndPrintOff();
+    QVERIFY(!m_tab->btCorAternaLinha->isEnabled());
     open("people");
+    exportAndPrintOff();
+    QVERIFY(m_tab->btCorAternaLinha->isEnabled());
     QVERIFY(m_tab->btNovoGridDados->isEnabled());
     QVERIFY(!m_tab->btSalvarGridDados->isEnabled());
     QVERIFY(m_tab->ToolBar13->isEnabled());
     click("btEditarGridDados");
-    for (QWidget *off : std::initializer_list<QWidget *> { m_tab->btNovoGridDados,
-             m_tab->btEditarGridDados, m_tab->btExcluirGridDados, m_tab->btCommitGridDados,
-             m_tab->btOrdemAsc, m_tab->ToolBar13, m_tab->Panel20, m_tab->navegaGridDados })
+    for (QWidget *off :
+        std::initializer_list<QWidget *> { m_tab->btNovoGridDados, m_tab->btEditarGridDados,
+            m_tab->btExcluirGridDados, m_tab->btCommitGridDados, m_tab->btOrdemAsc,
+            m_tab->btCorAternaLinha, m_tab->ToolBar13, m_tab->Panel20, m_tab->navegaGridDados })
         QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
     QVERIFY(m_tab->btSalvarGridDados->isEnabled());
-    QVERIFY(m_tab->popupCancel->isEnabled());
-    QVERIFY(!m_tab->popupInsert->isEnabled());
+    QVERIFY(m_tab->MenuItem88->isEnabled());
+    QVERIFY(!m_tab->MenuItem30->isEnabled());
     click("btCancelarGridDados");
     QVERIFY(m_tab->ToolBar13->isEnabled());
     QVERIFY(!m_tab->btSalvarGridDados->isEnabled());
     QVERIFY(!m_tab->btCommitGridDados->isEnabled());
+    exportAndPrintOff();
 
     // An empty table offers nothing to edit or delete.
     open("empty notes");
     QVERIFY(m_tab->btNovoGridDados->isEnabled());
     QVERIFY(!m_tab->btEditarGridDados->isEnabled());
     QVERIFY(!m_tab->btExcluirGridDados->isEnabled());
+}
+
+void TestDataTabEditing::alternateRowColourComesFromItsButton()
+{
+    open("people");
+    const auto gridColour
+        = [this] { return m_tab->GridDados->palette().color(QPalette::AlternateBase); };
+    // The designed colour, a Windows number (blue, green, red from the high byte down).
+    QCOMPARE(m_tab->btCorAternaLinha->color(), QColor(0xF1, 0xFA, 0xF3));
+    QCOMPARE(gridColour(), QColor(0xF1, 0xFA, 0xF3));
+    QVERIFY(m_tab->GridDados->alternatingRowColors());
+
+    // A colour chosen in the button's dialog goes to the grid; a cancelled dialog changes
+    // nothing.
+    const QColor chosen(200, 220, 255);
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        auto *colours = qobject_cast<QColorDialog *>(&dialog);
+        QVERIFY(colours);
+        QCOMPARE(colours->currentColor(), QColor(0xF1, 0xFA, 0xF3));
+        colours->setCurrentColor(chosen);
+        colours->accept();
+    });
+    m_tab->btCorAternaLinha->click();
+    QCOMPARE(m_tab->btCorAternaLinha->color(), chosen);
+    QCOMPARE(gridColour(), chosen);
+    DialogSeamTesting::queueExecResult(QDialog::Rejected);
+    m_tab->btCorAternaLinha->click();
+    QCOMPARE(gridColour(), chosen);
+
+    // Showing the tab puts the grid's colour into the button.
+    QPalette colours = m_tab->GridDados->palette();
+    colours.setColor(QPalette::AlternateBase, Qt::yellow);
+    m_tab->GridDados->setPalette(colours);
+    m_tab->hide();
+    m_tab->show();
+    QCOMPARE(m_tab->btCorAternaLinha->color(), QColor(Qt::yellow));
 }
 
 void TestDataTabEditing::sidePanelsShowTheCurrentCell()
@@ -552,9 +606,13 @@ void TestDataTabEditing::sidePanelsShowTheCurrentCell()
     QVERIFY(m_tab->Panel11->isVisible());
     QVERIFY(m_tab->mmCampoMemo->isVisible());
     QVERIFY(!m_tab->PainelImagem->isVisible());
-    QVERIFY(m_tab->popupMemoPanel->isChecked());
+    QVERIFY(m_tab->MenuItem112->isChecked());
     click("btCampoImagem");
     QVERIFY(m_tab->PainelImagem->isVisible());
+    // Side by side, the picture (on the left) and the memo share the panel.
+    QTRY_VERIFY(m_tab->PainelImagem->width() > m_tab->Panel11->width() / 3);
+    QVERIFY(m_tab->mmCampoMemo->width() > m_tab->Panel11->width() / 3);
+    QVERIFY(m_tab->PainelImagem->x() < m_tab->mmCampoMemo->x());
 
     goTo(0, "notes");
     QCOMPARE(m_tab->mmCampoMemo->toPlainText(), QStringLiteral("first\nnote"));
@@ -564,35 +622,55 @@ void TestDataTabEditing::sidePanelsShowTheCurrentCell()
     // Bytes that are no picture leave the panel empty.
     goTo(2, "photo");
     QVERIFY(m_tab->imgCampoImagem->pixmap().isNull());
+    // A picture loaded from a file into the cell shows at once, while the row is edited.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("loaded.png"));
+    QImage loaded(48, 24, QImage::Format_RGB32);
+    loaded.fill(Qt::blue);
+    QVERIFY(loaded.save(file));
+    QVERIFY(m_tab->GridDadosEditButton->isVisible());
+    DialogSeamTesting::queueFileName(file);
+    QTest::mouseClick(m_tab->GridDadosEditButton, Qt::LeftButton);
+    QCOMPARE(m_tab->tbDados->state(), Dataset::State::Edit);
+    QCOMPARE(m_tab->imgCampoImagem->picture().size(), QSize(48, 24));
+    click("btCancelarGridDados");
     goTo(2, "notes");
     QCOMPARE(m_tab->mmCampoMemo->toPlainText(), QStringLiteral("third"));
 
     click("btCampoMemo");
     click("btCampoImagem");
     QVERIFY(!m_tab->Panel11->isVisible());
-    QVERIFY(!m_tab->popupBlobPanel->isChecked());
+    QVERIFY(!m_tab->MenuItem111->isChecked());
 }
 
 void TestDataTabEditing::popupItemsToggleTheSidePanels()
 {
+    QStringList items;
+    for (const QAction *item : m_tab->PopupDados->actions())
+        items << (item->isSeparator() ? u"-"_qs : item->objectName());
+    QCOMPARE(items,
+        QStringList({ "MenuItem29", "MenuItem210", "MenuItem211", "-", "MenuItem209", "MenuItem30",
+            "MenuItem85", "MenuItem84", "MenuItem88", "MenuItem108", "-", "MenuItem87",
+            "MenuItem113", "-", "MenuItem111", "MenuItem112", "-", "MenuItem115", "MenuItem116",
+            "MenuItem37", "MenuItem38", "-", "MenuItem207", "MenuItem208", "MenuItem33" }));
     open("people");
-    m_tab->popupMemoPanel->trigger();
+    m_tab->MenuItem112->trigger();
     QVERIFY(m_tab->btCampoMemo->isChecked());
-    QVERIFY(m_tab->popupMemoPanel->isChecked());
+    QVERIFY(m_tab->MenuItem112->isChecked());
     QVERIFY(m_tab->Panel11->isVisible());
     QVERIFY(m_tab->mmCampoMemo->isVisible());
     QVERIFY(!m_tab->PainelImagem->isVisible());
 
-    m_tab->popupBlobPanel->trigger();
+    m_tab->MenuItem111->trigger();
     QVERIFY(m_tab->btCampoImagem->isChecked());
-    QVERIFY(m_tab->popupBlobPanel->isChecked());
+    QVERIFY(m_tab->MenuItem111->isChecked());
     QVERIFY(m_tab->PainelImagem->isVisible());
 
-    m_tab->popupMemoPanel->trigger();
-    m_tab->popupBlobPanel->trigger();
+    m_tab->MenuItem112->trigger();
+    m_tab->MenuItem111->trigger();
     QVERIFY(!m_tab->btCampoMemo->isChecked());
     QVERIFY(!m_tab->btCampoImagem->isChecked());
-    QVERIFY(!m_tab->popupBlobPanel->isChecked());
+    QVERIFY(!m_tab->MenuItem111->isChecked());
     QVERIFY(!m_tab->Panel11->isVisible());
 }
 
@@ -617,10 +695,14 @@ void TestDataTabEditing::emptyingATableRunsOneQuotedStatement()
     QCOMPARE(m_tab->tbDados->recordCount(), 2);
     MemDataset list;
     list.addField(QStringLiteral("nome_tabela"), FieldType::String, 64);
+    list.addField(QStringLiteral("numero_linhas"), FieldType::LargeInt, 0);
     list.open();
-    list.append();
-    list.setValue(u"nome_tabela", QStringLiteral("odd;name`s"));
-    list.post();
+    for (const auto &[name, count] : { std::pair { "people", 3 }, { "odd;name`s", 2 } }) {
+        list.append();
+        list.setValue(u"nome_tabela", QString::fromUtf8(name));
+        list.setValue(u"numero_linhas", count);
+        list.post();
+    }
 
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     DialogSeamTesting::queueButton(QMessageBox::Ok);
@@ -635,6 +717,11 @@ void TestDataTabEditing::emptyingATableRunsOneQuotedStatement()
     // The tab showed that table: it was read again.
     QVERIFY(m_tab->tbDados->isActive());
     QCOMPARE(m_tab->tbDados->recordCount(), 0);
+    // The tables list shows the emptied table's new count, and only that one changed.
+    QVERIFY(list.locate(u"nome_tabela", QStringLiteral("odd;name`s")));
+    QCOMPARE(list.value(u"numero_linhas").toInt(), 0);
+    QVERIFY(list.locate(u"nome_tabela", QStringLiteral("people")));
+    QCOMPARE(list.value(u"numero_linhas").toInt(), 3);
 }
 
 void TestDataTabEditing::anEditAfterARefusedValueIsKept()

@@ -86,6 +86,7 @@ private slots:
     void sortingKeepsThePage();
     void quickFilterByTextNumberAndDate_data();
     void quickFilterByTextNumberAndDate();
+    void aNewFilterStartsAtTheFirstPage();
     void removingTheFilterStartsAgain();
     void closingEmptiesTheTab();
     void opensViewsBigTablesAndOddNames_data();
@@ -404,17 +405,26 @@ void TestDataTabPaging::sortingKeepsThePage()
     const QString base
         = QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`items`  ORDER BY ") + ordering;
     // The buttons name their direction; a title click toggles the one in the statement.
+    const QHeaderView *titles = m_tab->GridDados->horizontalHeader();
+    QVERIFY(!titles->isSortIndicatorShown());
+    // The title of the sorted column carries the arrow of the statement's direction.
+    const auto checkArrow = [&](Qt::SortOrder direction) {
+        QVERIFY(titles->isSortIndicatorShown());
+        QCOMPARE(titles->sortIndicatorSection(), field);
+        QCOMPARE(titles->sortIndicatorOrder(), direction);
+    };
     click("btOrdemAsc");
     QCOMPARE(m_tab->tbDados->sql(), base + " asc LIMIT 100,100");
     QCOMPARE(m_tab->GridDados->currentIndex().column(), field);
     checkGridIsServer();
     QCOMPARE(m_tab->edPaginaGridDados->text(), QStringLiteral("2"));
+    checkArrow(Qt::AscendingOrder);
 
     click("btOrdemDesc");
     QCOMPARE(m_tab->tbDados->sql(), base + " desc LIMIT 100,100");
     checkGridIsServer();
+    checkArrow(Qt::DescendingOrder);
 
-    const QHeaderView *titles = m_tab->GridDados->horizontalHeader();
     const auto clickTitle = [&] {
         const QPoint centre(titles->sectionViewportPosition(field) + titles->sectionSize(field) / 2,
             titles->height() / 2);
@@ -423,13 +433,21 @@ void TestDataTabPaging::sortingKeepsThePage()
     clickTitle();
     QCOMPARE(m_tab->tbDados->sql(), base + " asc  LIMIT 100,100");
     checkGridIsServer();
+    checkArrow(Qt::AscendingOrder);
     clickTitle();
     QCOMPARE(m_tab->tbDados->sql(), base + " desc  LIMIT 100,100");
     checkGridIsServer();
+    checkArrow(Qt::DescendingOrder);
     QCOMPARE(m_tab->edPaginaGridDados->text(), QStringLiteral("2"));
 
     // The sorted rows are not the unsorted page.
     QVERIFY(firstColumn(*m_tab->tbDados) != range(101, 200));
+    // A filter keeps the order and its arrow; a refresh starts unsorted.
+    m_tab->edFiltrar->setText(QStringLiteral("item"));
+    click("btAplicaFiltro");
+    checkArrow(Qt::DescendingOrder);
+    click("btAtualizaGridDados");
+    QVERIFY(!titles->isSortIndicatorShown());
 }
 
 void TestDataTabPaging::quickFilterByTextNumberAndDate_data()
@@ -475,6 +493,24 @@ void TestDataTabPaging::quickFilterByTextNumberAndDate()
     QCOMPARE(m_tab->edPaginaGridDados->text(), QStringLiteral("1"));
 }
 
+void TestDataTabPaging::aNewFilterStartsAtTheFirstPage()
+{
+    // On page 3 of the table, a filter matching fewer than 200 rows has no rows at the old
+    // page's offset.
+    open("items");
+    click("btPaginaProxima");
+    click("btPaginaProxima");
+    QCOMPARE(m_tab->edPaginaGridDados->text(), QStringLiteral("3"));
+    m_tab->edFiltrar->setText(QStringLiteral("item 3"));
+    click("btAplicaFiltro");
+
+    QVERIFY2(m_tab->tbDados->sql().endsWith(QStringLiteral(" LIMIT 0,100")),
+        qPrintable(m_tab->tbDados->sql()));
+    QCOMPARE(m_tab->edPaginaGridDados->text(), QStringLiteral("1"));
+    QVERIFY(m_tab->tbDados->recordCount() > 0);
+    checkGridIsServer();
+}
+
 void TestDataTabPaging::removingTheFilterStartsAgain()
 {
     open("items");
@@ -506,9 +542,8 @@ void TestDataTabPaging::closingEmptiesTheTab()
     QVERIFY(m_tab->edFiltrar->text().isEmpty());
     QCOMPARE(m_tab->lbLinhasTotal->text(), QStringLiteral("000000"));
     QCOMPARE(m_tab->LabelLT->text(), QStringLiteral("Total rows:"));
-    for (QWidget *control :
-        std::initializer_list<QWidget *> { m_tab->edFiltrar, m_tab->btAplicaFiltro,
-            m_tab->btOrdemAsc, m_tab->btFechaConsulta, m_tab->btExportarDados, m_tab->Label3 })
+    for (QWidget *control : std::initializer_list<QWidget *> { m_tab->edFiltrar,
+             m_tab->btAplicaFiltro, m_tab->btOrdemAsc, m_tab->btFechaConsulta, m_tab->Label3 })
         QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
     QVERIFY(!m_tab->GridDados->verticalHeader()->isVisible());
     QVERIFY(m_tab->GridDadosOnColEnter);

@@ -151,7 +151,7 @@ void TestDataTabReset::listRefreshResetsTheDataTab()
         tab->tbDados->setFilter(QStringLiteral("a = 2"));
         tab->edFiltrar->setEnabled(true);
         tab->edFiltrar->setText(QStringLiteral("a > 0"));
-        tab->btExportarDados->setEnabled(true);
+        tab->btAplicaFiltro->setEnabled(true);
         tab->btCampoMemo->setEnabled(true);
         tab->btCampoMemo->setChecked(true);
         tab->LabelLT->setText(QStringLiteral("something else"));
@@ -170,7 +170,7 @@ void TestDataTabReset::listRefreshResetsTheDataTab()
         QVERIFY(tab->edFiltrar->text().isEmpty());
         QVERIFY(!tab->tbDados->isActive());
         QVERIFY(tab->tbDados->filter().isEmpty());
-        QVERIFY(!tab->btExportarDados->isEnabled());
+        QVERIFY(!tab->btAplicaFiltro->isEnabled());
         QVERIFY(!tab->edFiltrar->isEnabled());
         QVERIFY(!tab->btCampoMemo->isChecked());
         QVERIFY2(!columnHandlerWhileClosing, "the column handler ran while the tab was reset");
@@ -183,11 +183,11 @@ void TestDataTabReset::listRefreshResetsTheDataTab()
 void TestDataTabReset::closingTheTableDisablesTheTabAndReleasesThePanels()
 {
     TAbaDados tab;
-    const QList<QWidget *> controls = { tab.btExportarDados, tab.btImprimirDados, tab.edFiltrar,
-        tab.btAplicaFiltro, tab.btRemoveFiltro, tab.btAtualizaGridDados, tab.btNovoGridDados,
-        tab.btEditarGridDados, tab.btSalvarGridDados, tab.btCancelarGridDados,
-        tab.btExcluirGridDados, tab.btCampoImagem, tab.btCampoMemo, tab.btCommitGridDados,
-        tab.btRollbackGridDados, tab.btOrdemAsc, tab.btOrdemDesc, tab.btFechaConsulta };
+    const QList<QWidget *> controls = { tab.edFiltrar, tab.btAplicaFiltro, tab.btRemoveFiltro,
+        tab.btAtualizaGridDados, tab.btNovoGridDados, tab.btEditarGridDados, tab.btSalvarGridDados,
+        tab.btCancelarGridDados, tab.btExcluirGridDados, tab.btCampoImagem, tab.btCampoMemo,
+        tab.btCommitGridDados, tab.btRollbackGridDados, tab.btOrdemAsc, tab.btOrdemDesc,
+        tab.btFechaConsulta };
     for (QWidget *control : controls)
         control->setEnabled(true);
     tab.btCampoImagem->setChecked(true);

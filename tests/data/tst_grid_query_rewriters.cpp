@@ -30,6 +30,8 @@ private slots:
     void ordenaSQL_data();
     void ordenaSQL();
     void ordenaSQLTogglesOnRepeatedClicks();
+    void sortOrderOfReadsWhatOrdenaSQLWrote_data();
+    void sortOrderOfReadsWhatOrdenaSQLWrote();
     void paginaSQL_data();
     void paginaSQL();
     void paginaSQLRefusesZeroRowsPerPage();
@@ -265,6 +267,45 @@ void TstGridQueryRewriters::ordenaSQLTogglesOnRepeatedClicks()
         firstValues << run(sql).first();
     }
     QCOMPARE(firstValues, QStringList({ "1", "3", "1", "3" }));
+}
+
+void TstGridQueryRewriters::sortOrderOfReadsWhatOrdenaSQLWrote_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("descending");
+
+    QTest::newRow("unsorted") << mysql << "SELECT * FROM `rw_t` LIMIT 0,100"
+                              << "" << false;
+    QTest::newRow("title click, paged")
+        << mysql << "SELECT * FROM `rw_t`  ORDER BY `c` desc  LIMIT 100,100"
+        << "`c`" << true;
+    QTest::newRow("button, unpaged") << mysql << "SELECT * FROM `rw_t` ORDER BY `n` asc "
+                                     << "`n`" << false;
+    QTest::newRow("name with keywords and blanks")
+        << mysql << "SELECT * FROM `rw_t`  ORDER BY `a desc LIMIT ``x` asc  LIMIT 0,100"
+        << "`a desc LIMIT ``x`" << false;
+    QTest::newRow("behind a filter naming ORDER BY")
+        << mysql
+        << "SELECT * FROM `rw_t` WHERE (`c` LIKE '%ORDER BY `x` desc%')  ORDER BY `n` desc "
+           " LIMIT 0,100"
+        << "`n`" << true;
+    QTest::newRow("firebird head") << "firebird"
+                                   << "SELECT FIRST 100 SKIP 0 * FROM \"T\"  ORDER BY \"C\" asc "
+                                   << "\"C\"" << false;
+}
+
+void TstGridQueryRewriters::sortOrderOfReadsWhatOrdenaSQLWrote()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, sql);
+    QFETCH(QString, column);
+    QFETCH(bool, descending);
+    const GridOrder order = sortOrderOf(sql, engine);
+    QCOMPARE(order.column, column);
+    if (!column.isEmpty())
+        QCOMPARE(order.descending, descending);
 }
 
 void TstGridQueryRewriters::paginaSQL_data()

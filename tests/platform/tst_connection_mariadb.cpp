@@ -54,6 +54,8 @@ private slots:
     void cursorStreamsEveryRow();
     void cursorDestroyedEarlyLeavesConnectionUsable();
     void cursorBlocksOtherStatementsAndMayOutliveConnection();
+    void inUseWhileAWorkerHoldsItOrACursorIsPending_data();
+    void inUseWhileAWorkerHoldsItOrACursorIsPending();
 
     void escapeStringRoundTripsThroughServer();
     void catalogNamesAndServerVersion();
@@ -602,6 +604,68 @@ void TestConnectionMariaDb::cursorBlocksOtherStatementsAndMayOutliveConnection()
     QVERIFY(!cursor->next());
     QVERIFY(!withoutRows->next());
     QVERIFY(!readToEnd->next());
+}
+
+void TestConnectionMariaDb::inUseWhileAWorkerHoldsItOrACursorIsPending_data()
+{
+    QTest::addColumn<QString>("howItEnds");
+    QTest::newRow("read to its end") << "end";
+    QTest::newRow("destroyed early") << "destroy";
+    QTest::newRow("failed read") << "fail";
+    QTest::newRow("connection gone first") << "disconnect";
+}
+
+void TestConnectionMariaDb::inUseWhileAWorkerHoldsItOrACursorIsPending()
+{
+    QFETCH(QString, howItEnds);
+    auto connection = TestServer::connect();
+    QVERIFY(!connection->inUse());
+
+    // A worker holding the connection through a statement that takes a while.
+    std::atomic<bool> started = false;
+    std::thread worker([&] {
+        const ClientThreadScope clientThread;
+        const ConnectionUse use(*connection);
+        started = true;
+        connection->query(QStringLiteral("SELECT SLEEP(0.3)"));
+    });
+    QTRY_VERIFY(started);
+    QVERIFY(connection->inUse());
+    worker.join();
+    QVERIFY(!connection->inUse());
+
+    // A statement without rows leaves nothing pending.
+    connection->openCursor(QStringLiteral("DO 1"));
+    QVERIFY(!connection->inUse());
+
+    std::unique_ptr<Cursor> cursor;
+    if (howItEnds == u"fail") {
+        const auto id = scalar(*connection, QStringLiteral("SELECT CONNECTION_ID()"));
+        cursor = connection->openCursor(
+            QStringLiteral("SELECT seq, REPEAT('x', 200) FROM seq_1_to_50000000"));
+        QVERIFY(cursor->next());
+        QVERIFY(connection->inUse());
+        TestServer::connect()->executeDirect(QStringLiteral("KILL ") + id.toString());
+        QVERIFY_THROWS_EXCEPTION(SqlError, {
+            while (cursor->next()) { }
+        });
+        QVERIFY(!connection->inUse());
+        return;
+    }
+    cursor = connection->openCursor(QStringLiteral("SELECT seq FROM seq_1_to_1000"));
+    QVERIFY(cursor->next());
+    QVERIFY(connection->inUse());
+    if (howItEnds == u"end") {
+        while (cursor->next()) { }
+        QVERIFY(!connection->inUse());
+        cursor.reset();
+    } else if (howItEnds == u"destroy") {
+        cursor.reset();
+    } else {
+        connection->disconnect();
+        cursor.reset();
+    }
+    QVERIFY(!connection->inUse());
 }
 
 void TestConnectionMariaDb::escapeStringRoundTripsThroughServer()

@@ -91,6 +91,9 @@ private slots:
     void rightClickMakesRowCurrent_data();
     void rightClickMakesRowCurrent();
     void millionRowsAskOnlyForVisibleRows();
+    void selectionReadsWithoutFocus();
+    void fittingNeverCutsANumber_data();
+    void fittingNeverCutsANumber();
     void aRefusedValueKeepsItsEditorAndTheNextValueIsKept_data();
     void aRefusedValueKeepsItsEditorAndTheNextValueIsKept();
     void aFailedMoveLeavesTheGridUsable_data();
@@ -506,6 +509,63 @@ void TestGrid::millionRowsAskOnlyForVisibleRows()
     QCOMPARE(grid.currentIndex().row(), 999'999);
     // A few screens of cells, a dozen roles each: far below one call per row.
     QVERIFY2(dataset.calls < 20'000, qPrintable(QString::number(dataset.calls)));
+}
+
+void TestGrid::selectionReadsWithoutFocus()
+{
+    // A window in front of the grid's takes the activation; the selected row is drawn alike.
+    m_grid->setCurrentIndex(m_dataset->index(2, 1));
+    const QPalette colours = m_grid->palette();
+    for (const QPalette::ColorRole role : { QPalette::Highlight, QPalette::HighlightedText })
+        QCOMPARE(colours.color(QPalette::Inactive, role), colours.color(QPalette::Active, role));
+    QStyleOptionViewItem option;
+    option.initFrom(m_grid->viewport());
+    option.state &= ~QStyle::State_Active;
+    QVERIFY(option.palette.color(QPalette::Inactive, QPalette::Highlight)
+        != option.palette.color(QPalette::Inactive, QPalette::Base));
+}
+
+void TestGrid::fittingNeverCutsANumber_data()
+{
+    QTest::addColumn<int>("type"); // a FieldType
+    QTest::addColumn<QVariant>("wide"); // far past the rows the fitting samples
+    QTest::newRow("integer") << int(FieldType::LargeInt) << QVariant(qlonglong(1428571428571));
+    QTest::newRow("negative") << int(FieldType::LargeInt) << QVariant(qlonglong(-9876543210));
+    QTest::newRow("fraction") << int(FieldType::Float) << QVariant(-123456789.25);
+}
+
+void TestGrid::fittingNeverCutsANumber()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, wide);
+    constexpr int rows = 5000;
+    constexpr int wideRow = 4321;
+    MemDataset dataset;
+    QList<Row> data;
+    for (int i = 0; i < rows; ++i) {
+        const QVariant small = type == int(FieldType::Float) ? QVariant(double(i % 10))
+                                                             : QVariant(qlonglong(i % 10));
+        const QVariant number = i == wideRow ? wide : small;
+        data.append(Row { number, QStringLiteral("a long text that a narrow column cuts") });
+    }
+    dataset.copyFrom(
+        { testColumn("amount", FieldType(type)), testColumn("note", FieldType::String) },
+        std::move(data));
+    DataGrid grid;
+    grid.resize(700, 400);
+    grid.setDataset(&dataset);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    // The cap cuts the text column only.
+    constexpr int cap = 30;
+    grid.fitColumnsToContents(cap);
+    const QModelIndex widest = dataset.index(wideRow, 0);
+    QVERIFY2(grid.columnWidth(0) >= grid.sizeHintForIndex(widest).width(),
+        qPrintable(QStringLiteral("%1 < %2")
+                       .arg(grid.columnWidth(0))
+                       .arg(grid.sizeHintForIndex(widest).width())));
+    QCOMPARE(grid.columnWidth(1), cap);
 }
 
 QLineEdit *TestGrid::typeInto(int row, int column, const QString &text, Qt::Key leaveKey)

@@ -3,6 +3,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "support/PdfText.h"
+#include "support/PreviewExports.h"
 #include "support/SourceTree.h"
 #include "support/TestColumns.h"
 
@@ -140,9 +141,13 @@ private slots:
     void printsWhatTheGridShows();
     void columnsKeepAlignmentAndFitThePage_data();
     void columnsKeepAlignmentAndFitThePage();
+    void numbersStayWholeAndRowsFillThePage_data();
+    void numbersStayWholeAndRowsFillThePage();
     void titlesRepeatOnEveryPage();
     void previewPagesThroughAHugeGrid();
     void printFromThePreviewWritesTheChosenPages();
+    void previewExportsWriteFilesThatOpen_data();
+    void previewExportsWriteFilesThatOpen();
 
 private:
     // A grid as the result area has it: five columns on screen, "amount" moved to the front.
@@ -275,6 +280,40 @@ void TestGridReport::columnsKeepAlignmentAndFitThePage()
         QVERIFY2(word.box.right() <= rightEdge + 0.5, qPrintable(word.text));
 }
 
+void TestGridReport::numbersStayWholeAndRowsFillThePage_data()
+{
+    QTest::addColumn<int>("widthFactor");
+    QTest::newRow("narrower than the page") << 1;
+    QTest::newRow("wider than the page") << 5;
+}
+
+void TestGridReport::numbersStayWholeAndRowsFillThePage()
+{
+    QFETCH(int, widthFactor);
+    showRows(60, widthFactor);
+    // The code column squeezed on the screen, where its numbers show cut.
+    m_grid->setColumnWidth(0, 8);
+    GridReport gridReport = makeReport();
+    gridReport.setGrid(*m_grid);
+    const QString path = m_folder.filePath(u"numbers.pdf"_qs);
+    gridReport.writePdf(path);
+    const PdfWords words = pdfWords(path);
+
+    // Every number of the first page is there whole; the widest is the last.
+    const qreal rightEdge = words.pageSize.width() - 10 / 25.4 * 72;
+    for (int i = 1; i <= 20; ++i) {
+        const QString cube = QString::number(qlonglong(i) * i * i);
+        QVERIFY2(!words.find(cube).text.isEmpty(), qPrintable(cube));
+        QVERIFY2(!words.find(QString::number(i + 0.5)).text.isEmpty(), qPrintable(cube));
+    }
+    // The last column reaches the right margin: the long text is cut at the page's edge.
+    const auto cut = std::find_if(words.words.cbegin(), words.words.cend(),
+        [](const Word &word) { return word.page == 1 && word.text.endsWith(u'\u2026'); });
+    QVERIFY(cut != words.words.cend());
+    QVERIFY2(cut->box.right() > rightEdge - 20 && cut->box.right() <= rightEdge + 0.5,
+        qPrintable(QStringLiteral("%1 of %2").arg(cut->box.right()).arg(rightEdge)));
+}
+
 void TestGridReport::titlesRepeatOnEveryPage()
 {
     constexpr int rows = 300;
@@ -389,6 +428,43 @@ void TestGridReport::printFromThePreviewWritesTheChosenPages()
     QVERIFY(hasFooter(text, 3, gridReport.pageCount()));
     QVERIFY(!text.contains(numbered("name", 1)));
     QVERIFY(text.contains(u"Amount"_qs));
+}
+
+void TestGridReport::previewExportsWriteFilesThatOpen_data()
+{
+    addPreviewExportRows();
+}
+
+void TestGridReport::previewExportsWriteFilesThatOpen()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, suffix);
+    showRows(120);
+    GridReport gridReport = makeReport();
+    gridReport.setGrid(*m_grid);
+
+    const DialogSeamTesting::Scope seam;
+    const QString path = m_folder.filePath(u"rows."_qs + suffix);
+    exportFromPreview(item, path, [&] { gridReport.preview(nullptr); });
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].kind, DialogSeamTesting::Kind::SaveFile);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+
+    const int pages = gridReport.pageCount();
+    QVERIFY(pages > 1);
+    const QString text = exportedText(item, path, pages);
+    if (item == u"previewExportPicture")
+        return;
+    // Every row and every page, with the titles and the template's header and footer.
+    for (const QString &expected :
+        { u"Amount"_qs, u"Description"_qs, u"Sales ::: shop@localhost"_qs, numbered("name", 1),
+            numbered("name", 120), numbered("desc", 77) })
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    QVERIFY(hasFooter(text, pages, pages));
+    QVERIFY(!text.contains(numbered("secret", 1)));
+    if (item == u"previewExportText")
+        QCOMPARE(text.count(u'\f'), pages - 1);
 }
 
 QTEST_MAIN(TestGridReport)

@@ -1,5 +1,8 @@
 #include "platform/report/TextReport.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TextLookup.h"
 #include "support/PdfText.h"
+#include "support/PreviewExports.h"
 #include "support/SourceTree.h"
 
 #include <QFile>
@@ -38,6 +41,9 @@ private slots:
     void renderedRangeIsWhatTheFileHolds();
     void unwritablePdfFails();
     void printKeepsThePaperChosenAfterTheTemplate();
+    void previewExportsWriteFilesThatOpen_data();
+    void previewExportsWriteFilesThatOpen();
+    void previewExportCancelledOrUnwritable();
 };
 
 void TestReport::templateSettings_data()
@@ -213,6 +219,74 @@ void TestReport::printKeepsThePaperChosenAfterTheTemplate()
     QVERIFY(size.hasMatch());
     const bool printedLandscape = size.captured(1).toDouble() > size.captured(2).toDouble();
     QCOMPARE(printedLandscape, !templateLandscape);
+}
+
+void TestReport::previewExportsWriteFilesThatOpen_data()
+{
+    addPreviewExportRows();
+}
+
+void TestReport::previewExportsWriteFilesThatOpen()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, suffix);
+    QTemporaryDir folder;
+    TextReport report(
+        ReportTemplate::fromFile(sourceTreeFile(u"resources/relatorios/edtscriptsql.lrf"_qs)));
+    report.setVariable(u"nome_arquivo"_qs, u"/home/ana/report.sql"_qs);
+    report.setLines(numberedLines(150, u"SELECT %1 FROM <t> & u;"_qs));
+
+    const DialogSeamTesting::Scope seam;
+    const QString path = folder.filePath(u"script."_qs + suffix);
+    exportFromPreview(item, path, [&] { report.preview(nullptr); });
+    QCOMPARE(DialogSeamTesting::shown().size(), 2);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+
+    const int pages = report.pageCount();
+    QVERIFY(pages > 1);
+    const QString text = exportedText(item, path, pages);
+    if (item == u"previewExportPicture")
+        return;
+    for (const QString &expected :
+        { u"SELECT 1 FROM <t> & u;"_qs, u"SELECT 150 FROM <t> & u;"_qs, u"report.sql"_qs })
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    if (item == u"previewExportText")
+        QCOMPARE(text.count(u'\f'), pages - 1);
+    // The PDF laid the pages out for its own paper; the preview still shows the printer's.
+    QCOMPARE(report.pageCount(), pages);
+}
+
+void TestReport::previewExportCancelledOrUnwritable()
+{
+    TextReport report;
+    report.setLines(numberedLines(3));
+    const DialogSeamTesting::Scope seam;
+    setTextLookup([](QStringView key) {
+        return key == u"erro_salvar_arquivo" ? u"Could not save the file.%1Reason:%2"_qs
+                                             : key.toString();
+    });
+    for (const PreviewExport &format : previewExports) {
+        const QString item = QString::fromLatin1(format.item);
+        // Cancelled: nothing written, nothing said.
+        DialogSeamTesting::clearShown();
+        exportFromPreview(item, QString(), [&] { report.preview(nullptr); });
+        QCOMPARE(DialogSeamTesting::shown().size(), 2);
+
+        // A folder that is not there: the save error box, and the preview stays usable.
+        DialogSeamTesting::clearShown();
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        exportFromPreview(item, u"/no/such/folder/out."_qs + QLatin1String(format.suffix),
+            [&] { report.preview(nullptr); });
+        const auto shown = DialogSeamTesting::shown();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[2].kind, DialogSeamTesting::Kind::MessageBox);
+        QCOMPARE(shown[2].icon, QMessageBox::Critical);
+        QVERIFY2(shown[2].text.startsWith(u"Could not save the file."_qs)
+                && shown[2].text.contains(u"/no/such/folder"_qs),
+            qPrintable(shown[2].text));
+        QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    }
+    setTextLookup({});
 }
 
 QTEST_MAIN(TestReport)

@@ -67,6 +67,8 @@ private slots:
     void scriptFromFile();
 
     void executeStopsAtFirstFailure();
+    void stringsCutAsTheServerReadsBackslashes_data();
+    void stringsCutAsTheServerReadsBackslashes();
     void executeRefusesUnsendableStatement_data();
     void executeRefusesUnsendableStatement();
     void routineReachesServerWithCommentsAndLineBreaks();
@@ -450,6 +452,42 @@ void TestScriptProcessor::executeStopsAtFirstFailure()
     // after a failure the same processor runs the next script from its start
     processor.setScript(QStringLiteral("INSERT INTO %1 VALUES (4)").arg(scratchTable()));
     QCOMPARE(processor.execute(), qsizetype(1));
+}
+
+void TestScriptProcessor::stringsCutAsTheServerReadsBackslashes_data()
+{
+    QTest::addColumn<QString>("sqlMode");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("default mode: escaping backslash")
+        << QString() << "INSERT INTO %1 VALUES ('a\\\\');INSERT INTO %1 VALUES ('b')"
+        << "a\\,b";
+    QTest::newRow("NO_BACKSLASH_ESCAPES: a backslash before the closing quote")
+        << "NO_BACKSLASH_ESCAPES"
+        << "INSERT INTO %1 VALUES ('a\\');INSERT INTO %1 VALUES ('b')"
+        << "a\\,b";
+}
+
+void TestScriptProcessor::stringsCutAsTheServerReadsBackslashes()
+{
+    QFETCH(QString, sqlMode);
+    QFETCH(QString, script);
+    QFETCH(QString, stored);
+
+    REQUIRE_TEST_SERVER();
+    const auto connection = TestServer::connect();
+    connection->executeDirect(u"DROP TABLE IF EXISTS %1"_qs.arg(scratchTable()));
+    connection->executeDirect(u"CREATE TABLE %1 (a VARCHAR(10))"_qs.arg(scratchTable()));
+    std::unique_ptr<SessionSqlMode> mode;
+    if (!sqlMode.isEmpty())
+        mode = std::make_unique<SessionSqlMode>(*connection, sqlMode);
+    ScriptProcessor processor(connection.get());
+    processor.setScript(script.arg(scratchTable()));
+    QCOMPARE(processor.execute(), qsizetype(2));
+    const ResultSet rows
+        = connection->query(u"SELECT GROUP_CONCAT(a ORDER BY a) FROM %1"_qs.arg(scratchTable()));
+    QCOMPARE(rows.rows.first().first().toString(), stored);
 }
 
 void TestScriptProcessor::executeRefusesUnsendableStatement_data()

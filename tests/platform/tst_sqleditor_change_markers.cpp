@@ -1,3 +1,4 @@
+#include "platform/editor/FindReplaceDialog.h"
 #include "platform/editor/SqlEditor.h"
 
 #include <QtTest>
@@ -13,6 +14,8 @@ private slots:
     void editedLinesAreMarkedChanged();
     void saveTurnsChangedLinesIntoSavedLines();
     void loadedTextStartsWithoutMarkersOrUndo();
+    void replaceAllMarksOnlyTheLinesItChanged_data();
+    void replaceAllMarksOnlyTheLinesItChanged();
 };
 
 void TestSqlEditorChangeMarkers::editedLinesAreMarkedChanged_data()
@@ -98,6 +101,50 @@ void TestSqlEditorChangeMarkers::loadedTextStartsWithoutMarkersOrUndo()
     QCOMPARE(pane.changedLines(), Lines {});
     QCOMPARE(pane.marginWidth(SqlEditor::ChangeMarkerMargin), 0);
     QVERIFY(editor.marginWidth(SqlEditor::ChangeMarkerMargin) > 0);
+}
+
+void TestSqlEditorChangeMarkers::replaceAllMarksOnlyTheLinesItChanged_data()
+{
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<Lines>("changed");
+    QTest::addColumn<Lines>("saved");
+    // The text is "x0\nb1\nx2 x2\nd3\nx4\nf5": line 1 saved, line 3 changed before the replace.
+    QTest::newRow("same lines") << "yy"
+                                << "yy0\nb1\nyy2 yy2\nd3\nyy4\nf5" << Lines { 0, 2, 3, 4 }
+                                << Lines { 1 };
+    // Lines that move take the span's markers with them: every line of it counts as changed.
+    QTest::newRow("replacement breaks lines") << "y\ny"
+                                              << "y\ny0\nb1\ny\ny2 y\ny2\nd3\ny\ny4\nf5"
+                                              << Lines { 0, 1, 2, 3, 4, 5, 6, 7, 8 } << Lines {};
+}
+
+void TestSqlEditorChangeMarkers::replaceAllMarksOnlyTheLinesItChanged()
+{
+    QFETCH(QString, replacement);
+    QFETCH(QString, after);
+    QFETCH(Lines, changed);
+    QFETCH(Lines, saved);
+
+    SqlEditor editor;
+    editor.useScriptSettings();
+    editor.loadText(QStringLiteral("x0\nb\nx2 x2\nd\nx4\nf5"));
+    editor.insertAt(QStringLiteral("1"), 1, 1);
+    editor.markSaved();
+    editor.insertAt(QStringLiteral("3"), 3, 1);
+    editor.SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+    editor.setCursorPosition(0, 0);
+
+    QCOMPARE(searchReplace(editor, QStringLiteral("x"), replacement,
+                 SearchOption::EntireScope | SearchOption::ReplaceAll),
+        4);
+    QCOMPARE(editor.text(), after);
+    QCOMPARE(editor.changedLines(), changed);
+    QCOMPARE(editor.savedLines(), saved);
+    // One step undoes it all.
+    editor.undo();
+    QCOMPARE(editor.text(), QStringLiteral("x0\nb1\nx2 x2\nd3\nx4\nf5"));
+    QVERIFY(!editor.isUndoAvailable());
 }
 
 QTEST_MAIN(TestSqlEditorChangeMarkers)

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 
@@ -370,18 +371,27 @@ void TestEditorCommandsWidget::replaceAll_data()
     QTest::addColumn<bool>("matchCase");
     QTest::addColumn<bool>("wholeWord");
     QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("languageFile");
     QTest::addColumn<QString>("message");
 
+    const QString english = QStringLiteral("ingles.dat");
     QTest::newRow("down from the caret") << "a a |a A\na" << true << false << false << "a a b b\nb"
-                                         << "3 occurrence(s) replaced.";
+                                         << english << "3 occurrence(s) replaced.";
     QTest::newRow("up from the caret") << "a a |a A" << false << false << false << "b b a A"
-                                       << "2 occurrence(s) replaced.";
-    QTest::newRow("match case") << "|a A a" << true << true << false << "b A b"
+                                       << english << "2 occurrence(s) replaced.";
+    QTest::newRow("match case") << "|a A a" << true << true << false << "b A b" << english
                                 << "2 occurrence(s) replaced.";
-    QTest::newRow("whole word") << "|a ab a" << true << false << true << "b ab b"
+    QTest::newRow("whole word") << "|a ab a" << true << false << true << "b ab b" << english
                                 << "2 occurrence(s) replaced.";
-    QTest::newRow("none found still tells the count") << "|xyz" << true << false << false << "xyz"
-                                                      << "0 occurrence(s) replaced.";
+    QTest::newRow("none found still tells the count")
+        << "|xyz" << true << false << false << "xyz" << english << "0 occurrence(s) replaced.";
+    // The count stands where each language's sentence wants it.
+    QTest::newRow("German") << "|a a" << true << false << false << "b b"
+                            << "alemao.dat"
+                            << "2 Vorkommen ersetzt.";
+    QTest::newRow("Japanese") << "|a a" << true << false << false << "b b"
+                              << "japones.dat"
+                              << "2件を置換しました。";
 }
 
 void TestEditorCommandsWidget::replaceAll()
@@ -391,7 +401,13 @@ void TestEditorCommandsWidget::replaceAll()
     QFETCH(bool, matchCase);
     QFETCH(bool, wholeWord);
     QFETCH(QString, after);
+    QFETCH(QString, languageFile);
     QFETCH(QString, message);
+    const auto backToEnglish = qScopeGuard([] {
+        Traducoes->loadFromFile(sourceTreeFile(QStringLiteral("resources/linguagens/ingles.dat")));
+    });
+    QVERIFY(Traducoes->loadFromFile(
+        sourceTreeFile(QStringLiteral("resources/linguagens/") + languageFile)));
 
     setMarkedText(*editor(), before);
     const QString original = editor()->text();
@@ -406,7 +422,7 @@ void TestEditorCommandsWidget::replaceAll()
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).text, message);
-    QCOMPARE(shown.at(0).caption, QStringLiteral("Message"));
+    QCOMPARE(shown.at(0).caption, textOf("mensagem"));
     QCOMPARE(shown.at(0).icon, QMessageBox::Information);
     if (after != original) {
         editor()->undo();

@@ -96,6 +96,7 @@ private slots:
     void rejectedFilterReachesTheErrorHandlerReadably();
     void titleClicksSortAscendingThenDescending();
     void editAndInsertCommitKeepingTheSession();
+    void deletingThreeSelectedRowsAsksWithTheCount_data();
     void deletingThreeSelectedRowsAsksWithTheCount();
     void failedCommitKeepsTheCache();
     void editsKeptOverAKilledSessionCommitOnANewOne();
@@ -377,16 +378,27 @@ void TestQueryResult::titleClicksSortAscendingThenDescending()
     const QStringList ascending { "Abba", "Cab", "drab", "Nob", "Zed" };
     QStringList descending = ascending;
     std::reverse(descending.begin(), descending.end());
+    QVERIFY(!header->isSortIndicatorShown());
     for (const QStringList &expected : { ascending, descending, ascending }) {
         m_page->tbDados->last();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
         QCOMPARE(gridNames(), expected);
         QCOMPARE(m_page->tbDados->recNo(), 0);
+        // The title carries the arrow of the direction.
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), column);
+        QCOMPARE(header->sortIndicatorOrder(),
+            expected == ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     }
     // The buttons sort by the current column: numbers as numbers.
     goTo(2, "n");
     click(m_page->btOrdemDesc);
     QCOMPARE(gridNames(), (QStringList { "Nob", "Zed", "Abba", "Cab", "drab" }));
+    QCOMPARE(header->sortIndicatorSection(), m_page->tbDados->fieldIndex(u"n"));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // A new result comes unsorted.
+    run(people);
+    QVERIFY(!header->isSortIndicatorShown());
 }
 
 void TestQueryResult::editAndInsertCommitKeepingTheSession()
@@ -472,9 +484,26 @@ void TestQueryResult::typedCellsFollowTheColumnsNullability()
         (Rows { { "1", "Abba", "NULL" }, { "2", "Cabral", "2" } }));
 }
 
-// Shift selects the rows from the clicked one to the Shift-clicked one.
+void TestQueryResult::deletingThreeSelectedRowsAsksWithTheCount_data()
+{
+    QTest::addColumn<QString>("languageFile");
+    QTest::addColumn<QString>("question");
+
+    QTest::newRow("English") << "ingles.dat"
+                             << "Delete 3 selected rows?";
+    QTest::newRow("German") << "alemao.dat"
+                            << "3 ausgewählte Zeile(n) löschen?";
+    QTest::newRow("Japanese") << "japones.dat"
+                              << "選択した3行を削除しますか？";
+}
+
+// Shift selects the rows from the clicked one to the Shift-clicked one. The question is one
+// sentence in each language, with the count where its grammar puts it.
 void TestQueryResult::deletingThreeSelectedRowsAsksWithTheCount()
 {
+    QFETCH(QString, languageFile);
+    QFETCH(QString, question);
+    QVERIFY(m_fixture.useLanguage(languageFile));
     run(people);
     QWidget *cells = m_page->GridDados->viewport();
     const auto rowPoint = [&](int row) {
@@ -486,8 +515,8 @@ void TestQueryResult::deletingThreeSelectedRowsAsksWithTheCount()
 
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     click(m_page->btExcluirGridDados);
-    QCOMPARE(DialogSeamTesting::shown().last().text, QStringLiteral("Delete 3 selected rows?"));
-    QCOMPARE(DialogSeamTesting::shown().last().caption, QStringLiteral("Confirmation"));
+    QCOMPARE(DialogSeamTesting::shown().last().text, question);
+    QCOMPARE(DialogSeamTesting::shown().last().caption, textOf("confirmacao"));
     QCOMPARE(gridNames(), (QStringList { "Abba", "Nob" }));
     QVERIFY(!m_page->GridDados->isMultiSelect());
 

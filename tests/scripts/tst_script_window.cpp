@@ -1,3 +1,4 @@
+#include "core/ApplicationTitle.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "core/EditorWindows.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/PlatformTitle.h"
 #include "support/ScriptWindowFixture.h"
 #include "support/TestServer.h"
 
@@ -19,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -53,6 +56,8 @@ private slots:
     void cleanupTestCase();
 
     void newPageWithTextFromOutside();
+    void unsavedPageQuestionIsOneSentence_data();
+    void unsavedPageQuestionIsOneSentence();
     void openEditSaveAndClosePage_data();
     void openEditSaveAndClosePage();
     void saveProposesTheTabCaptionAndSaveAsTheDefaultName();
@@ -64,6 +69,8 @@ private slots:
     void windowKeysReachTheWindowNotTheEditor_data();
     void windowKeysReachTheWindowNotTheEditor();
     void newPageKeyWantsControlAlone();
+    void fullScreenKeyTogglesBackToTheFormerState_data();
+    void fullScreenKeyTogglesBackToTheFormerState();
     void saveAllAsksOnlyForPagesWithoutFile();
     void exportsHtmlWithoutTouchingThePage();
     void printsTheChosenPagesThroughTheReport();
@@ -82,6 +89,7 @@ private:
 void TestScriptWindow::initTestCase()
 {
     QVERIFY(m_fixture.setUpProgram({ QStringLiteral("edtscriptsql.lrf") }));
+    setApplicationTitle(QStringLiteral("Vexa Admin for MariaDB [Linux]"));
 }
 
 void TestScriptWindow::cleanupTestCase()
@@ -117,6 +125,17 @@ void TestScriptWindow::newPageWithTextFromOutside()
     QCOMPARE(m_window->PageControl1->count(), 1);
     QCOMPARE(panel(0)->SynMemo1->text(), QStringLiteral("SELECT 1;"));
     QCOMPARE(m_window->tabPicture(0), 1);
+    // The caption names the program once, also as the desktop shows it.
+    QCOMPARE(
+        m_window->windowTitle(), QStringLiteral("Vexa Admin for MariaDB [Linux] ::: Scripts SQL"));
+    QCOMPARE(platformTitle(*m_window), m_window->windowTitle());
+    // Every tool bar button shows a picture.
+    const auto buttons = m_window->Panel1->findChildren<QToolButton *>();
+    QVERIFY(buttons.size() > 20);
+    for (const QToolButton *button : buttons) {
+        if (button->objectName().startsWith(u"bted"))
+            QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+    }
 
     TfScriptSQL::novaAbaComTexto(m_fixture.launcher(), QStringLiteral("SELECT 2;"));
     QCOMPARE(fScriptSQL.data(), m_window.data());
@@ -132,6 +151,38 @@ void TestScriptWindow::newPageWithTextFromOutside()
     QCOMPARE(DialogSeamTesting::shown().size(), 1);
     QCOMPARE(
         DialogSeamTesting::shown().at(0).text, QStringLiteral("Save the changes to \"Script 2\"?"));
+}
+
+void TestScriptWindow::unsavedPageQuestionIsOneSentence_data()
+{
+    QTest::addColumn<QString>("languageFile");
+    QTest::addColumn<QString>("question");
+
+    QTest::newRow("English") << "ingles.dat"
+                             << "Save the changes to \"Script 1\"?";
+    QTest::newRow("German") << "alemao.dat"
+                            << "Änderungen an „Skript 1“ speichern?";
+    QTest::newRow("Japanese") << "japones.dat"
+                              << "「スクリプト 1」の変更を保存しますか？";
+}
+
+// The page's caption sits inside the sentence where each language puts it.
+void TestScriptWindow::unsavedPageQuestionIsOneSentence()
+{
+    QFETCH(QString, languageFile);
+    QFETCH(QString, question);
+    QVERIFY(m_fixture.useLanguage(languageFile));
+    TfScriptSQL::novaAbaComTexto(m_fixture.launcher(), QStringLiteral("SELECT 1;"));
+    m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    QVERIFY(m_window);
+
+    queueButton(QMessageBox::Cancel);
+    m_window->mFecharClick();
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QCOMPARE(DialogSeamTesting::shown().at(0).text, question);
+    QCOMPARE(DialogSeamTesting::shown().at(0).caption, textOf("dedit_21"));
+    QCOMPARE(m_window->PageControl1->count(), 1);
+    m_window->setTabPicture(0, 0);
 }
 
 void TestScriptWindow::openEditSaveAndClosePage_data()
@@ -402,6 +453,38 @@ void TestScriptWindow::windowKeysReachTheWindowNotTheEditor()
     QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(triggered.size(), 1);
     QCOMPARE(editor->text(), QStringLiteral("SELECT 1;"));
+}
+
+void TestScriptWindow::fullScreenKeyTogglesBackToTheFormerState_data()
+{
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximised") << true;
+}
+
+void TestScriptWindow::fullScreenKeyTogglesBackToTheFormerState()
+{
+    QFETCH(bool, maximised);
+    openWindow();
+    if (maximised)
+        m_window->showMaximized();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    const Qt::WindowStates before = m_window->windowState();
+    QCOMPARE(before.testFlag(Qt::WindowMaximized), maximised);
+    // The item sits in a menu out of sight; the key works all the same, from the editor too.
+    auto *item = m_window->findChild<QAction *>(QStringLiteral("MenuItem60"));
+    QVERIFY(item && item->isEnabled());
+    QVERIFY(!m_window->MenuItem24->isVisible());
+    SqlEditor *editor = panel(0)->SynMemo1;
+    editor->setFocus();
+
+    QTest::keyClick(editor, Qt::Key_F11);
+    QTRY_VERIFY(m_window->isFullScreen());
+    QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QTest::keyClick(editor, Qt::Key_F11);
+    QTRY_VERIFY(!m_window->isFullScreen());
+    QCOMPARE(m_window->windowState(), before);
 }
 
 void TestScriptWindow::newPageKeyWantsControlAlone()

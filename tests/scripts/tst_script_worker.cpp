@@ -49,6 +49,7 @@ struct Outcome
     int maximum = -1;
     bool errorState = false;
     bool workerEndedBeforeClose = false;
+    bool connectionInUse = false; // while the worker ran
 };
 
 Outcome readDialog(TfThreadExecScripts &form)
@@ -342,6 +343,7 @@ void TestScriptWorker::cancelStopsAfterTheCurrentStatement()
         // SLEEP then, for a second.
         QTRY_COMPARE_WITH_TIMEOUT(form.Label1->text(), textOf("dtred_12"), 10000);
         QCOMPARE(form.BitBtn1->text(), QStringLiteral("Cancel"));
+        const bool inUse = Conexao->inUse();
         queueButton(QMessageBox::Ok);
         if (escape)
             QTest::keyClick(&form, Qt::Key_Escape);
@@ -350,6 +352,7 @@ void TestScriptWorker::cancelStopsAfterTheCurrentStatement()
         // The click came back only once the worker had ended; the dialog is still there.
         outcome = readDialog(form);
         outcome.workerEndedBeforeClose = !form.ThreadScript || form.ThreadScript->isFinished();
+        outcome.connectionInUse = inUse;
         QVERIFY(!form.isVisible());
     });
     Conexao->setAutoCommit(false);
@@ -362,13 +365,20 @@ void TestScriptWorker::cancelStopsAfterTheCurrentStatement()
     TfThreadExecScripts::executeModal(nullptr);
 
     QVERIFY(outcome.workerEndedBeforeClose);
+    // The worker held the connection while it ran, and let go of it when it ended.
+    QVERIFY(outcome.connectionInUse);
+    QVERIFY(!Conexao->inUse());
     QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT GROUP_CONCAT(id) FROM worker_marker")),
         QStringLiteral("1"));
-    // Cancelled: red bar, the button never offered to close, but the summary was written.
+    // Cancelled: red bar, the button never offered to close, and the summary says where the
+    // run stopped, never that it finished.
     QVERIFY(outcome.errorState);
     QCOMPARE(outcome.button, QStringLiteral("Cancel"));
     QVERIFY(outcome.label.startsWith(QStringLiteral("Cancelled")));
-    QCOMPARE(outcome.memo, successSummary);
+    QCOMPARE(outcome.memo,
+        QStringLiteral("\r\n/*****************************************************/\r\n"
+                       "/* Script cancelled: stopped after 2 of 5 statements */\r\n"
+                       "/*****************************************************/\r\n"));
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 2); // the dialog, then the box
     QCOMPARE(shown.at(1).text, QStringLiteral("The script run was cancelled by the user."));

@@ -133,6 +133,26 @@ void ProgramFixture::saveConnection(const SavedConnection &row)
             .arg(literal(row.status)));
 }
 
+QList<ProgramFixture::SavedConnection> ProgramFixture::savedConnections(const QString &order) const
+{
+    Connection settings;
+    settings.setProtocol(u"sqlite-3"_qs);
+    settings.setDatabase(settingsFile());
+    settings.connect();
+    QList<SavedConnection> rows;
+    for (const Row &row :
+        settings
+            .query(u"select nome, tipo, host, porta, login, senha, charset, collation, banco, "
+                   "status from hosts order by "_qs
+                + order)
+            .rows) {
+        auto text = [&](int i) { return row.at(i).toString(); };
+        rows.append({ text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7),
+            text(8), text(9) });
+    }
+    return rows;
+}
+
 ProgramFixture::SavedConnection ProgramFixture::testServerConnection(
     const QString &password, const QString &database)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <initializer_list>
@@ -56,6 +57,9 @@ public:
     // of the template.
     void prepareSettingsFile();
     void saveConnection(const SavedConnection &row);
+    // The rows of the settings file's "hosts" table, in the order `order` (an ORDER BY list).
+    QList<SavedConnection> savedConnections(
+        const QString &order = QStringLiteral("nome, tipo")) const;
     // The row "test server": a MySQL connection to the test server with this password and
     // database, and no charset, collation or status.
     static SavedConnection testServerConnection(const QString &password, const QString &database);

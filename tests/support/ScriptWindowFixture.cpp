@@ -12,6 +12,15 @@
 #include <QFile>
 #include <QToolButton>
 
+namespace {
+
+QString languageFile(const QString &fileName)
+{
+    return sourceTreeFile(QStringLiteral("resources/linguagens/") + fileName);
+}
+
+} // namespace
+
 MainWindowStandIn::MainWindowStandIn()
 {
     launcher = new QToolButton(this);
@@ -28,7 +37,7 @@ bool ScriptWindowFixture::setUpProgram(const QStringList &reportTemplates)
     if (!m_folder.isValid())
         return false;
     Traducoes = std::make_unique<LanguageTexts>();
-    if (!Traducoes->loadFromFile(sourceTreeFile(QStringLiteral("resources/linguagens/ingles.dat"))))
+    if (!Traducoes->loadFromFile(languageFile(QStringLiteral("ingles.dat"))))
         return false;
     installLanguageLookup();
     dm = std::make_unique<Tdm>();
@@ -71,7 +80,17 @@ int ScriptWindowFixture::tearDownWindow()
     m_main.reset();
     m_seam.reset();
     Conexao.reset();
+    if (m_otherLanguage && Traducoes->loadFromFile(languageFile(QStringLiteral("ingles.dat"))))
+        m_otherLanguage = false;
     return unused;
+}
+
+bool ScriptWindowFixture::useLanguage(const QString &fileName)
+{
+    if (!Traducoes || !Traducoes->loadFromFile(languageFile(fileName)))
+        return false;
+    m_otherLanguage = true;
+    return true;
 }
 
 QToolButton *ScriptWindowFixture::launcher() const

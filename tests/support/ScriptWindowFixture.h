@@ -52,6 +52,10 @@ public:
     // gone. Returns how many queued answers no box took (0 when the test used them all).
     int tearDownWindow();
 
+    // The texts of another file of resources/linguagens from now on, for boxes and for what
+    // is created next; tearDownWindow() goes back to English. False when it cannot be read.
+    bool useLanguage(const QString &fileName);
+
     // The stand-in main window's script launcher.
     QToolButton *launcher() const;
     // A file in the fixture's own temporary folder.
@@ -61,4 +65,5 @@ private:
     QTemporaryDir m_folder;
     std::unique_ptr<DialogSeamTesting::Scope> m_seam;
     std::unique_ptr<MainWindowStandIn> m_main;
+    bool m_otherLanguage = false;
 };

@@ -188,7 +188,12 @@ ResultSet Connection::query(const QString &sql)
 
 std::unique_ptr<Cursor> Connection::openCursor(const QString &sql)
 {
-    return driver().openCursor(sql);
+    std::unique_ptr<Cursor> cursor = driver().openCursor(sql);
+    if (!cursor->columns().isEmpty()) { // a statement without rows has nothing pending
+        m_uses->fetch_add(1, std::memory_order_acq_rel);
+        cursor->m_uses = m_uses;
+    }
+    return cursor;
 }
 
 QStringList Connection::catalogNames()
@@ -232,4 +237,15 @@ ClientThreadScope::ClientThreadScope()
 ClientThreadScope::~ClientThreadScope()
 {
     mysql_thread_end();
+}
+
+ConnectionUse::ConnectionUse(Connection &connection)
+    : m_connection(connection)
+{
+    m_connection.m_uses->fetch_add(1, std::memory_order_acq_rel);
+}
+
+ConnectionUse::~ConnectionUse()
+{
+    m_connection.m_uses->fetch_sub(1, std::memory_order_acq_rel);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class ConnectionDriver;
@@ -85,8 +86,15 @@ public:
     // Runs one statement and reads its (first) result whole; further results of a
     // multi-result statement (CALL) are drained.
     ResultSet query(const QString &sql);
-    // Runs one statement and streams its rows.
+    // Runs one statement and streams its rows. The connection stays in use until the
+    // cursor has been read to its end or destroyed.
     std::unique_ptr<Cursor> openCursor(const QString &sql);
+
+    // Whether a worker thread holds the connection (a ConnectionUse) or a streamed cursor
+    // opened on it is still pending. Timers and queued calls, which still run while the UI
+    // thread waits for a worker, check it and leave the connection alone when it is set.
+    // Any thread.
+    bool inUse() const { return m_uses->load(std::memory_order_acquire) > 0; }
 
     // The names of the server's databases (for SQLite: "main").
     QStringList catalogNames();
@@ -107,6 +115,8 @@ public:
     void *nativeHandle() const;
 
 private:
+    friend class ConnectionUse;
+
     ConnectionDriver &driver() const; // throws SqlError when not connected
     void openSession(const QString &database);
     void reopen(const QString &database);
@@ -122,6 +132,22 @@ private:
     Isolation m_isolation = Isolation::None;
     bool m_autoCommit = true;
     std::unique_ptr<ConnectionDriver> m_driver;
+    std::shared_ptr<std::atomic<int>> m_uses = std::make_shared<std::atomic<int>>(0);
+};
+
+// Marks a connection in use for its lifetime: a worker thread that runs statements on a
+// connection holds one, so that code reached from the UI thread's event loop meanwhile
+// (timers, queued calls) can see it and keep off. Uses nest and may overlap.
+class ConnectionUse
+{
+public:
+    explicit ConnectionUse(Connection &connection);
+    ~ConnectionUse();
+    ConnectionUse(const ConnectionUse &) = delete;
+    ConnectionUse &operator=(const ConnectionUse &) = delete;
+
+private:
+    Connection &m_connection;
 };
 
 // Registers the calling thread with the client libraries for its lifetime

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "SqlError.h"
+#include "ServerWait.h"
 #include "SqlText.h"
 #include "UpdateResolver.h"
 
@@ -52,21 +53,29 @@ void Query::setKeyFields(const QStringList &fields)
 
 // Reads the statement's (first) result whole into a row store. Database servers stream the
 // rows into it, so the result is never held twice, once by the client library and once by
-// us; other engines read it as query() does.
+// us; other engines read it as query() does. With waitOnWorker the whole read, the filling
+// of the store included, runs on the waits' worker (waitForServer).
 RowStore Query::readResult(QList<ColumnInfo> &columns)
 {
     Connection &connection = requireConnection();
     RowStore rows;
-    if (connection.engineFamily() != u"mysql") {
-        ResultSet result = connection.query(m_sql);
-        columns = std::move(result.columns);
-        rows.appendAll(std::move(result.rows));
-        return rows;
-    }
-    const std::unique_ptr<Cursor> cursor = connection.openCursor(m_sql);
-    columns = cursor->columns();
-    while (cursor->next())
-        cursor->appendTo(rows);
+    const QString sql = m_sql; // the worker's own copy: the UI thread may change the text
+    const auto read = [&] {
+        if (connection.engineFamily() != u"mysql") {
+            ResultSet result = connection.query(sql);
+            columns = std::move(result.columns);
+            rows.appendAll(std::move(result.rows));
+            return;
+        }
+        const std::unique_ptr<Cursor> cursor = connection.openCursor(sql);
+        columns = cursor->columns();
+        while (cursor->next())
+            cursor->appendTo(rows);
+    };
+    if (m_waitOnWorker)
+        waitForServer(connection, read);
+    else
+        read();
     return rows;
 }
 

@@ -50,6 +50,11 @@ public:
     // Runs the SQL text as a statement without rows; returns the affected rows.
     qint64 execSql();
 
+    // With it set, open() and reload() wait for the server as waitForServer does: the
+    // statement runs on a worker while the windows keep repainting. Off by default.
+    void setWaitOnWorker(bool on) { m_waitOnWorker = on; }
+    bool waitsOnWorker() const { return m_waitOnWorker; }
+
     // The result's columns as the server described them (valid while open).
     const QList<ColumnInfo> &columns() const { return m_columns; }
 
@@ -103,6 +108,7 @@ private:
     };
 
     Connection &requireConnection() const;
+    // Runs the statement and reads its whole result (on the worker with waitOnWorker).
     RowStore readResult(QList<ColumnInfo> &columns);
     const UpdateTarget &updateTarget();
     void writeNow(const PendingUpdate &update, Row *written);
@@ -115,6 +121,7 @@ private:
     QString m_updateTable;
     QString m_updateDatabase;
     QStringList m_keyFields;
+    bool m_waitOnWorker = false;
     // The update table as described once per open: describing it costs server round trips.
     std::unique_ptr<UpdateTarget> m_updateTarget;
 

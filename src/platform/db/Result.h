@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 // One column of a result as the server describes it.
@@ -47,18 +49,33 @@ class RowStore;
 
 // A streaming read: rows come from the server one at a time and are not kept, so a
 // result of any size is read in bounded memory. While a cursor is open its connection
-// accepts no other statement; destroying the cursor drains what is left.
+// accepts no other statement; destroying the cursor drains what is left. Until it has been
+// read to its end (or has failed, or is destroyed) it keeps its connection in use.
 //
 // A driver may convert a row's values only when they are asked for: it then calls
-// startLazyRow() in next() and answers readValue().
+// startLazyRow() in fetch() and answers readValue().
 class Cursor
 {
 public:
-    virtual ~Cursor() = default;
+    Cursor() = default;
+    virtual ~Cursor() { release(); }
+    Cursor(const Cursor &) = delete;
+    Cursor &operator=(const Cursor &) = delete;
 
     const QList<ColumnInfo> &columns() const { return m_columns; }
     // Moves to the next row; false at the end. Throws SqlError when the read fails.
-    virtual bool next() = 0;
+    bool next()
+    {
+        try {
+            if (fetch())
+                return true;
+        } catch (...) {
+            release();
+            throw;
+        }
+        release();
+        return false;
+    }
     const Row &row() const
     {
         for (int column = 0; column < int(m_unread.size()); ++column)
@@ -77,6 +94,8 @@ public:
     virtual void appendTo(RowStore &store) const;
 
 protected:
+    // The driver's read of the next row; false at the end.
+    virtual bool fetch() = 0;
     // The current row's values are read on demand from now on.
     void startLazyRow()
     {
@@ -99,5 +118,16 @@ protected:
     mutable Row m_row;
 
 private:
+    friend class Connection;
+    void release()
+    {
+        if (m_uses) {
+            m_uses->fetch_sub(1, std::memory_order_acq_rel);
+            m_uses.reset();
+        }
+    }
+
     mutable std::vector<bool> m_unread; // empty when the driver fills m_row itself
+    // The use count of the connection while pending; shared, so a cursor may outlive it.
+    std::shared_ptr<std::atomic<int>> m_uses;
 };

@@ -122,6 +122,9 @@ std::unique_ptr<ScriptSplitter> ScriptProcessor::splitter() const
     result->setDelimiter(m_delimiter);
     result->setDelimiterType(m_delimiterType);
     result->setParamCheck(m_paramCheck);
+    // Strings are cut as the server will read them.
+    result->setBackslashEscapes(
+        !m_connection || m_connection->backslashMode() == BackslashMode::Escape);
     return result;
 }
 

@@ -175,7 +175,7 @@ qsizetype ScriptSplitter::endOfLine(qsizetype index)
 qsizetype ScriptSplitter::skipQuoted(qsizetype index)
 {
     const QChar quote = at(index);
-    const bool escapes = quote != u'`';
+    const bool escapes = m_backslashEscapes && quote != u'`';
     ++index;
     for (;;) {
         if (!load(index))

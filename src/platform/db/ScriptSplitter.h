@@ -59,6 +59,11 @@ public:
     // ScriptStatement::parameters.
     void setParamCheck(bool on) { m_paramCheck = on; }
     bool paramCheck() const { return m_paramCheck; }
+    // On (the default): a backslash inside a quoted string escapes the next character, as
+    // the server reads it in its default mode. Off: an ordinary character, as under
+    // NO_BACKSLASH_ESCAPES.
+    void setBackslashEscapes(bool on) { m_backslashEscapes = on; }
+    bool backslashEscapes() const { return m_backslashEscapes; }
     // When set, every quoted string or name, comment, delimiter and DELIMITER line read is
     // appended to it, in the order of the script: the stretches that a change of white
     // space must stay out of for the statements to stay the same. Not owned.
@@ -101,6 +106,7 @@ private:
     QString m_delimiter = QStringLiteral(";");
     ScriptDelimiterType m_type = ScriptDelimiterType::Delimiter;
     bool m_paramCheck = false;
+    bool m_backslashEscapes = true;
     QList<ScriptSpan> *m_opaqueSpans = nullptr;
     qint64 m_dropped = 0; // characters compact() removed from the front of m_buf
 };

@@ -14,6 +14,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 FindReplaceDialog::FindReplaceDialog(Kind kind, QWidget *parent)
     : QDialog(parent)
     , m_kind(kind)
@@ -193,6 +197,116 @@ private:
     QsciScintilla &m_editor;
 };
 
+// The occurrences from `from` on (going up: before it), in the order of the text, none
+// overlapping another.
+std::vector<std::pair<long, long>> occurrences(
+    QsciScintilla &editor, const QByteArray &needle, long from, bool up, int flags)
+{
+    std::vector<std::pair<long, long>> found;
+    const long length = editor.SendScintilla(Base::SCI_GETLENGTH);
+    long position = from;
+    while (findInRange(editor, needle, position, up ? 0 : length, flags)) {
+        const long start = targetStart(editor);
+        const long end = targetEnd(editor);
+        found.emplace_back(start, end);
+        position = up ? start : end;
+    }
+    if (up)
+        std::reverse(found.begin(), found.end());
+    return found;
+}
+
+bool hasLineBreak(const QByteArray &text)
+{
+    return text.contains('\n') || text.contains('\r');
+}
+
+// Every occurrence replaced as one change of the text: the span from the first to the last
+// is built anew once and put in place of the old one, so the editor updates itself (lines,
+// markers, notifications, undo) once instead of once per occurrence. The line markers of the
+// span's lines stay as they were, but for the lines with a replacement, which the editor's
+// own change tracking marks as it marks any edited line.
+int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray &newText,
+    long from, bool up, int flags)
+{
+    const std::vector<std::pair<long, long>> found = occurrences(editor, needle, from, up, flags);
+    if (found.empty())
+        return 0;
+    const long spanStart = found.front().first;
+    const long spanEnd = found.back().second;
+    const char *old = reinterpret_cast<const char *>(
+        editor.SendScintilla(Base::SCI_GETRANGEPOINTER, spanStart, spanEnd - spanStart));
+    QByteArray span;
+    span.reserve(qsizetype(spanEnd - spanStart)
+        + qsizetype(found.size()) * (newText.size() - needle.size()));
+    long copied = spanStart;
+    for (const auto &[start, end] : found) {
+        span.append(old + (copied - spanStart), start - copied);
+        span.append(newText);
+        copied = end;
+    }
+
+    // A line break in either text moves the lines: the markers then go with the editor's
+    // own handling of the change.
+    const bool sameLines = !hasLineBreak(needle) && !hasLineBreak(newText);
+    const long firstLine = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, spanStart);
+    const long lastLine = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, spanEnd);
+    std::vector<std::pair<long, long>> markers; // line and its markers, for marked lines
+    if (sameLines) {
+        long line = firstLine;
+        while ((line = editor.SendScintilla(Base::SCI_MARKERNEXT, line, -1)) >= 0
+            && line <= lastLine) {
+            markers.emplace_back(line, editor.SendScintilla(Base::SCI_MARKERGET, line));
+            ++line;
+        }
+    }
+    std::vector<long> replacedLines;
+    if (sameLines) {
+        replacedLines.reserve(found.size());
+        for (const auto &occurrence : found) {
+            const long line = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, occurrence.first);
+            if (replacedLines.empty() || replacedLines.back() != line)
+                replacedLines.push_back(line);
+        }
+    }
+
+    {
+        UndoStep step(editor);
+        editor.SendScintilla(Base::SCI_SETTARGETRANGE, spanStart, spanEnd);
+        replaceTarget(editor, span);
+    }
+
+    if (sameLines) {
+        // The lines without a replacement get their markers back; the change put the span's
+        // markers on its first line and the tracking marked every line of it.
+        auto marker = markers.cbegin();
+        auto replaced = replacedLines.cbegin();
+        for (long line = firstLine; line <= lastLine; ++line) {
+            while (marker != markers.cend() && marker->first < line)
+                ++marker;
+            while (replaced != replacedLines.cend() && *replaced < line)
+                ++replaced;
+            if (replaced != replacedLines.cend() && *replaced == line)
+                continue;
+            const long mask
+                = marker != markers.cend() && marker->first == line ? marker->second : 0;
+            if (editor.SendScintilla(Base::SCI_MARKERGET, line) == mask)
+                continue;
+            editor.SendScintilla(Base::SCI_MARKERDELETE, line, -1);
+            if (mask)
+                editor.SendScintilla(Base::SCI_MARKERADDSET, line, mask);
+        }
+    }
+
+    // The last occurrence replaced is selected (going down the one nearest the end, going up
+    // the one nearest the start) without scrolling to it: showing a place far down a big text
+    // would have the whole text before it highlighted first.
+    const long lastStart = up ? spanStart : spanStart + span.size() - newText.size();
+    editor.SendScintilla(Base::SCI_SETANCHOR, lastStart);
+    editor.SendScintilla(Base::SCI_SETCURRENTPOS, long(lastStart + newText.size()));
+    return int(found.size());
+}
+
 } // namespace
 
 int searchReplace(
@@ -237,25 +351,8 @@ int searchReplace(
     else
         from = options.testFlag(SearchOption::FindContinue) ? selectionEnd : caret;
 
-    if (options.testFlag(SearchOption::ReplaceAll)) {
-        int count = 0;
-        long position = from;
-        long lastStart = -1;
-        long lastEnd = -1;
-        UndoStep step(editor);
-        while (true) {
-            const long end = up ? 0 : editor.SendScintilla(Base::SCI_GETLENGTH);
-            if (!findInRange(editor, needle, position, end, flags))
-                break;
-            lastStart = targetStart(editor);
-            lastEnd = replaceTarget(editor, newText);
-            position = up ? lastStart : lastEnd;
-            ++count;
-        }
-        if (count > 0)
-            editor.SendScintilla(Base::SCI_SETSEL, lastStart, lastEnd);
-        return count;
-    }
+    if (options.testFlag(SearchOption::ReplaceAll))
+        return replaceAll(editor, needle, newText, from, up, flags);
 
     if (!findInRange(editor, needle, from, up ? 0 : length, flags))
         return 0;

@@ -1,5 +1,6 @@
 #include "GridReport.h"
 
+#include "platform/db/Dataset.h"
 #include "platform/ui/DataGridDelegate.h"
 
 #include <QFontMetricsF>
@@ -17,6 +18,22 @@
 #include <utility>
 
 namespace {
+
+// How many of a column's longest texts are measured for its width: the digits of a font are
+// alike wide, so the longest number texts hold the widest.
+constexpr qsizetype measuredCells = 4;
+
+// Keeps the texts with the most characters, longest first.
+void keepLongest(QStringList &longest, const QString &text)
+{
+    if (longest.size() == measuredCells && longest.last().size() >= text.size())
+        return;
+    auto place = std::find_if(longest.begin(), longest.end(),
+        [&text](const QString &kept) { return kept.size() < text.size(); });
+    longest.insert(place, text);
+    if (longest.size() > measuredCells)
+        longest.removeLast();
+}
 
 // No cell shows more than a line of a landscape page holds; memo texts and blobs of
 // megabytes are cut here so that a large grid stays a modest copy.
@@ -152,11 +169,15 @@ void GridReport::setGrid(const QTableView &grid)
         if (!alignment)
             alignment
                 = alignmentOf(model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole));
+        const QVariant type
+            = rows > 0 ? model->data(model->index(0, column), Dataset::FieldTypeRole) : QVariant();
         m_columns.append(Column {
             model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
             header->sectionSize(column) * pointsPerPixel,
             QStyle::visualAlignment(grid.layoutDirection(), alignment.value_or(Qt::AlignLeft))
                 & Qt::AlignHorizontal_Mask,
+            type.isValid() && isNumericType(FieldType(type.toInt())),
+            {},
         });
         m_columns.last().title = printable(m_columns.last().title);
         QAbstractItemDelegate *delegate = grid.itemDelegateForColumn(column);
@@ -172,7 +193,8 @@ void GridReport::setGrid(const QTableView &grid)
     const QString nullMarker = DataGridDelegate::nullText().trimmed();
     m_cells.reserve(qsizetype(rows) * sources.size());
     for (int row = 0; row < rows; ++row) {
-        for (const Source &source : std::as_const(sources)) {
+        for (qsizetype c = 0; c < sources.size(); ++c) {
+            const Source &source = sources.at(c);
             const QVariant value = model->data(model->index(row, source.column), Qt::DisplayRole);
             if (!value.isValid())
                 m_cells.append(source.marksNull ? nullMarker : QString());
@@ -180,6 +202,8 @@ void GridReport::setGrid(const QTableView &grid)
                 m_cells.append(printable(source.delegate->displayText(value, locale)));
             else
                 m_cells.append(printable(value.toString()));
+            if (m_columns.at(c).numbers)
+                keepLongest(m_columns[c].longest, m_cells.last());
         }
     }
     m_rowCount = rows;
@@ -195,14 +219,45 @@ int GridReport::layoutBody(const QPaintDevice &device, QSizeF body)
     layout.titleHeight = titles.height() + 2 * millimetres(device, 0.8);
     layout.rowHeight = cells.height() + 2 * millimetres(device, 0.5);
 
-    // As wide as on the screen, narrowed all alike when the page is narrower.
+    // The screen's proportions across the page's width. A number column asks at least what
+    // its widest value needs; where the page is too narrow for all, the other columns give
+    // way (and all alike only when the numbers alone are wider than the page).
     const qreal devicePerPoint = device.logicalDpiX() / 72.0;
-    qreal total = 0;
-    for (const Column &column : std::as_const(m_columns))
-        total += column.points * devicePerPoint;
-    const qreal scale = total > body.width() && total > 0 ? body.width() / total : 1;
-    for (const Column &column : std::as_const(m_columns))
-        layout.widths.append(column.points * devicePerPoint * scale);
+    QList<qreal> wanted;
+    QList<qreal> least;
+    for (const Column &column : std::as_const(m_columns)) {
+        qreal need = 0;
+        for (const QString &text : column.longest)
+            need = std::max(need, cells.horizontalAdvance(text));
+        if (column.numbers)
+            need = std::max(need, titles.horizontalAdvance(column.title));
+        need = column.numbers ? need + 2 * layout.padding + layout.lineWidth : 0;
+        least.append(need);
+        wanted.append(std::max(column.points * devicePerPoint, need));
+    }
+    const qreal total = std::accumulate(wanted.cbegin(), wanted.cend(), qreal(0));
+    const qreal kept = std::accumulate(least.cbegin(), least.cend(), qreal(0));
+    if (total <= 0) {
+        layout.widths = wanted;
+    } else if (total <= body.width()) {
+        for (const qreal width : std::as_const(wanted))
+            layout.widths.append(width * body.width() / total);
+    } else {
+        qreal flexible = 0;
+        for (qsizetype c = 0; c < wanted.size(); ++c) {
+            if (least[c] <= 0)
+                flexible += wanted[c];
+        }
+        const bool numbersFit = kept < body.width() && flexible > 0;
+        for (qsizetype c = 0; c < wanted.size(); ++c) {
+            if (!numbersFit)
+                layout.widths.append(wanted[c] * body.width() / total);
+            else if (least[c] > 0)
+                layout.widths.append(least[c]);
+            else
+                layout.widths.append(wanted[c] * (body.width() - kept) / flexible);
+        }
+    }
 
     layout.rowsPerPage
         = std::max(1, int(std::floor((body.height() - layout.titleHeight) / layout.rowHeight)));
@@ -266,4 +321,41 @@ void GridReport::paintBody(
     painter.drawLines(lines);
     painter.setPen(QPen(m_textColor, layout.lineWidth * 3, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QPointF(left, rowsTop), QPointF(right, rowsTop));
+}
+
+QStringList GridReport::bodyText(int page) const
+{
+    const qsizetype columns = m_columns.size();
+    if (columns == 0)
+        return {};
+    const int first = std::max(0, (page - 1) * m_layout.rowsPerPage);
+    const int last = std::min(m_rowCount, first + m_layout.rowsPerPage);
+    const auto cell = [this, columns](int row, qsizetype column) -> const QString & {
+        return m_cells[qsizetype(row) * columns + column];
+    };
+    QList<qsizetype> widths(columns);
+    for (qsizetype c = 0; c < columns; ++c) {
+        widths[c] = m_columns[c].title.size();
+        for (int row = first; row < last; ++row)
+            widths[c] = std::max(widths[c], cell(row, c).size());
+    }
+    const auto line = [&](const auto &textOf) {
+        QStringList texts;
+        for (qsizetype c = 0; c < columns; ++c) {
+            const QString &text = textOf(c);
+            texts << (m_columns[c].alignment.testFlag(Qt::AlignRight)
+                    ? text.rightJustified(widths[c])
+                    : text.leftJustified(widths[c]));
+        }
+        return texts.join(QStringLiteral("  ")).trimmed();
+    };
+    QStringList lines;
+    lines << line([this](qsizetype c) -> const QString & { return m_columns[c].title; });
+    QStringList rules;
+    for (const qsizetype width : widths)
+        rules << QString(width, u'-');
+    lines << rules.join(QStringLiteral("  "));
+    for (int row = first; row < last; ++row)
+        lines << line([&](qsizetype c) -> const QString & { return cell(row, c); });
+    return lines;
 }

@@ -30,6 +30,8 @@ public:
 
     // Takes the grid's visible columns in visual order (header labels, widths as shown,
     // alignment) and every row of its model, cell texts as the grid's delegates display them.
+    // On the page the columns keep the screen's proportions and fill the page's width; a
+    // column of numbers is never narrower than its widest value needs, so no number is cut.
     void setGrid(const QTableView &grid);
 
     using PagedReport::pageCount;
@@ -44,6 +46,8 @@ private:
         QString title;
         qreal points = 0; // the width shown on the screen, in points
         Qt::Alignment alignment = Qt::AlignLeft;
+        bool numbers = false; // the column's values are numbers, which are never cut
+        QStringList longest; // the cells with the most characters, measured when laid out
     };
 
     // Where the columns and rows go on the device prepared for.
@@ -60,6 +64,9 @@ private:
     int layoutBody(const QPaintDevice &device, QSizeF body) override;
     void paintBody(
         QPainter &painter, const QPaintDevice &device, const QRectF &body, int page) const override;
+    // The column titles, a rule and the page's rows, each column as wide as its widest text
+    // on the page.
+    QStringList bodyText(int page) const override;
 
     QList<Column> m_columns;
     QList<QString> m_cells; // row by row, one text per column

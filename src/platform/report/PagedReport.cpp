@@ -3,6 +3,7 @@
 #include "ReportPreview.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
@@ -171,12 +172,35 @@ bool PagedReport::printWithProgress(QPrinter &printer, const Progress &progress)
 
 void PagedReport::writePdf(const QString &path)
 {
-    QPdfWriter writer(path);
-    if (!writer.setPageLayout(m_template.pageLayout()))
-        throw ReportError(
-            QStringLiteral("Cannot set the page layout of %1").arg(path).toStdString());
-    const int pages = prepare(writer);
-    render(writer, 1, pages);
+    writePdfWithProgress(path, {});
+}
+
+bool PagedReport::writePdfWithProgress(const QString &path, const Progress &progress)
+{
+    bool written = false;
+    {
+        QPdfWriter writer(path);
+        if (!writer.setPageLayout(m_template.pageLayout()))
+            throw ReportError(
+                QStringLiteral("Cannot set the page layout of %1").arg(path).toStdString());
+        const int pages = prepare(writer);
+        written = renderPages(writer, 1, pages, 1, progress);
+    }
+    // A stopped file holds only some of the pages: it goes.
+    if (!written)
+        QFile::remove(path);
+    return written;
+}
+
+QStringList PagedReport::pageText(int page) const
+{
+    QStringList lines;
+    if (!m_template.header.isEmpty())
+        lines << expand(m_template.header, page) << QString();
+    lines += bodyText(page);
+    if (!m_template.footer.isEmpty())
+        lines << QString() << expand(m_template.footer, page);
+    return lines;
 }
 
 void PagedReport::preview(QWidget *parent)

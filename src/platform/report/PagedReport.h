@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -69,6 +70,10 @@ protected:
     virtual void paintBody(
         QPainter &painter, const QPaintDevice &device, const QRectF &body, int page) const = 0;
 
+    // The body of one prepared page as lines of plain text (for the text and web page
+    // exports), in the order it is painted.
+    virtual QStringList bodyText(int page) const = 0;
+
     // How a header too long for its line is shortened (a file name keeps its end).
     void setHeaderElideMode(Qt::TextElideMode mode) { m_headerElide = mode; }
 
@@ -87,11 +92,16 @@ private:
     // Header, body and footer of one page in the device's coordinates (the origin at the
     // top left of the printable area).
     void paintPage(QPainter &painter, const QPaintDevice &device, int page) const;
+    // Header, body and footer of one prepared page as lines of plain text; an empty header
+    // or footer gives no line.
+    QStringList pageText(int page) const;
     // render() with progress; false when stopped (a printer's job is then aborted).
     bool renderPages(QPagedPaintDevice &device, int fromPage, int toPage, int copies,
         const Progress &progress) const;
     // print() with progress; false when stopped.
     bool printWithProgress(QPrinter &printer, const Progress &progress);
+    // writePdf() with progress; false when stopped, and the file is then removed.
+    bool writePdfWithProgress(const QString &path, const Progress &progress);
 
     ReportTemplate m_template;
     QHash<QString, QString> m_variables;

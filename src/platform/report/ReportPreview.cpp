@@ -5,12 +5,16 @@
 #include "platform/ui/TextLookup.h"
 
 #include <QAction>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -159,6 +163,25 @@ ReportPreview::ReportPreview(PagedReport &report, QPrinter &printer, QWidget *pa
     tools->addAction(m_zoomIn);
     tools->addAction(m_fitWidth);
     tools->addAction(m_fitWholePage);
+    tools->addSeparator();
+
+    m_exportPictures
+        = addTool(QStringLiteral("previewExportPicture"), lookupText(u"relat_exp_imagem"), {});
+    m_exportWebPage
+        = addTool(QStringLiteral("previewExportHtml"), lookupText(u"relat_exp_html"), {});
+    m_exportPdf = addTool(QStringLiteral("previewExportPdf"), lookupText(u"relat_exp_pdf"), {});
+    m_exportText = addTool(QStringLiteral("previewExportText"), lookupText(u"relat_exp_texto"), {});
+    auto *exports = new QMenu(this);
+    exports->setObjectName(QStringLiteral("previewExportMenu"));
+    exports->addActions({ m_exportPictures, m_exportWebPage, m_exportPdf, m_exportText });
+    auto *exportButton = new QToolButton(tools);
+    exportButton->setObjectName(QStringLiteral("previewExport"));
+    exportButton->setText(lookupText(u"relat_exportar"));
+    exportButton->setIcon(themed("document-save-as"));
+    exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    exportButton->setMenu(exports);
+    tools->addWidget(exportButton);
 
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setObjectName(QStringLiteral("previewScrollArea"));
@@ -186,6 +209,10 @@ ReportPreview::ReportPreview(PagedReport &report, QPrinter &printer, QWidget *pa
     connect(m_zoomOut, &QAction::triggered, this, [this] { setZoom(m_zoom / zoomStep); });
     connect(m_fitWidth, &QAction::triggered, this, &ReportPreview::fitWidth);
     connect(m_fitWholePage, &QAction::triggered, this, &ReportPreview::fitWholePage);
+    connect(m_exportPictures, &QAction::triggered, this, &ReportPreview::exportPictures);
+    connect(m_exportWebPage, &QAction::triggered, this, &ReportPreview::exportWebPage);
+    connect(m_exportPdf, &QAction::triggered, this, &ReportPreview::exportPdf);
+    connect(m_exportText, &QAction::triggered, this, &ReportPreview::exportText);
 
     const QRect desk = (parent ? parent->screen() : screen())->availableGeometry();
     resize(std::min(1100, desk.width() * 9 / 10), std::min(850, desk.height() * 9 / 10));
@@ -303,32 +330,173 @@ void ReportPreview::refresh()
     m_fitWidth->setChecked(m_fit == Fit::Width);
     m_fitWholePage->setChecked(m_fit == Fit::WholePage);
 
+    if (m_printer.pageLayout().fullRectPixels(m_printer.resolution()).isEmpty())
+        return;
+    m_view->setPicture(pagePicture(m_page, paperOnScreen() * m_zoom, m_view->devicePixelRatioF()));
+}
+
+QImage ReportPreview::pagePicture(int page, QSizeF size, qreal pixelRatio) const
+{
     // The page is painted as the printer will have it: laid out at the printer's resolution
-    // and scaled to the screen. The picture takes the printer's resolution too, so fonts
+    // and scaled to the picture. The picture takes the printer's resolution too, so fonts
     // resolve to the sizes they were measured at.
     const int dpi = m_printer.resolution();
     const QPageLayout layout = m_printer.pageLayout();
     const QRect paper = layout.fullRectPixels(dpi);
     const QRect printable = layout.paintRectPixels(dpi);
-    if (paper.isEmpty())
-        return;
-    const qreal ratio = m_view->devicePixelRatioF();
-    const QSizeF shown = paperOnScreen() * m_zoom;
-    QImage picture((shown * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(ratio);
+    QImage picture((size * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(pixelRatio);
     const int dotsPerMetre = qRound(dpi / 0.0254);
     picture.setDotsPerMeterX(dotsPerMetre);
     picture.setDotsPerMeterY(dotsPerMetre);
     picture.fill(Qt::white);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.scale(shown.width() / paper.width(), shown.height() / paper.height());
-        painter.translate(printable.topLeft() - paper.topLeft());
-        m_report.paintPage(painter, m_printer, m_page);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(size.width() / paper.width(), size.height() / paper.height());
+    painter.translate(printable.topLeft() - paper.topLeft());
+    m_report.paintPage(painter, m_printer, page);
+    painter.end();
+    return picture;
+}
+
+bool ReportPreview::withProgress(const QString &objectName, const QString &title,
+    const std::function<bool(const std::function<bool(int, int)> &step)> &work)
+{
+    QProgressDialog progress(this);
+    progress.setObjectName(objectName);
+    progress.setWindowTitle(title);
+    progress.setCancelButtonText(lookupText(u"cancelar"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    const bool done = work([&progress](int done, int total) {
+        progress.setMaximum(total);
+        progress.setLabelText(QStringLiteral("%1 / %2").arg(done).arg(total));
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    return done;
+}
+
+QString ReportPreview::exportFileName(QAction *item, const QString &pattern, const QString &suffix)
+{
+    const QString caption = item->text();
+    return Dialogs::saveFileName(caption, QString(), caption + QLatin1Char('|') + pattern,
+        QStringLiteral("report.") + suffix);
+}
+
+void ReportPreview::writeExport(const QString &path, const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (const ReportError &error) {
+        Dialogs::errorBox(u"erro_salvar_arquivo",
+            QDir::toNativeSeparators(path) + QStringLiteral(": ")
+                + QString::fromStdString(error.what()));
     }
-    m_view->setPicture(std::move(picture));
+}
+
+void ReportPreview::exportPictures()
+{
+    const QString path = exportFileName(m_exportPictures, QStringLiteral("*.png"), u"png"_qs);
+    if (path.isEmpty())
+        return;
+    writeExport(path, [this, &path] {
+        // The paper at 150 dots per inch: sharp enough to read, small enough to send.
+        constexpr qreal picturesDpi = 150;
+        const int dpi = m_printer.resolution();
+        const QSizeF size
+            = QSizeF(m_printer.pageLayout().fullRectPixels(dpi).size()) * (picturesDpi / dpi);
+        const int pages = std::max(pageCount(), 1);
+        const QFileInfo chosen(path);
+        withProgress(u"exportProgress"_qs, m_exportPictures->text(), [&](const auto &step) {
+            for (int page = 1; page <= pages; ++page) {
+                QString file = path;
+                if (pages > 1)
+                    file = chosen.dir().filePath(chosen.completeBaseName() + QStringLiteral("_")
+                        + QString::number(page) + QStringLiteral(".")
+                        + (chosen.suffix().isEmpty() ? u"png"_qs : chosen.suffix()));
+                QSaveFile out(file);
+                if (!out.open(QIODevice::WriteOnly) || !pagePicture(page, size, 1).save(&out, "PNG")
+                    || !out.commit())
+                    throw ReportError(out.errorString().toStdString());
+                if (!step(page, pages))
+                    return false;
+            }
+            return true;
+        });
+    });
+}
+
+namespace {
+
+// Writes the text whole or not at all.
+void writeTextFile(const QString &path, const QString &text)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
+        throw ReportError(out.errorString().toStdString());
+}
+
+} // namespace
+
+void ReportPreview::exportWebPage()
+{
+    const QString path
+        = exportFileName(m_exportWebPage, QStringLiteral("*.html;*.htm"), u"html"_qs);
+    if (path.isEmpty())
+        return;
+    writeExport(path, [this, &path] {
+        QString html = QStringLiteral(
+            "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
+            "<style>section { page-break-after: always; margin-bottom: 2em; }</style>\n"
+            "</head>\n<body>\n")
+                           .arg(webPageTitle().toHtmlEscaped());
+        for (int page = 1; page <= std::max(pageCount(), 1); ++page) {
+            html += QStringLiteral("<section>\n<pre>");
+            html += m_report.pageText(page).join(u'\n').toHtmlEscaped();
+            html += QStringLiteral("</pre>\n</section>\n");
+        }
+        html += QStringLiteral("</body>\n</html>\n");
+        writeTextFile(path, html);
+    });
+}
+
+QString ReportPreview::webPageTitle() const
+{
+    const QString header = m_report.expand(m_report.reportTemplate().header, 1).trimmed();
+    return header.isEmpty() ? windowTitle() : header;
+}
+
+void ReportPreview::exportPdf()
+{
+    const QString path = exportFileName(m_exportPdf, QStringLiteral("*.pdf"), u"pdf"_qs);
+    if (path.isEmpty())
+        return;
+    writeExport(path, [this, &path] {
+        withProgress(u"exportProgress"_qs, m_exportPdf->text(),
+            [this, &path](const auto &step) { return m_report.writePdfWithProgress(path, step); });
+    });
+    // The PDF laid the pages out for its own paper: back to the printer's.
+    m_report.layOut(m_printer);
+    refresh();
+}
+
+void ReportPreview::exportText()
+{
+    const QString path = exportFileName(m_exportText, QStringLiteral("*.txt"), u"txt"_qs);
+    if (path.isEmpty())
+        return;
+    writeExport(path, [this, &path] {
+        QStringList pages;
+        for (int page = 1; page <= std::max(pageCount(), 1); ++page)
+            pages << m_report.pageText(page).join(u'\n') + u'\n';
+        // Pages part with a form feed, as a printer reads them.
+        writeTextFile(path, pages.join(u'\f'));
+    });
 }
 
 void ReportPreview::print()
@@ -342,21 +510,8 @@ void ReportPreview::print()
     if (Dialogs::execDialog(dialog) != QDialog::Accepted)
         return;
 
-    QProgressDialog progress(this);
-    progress.setObjectName(QStringLiteral("printProgress"));
-    progress.setWindowTitle(lookupText(u"imprimir"));
-    progress.setCancelButtonText(lookupText(u"cancelar"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    const bool printed = m_report.printWithProgress(m_printer, [&progress](int done, int total) {
-        progress.setMaximum(total);
-        progress.setLabelText(QStringLiteral("%1 / %2").arg(done).arg(total));
-        progress.setValue(done);
-        return !progress.wasCanceled();
-    });
-    progress.close();
+    const bool printed = withProgress(u"printProgress"_qs, lookupText(u"imprimir"),
+        [this](const auto &step) { return m_report.printWithProgress(m_printer, step); });
     if (printed) {
         accept();
         return;

@@ -116,3 +116,18 @@ void TextReport::paintBody(
         y += body.lineSpacing();
     }
 }
+
+QStringList TextReport::bodyText(int page) const
+{
+    QStringList lines;
+    if (page < 1 || page > m_pages.size())
+        return lines;
+    const int digits = numberDigits(m_lines.size());
+    for (const Row &row : m_pages[page - 1]) {
+        if (reportTemplate().lineNumbers)
+            lines << row.number.leftJustified(digits) + QStringLiteral("  ") + row.text;
+        else
+            lines << row.text;
+    }
+    return lines;
+}

@@ -40,6 +40,7 @@ private:
     int layoutBody(const QPaintDevice &device, QSizeF body) override;
     void paintBody(
         QPainter &painter, const QPaintDevice &device, const QRectF &body, int page) const override;
+    QStringList bodyText(int page) const override;
     // The width of the line-number column on the device; 0 without numbers.
     qreal numberWidth(const QPaintDevice &device) const;
 

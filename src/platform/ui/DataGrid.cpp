@@ -26,6 +26,12 @@ DataGrid::DataGrid(QWidget *parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
+    // The selected row keeps the selection colour when the grid or its window is not the
+    // active one: the style's inactive grey on the grid's grey reads as disabled.
+    QPalette colours = palette();
+    for (const QPalette::ColorRole role : { QPalette::Highlight, QPalette::HighlightedText })
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    setPalette(colours);
 }
 
 DataGrid::~DataGrid()
@@ -152,12 +158,46 @@ void DataGrid::fitColumnsToContents(int maxWidth)
         return;
     horizontalHeader()->setResizeContentsPrecision(sizingSampleRows);
     resizeColumnsToContents();
-    if (maxWidth <= 0)
-        return;
     for (int column = 0; column < model()->columnCount(); ++column) {
-        if (columnWidth(column) > maxWidth)
+        if (maxWidth > 0 && columnWidth(column) > maxWidth)
             setColumnWidth(column, maxWidth);
+        if (const int numbers = widestNumberWidth(column); numbers > columnWidth(column))
+            setColumnWidth(column, numbers);
     }
+}
+
+int DataGrid::widestNumberWidth(int column) const
+{
+    const QAbstractItemModel *rows = model();
+    if (!m_dataset || rows != m_dataset || isColumnHidden(column)
+        || !isNumericType(FieldType(rows->index(0, column).data(Dataset::FieldTypeRole).toInt())))
+        return 0;
+    // The widest text of a number column is that of its smallest or its largest value; a
+    // walk over the values costs no text and no allocation per row.
+    int smallest = -1;
+    int largest = -1;
+    double low = 0;
+    double high = 0;
+    for (int row = 0; row < m_dataset->rowCount(); ++row) {
+        const QVariant value = rows->index(row, column).data(Qt::EditRole);
+        if (!value.isValid())
+            continue;
+        const double number = value.toDouble();
+        if (smallest < 0 || number < low) {
+            smallest = row;
+            low = number;
+        }
+        if (largest < 0 || number > high) {
+            largest = row;
+            high = number;
+        }
+    }
+    int width = 0;
+    for (const int row : { smallest, largest }) {
+        if (row >= 0)
+            width = std::max(width, sizeHintForIndex(rows->index(row, column)).width());
+    }
+    return width > 0 && showGrid() ? width + 1 : width;
 }
 
 void DataGrid::setAllColumnWidths(int width)
@@ -263,8 +303,13 @@ void DataGrid::gridCurrentChanged(const QModelIndex &current)
 {
     if (!m_dataset || m_syncing || m_structureChanges > 0 || !current.isValid())
         return;
-    if (current.row() != m_dataset->recNo())
-        moveDatasetTo(current.row());
+    if (current.row() == m_dataset->recNo())
+        return;
+    if (m_rowLeaveCheck && !m_rowLeaveCheck(current.row())) {
+        datasetCurrentChanged();
+        return;
+    }
+    moveDatasetTo(current.row());
 }
 
 void DataGrid::moveDatasetTo(int row)

@@ -66,10 +66,13 @@ public:
     void clearCheckBoxField(const QString &fieldName);
 
     // How many rows column fitting measures (besides those on screen): the rows a maximised
-    // grid shows fit well within it, and a result of millions of rows is never walked.
+    // grid shows fit well within it, and the texts of a result of millions of rows are never
+    // all measured (number columns only compare their values, see fitColumnsToContents).
     static constexpr int sizingSampleRows = 100;
     // Fits every column to its title and the sampled rows' contents; a width above maxWidth
-    // (when above 0) is cut to it.
+    // (when above 0) is cut to it. A number column is also as wide as its smallest and its
+    // largest value need, wherever those rows are and whatever maxWidth says: a number is
+    // never shown cut.
     void fitColumnsToContents(int maxWidth = 0);
     // Gives every column the same width.
     void setAllColumnWidths(int width);
@@ -89,6 +92,11 @@ public:
     void setFailureHandler(FailureHandler handler) { m_failureHandler = std::move(handler); }
     // Hands the failure to the handler at once; for the grid's own delegates.
     void showFailure(std::exception_ptr failure);
+
+    // Asked before a click or a key moves the grid to another row: false keeps the dataset
+    // where it is (the check may have moved it itself), and the grid follows the dataset.
+    using RowLeaveCheck = std::function<bool(int row)>;
+    void setRowLeaveCheck(RowLeaveCheck check) { m_rowLeaveCheck = std::move(check); }
 
     // The editor open on the current cell; nullptr when none is.
     QWidget *openEditor() const;
@@ -120,6 +128,8 @@ private:
     void structureChangeEnds();
     void datasetReset();
     bool handleModifiedClick(QMouseEvent *event, const QModelIndex &index);
+    // What the widest value of a number column needs; 0 for other columns.
+    int widestNumberWidth(int column) const;
 
     Dataset *m_dataset = nullptr;
     DataGridDelegate *m_delegate;
@@ -133,5 +143,6 @@ private:
     QHash<QString, CheckBoxValues> m_checkBoxFields; // by lower-case field name
     QList<std::optional<CheckBoxValues>> m_checkBoxColumns; // by column, from the fields
     FailureHandler m_failureHandler;
+    RowLeaveCheck m_rowLeaveCheck;
     int m_failuresShown = 0; // counts showFailure() calls: a commit of an editor was refused
 };

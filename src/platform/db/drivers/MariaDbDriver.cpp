@@ -289,7 +289,7 @@ public:
     MariaDbCursor(MariaDbDriver &driver, MYSQL_RES *result);
     ~MariaDbCursor() override;
 
-    bool next() override;
+    bool fetch() override;
     void appendTo(RowStore &store) const override;
     void detach(); // the session goes away first: let go of it
 
@@ -397,7 +397,7 @@ void MariaDbCursor::detach()
     m_driver = nullptr;
 }
 
-bool MariaDbCursor::next()
+bool MariaDbCursor::fetch()
 {
     m_data = nullptr;
     m_lengths = nullptr;

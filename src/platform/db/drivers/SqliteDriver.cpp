@@ -160,7 +160,7 @@ public:
     SqliteCursor(SqliteDriver &driver, std::unique_ptr<Statement> statement, QString rest);
     ~SqliteCursor() override;
 
-    bool next() override;
+    bool fetch() override;
     void detach()
     {
         m_statement.reset();
@@ -244,7 +244,7 @@ SqliteCursor::~SqliteCursor()
         m_driver->cursorClosed(this);
 }
 
-bool SqliteCursor::next()
+bool SqliteCursor::fetch()
 {
     m_row.clear();
     if (!m_statement)

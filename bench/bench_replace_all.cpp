@@ -1,0 +1,124 @@
+// Replace all in a generated SQL script of about 50 MB with 366,340 occurrences, in an SQL
+// editor set up for scripts as the script window's is, against `sed` making the same
+// replacements in the same file. After a warm-up, each round times both; prints each round,
+// and last "ratio replace_all <median ours / median sed>".
+//
+// An optional argument gives the number of occurrences (one per line), for a quick run on a
+// smaller script. Needs no server.
+
+#include "BenchRounds.h"
+#include "BenchSupport.h"
+#include "platform/editor/FindReplaceDialog.h"
+#include "platform/editor/SqlEditor.h"
+#include "platform/editor/SqlHighlighter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+const QString searched = QStringLiteral("bench_rows");
+const QString replacement = QStringLiteral("bench_items");
+
+// One occurrence per line, the lines padded so that 366,340 of them make about 50 MB.
+qint64 writeScript(const QString &fileName, int occurrences)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    for (int i = 0; i < occurrences; ++i) {
+        QByteArray line = QStringLiteral("INSERT INTO `%1` (id, name, note) VALUES (%2, 'name %2', "
+                                         "'a note; with \\'quotes\\' -- and more text')")
+                              .arg(searched)
+                              .arg(i)
+                              .toUtf8();
+        line += ';';
+        line += QByteArray(qMax<qsizetype>(0, 141 - line.size()), ' ');
+        line += "\r\n";
+        file.write(line);
+    }
+    return file.size();
+}
+
+qint64 timeSed(const QString &fileName, const QString &output)
+{
+    QProcess sed;
+    sed.setStandardOutputFile(output);
+    QElapsedTimer timer;
+    timer.start();
+    sed.start(QStringLiteral("sed"),
+        { QStringLiteral("-e"), QStringLiteral("s/%1/%2/g").arg(searched, replacement), fileName });
+    if (!sed.waitForFinished(-1) || sed.exitStatus() != QProcess::NormalExit || sed.exitCode() != 0)
+        return -1;
+    return timer.nsecsElapsed();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Bench::preferOffscreenPlatform();
+    QApplication app(argc, argv);
+    const int occurrences = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 366340;
+
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("bench.sql"));
+    const qint64 size = writeScript(fileName, occurrences);
+    if (size < 0) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(fileName));
+        return 1;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QString text = QString::fromUtf8(file.readAll());
+    std::printf("script: %.1f MB, %d occurrences\n", size / 1048576.0, occurrences);
+
+    SqlHighlighter settings;
+    QList<double> ratios;
+    QList<double> oursMs;
+    QList<double> sedMs;
+    for (int round = 0; round <= Bench::measuredRounds; ++round) {
+        SqlEditor editor;
+        editor.useScriptSettings();
+        editor.setHighlighter(&settings);
+        editor.resize(800, 600);
+        editor.show();
+        editor.loadText(text);
+        QCoreApplication::processEvents();
+
+        QElapsedTimer timer;
+        timer.start();
+        const int replaced = searchReplace(editor, searched, replacement,
+            SearchOption::MatchCase | SearchOption::EntireScope | SearchOption::ReplaceAll);
+        QCoreApplication::processEvents(); // the repaint that follows belongs to it
+        const qint64 ours = timer.nsecsElapsed();
+        if (replaced != occurrences) {
+            std::fprintf(stderr, "replaced %d of %d\n", replaced, occurrences);
+            return 1;
+        }
+        const qint64 base = timeSed(fileName, folder.filePath(QStringLiteral("sed.sql")));
+        if (base < 0) {
+            std::fprintf(stderr, "sed failed\n");
+            return 1;
+        }
+        if (round == 0) {
+            std::printf("warm-up: replace all %.0f ms, sed %.0f ms\n", ours / 1e6, base / 1e6);
+            continue;
+        }
+        oursMs << ours / 1e6;
+        sedMs << base / 1e6;
+        ratios << double(ours) / double(base);
+        std::printf("round %d: replace all %.0f ms, sed %.0f ms\n", round, ours / 1e6, base / 1e6);
+    }
+    std::printf(
+        "median: replace all %.0f ms, sed %.0f ms\n", Bench::median(oursMs), Bench::median(sedMs));
+    std::printf("peak memory: %lld KiB\n", Bench::peakRssKiB());
+    std::printf("ratio replace_all %.2f\n", Bench::median(ratios));
+    return 0;
+}

@@ -1,0 +1,257 @@
+#include "uCriarBancoMysql.h"
+
+#include "BannerDialog.h"
+#include "DatabaseStatements.h"
+#include "SavedConnections.h"
+#include "uConectar.h"
+
+#include "core/ErrorHandler.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+void pump()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+TfCriarBancoMysql::TfCriarBancoMysql(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fCriarBancoMysql"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+    buildWindow();
+    FormCreate();
+}
+
+void TfCriarBancoMysql::buildWindow()
+{
+    auto make = [this](auto *widget, const char *name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+
+    QVBoxLayout *body = bannerDialogBody(this, Image3, "Image3");
+    Label2 = make(new QLabel(this), "Label2");
+    setBannerTitleFont(Label2);
+    Label13 = make(new QLabel(this), "Label13");
+    Label1 = make(new QLabel(this), "Label1");
+    Label1->setWordWrap(true);
+    body->addWidget(Label2);
+    body->addWidget(Label13);
+    body->addSpacing(6);
+    body->addWidget(Label1);
+    body->addSpacing(6);
+
+    auto *fields = new QFormLayout;
+    auto field
+        = [&](QLabel *&label, const char *labelName, QLineEdit *&edit, const char *editName) {
+              label = make(new QLabel(this), labelName);
+              edit = make(new QLineEdit(this), editName);
+              fields->addRow(label, edit);
+          };
+    field(Label10, "Label10", edNome, "edNome");
+    field(Label4, "Label4", edHost, "edHost");
+    field(Label7, "Label7", edPorta, "edPorta");
+    field(Label5, "Label5", edLogin, "edLogin");
+    field(Label6, "Label6", edSenha, "edSenha");
+    edSenha->setEchoMode(QLineEdit::Password);
+    edHost->setText(QStringLiteral("localhost"));
+    edPorta->setText(QStringLiteral("3306"));
+    edLogin->setText(QStringLiteral("root"));
+    auto list = [&](QLabel *&label, const char *labelName, QComboBox *&box, const char *boxName) {
+        label = make(new QLabel(this), labelName);
+        box = make(new QComboBox(this), boxName);
+        box->setMaxVisibleItems(20);
+        fields->addRow(label, box);
+    };
+    list(Label11, "Label11", cbCharset, "cbCharset");
+    list(Label12, "Label12", cbCollation, "cbCollation");
+    CheckBox1 = make(new QCheckBox(this), "CheckBox1");
+    CheckBox1->setChecked(true);
+    CheckBox2 = make(new QCheckBox(this), "CheckBox2");
+    CheckBox2->setChecked(true);
+    fields->addRow(QString(), CheckBox1);
+    fields->addRow(QString(), CheckBox2);
+    body->addLayout(fields);
+    body->addStretch(1);
+
+    auto *bar = new QHBoxLayout;
+    BitBtn1 = make(new QPushButton(this), "BitBtn1");
+    BitBtn2 = make(new QPushButton(this), "BitBtn2");
+    BitBtn1->setAutoDefault(false);
+    BitBtn2->setAutoDefault(false);
+    bar->addStretch(1);
+    bar->addWidget(BitBtn1);
+    bar->addWidget(BitBtn2);
+    body->addLayout(bar);
+
+    connect(cbCharset, &QComboBox::currentIndexChanged, this, [this] { cbCharsetChange(); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Change(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        // A refused connect or statement goes to the application's handler; the dialog
+        // stays open with what was typed.
+        try {
+            BitBtn1Click();
+        } catch (...) {
+            VexaApplication::handleException(this, std::current_exception());
+        }
+    });
+    connect(BitBtn2, &QPushButton::clicked, this, &TfCriarBancoMysql::BitBtn2Click);
+}
+
+void TfCriarBancoMysql::FormCreate()
+{
+    setWindowTitle(textOf("dcmdb_titulo"));
+    Label2->setText(textOf("dcmdb_l1"));
+    Label13->setText(textOf("dcmdb_l2"));
+    Label1->setText(textOf("dcmdb_l3") + QStringLiteral("\r\n\r\n") + textOf("dcmdb_l4"));
+    Label10->setText(textOf("dcmdb_l5"));
+    Label4->setText(QStringLiteral("Host"));
+    Label7->setText(textOf("dcmdb_l6"));
+    Label5->setText(textOf("dcmdb_l7"));
+    Label6->setText(textOf("dcmdb_l8"));
+    Label11->setText(textOf("dcmdb_l9"));
+    Label12->setText(textOf("dcmdb_l10"));
+    CheckBox2->setText(textOf("dcmdb_l11"));
+    CheckBox1->setText(textOf("dcmdb_l12"));
+    BitBtn1->setText(textOf("dcmdb_b1"));
+    BitBtn2->setText(textOf("dcmdb_b2"));
+    pump();
+    if (dm)
+        Image3->setPixmap(dm->imgVbanner.picture(0));
+    {
+        // The collation box stays empty until the character set changes.
+        const QSignalBlocker quiet(cbCharset);
+        for (const CharacterSetCollations &entry : characterSetTable())
+            cbCharset->addItem(QString::fromUtf16(entry.charset));
+        pump();
+        cbCharset->setCurrentIndex(0);
+    }
+}
+
+void TfCriarBancoMysql::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfCriarBancoMysql::FormShow()
+{
+    edNome->setFocus();
+}
+
+void TfCriarBancoMysql::cbCharsetChange()
+{
+    cbCollation->clear();
+    cbCollation->addItem(QString());
+    cbCollation->addItems(collationsOf(cbCharset->currentText()));
+    cbCollation->setCurrentIndex(-1);
+    pump();
+}
+
+void TfCriarBancoMysql::CheckBox1Change()
+{
+    if (!CheckBox1->isChecked())
+        CheckBox2->setChecked(false);
+    CheckBox2->setEnabled(CheckBox1->isChecked());
+}
+
+void TfCriarBancoMysql::BitBtn1Click()
+{
+    if (edNome->text().trimmed().isEmpty()) {
+        Dialogs::messageBox(u"dcmdb_c1", u"mensagem", QMessageBox::Information);
+        return;
+    }
+    edPorta->setText(normalisedPort(edPorta->text()));
+    Connection &server = *ConexaoAuxiliar;
+    server.disconnect();
+    server.setHostName(edHost->text());
+    server.setUser(edLogin->text());
+    server.setPassword(edSenha->text());
+    server.setPort(edPorta->text().toInt());
+    server.setDatabase(QStringLiteral("information_schema"));
+    server.connect();
+
+    const QString statement = createDatabaseStatement(
+        server, edNome->text(), cbCharset->currentText(), cbCollation->currentText());
+    if (server.executeDirect(statement) < 0) {
+        Dialogs::messageBox(u"dcmdb_c2", u"erro", QMessageBox::Critical);
+        return;
+    }
+    Dialogs::messageBox(u"dcmdb_c3", u"mensagem", QMessageBox::Information);
+    if (CheckBox1->isChecked())
+        registerConnection();
+    done(QDialog::Accepted);
+}
+
+void TfCriarBancoMysql::registerConnection()
+{
+    if (!dm)
+        return;
+    Query &hosts = *dm->tbHosts;
+    const int row = hosts.isActive() ? hosts.recNo() : -1;
+    const ControlsDisabled quiet(hosts);
+    const QString database = edNome->text().trimmed();
+    const SavedConnection identity { database + u'@' + edHost->text(), TipoConexao };
+    const KeptPassword kept = keepPasswordOfAddedRow(
+        *dm->dbVexaAdmin, identity, CheckBox2->isChecked() ? edSenha->text() : QString());
+    hosts.close();
+    hosts.open();
+    hosts.append();
+    // A row the settings file refuses is not left half-entered.
+    const auto cancelUnposted = qScopeGuard([&hosts] {
+        if (hosts.isEditing())
+            hosts.cancel();
+    });
+    hosts.setValue(u"tipo", identity.type);
+    hosts.setValue(u"nome", identity.name);
+    hosts.setValue(u"host", edHost->text());
+    hosts.setValue(u"porta", edPorta->text());
+    hosts.setValue(u"login", edLogin->text());
+    hosts.setValue(u"senha", kept.column);
+    hosts.setValue(u"charset", cbCharset->currentText());
+    hosts.setValue(u"collation", cbCollation->currentText());
+    hosts.setValue(u"banco", database);
+    hosts.setValue(u"status", QStringLiteral("salvo"));
+    hosts.post();
+    hosts.close();
+    hosts.open();
+    if (row >= 0 && !hosts.isEmpty())
+        hosts.moveTo(row);
+}
+
+void TfCriarBancoMysql::BitBtn2Click()
+{
+    done(QDialog::Rejected);
+}
+
+void openCreateDatabaseDialog(const QString &connectionType)
+{
+    if (!connectionType.contains(u"MySQL"))
+        return;
+    TfCriarBancoMysql dialog;
+    Dialogs::execDialog(dialog);
+}
