@@ -182,20 +182,32 @@ private slots:
         connection->executeDirect(QStringLiteral("DROP TABLE query_types"));
     }
 
-    // The rows a query keeps are stored compactly; what it gives back must be what the
-    // connection read, before and after cached edits and their cancelling.
+    void mariaDbRowsKeepTheValuesTheServerSent_data()
+    {
+        QTest::addColumn<bool>("waitOnWorker");
+        QTest::newRow("read on the calling thread") << false;
+        QTest::newRow("read on the worker") << true;
+    }
+
+    // The rows a query keeps are stored compactly, streamed into the store on the calling
+    // thread or on the waits' worker; what it gives back must be what the connection read,
+    // before and after cached edits and their cancelling, and the connection is free again
+    // once the result is read.
     void mariaDbRowsKeepTheValuesTheServerSent()
     {
         REQUIRE_TEST_SERVER();
+        QFETCH(bool, waitOnWorker);
         auto connection = TestServer::connect();
         createTypesTable(*connection);
         const QString sql = QStringLiteral("SELECT * FROM query_types ORDER BY id");
         const QList<Row> expected = connection->query(sql).rows;
 
         Query query(connection.get());
+        query.setWaitOnWorker(waitOnWorker);
         query.setSql(sql);
         query.setUpdateTable(QStringLiteral("query_types"));
         query.open();
+        QVERIFY(!connection->inUse());
         compareWithConnection(query, expected);
         QCOMPARE(query.data(query.index(0, query.fieldIndex(u"b"))).toByteArray(),
             QByteArray("a\0b\0", 4));
@@ -230,6 +242,7 @@ private slots:
 
         // Reading the rows again replaces them with the same values.
         query.reload();
+        QVERIFY(!connection->inUse());
         compareWithConnection(query, expected);
         connection->executeDirect(QStringLiteral("DROP TABLE query_types"));
     }
