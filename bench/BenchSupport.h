@@ -1,9 +1,10 @@
 #pragma once
 
-// What the benchmarks share: the test server that scripts/bench starts, the process's memory,
-// the mariadb command-line client they are measured against (its time and its own peak
-// memory), and alternating rounds with their median. Header-only, as each benchmark is an
-// executable of its own.
+// What the benchmarks share: the test server that scripts/bench starts, the paging table, the
+// process's memory, the mariadb command-line client they are measured against (its time and
+// its own peak memory), alternating rounds with their median, and the heartbeat that measures
+// how long the UI thread's event loop was kept from running. Header-only, as each benchmark is
+// an executable of its own.
 
 #include "platform/db/Connection.h"
 #include "platform/db/SqlText.h"
@@ -11,13 +12,16 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -64,6 +68,17 @@ inline void preferOffscreenPlatform()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// Whether a heartbeat benchmark measures the old way (its argument --on-ui-thread): every
+// statement waits for the server on the UI thread, for the figure to compare with.
+inline bool onUiThread(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (QString::fromLocal8Bit(argv[i]) == u"--on-ui-thread")
+            return true;
+    }
+    return false;
+}
+
 // Sets a Connection's settings to the server's without connecting; on the test database
 // unless another one is named.
 inline void configure(Connection &connection, const Server &server, const QString &database = {})
@@ -74,6 +89,44 @@ inline void configure(Connection &connection, const Server &server, const QStrin
     connection.setUser(server.user);
     connection.setPassword(server.password);
     connection.setDatabase(database.isEmpty() ? server.database : database);
+}
+
+// Makes a benchmark's table in the connection's database unless it is there with `rows` rows
+// already: CREATE TABLE `table` (`columns`), then the rows from `select`, a SELECT over
+// seq_1_to_<rows> (its %1 is the number of rows). Kept for later runs.
+inline void ensureTable(Connection &connection, const QString &table, qint64 rows,
+    const QString &columns, const QString &select)
+{
+    const ResultSet existing
+        = connection.query(QStringLiteral("SELECT count(*) FROM information_schema.TABLES"
+                                          " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '%1'")
+                               .arg(table));
+    if (existing.rows.first().value(0).toLongLong() == 1
+        && connection.query(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table)))
+                .rows.first()
+                .value(0)
+                .toLongLong()
+            == rows)
+        return;
+    std::printf("generating %lld rows of %s ...\n", rows, qPrintable(table));
+    std::fflush(stdout);
+    const QString name = quoteIdentifier(table);
+    connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS %1").arg(name));
+    connection.executeDirect(
+        QStringLiteral("CREATE TABLE %1 (%2) ENGINE=InnoDB").arg(name, columns));
+    connection.executeDirect(QStringLiteral("INSERT INTO %1 %2").arg(name, select.arg(rows)));
+}
+
+// The table the paging benchmarks read: bench_paging, pagingTableRows rows of an id, a text, a
+// number and a time.
+constexpr qint64 pagingTableRows = 3000000;
+
+inline void ensurePagingTable(Connection &connection)
+{
+    ensureTable(connection, QStringLiteral("bench_paging"), pagingTableRows,
+        QStringLiteral("id INT PRIMARY KEY, nome VARCHAR(40), valor DOUBLE, criado DATETIME"),
+        QStringLiteral("SELECT seq, CONCAT('row ', seq), seq * 1.5,"
+                       " '2024-01-01' + INTERVAL (seq MOD 100000) MINUTE FROM seq_1_to_%1"));
 }
 
 // A figure of the process's status in KiB (VmHWM, VmRSS); -1 when the kernel does not say.
@@ -405,5 +458,74 @@ private:
     std::vector<double> m_peak;
     std::vector<double> m_peerPeak;
 };
+
+// A 10 ms timer on the calling (UI) thread that records the longest wall-clock gap between two
+// of its ticks beyond its interval: how long the window could not repaint or take a click.
+// Started on construction; longestDelayMs() covers the time since then (or since reset()),
+// including the time up to the call itself.
+class Heartbeat
+{
+public:
+    static constexpr int intervalMs = 10;
+
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(intervalMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start();
+        reset();
+    }
+
+    void reset()
+    {
+        m_clock.start();
+        m_lastNs = 0;
+        m_longestNs = 0;
+    }
+
+    double longestDelayMs()
+    {
+        tick();
+        return m_longestNs / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longestNs = std::max(m_longestNs, now - m_lastNs - qint64(intervalMs) * 1000000);
+        m_lastNs = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    qint64 m_longestNs = 0;
+};
+
+// The rounds of a heartbeat benchmark: a warm-up, then roundCount() rounds, each returning its
+// longest heartbeat delay in ms and saying in `detail` what else it measured. Prints every
+// round, then last "heartbeat <name> <median of the rounds' longest delays>". A round's
+// exception goes to the caller. The way to compare with (--on-ui-thread) is a run of its own.
+inline void heartbeatRounds(
+    const char *name, bool onUiThread, const std::function<double(QString &detail)> &round)
+{
+    std::vector<double> delays;
+    const int rounds = roundCount();
+    for (int number = 0; number <= rounds; ++number) {
+        QString detail;
+        const double delayMs = round(detail);
+        if (number == 0) {
+            std::printf("warm-up: longest delay %.1f ms, %s\n", delayMs, qPrintable(detail));
+            continue;
+        }
+        delays.push_back(delayMs);
+        std::printf("round %d: longest delay %.1f ms, %s\n", number, delayMs, qPrintable(detail));
+        std::fflush(stdout);
+    }
+    std::printf("statements %s; goal 100 ms\n", onUiThread ? "on the UI thread" : "on a worker");
+    std::printf("heartbeat %s %.1f\n", name, median(delays));
+}
 
 } // namespace Bench

@@ -27,31 +27,7 @@
 
 namespace {
 
-constexpr qint64 kRows = 3000000;
 const QString kTable = QStringLiteral("bench_paging");
-
-void ensureTable(Connection &connection)
-{
-    const ResultSet existing = connection.query(
-        QStringLiteral("SELECT TABLE_ROWS FROM information_schema.TABLES"
-                       " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'bench_paging'"));
-    if (!existing.rows.isEmpty()
-        && connection.query(QStringLiteral("SELECT count(*) FROM bench_paging"))
-                .rows.first()
-                .value(0)
-                .toLongLong()
-            == kRows)
-        return;
-    std::printf("generating %lld rows ...\n", kRows);
-    std::fflush(stdout);
-    connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS bench_paging"));
-    connection.executeDirect(QStringLiteral(
-        "CREATE TABLE bench_paging (id INT PRIMARY KEY, nome VARCHAR(40), valor DOUBLE,"
-        " criado DATETIME) ENGINE=InnoDB"));
-    connection.executeDirect(
-        QStringLiteral("INSERT INTO bench_paging SELECT seq, CONCAT('row ', seq), seq * 1.5,"
-                       " '2024-01-01' + INTERVAL (seq MOD 100000) MINUTE FROM seq_1_to_3000000"));
-}
 
 } // namespace
 
@@ -75,7 +51,7 @@ int main(int argc, char **argv)
     Bench::Rounds allRows("mariadb client");
     try {
         Conexao->connect();
-        ensureTable(*Conexao);
+        Bench::ensurePagingTable(*Conexao);
         TAbaDados tab;
         tab.applyTexts();
         tab.cbTabelas->addItem(kTable);
@@ -102,7 +78,7 @@ int main(int argc, char **argv)
             tab.repaint();
             QApplication::processEvents();
             const qint64 ns = timer.nsecsElapsed();
-            if (tab.tbDados->recordCount() < 1 || TotalRegs != kRows) {
+            if (tab.tbDados->recordCount() < 1 || TotalRegs != Bench::pagingTableRows) {
                 std::fprintf(stderr, "page %s read %d rows of %d\n", names[page],
                     tab.tbDados->recordCount(), TotalRegs);
                 return -1;
@@ -171,7 +147,7 @@ int main(int argc, char **argv)
                 QApplication::processEvents();
                 const qint64 ns = timer.nsecsElapsed();
                 allRows.addMemory(memory.heldKiB(), memory.peakKiB());
-                if (tab.tbDados->recordCount() != kRows) {
+                if (tab.tbDados->recordCount() != Bench::pagingTableRows) {
                     std::fprintf(stderr, "paging off read %d rows\n", tab.tbDados->recordCount());
                     return -1;
                 }
@@ -186,7 +162,7 @@ int main(int argc, char **argv)
                 return 1;
             tab.cbLimitarRegistros->setChecked(true);
             tab.cbLimitarRegistrosChange();
-            allRows.printMemory("data_tab_all_rows", kRows, rawBytes);
+            allRows.printMemory("data_tab_all_rows", Bench::pagingTableRows, rawBytes);
             std::printf("every row: median ours %.1f ms, client %.1f ms, ratio %.3f\n",
                 allRows.medianOursMs(), allRows.medianPeerMs(), allRows.medianRatio());
         }

@@ -30,26 +30,12 @@ constexpr int kMaxRows = 1000000;
 
 void ensureTable(Connection &connection)
 {
-    const ResultSet existing = connection.query(
-        QStringLiteral("SELECT count(*) FROM information_schema.TABLES"
-                       " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'bench_query_result'"));
-    if (existing.rows.first().value(0).toLongLong() == 1
-        && connection.query(QStringLiteral("SELECT count(*) FROM bench_query_result"))
-                .rows.first()
-                .value(0)
-                .toLongLong()
-            == kMaxRows)
-        return;
-    std::printf("generating %d rows ...\n", kMaxRows);
-    std::fflush(stdout);
-    connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS bench_query_result"));
-    connection.executeDirect(QStringLiteral(
-        "CREATE TABLE bench_query_result (id INT PRIMARY KEY, nome VARCHAR(40), valor DOUBLE,"
-        " preco DECIMAL(12,2), criado DATETIME, notas VARCHAR(60), talvez INT) ENGINE=InnoDB"));
-    connection.executeDirect(QStringLiteral(
-        "INSERT INTO bench_query_result SELECT seq, CONCAT('row ', seq), seq / 7,"
-        " (seq % 100000) / 100, '2024-01-01' + INTERVAL (seq % 100000) MINUTE,"
-        " REPEAT('n', 1 + seq % 40), IF(seq % 10 = 0, NULL, seq % 97) FROM seq_1_to_1000000"));
+    Bench::ensureTable(connection, QStringLiteral("bench_query_result"), kMaxRows,
+        QStringLiteral("id INT PRIMARY KEY, nome VARCHAR(40), valor DOUBLE, preco DECIMAL(12,2),"
+                       " criado DATETIME, notas VARCHAR(60), talvez INT"),
+        QStringLiteral("SELECT seq, CONCAT('row ', seq), seq / 7, (seq % 100000) / 100,"
+                       " '2024-01-01' + INTERVAL (seq % 100000) MINUTE, REPEAT('n', 1 + seq % 40),"
+                       " IF(seq % 10 = 0, NULL, seq % 97) FROM seq_1_to_%1"));
 }
 
 } // namespace
