@@ -1,20 +1,36 @@
 #pragma once
 
-// What the benchmarks share: the test server that scripts/bench starts, the process's peak
-// memory, and the mariadb command-line client they are measured against. Header-only, as
-// each benchmark is an executable of its own.
+// What the benchmarks share: the test server that scripts/bench starts, the paging table, the
+// process's memory, the mariadb command-line client they are measured against (its time and
+// its own peak memory), alternating rounds with their median, and the heartbeat that measures
+// how long the UI thread's event loop was kept from running. Header-only, as each benchmark is
+// an executable of its own.
 
 #include "platform/db/Connection.h"
+#include "platform/db/SqlText.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace Bench {
 
@@ -52,6 +68,17 @@ inline void preferOffscreenPlatform()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// Whether a heartbeat benchmark measures the old way (its argument --on-ui-thread): every
+// statement waits for the server on the UI thread, for the figure to compare with.
+inline bool onUiThread(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (QString::fromLocal8Bit(argv[i]) == u"--on-ui-thread")
+            return true;
+    }
+    return false;
+}
+
 // Sets a Connection's settings to the server's without connecting; on the test database
 // unless another one is named.
 inline void configure(Connection &connection, const Server &server, const QString &database = {})
@@ -64,56 +91,441 @@ inline void configure(Connection &connection, const Server &server, const QStrin
     connection.setDatabase(database.isEmpty() ? server.database : database);
 }
 
-// The process's peak resident set so far, in KiB; -1 when the kernel does not say.
-inline qint64 peakRssKiB()
+// Makes a benchmark's table in the connection's database unless it is there with `rows` rows
+// already: CREATE TABLE `table` (`columns`), then the rows from `select`, a SELECT over
+// seq_1_to_<rows> (its %1 is the number of rows). Kept for later runs.
+inline void ensureTable(Connection &connection, const QString &table, qint64 rows,
+    const QString &columns, const QString &select)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    const ResultSet existing
+        = connection.query(QStringLiteral("SELECT count(*) FROM information_schema.TABLES"
+                                          " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '%1'")
+                               .arg(table));
+    if (existing.rows.first().value(0).toLongLong() == 1
+        && connection.query(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table)))
+                .rows.first()
+                .value(0)
+                .toLongLong()
+            == rows)
+        return;
+    std::printf("generating %lld rows of %s ...\n", rows, qPrintable(table));
+    std::fflush(stdout);
+    const QString name = quoteIdentifier(table);
+    connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS %1").arg(name));
+    connection.executeDirect(
+        QStringLiteral("CREATE TABLE %1 (%2) ENGINE=InnoDB").arg(name, columns));
+    connection.executeDirect(QStringLiteral("INSERT INTO %1 %2").arg(name, select.arg(rows)));
+}
+
+// The table the paging benchmarks read: bench_paging, pagingTableRows rows of an id, a text, a
+// number and a time.
+constexpr qint64 pagingTableRows = 3000000;
+
+inline void ensurePagingTable(Connection &connection)
+{
+    ensureTable(connection, QStringLiteral("bench_paging"), pagingTableRows,
+        QStringLiteral("id INT PRIMARY KEY, nome VARCHAR(40), valor DOUBLE, criado DATETIME"),
+        QStringLiteral("SELECT seq, CONCAT('row ', seq), seq * 1.5,"
+                       " '2024-01-01' + INTERVAL (seq MOD 100000) MINUTE FROM seq_1_to_%1"));
+}
+
+// A figure of the process's status in KiB (VmHWM, VmRSS); -1 when the kernel does not say.
+// Of another process when a pid is given.
+inline qint64 statusKiB(const QByteArray &key, pid_t pid = 0)
+{
+    QFile status(
+        pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toLongLong();
     }
     return -1;
 }
 
+// The process's peak resident set so far, in KiB; -1 when the kernel does not say.
+inline qint64 peakRssKiB()
+{
+    return statusKiB("VmHWM");
+}
+
+// The process's resident set now, in KiB; -1 when the kernel does not say.
+inline qint64 currentRssKiB()
+{
+    return statusKiB("VmRSS");
+}
+
+// Hands freed heap back to the system and starts the peak resident set over from the
+// current size, so that each round measures its own peak.
+inline void resetPeakRss()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// What one run of the mariadb client cost: its wall time and its own peak resident set.
+struct ClientRun
+{
+    qint64 ns = -1; // -1: the client failed
+    qint64 peakKiB = -1;
+};
+
 // Runs the mariadb command-line client on the server with the given arguments after its
-// connection options, its output thrown away and, when a file is named, its input read from
-// that file. Returns the wall time in nanoseconds, or -1 when the client failed (its own
-// messages go to our stderr).
+// connection options (the character set pinned to ours, utf8mb4), its output thrown away
+// and, when a file is named, its input read from that file. Its own messages go to our
+// stderr.
+inline ClientRun runClient(
+    const Server &server, const QStringList &arguments, const QString &inputFile = {})
+{
+    const QStringList all = QStringList { QStringLiteral("mariadb"),
+        QStringLiteral("--no-defaults"), QStringLiteral("--default-character-set=utf8mb4"),
+        QStringLiteral("-h") + server.host, QStringLiteral("-P") + QString::number(server.port),
+        QStringLiteral("-u") + server.user }
+        + arguments;
+    std::vector<QByteArray> storage;
+    for (const QString &argument : all)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    // The password goes through the environment: on the command line any user could read it.
+    std::vector<QByteArray> environment;
+    for (char **entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "MYSQL_PWD=", 10) != 0)
+            environment.emplace_back(*entry);
+    }
+    environment.push_back("MYSQL_PWD=" + server.password.toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const QByteArray input = inputFile.toLocal8Bit();
+    if (!inputFile.isEmpty())
+        posix_spawn_file_actions_addopen(&actions, 0, input.constData(), O_RDONLY, 0);
+    ClientRun run;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "mariadb", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        std::fprintf(stderr, "could not start the mariadb client\n");
+        return run;
+    }
+    // The client's peak is read from its own status while it runs: the rusage of a spawned
+    // child also counts the memory of the process it was spawned from, ours.
+    int status = 0;
+    for (;;) {
+        run.peakKiB = qMax(run.peakKiB, statusKiB("VmHWM", pid));
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            break;
+        if (ended < 0) {
+            std::fprintf(stderr, "lost the mariadb client\n");
+            return {};
+        }
+        usleep(1000);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the mariadb client failed\n");
+        return {};
+    }
+    run.ns = timer.nsecsElapsed();
+    return run;
+}
+
+// The client's wall time in nanoseconds, or -1 when it failed.
 inline qint64 timeClient(
     const Server &server, const QStringList &arguments, const QString &inputFile = {})
 {
-    QProcess client;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The password goes through the environment: on the command line any user could read it.
-    environment.insert(QStringLiteral("MYSQL_PWD"), server.password);
-    client.setProcessEnvironment(environment);
-    if (!inputFile.isEmpty())
-        client.setStandardInputFile(inputFile);
-    client.setStandardOutputFile(QProcess::nullDevice());
-    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QStringList connectionOptions = { QStringLiteral("--no-defaults"),
-        QStringLiteral("-h") + server.host, QStringLiteral("-P") + QString::number(server.port),
-        QStringLiteral("-u") + server.user };
-    QElapsedTimer timer;
-    timer.start();
-    client.start(QStringLiteral("mariadb"), connectionOptions + arguments);
-    if (!client.waitForFinished(-1) || client.exitStatus() != QProcess::NormalExit
-        || client.exitCode() != 0) {
-        std::fprintf(stderr, "the mariadb client failed\n");
-        return -1;
-    }
-    return timer.nsecsElapsed();
+    return runClient(server, arguments, inputFile).ns;
 }
 
-// The client's wall time over the arguments in whole milliseconds, at least 1 so that a ratio
-// can divide by it; -1 when the client failed.
-inline qint64 timeClientMs(
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// What starting the client and connecting costs it: the median of five runs that only
+// select 1, measured once per process.
+inline qint64 clientConnectNs(const Server &server)
+{
+    static qint64 cost = -1;
+    if (cost < 0) {
+        std::vector<double> runs;
+        for (int i = 0; i < 5; ++i) {
+            const qint64 ns = timeClient(
+                server, { QStringLiteral("-N"), QStringLiteral("-e"), QStringLiteral("SELECT 1") });
+            if (ns < 0)
+                return -1;
+            runs.push_back(double(ns));
+        }
+        cost = qint64(median(runs));
+        std::printf(
+            "mariadb client start and connect: %.1f ms (taken off its times)\n", cost / 1e6);
+    }
+    return cost;
+}
+
+// runClient less the client's connect cost: for benchmarks that time our side on an open
+// connection, so that neither side pays for connecting. At least 0.1 ms is left, so that a
+// ratio over a tiny result stays finite.
+inline ClientRun runClientConnected(
     const Server &server, const QStringList &arguments, const QString &inputFile = {})
 {
-    const qint64 ns = timeClient(server, arguments, inputFile);
-    return ns < 0 ? -1 : qMax<qint64>(ns / 1000000, 1);
+    const qint64 connectNs = clientConnectNs(server);
+    ClientRun run = runClient(server, arguments, inputFile);
+    if (connectNs < 0 || run.ns < 0)
+        return {};
+    run.ns = qMax<qint64>(run.ns - connectNs, 100000);
+    return run;
+}
+
+// The size of a statement's result as text: the sum of every value's length as the server
+// writes it (NULL counts 0), in bytes. The memory a benchmark reports is measured against it.
+inline qint64 rawTextBytes(Connection &connection, const QString &sql)
+{
+    const ResultSet shape
+        = connection.query(QStringLiteral("SELECT * FROM (%1) AS measured LIMIT 0").arg(sql));
+    QStringList lengths;
+    for (const ColumnInfo &column : shape.columns)
+        lengths << QStringLiteral("IFNULL(LENGTH(%1), 0)").arg(quoteIdentifier(column.name));
+    const ResultSet sum = connection.query(QStringLiteral("SELECT SUM(%1) FROM (%2) AS measured")
+                                               .arg(lengths.join(QLatin1Char('+')), sql));
+    return sum.rows.first().value(0).toLongLong();
+}
+
+// What our side adds to the process's memory during one piece of work: start() before it,
+// heldKiB() (resident growth) and peakKiB() (peak growth) after it.
+class MemoryProbe
+{
+public:
+    void start()
+    {
+        resetPeakRss();
+        m_baseKiB = currentRssKiB();
+    }
+    // What is still in use: the heap's free memory is handed back first, so that memory
+    // freed but kept by the allocator does not count.
+    qint64 heldKiB() const
+    {
+        malloc_trim(0);
+        return currentRssKiB() - m_baseKiB;
+    }
+    // The resident growth as it stands, with whatever the allocator keeps.
+    qint64 residentKiB() const { return currentRssKiB() - m_baseKiB; }
+    qint64 peakKiB() const { return peakRssKiB() - m_baseKiB; }
+
+private:
+    qint64 m_baseKiB = 0;
+};
+
+// The number of measured rounds: VEXA_BENCH_ROUNDS, at least 5.
+inline int roundCount()
+{
+    return qMax(5, qEnvironmentVariableIntValue("VEXA_BENCH_ROUNDS"));
+}
+
+// Alternating rounds of our side against a peer. Each side is a callable that does its work
+// once and returns its time in nanoseconds (-1 on failure). One unmeasured warm-up of each
+// comes first; then the rounds, ours first in the odd ones and the peer first in the even
+// ones, each round's pair printed. The median ratio is the figure.
+class Rounds
+{
+public:
+    explicit Rounds(const char *peer)
+        : m_peerName(peer)
+    {
+    }
+
+    template<typename Ours, typename Peer> bool run(Ours &&ours, Peer &&peer)
+    {
+        std::printf("warm-up\n");
+        std::fflush(stdout);
+        if (ours() < 0 || peer() < 0)
+            return false;
+        const int rounds = roundCount();
+        for (int round = 0; round < rounds; ++round) {
+            qint64 oursNs = 0;
+            qint64 peerNs = 0;
+            if (round % 2 == 0) {
+                oursNs = ours();
+                peerNs = oursNs < 0 ? -1 : peer();
+            } else {
+                peerNs = peer();
+                oursNs = peerNs < 0 ? -1 : ours();
+            }
+            if (oursNs < 0 || peerNs < 0)
+                return false;
+            add(round + 1, oursNs, peerNs);
+        }
+        return true;
+    }
+
+    // Records one round measured by the caller.
+    void add(int round, qint64 oursNs, qint64 peerNs)
+    {
+        peerNs = qMax<qint64>(peerNs, 1);
+        m_ours.push_back(double(oursNs));
+        m_peer.push_back(double(peerNs));
+        m_ratios.push_back(double(oursNs) / double(peerNs));
+        std::printf("round %d: ours %.1f ms, %s %.1f ms, ratio %.3f\n", round, oursNs / 1e6,
+            m_peerName, peerNs / 1e6, m_ratios.back());
+        std::fflush(stdout);
+    }
+
+    // Memory figures of a round (KiB), for printMemory.
+    void addMemory(qint64 heldKiB, qint64 peakKiB)
+    {
+        m_held.push_back(double(heldKiB));
+        m_peak.push_back(double(peakKiB));
+    }
+    void addPeerPeak(qint64 peakKiB) { m_peerPeak.push_back(double(peakKiB)); }
+
+    // The peer side of a benchmark that times ours on an open connection: the mariadb client
+    // run with these arguments less its connect cost, its peak recorded. Its time, or -1.
+    qint64 runConnectedClient(const Server &server, const QStringList &arguments)
+    {
+        const ClientRun run = runClientConnected(server, arguments);
+        addPeerPeak(run.peakKiB);
+        return run.ns;
+    }
+
+    // The medians of the memory figures for a result of rows, per row and relative to its raw
+    // text size, against the goals (held at most 3 times the raw size, peak at most 4 times),
+    // with the peer's own peak beside them.
+    void printMemory(const char *name, qint64 rows, qint64 rawBytes) const
+    {
+        const double perRow = 1024.0 / double(qMax<qint64>(rows, 1));
+        const double raw = double(qMax<qint64>(rawBytes, 1)) / 1024.0;
+        const double held = median(m_held);
+        const double peak = median(m_peak);
+        std::printf(
+            "raw text %.1f bytes per row\n", double(rawBytes) / double(qMax<qint64>(rows, 1)));
+        std::printf("memory %s: held %.0f bytes per row (%.2fx raw, goal 3x), peak %.0f bytes per"
+                    " row (%.2fx raw, goal 4x)\n",
+            name, held * perRow, held / raw, peak * perRow, peak / raw);
+        printPeerPeak(raw);
+    }
+
+    // The medians of the memory figures of work over a file (a script), relative to its size.
+    void printFileMemory(const char *name, qint64 fileBytes) const
+    {
+        const double file = double(qMax<qint64>(fileBytes, 1)) / 1024.0;
+        std::printf("memory %s: held %.0f KiB, peak %.0f KiB (%.3fx the file of %.0f KiB)\n", name,
+            median(m_held), median(m_peak), median(m_peak) / file, file);
+        printPeerPeak(file);
+    }
+
+    double medianOursMs() const { return median(m_ours) / 1e6; }
+    double medianPeerMs() const { return median(m_peer) / 1e6; }
+    double medianRatio() const { return median(m_ratios); }
+
+    // The summary and, as the benchmark's last line, "ratio <name> <median>".
+    void printRatio(const char *name) const
+    {
+        std::printf(
+            "median: ours %.1f ms, %s %.1f ms\n", medianOursMs(), m_peerName, medianPeerMs());
+        std::printf("ratio %s %.3f\n", name, medianRatio());
+    }
+
+private:
+    void printPeerPeak(double sizeKiB) const
+    {
+        if (m_peerPeak.empty())
+            return;
+        const double peerPeak = median(m_peerPeak);
+        std::printf("%s peak %.0f KiB in all (%.3fx)\n", m_peerName, peerPeak, peerPeak / sizeKiB);
+    }
+
+    const char *m_peerName;
+    std::vector<double> m_ours;
+    std::vector<double> m_peer;
+    std::vector<double> m_ratios;
+    std::vector<double> m_held;
+    std::vector<double> m_peak;
+    std::vector<double> m_peerPeak;
+};
+
+// A 10 ms timer on the calling (UI) thread that records the longest wall-clock gap between two
+// of its ticks beyond its interval: how long the window could not repaint or take a click.
+// Started on construction; longestDelayMs() covers the time since then (or since reset()),
+// including the time up to the call itself.
+class Heartbeat
+{
+public:
+    static constexpr int intervalMs = 10;
+
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(intervalMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start();
+        reset();
+    }
+
+    void reset()
+    {
+        m_clock.start();
+        m_lastNs = 0;
+        m_longestNs = 0;
+    }
+
+    double longestDelayMs()
+    {
+        tick();
+        return m_longestNs / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longestNs = std::max(m_longestNs, now - m_lastNs - qint64(intervalMs) * 1000000);
+        m_lastNs = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    qint64 m_longestNs = 0;
+};
+
+// The rounds of a heartbeat benchmark: a warm-up, then roundCount() rounds, each returning its
+// longest heartbeat delay in ms and saying in `detail` what else it measured. Prints every
+// round, then last "heartbeat <name> <median of the rounds' longest delays>". A round's
+// exception goes to the caller. The way to compare with (--on-ui-thread) is a run of its own.
+inline void heartbeatRounds(
+    const char *name, bool onUiThread, const std::function<double(QString &detail)> &round)
+{
+    std::vector<double> delays;
+    const int rounds = roundCount();
+    for (int number = 0; number <= rounds; ++number) {
+        QString detail;
+        const double delayMs = round(detail);
+        if (number == 0) {
+            std::printf("warm-up: longest delay %.1f ms, %s\n", delayMs, qPrintable(detail));
+            continue;
+        }
+        delays.push_back(delayMs);
+        std::printf("round %d: longest delay %.1f ms, %s\n", number, delayMs, qPrintable(detail));
+        std::fflush(stdout);
+    }
+    std::printf("statements %s; goal 100 ms\n", onUiThread ? "on the UI thread" : "on a worker");
+    std::printf("heartbeat %s %.1f\n", name, median(delays));
 }
 
 } // namespace Bench

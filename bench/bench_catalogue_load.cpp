@@ -1,7 +1,13 @@
 // Loads the catalogue lists of a big database (20,000 tables, 2,000 views, 1,000 routines,
 // 1,000 triggers, 100 events, made by scripts/bench-catalogue-data when missing) through
 // the catalogue readers into in-memory datasets shown by grids, as connecting does, and
-// compares the time with the mariadb client running the same eight SELECTs into /dev/null.
+// compares the time, in alternating rounds, with the mariadb client running the same eight
+// SELECTs into /dev/null (its connect cost taken off).
+//
+//   bench_catalogue_load [DATABASE]
+//
+// names the database to load: any database of the server, for example a real sample; without
+// one, vexa_bench_catalogue, generated when missing.
 //
 // It also reports the longest stall of the user interface that is not the server's own work:
 // the processor time the UI thread spends in a reader (reading and converting the rows,
@@ -41,8 +47,8 @@
 
 namespace {
 
-const QString kDatabase = QStringLiteral("vexa_bench_catalogue");
-constexpr int kRounds = 3;
+const QString kGeneratedDatabase = QStringLiteral("vexa_bench_catalogue");
+QString kDatabase = kGeneratedDatabase; // the argument, when one is given
 
 QString sourceTop()
 {
@@ -97,15 +103,14 @@ QStringList readerStatements()
     };
 }
 
-// Milliseconds the mariadb client takes over the readers' statements.
+// Nanoseconds the mariadb client takes over the readers' statements, its connect cost taken
+// off; -1 when it failed.
 qint64 runClient(const Bench::Server &server)
 {
-    const qint64 ms = Bench::timeClientMs(server,
+    return Bench::runClientConnected(server,
         { QStringLiteral("-N"), QStringLiteral("-e"),
-            readerStatements().join(QStringLiteral(";\n")), kDatabase });
-    if (ms < 0)
-        std::exit(1);
-    return ms;
+            readerStatements().join(QStringLiteral(";\n")), kDatabase })
+        .ns;
 }
 
 struct List
@@ -142,12 +147,15 @@ int main(int argc, char **argv)
     const std::optional<Bench::Server> server = Bench::serverFromEnvironment();
     if (!server)
         return 2;
+    if (argc > 1)
+        kDatabase = QString::fromLocal8Bit(argv[1]);
 
     try {
         Connection admin;
         Bench::configure(admin, *server, QStringLiteral("information_schema"));
         admin.connect();
-        if (objectCount(admin) < 20000 + 2000 + 1000 + 1000 + 100) {
+        if (kDatabase == kGeneratedDatabase
+            && objectCount(admin) < 20000 + 2000 + 1000 + 1000 + 100) {
             std::printf("generating %s\n", qPrintable(kDatabase));
             std::fflush(stdout);
             const int status = QProcess::execute(
@@ -192,12 +200,8 @@ int main(int argc, char **argv)
         window.show();
         app.processEvents();
 
-        runClient(*server); // warms the server's table caches for both sides alike
-
-        qint64 bestOursNs = std::numeric_limits<qint64>::max();
-        qint64 bestClientMs = std::numeric_limits<qint64>::max();
         ReaderTime worst[std::size(lists)];
-        for (int round = 0; round < kRounds; ++round) {
+        const auto ours = [&]() -> qint64 {
             QElapsedTimer total;
             total.start();
             for (std::size_t i = 0; i < std::size(lists); ++i) {
@@ -222,9 +226,11 @@ int main(int argc, char **argv)
                 if (time.stallNs() > worst[i].stallNs())
                     worst[i] = time;
             }
-            bestOursNs = std::min(bestOursNs, total.nsecsElapsed());
-            bestClientMs = std::min(bestClientMs, runClient(*server));
-        }
+            return total.nsecsElapsed();
+        };
+        Bench::Rounds rounds("mariadb client");
+        if (!rounds.run(ours, [&] { return runClient(*server); }))
+            return 1;
 
         std::printf("rows: %d tables, %d views, %d routines, %d triggers, %d events, %d users, "
                     "%d databases; %lld characters of collations\n",
@@ -245,13 +251,9 @@ int main(int argc, char **argv)
                 longestStallReader = lists[i].name;
             }
         }
-        const double oursMs = std::max(bestOursNs / 1e6, 1.0);
-        const double clientMs = double(std::max<qint64>(bestClientMs, 1));
         std::printf("longest UI stall %.1f ms (%s), goal 100 ms\n", longestStallNs / 1e6,
             longestStallReader);
-        std::printf(
-            "readers %.1f ms, mariadb client %.1f ms (best of %d)\n", oursMs, clientMs, kRounds);
-        std::printf("ratio catalogue_load %.3f\n", oursMs / clientMs);
+        rounds.printRatio("catalogue_load");
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -1,56 +1,40 @@
-// Opens the first, a middle and the last page of a 3,000,000-row table the way the data tab
-// does (count the rows, then read one page through the paging rewriter) and compares the time
-// with the mariadb command-line client running the same two statements.
+// Opens the first, a middle and the last page of a 3,000,000-row table in the data tab itself:
+// the table chosen in the tab's box (it counts the rows and reads page 1), a page number typed
+// and "go to page", then "last page", each painted. Compares each with the mariadb
+// command-line client running what the tab ran (the count and the page for the first, the page
+// alone for the others; its connect cost taken off), in alternating rounds, and prints each
+// page's median ratio; the last line gives the worst of them. Then it switches paging off, so
+// the tab holds all 3,000,000 rows, and prints the memory they take against their raw text
+// size, beside the client holding the same result.
 //
 // The table is generated once into the test database and kept for later runs. Server details
 // come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 
 #include "BenchSupport.h"
 #include "core/uDados.h"
-#include "data/GridQueryRewriters.h"
+#include "data/TAbaDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 
 #include <cstdio>
 
 namespace {
 
-constexpr qint64 kRows = 3000000;
-constexpr int kPageRows = 100;
 const QString kTable = QStringLiteral("bench_paging");
-
-void ensureTable(Connection &connection)
-{
-    const ResultSet existing = connection.query(
-        QStringLiteral("SELECT TABLE_ROWS FROM information_schema.TABLES"
-                       " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'bench_paging'"));
-    if (!existing.rows.isEmpty()
-        && connection.query(QStringLiteral("SELECT count(*) FROM bench_paging"))
-                .rows.first()
-                .value(0)
-                .toLongLong()
-            == kRows)
-        return;
-    std::printf("generating %lld rows ...\n", kRows);
-    std::fflush(stdout);
-    connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS bench_paging"));
-    connection.executeDirect(QStringLiteral(
-        "CREATE TABLE bench_paging (id INT PRIMARY KEY, nome VARCHAR(40), valor DOUBLE,"
-        " criado DATETIME) ENGINE=InnoDB"));
-    connection.executeDirect(
-        QStringLiteral("INSERT INTO bench_paging SELECT seq, CONCAT('row ', seq), seq * 1.5,"
-                       " '2024-01-01' + INTERVAL (seq MOD 100000) MINUTE FROM seq_1_to_3000000"));
-}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    Bench::preferOffscreenPlatform();
+    QApplication app(argc, argv);
     const std::optional<Bench::Server> server = Bench::serverFromEnvironment();
     if (!server)
         return 2;
@@ -58,60 +42,138 @@ int main(int argc, char **argv)
     Conexao = std::make_unique<Connection>();
     Bench::configure(*Conexao, *server);
     qrAuxiliar = std::make_unique<Query>(Conexao.get());
+    qrAuxiliar->setReadOnly(true);
     TipoBanco = QStringLiteral("mysql");
-    const QString engine = TipoBanco;
 
-    struct Page
-    {
-        const char *name;
-        int number;
-    };
-    const Page pages[] = { { "first", 1 }, { "middle", int(kRows / kPageRows / 2) },
-        { "last", int(kRows / kPageRows) } };
-
-    qint64 ourMs = 0;
-    QStringList pageStatements;
+    const char *const names[] = { "first", "middle", "last" };
+    Bench::Rounds pages[] = { Bench::Rounds("mariadb client"), Bench::Rounds("mariadb client"),
+        Bench::Rounds("mariadb client") };
+    Bench::Rounds allRows("mariadb client");
     try {
         Conexao->connect();
-        ensureTable(*Conexao);
-        Query tbDados(Conexao.get());
-        for (const Page &page : pages) {
+        Bench::ensurePagingTable(*Conexao);
+        TAbaDados tab;
+        tab.applyTexts();
+        tab.cbTabelas->addItem(kTable);
+        tab.UltimoIndiceTabela = 0;
+        tab.resize(1200, 800);
+        tab.show();
+        QApplication::processEvents();
+
+        // One page of the tab; returns its time and leaves in statements what the tab ran.
+        const auto ourPage = [&](int page, QString &statement) -> qint64 {
             QElapsedTimer timer;
             timer.start();
-            AbreTabela(kTable, tbDados);
-            const QString total = TotalRegistros(kTable, engine);
-            int pageNumber = page.number;
-            tbDados.setSql(PaginaSQL(tbDados.sql(), kPageRows, pageNumber, TotalRegs, engine));
-            tbDados.open();
-            const qint64 ms = timer.elapsed();
-            ourMs += ms;
-            if (tbDados.recordCount() != kPageRows || total != QString::number(kRows)) {
-                std::fprintf(stderr, "page %s read %d rows of %s\n", page.name,
-                    tbDados.recordCount(), qPrintable(total));
-                return 1;
+            if (page == 0) {
+                tab.closeTable();
+                tab.cbTabelas->setCurrentIndex(0);
+                tab.cbTabelasChange();
+            } else if (page == 1) {
+                tab.edPaginaGridDados->setText(
+                    QString::number(TotalRegs / 2 / qMax(1, tab.edLimiteReg->text().toInt())));
+                tab.btIrParaPaginaClick();
+            } else {
+                tab.btPaginaUltimaClick();
             }
-            std::printf("%-6s page %7d: %lld ms (%s)\n", page.name, pageNumber, ms,
-                qPrintable(tbDados.sql()));
-            pageStatements << QStringLiteral("SELECT count(*) as total from `bench_paging`; ")
-                    + tbDados.sql() + QLatin1Char(';');
+            tab.repaint();
+            QApplication::processEvents();
+            const qint64 ns = timer.nsecsElapsed();
+            if (tab.tbDados->recordCount() < 1 || TotalRegs != Bench::pagingTableRows) {
+                std::fprintf(stderr, "page %s read %d rows of %d\n", names[page],
+                    tab.tbDados->recordCount(), TotalRegs);
+                return -1;
+            }
+            statement = tab.tbDados->sql();
+            if (page == 0)
+                statement.prepend(QStringLiteral("SELECT count(*) FROM `bench_paging`; "));
+            return ns;
+        };
+        const auto clientPage = [&](const QString &statement) -> qint64 {
+            return Bench::runClientConnected(*server,
+                { QStringLiteral("-N"), QStringLiteral("-e"), statement, server->database })
+                .ns;
+        };
+
+        const int rounds = Bench::roundCount();
+        QString statements[3];
+        std::printf("warm-up\n");
+        for (int page = 0; page < 3; ++page) {
+            if (ourPage(page, statements[page]) < 0 || clientPage(statements[page]) < 0)
+                return 1;
         }
-    } catch (const SqlError &error) {
+        for (int round = 0; round < rounds; ++round) {
+            qint64 ours[3];
+            qint64 peer[3];
+            // The tab pages in its own order; the client goes before or after it in turn.
+            if (round % 2 == 1) {
+                for (int page = 0; page < 3; ++page)
+                    peer[page] = clientPage(statements[page]);
+            }
+            for (int page = 0; page < 3; ++page)
+                ours[page] = ourPage(page, statements[page]);
+            if (round % 2 == 0) {
+                for (int page = 0; page < 3; ++page)
+                    peer[page] = clientPage(statements[page]);
+            }
+            for (int page = 0; page < 3; ++page) {
+                if (ours[page] < 0 || peer[page] < 0)
+                    return 1;
+                std::printf("%-6s ", names[page]);
+                pages[page].add(round + 1, ours[page], peer[page]);
+            }
+        }
+        for (int page = 0; page < 3; ++page)
+            std::printf("%-6s page (%s): median ours %.1f ms, client %.1f ms, ratio %.3f\n",
+                names[page], qPrintable(statements[page].left(160)), pages[page].medianOursMs(),
+                pages[page].medianPeerMs(), pages[page].medianRatio());
+
+        // Every row in the tab (paging switched off): the memory the table's rows take in the
+        // data tab, against their raw text size, beside the client holding the same result.
+        // VEXA_BENCH_ALL_ROWS=0 leaves this out.
+        if (qEnvironmentVariable("VEXA_BENCH_ALL_ROWS") != u"0") {
+            const QString all = QStringLiteral("SELECT * FROM `bench_paging`");
+            const qint64 rawBytes = Bench::rawTextBytes(*Conexao, all);
+            const auto everyRow = [&]() -> qint64 {
+                tab.cbLimitarRegistros->setChecked(true);
+                tab.cbLimitarRegistrosChange();
+                QApplication::processEvents();
+                Bench::MemoryProbe memory;
+                memory.start();
+                QElapsedTimer timer;
+                timer.start();
+                tab.cbLimitarRegistros->setChecked(false);
+                tab.cbLimitarRegistrosChange();
+                tab.repaint();
+                QApplication::processEvents();
+                const qint64 ns = timer.nsecsElapsed();
+                allRows.addMemory(memory.heldKiB(), memory.peakKiB());
+                if (tab.tbDados->recordCount() != Bench::pagingTableRows) {
+                    std::fprintf(stderr, "paging off read %d rows\n", tab.tbDados->recordCount());
+                    return -1;
+                }
+                return ns;
+            };
+            const auto client = [&] {
+                return allRows.runConnectedClient(
+                    *server, { QStringLiteral("-N"), server->database, QStringLiteral("-e"), all });
+            };
+            std::printf("every row (paging off):\n");
+            if (!allRows.run(everyRow, client))
+                return 1;
+            tab.cbLimitarRegistros->setChecked(true);
+            tab.cbLimitarRegistrosChange();
+            allRows.printMemory("data_tab_all_rows", Bench::pagingTableRows, rawBytes);
+            std::printf("every row: median ours %.1f ms, client %.1f ms, ratio %.3f\n",
+                allRows.medianOursMs(), allRows.medianPeerMs(), allRows.medianRatio());
+        }
+    } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    ourMs = qMax<qint64>(ourMs, 1);
     std::printf("peak RSS %lld KiB\n", Bench::peakRssKiB());
-
-    qint64 clientNs = 0;
-    for (const QString &statements : pageStatements) {
-        const qint64 ns = Bench::timeClient(
-            *server, { QStringLiteral("-N"), QStringLiteral("-e"), statements, server->database });
-        if (ns < 0)
-            return 1;
-        clientNs += ns;
-    }
-    const qint64 clientMs = qMax<qint64>(clientNs / 1000000, 1);
-    std::printf("three pages: ours %lld ms, mariadb client %lld ms\n", ourMs, clientMs);
-    std::printf("ratio data_paging %.3f\n", double(ourMs) / double(clientMs));
+    double worst = 0;
+    for (const Bench::Rounds &page : pages)
+        worst = std::max(worst, page.medianRatio());
+    std::printf("ratio data_paging %.3f\n", worst);
     return 0;
 }

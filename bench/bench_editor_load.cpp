@@ -1,11 +1,8 @@
 // Loads a generated SQL script of about 50 MB into an SQL editor set up for scripts, as
-// opening a file in the script window does, and exports it as highlighted HTML.
-// Prints the times and the peak memory, and last "ratio editor_load <ours/wc -l>".
-//
-// The server's own tools have nothing that loads a script for editing, and timing the mariadb
-// client parsing the same file measures a different job; `wc -l` on the file (one pass over
-// every byte looking for line breaks, the least any loader must do) is the baseline instead.
-// Needs no server.
+// opening a file in the script window does, and highlights it whole. Compares that, in
+// alternating rounds, with a bare QScintilla editor with the stock SQL lexer loading and
+// highlighting the same file, and prints the memory either editor holds relative to the
+// file's size. Then times setting the text as changed and the HTML export. Needs no server.
 
 #include "BenchSupport.h"
 #include "platform/editor/HtmlExporter.h"
@@ -15,7 +12,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -25,7 +23,6 @@
 namespace {
 
 constexpr qint64 targetBytes = 50LL * 1024 * 1024;
-constexpr int rounds = 3;
 
 qint64 writeScript(const QString &fileName)
 {
@@ -48,16 +45,10 @@ qint64 writeScript(const QString &fileName)
     return file.size();
 }
 
-qint64 timeWordCount(const QString &fileName)
+QString readScript(const QString &fileName)
 {
-    QProcess wc;
-    wc.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    wc.start(QStringLiteral("wc"), { QStringLiteral("-l"), fileName });
-    if (!wc.waitForFinished(-1) || wc.exitCode() != 0)
-        return -1;
-    return timer.nsecsElapsed();
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 } // namespace
@@ -77,33 +68,52 @@ int main(int argc, char **argv)
     std::printf("script: %.1f MB\n", size / 1048576.0);
 
     SqlHighlighter settings;
-    qint64 oursBest = -1;
-    qint64 baseBest = -1;
+    Bench::Rounds rounds("bare QScintilla");
     int lines = 0;
-    for (int round = 0; round < rounds; ++round) {
-        SqlEditor editor;
-        editor.useScriptSettings();
-        editor.setHighlighter(&settings);
-        QElapsedTimer timer;
-        timer.start();
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            return 1;
-        editor.loadText(QString::fromUtf8(file.readAll()));
-        const qint64 ours = timer.nsecsElapsed();
-        lines = editor.lines();
-
-        const qint64 base = timeWordCount(fileName);
-        if (base < 0) {
-            std::fprintf(stderr, "wc failed\n");
-            return 1;
+    std::vector<double> ourHeld;
+    std::vector<double> bareHeld;
+    const auto ours = [&]() -> qint64 {
+        Bench::MemoryProbe memory;
+        memory.start();
+        qint64 ns = 0;
+        {
+            SqlEditor editor;
+            editor.useScriptSettings();
+            editor.setHighlighter(&settings);
+            QElapsedTimer timer;
+            timer.start();
+            editor.loadText(readScript(fileName));
+            editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+            ns = timer.nsecsElapsed();
+            lines = editor.lines();
+            ourHeld.push_back(double(memory.heldKiB()));
         }
-        oursBest = oursBest < 0 ? ours : std::min(oursBest, ours);
-        baseBest = baseBest < 0 ? base : std::min(baseBest, base);
-        std::printf("round %d: editor %.0f ms, wc -l %.0f ms\n", round + 1, ours / 1e6, base / 1e6);
-    }
+        return ns;
+    };
+    const auto bare = [&]() -> qint64 {
+        Bench::MemoryProbe memory;
+        memory.start();
+        qint64 ns = 0;
+        {
+            QsciScintilla editor;
+            QsciLexerSQL lexer;
+            editor.setLexer(&lexer);
+            QElapsedTimer timer;
+            timer.start();
+            editor.setText(readScript(fileName));
+            editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+            ns = timer.nsecsElapsed();
+            bareHeld.push_back(double(memory.heldKiB()));
+            editor.setLexer(nullptr);
+        }
+        return ns;
+    };
+    if (!rounds.run(ours, bare))
+        return 1;
     std::printf("lines loaded: %d\n", lines);
-    std::printf("peak memory after loading: %lld KiB\n", Bench::peakRssKiB());
+    const double sizeKiB = double(size) / 1024.0;
+    std::printf("memory held after loading: ours %.2fx the file, bare QScintilla %.2fx\n",
+        Bench::median(ourHeld) / sizeKiB, Bench::median(bareHeld) / sizeKiB);
 
     {
         SqlEditor editor;
@@ -129,6 +139,6 @@ int main(int argc, char **argv)
         std::printf("peak memory: %lld KiB\n", Bench::peakRssKiB());
     }
 
-    std::printf("ratio editor_load %.2f\n", double(oursBest) / double(baseBest));
+    rounds.printRatio("editor_load");
     return 0;
 }

@@ -9,7 +9,6 @@
 // waited on a worker, for the figure to compare with.
 
 #include "BenchHeartbeatCatalogue.h"
-#include "BenchRounds.h"
 #include "BenchSupport.h"
 
 #include <QApplication>

@@ -6,11 +6,10 @@
 // line is "heartbeat data_page <median of the rounds' longest delays in ms>". The goal is
 // 100 ms.
 //
-// The table (bench_paging, as bench_data_paging makes it) is generated once into the test
+// The table (bench_paging, Bench::ensurePagingTable) is generated once into the test
 // database and kept. --on-ui-thread runs the statements on the UI thread, as before they
 // waited on a worker, for the figure to compare with.
 
-#include "BenchRounds.h"
 #include "BenchSupport.h"
 #include "core/uDados.h"
 #include "data/GridQueryRewriters.h"
@@ -25,32 +24,8 @@
 
 namespace {
 
-constexpr qint64 tableRows = 3000000;
 constexpr int pageRows = 100;
 const QString table = QStringLiteral("bench_paging");
-
-void ensureTable(Connection &connection)
-{
-    const ResultSet existing = connection.query(
-        QStringLiteral("SELECT TABLE_ROWS FROM information_schema.TABLES"
-                       " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'bench_paging'"));
-    if (!existing.rows.isEmpty()
-        && connection.query(QStringLiteral("SELECT count(*) FROM bench_paging"))
-                .rows.first()
-                .value(0)
-                .toLongLong()
-            == tableRows)
-        return;
-    std::printf("generating %lld rows ...\n", tableRows);
-    std::fflush(stdout);
-    connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS bench_paging"));
-    connection.executeDirect(QStringLiteral(
-        "CREATE TABLE bench_paging (id INT PRIMARY KEY, nome VARCHAR(40), valor DOUBLE,"
-        " criado DATETIME) ENGINE=InnoDB"));
-    connection.executeDirect(
-        QStringLiteral("INSERT INTO bench_paging SELECT seq, CONCAT('row ', seq), seq * 1.5,"
-                       " '2024-01-01' + INTERVAL (seq MOD 100000) MINUTE FROM seq_1_to_3000000"));
-}
 
 } // namespace
 
@@ -67,7 +42,7 @@ int main(int argc, char **argv)
         Conexao = std::make_unique<Connection>();
         Bench::configure(*Conexao, *server);
         Conexao->connect();
-        ensureTable(*Conexao);
+        Bench::ensurePagingTable(*Conexao);
         TipoBanco = QStringLiteral("mysql");
         // As the data module and the data tab set them.
         qrAuxiliar = std::make_unique<Query>(Conexao.get());
@@ -80,7 +55,8 @@ int main(int argc, char **argv)
         grid.show();
         app.processEvents();
 
-        const int pages[] = { 1, int(tableRows / pageRows / 2), int(tableRows / pageRows) };
+        const int pages[] = { 1, int(Bench::pagingTableRows / pageRows / 2),
+            int(Bench::pagingTableRows / pageRows) };
         Bench::heartbeatRounds("data_page", onUiThread, [&](QString &detail) {
             double delayMs = 0;
             QElapsedTimer timer;

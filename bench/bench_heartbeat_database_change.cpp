@@ -12,7 +12,6 @@
 // before they waited on a worker, for the figure to compare with.
 
 #include "BenchHeartbeatCatalogue.h"
-#include "BenchRounds.h"
 #include "BenchSupport.h"
 #include "platform/db/ServerWait.h"
 

@@ -1,16 +1,16 @@
 // How long the window cannot repaint while a query's result of 3,000,000 rows fills the script
 // window's result grid, as F5 there (or turning the data tab's paging off on such a table)
 // does over the result shown before: a 10 ms heartbeat timer on the UI thread measures the
-// longest delay from the run (the old rows let go) to the filled grid shown. After a warm-up, each
-// round prints its longest delay, the fill's time and the peak memory; the last line is "heartbeat
-// result_fill <median of the rounds' longest delays in ms>".
+// longest delay from the run (the old rows let go) to the filled grid shown. After a warm-up,
+// each round prints its longest delay, the time of the close (the old rows let go), the fill's
+// time and the peak memory; the last line is "heartbeat result_fill <median of the rounds'
+// longest delays in ms>".
 //
-// The table (bench_paging, as bench_data_paging makes it) must exist in the test database:
-// bench_heartbeat_data_page makes it. An argument gives another number of rows (at most the
-// table's). --on-ui-thread runs the statement on the UI thread, as before it waited on a
-// worker, for the figure to compare with.
+// The table (bench_paging, Bench::ensurePagingTable) is generated once into the test database
+// and kept. An argument gives another number of rows (at most the table's). --on-ui-thread
+// runs the statement on the UI thread, as before it waited on a worker, for the figure to
+// compare with.
 
-#include "BenchRounds.h"
 #include "BenchSupport.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
@@ -38,6 +38,7 @@ int main(int argc, char **argv)
         Connection connection;
         Bench::configure(connection, *server);
         connection.connect();
+        Bench::ensurePagingTable(connection);
         Query result(&connection);
         result.setWaitOnWorker(!onUiThread); // as the script window's result sets it
         result.setFiltered(true);
@@ -53,12 +54,14 @@ int main(int argc, char **argv)
             Bench::Heartbeat heartbeat;
             QElapsedTimer timer;
             timer.start();
-            result.close();
+            result.close(); // the old rows let go on the UI thread
+            const qint64 closeMs = timer.elapsed();
             result.open();
             app.processEvents(); // the filled grid shown
             if (result.recordCount() != rows)
                 throw std::runtime_error("the result came short");
-            detail = QStringLiteral("fill %1 ms, peak memory %2 KiB")
+            detail = QStringLiteral("close %1 ms, fill %2 ms, peak memory %3 KiB")
+                         .arg(closeMs)
                          .arg(timer.elapsed())
                          .arg(Bench::peakRssKiB());
             return heartbeat.longestDelayMs();

@@ -1,8 +1,9 @@
 // Reads a generated result of a million rows and ten columns with a Query and copies it
 // row by row into a MemDataset, the way the program fills its lists (append, set each
-// value by position, post, with the bound views suspended). Compares the time with the
-// mariadb command-line client reading the same result to /dev/null, and reports the peak
-// memory per row, which the rows kept as QVariant cells decide.
+// value by position, post, with the bound views suspended). Compares the time, in
+// alternating rounds, with the mariadb command-line client reading the same result to
+// /dev/null (its connect cost taken off), and prints the memory the copied rows hold and
+// the peak of the whole fill against their raw text size, with the client's own peak.
 //
 // Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 // An optional argument gives the row count (at most 1,000,000).
@@ -48,65 +49,69 @@ int main(int argc, char **argv)
     Connection connection;
     Bench::configure(connection, *server);
 
-    const qint64 peakBefore = Bench::peakRssKiB();
-    qint64 readMs = 0;
-    qint64 ourMs = 0;
-    int copied = 0;
+    qint64 rawBytes = 0;
+    Bench::Rounds rounds("mariadb client");
     try {
         connection.connect();
-        QElapsedTimer timer;
-        timer.start();
-        Query query(&connection);
-        query.setSql(sql);
-        query.setReadOnly(true);
-        query.open();
-        readMs = timer.elapsed();
-
-        MemDataset list;
-        {
-            ControlsDisabled sourceQuiet(query);
-            ControlsDisabled listQuiet(list);
-            for (const Field &field : query.fields())
-                list.addField(field.name, field.type, field.size);
-            list.reserve(query.recordCount());
-            list.createDataset();
-            const int columns = query.fieldCount();
-            for (query.first(); !query.eof(); query.next()) {
-                list.append();
-                for (int c = 0; c < columns; ++c)
-                    list.setValue(c, query.valueAt(query.recNo(), c));
-                list.post();
+        rawBytes = Bench::rawTextBytes(connection, sql);
+        const auto ours = [&]() -> qint64 {
+            Bench::MemoryProbe memory;
+            memory.start();
+            QElapsedTimer timer;
+            timer.start();
+            Query query(&connection);
+            query.setSql(sql);
+            query.setReadOnly(true);
+            query.open();
+            const qint64 readNs = timer.nsecsElapsed();
+            MemDataset list;
+            {
+                ControlsDisabled sourceQuiet(query);
+                ControlsDisabled listQuiet(list);
+                for (const Field &field : query.fields())
+                    list.addField(field.name, field.type, field.size);
+                list.reserve(query.recordCount());
+                list.createDataset();
+                const int columns = query.fieldCount();
+                for (query.first(); !query.eof(); query.next()) {
+                    list.append();
+                    for (int c = 0; c < columns; ++c)
+                        list.setValue(c, query.valueAt(query.recNo(), c));
+                    list.post();
+                }
             }
-        }
-        query.close(); // the list keeps its own values
-        ourMs = qMax<qint64>(timer.elapsed(), 1);
-        copied = list.recordCount();
-        // Scrolling must not stall: walk the model as a view would.
-        QElapsedTimer walk;
-        walk.start();
-        qint64 nulls = 0;
-        for (int r = 0; r < list.rowCount(); r += 37) {
-            for (int c = 0; c < list.columnCount(); ++c)
-                nulls += list.data(list.index(r, c), Dataset::IsNullRole).toBool();
-        }
-        std::printf("model walk over every 37th row: %lld ms (%lld NULL cells)\n",
-            qint64(walk.elapsed()), nulls);
+            query.close(); // the list keeps its own values
+            const qint64 ns = timer.nsecsElapsed();
+            rounds.addMemory(memory.heldKiB(), memory.peakKiB());
+            // Scrolling must not stall: walk the model as a view would.
+            QElapsedTimer walk;
+            walk.start();
+            qint64 nulls = 0;
+            for (int r = 0; r < list.rowCount(); r += 37) {
+                for (int c = 0; c < list.columnCount(); ++c)
+                    nulls += list.data(list.index(r, c), Dataset::IsNullRole).toBool();
+            }
+            std::printf("  query read %.1f ms; model walk over every 37th row %.1f ms (%lld NULL"
+                        " cells)\n",
+                readNs / 1e6, walk.nsecsElapsed() / 1e6, nulls);
+            if (list.recordCount() != rowCount) {
+                std::fprintf(stderr, "copied %d rows of %d\n", list.recordCount(), rowCount);
+                return -1;
+            }
+            return ns;
+        };
+        const auto client = [&] {
+            return rounds.runConnectedClient(
+                *server, { QStringLiteral("-N"), server->database, QStringLiteral("-e"), sql });
+        };
+        if (!rounds.run(ours, client))
+            return 1;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    const qint64 peakAfter = Bench::peakRssKiB();
-
-    const qint64 clientMs
-        = Bench::timeClientMs(*server, { server->database, QStringLiteral("-e"), sql });
-    if (clientMs < 0)
-        return 1;
-
-    std::printf("rows %d, query read %lld ms, read + copy %lld ms, %.0f rows/s\n", copied, readMs,
-        ourMs, copied * 1000.0 / double(ourMs));
-    std::printf("peak memory %lld KiB (%lld KiB before), %.0f bytes per row\n", peakAfter,
-        peakBefore, double(peakAfter) * 1024.0 / double(qMax(copied, 1)));
-    std::printf("mariadb client %lld ms\n", clientMs);
-    std::printf("ratio memdataset_fill %.2f\n", double(ourMs) / double(clientMs));
+    std::printf("rows %d, %.0f rows/s\n", rowCount, rowCount * 1000.0 / rounds.medianOursMs());
+    rounds.printMemory("memdataset_fill", rowCount, rawBytes);
+    rounds.printRatio("memdataset_fill");
     return 0;
 }

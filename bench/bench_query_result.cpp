@@ -1,8 +1,9 @@
 // Runs a query of 1,000,000 rows into a script page's result grid the way F5 does: the page's
 // query opened on the statement, bound to its grid, the after-open arranging (column fitting
-// included) done and the grid painted once. Prints rows per second and the memory per row
-// (peak growth over the rows), and compares the time with the mariadb command-line client
-// reading the same rows to /dev/null.
+// included) done and the grid painted once. Compares the time, in alternating rounds, with
+// the mariadb command-line client reading the same rows to /dev/null (its connect cost taken
+// off), and prints the memory the rows take (held and at peak) against their raw text size,
+// with the client's own peak beside it.
 //
 // The table is generated once into the test database and kept for later runs. Server details
 // come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes. An optional
@@ -29,26 +30,12 @@ constexpr int kMaxRows = 1000000;
 
 void ensureTable(Connection &connection)
 {
-    const ResultSet existing = connection.query(
-        QStringLiteral("SELECT count(*) FROM information_schema.TABLES"
-                       " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'bench_query_result'"));
-    if (existing.rows.first().value(0).toLongLong() == 1
-        && connection.query(QStringLiteral("SELECT count(*) FROM bench_query_result"))
-                .rows.first()
-                .value(0)
-                .toLongLong()
-            == kMaxRows)
-        return;
-    std::printf("generating %d rows ...\n", kMaxRows);
-    std::fflush(stdout);
-    connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS bench_query_result"));
-    connection.executeDirect(QStringLiteral(
-        "CREATE TABLE bench_query_result (id INT PRIMARY KEY, nome VARCHAR(40), valor DOUBLE,"
-        " preco DECIMAL(12,2), criado DATETIME, notas VARCHAR(60), talvez INT) ENGINE=InnoDB"));
-    connection.executeDirect(QStringLiteral(
-        "INSERT INTO bench_query_result SELECT seq, CONCAT('row ', seq), seq / 7,"
-        " (seq % 100000) / 100, '2024-01-01' + INTERVAL (seq % 100000) MINUTE,"
-        " REPEAT('n', 1 + seq % 40), IF(seq % 10 = 0, NULL, seq % 97) FROM seq_1_to_1000000"));
+    Bench::ensureTable(connection, QStringLiteral("bench_query_result"), kMaxRows,
+        QStringLiteral("id INT PRIMARY KEY, nome VARCHAR(40), valor DOUBLE, preco DECIMAL(12,2),"
+                       " criado DATETIME, notas VARCHAR(60), talvez INT"),
+        QStringLiteral("SELECT seq, CONCAT('row ', seq), seq / 7, (seq % 100000) / 100,"
+                       " '2024-01-01' + INTERVAL (seq % 100000) MINUTE, REPEAT('n', 1 + seq % 40),"
+                       " IF(seq % 10 = 0, NULL, seq % 97) FROM seq_1_to_%1"));
 }
 
 } // namespace
@@ -68,52 +55,56 @@ int main(int argc, char **argv)
     Bench::configure(*Conexao, *server);
     TipoBanco = QStringLiteral("mysql");
 
-    qint64 ourMs = 0;
-    qint64 peakBefore = 0;
-    qint64 peakAfter = 0;
-    int rows = 0;
+    qint64 rawBytes = 0;
+    Bench::Rounds rounds("mariadb client");
+    std::vector<double> keptAfterClose; // resident growth left once the page is gone
     try {
         Conexao->connect();
         ensureTable(*Conexao);
-        const int index = NovoPainelScript();
-        TSqlScriptPainel *page = PaineisScript.at(index);
-        page->resize(1200, 800);
-        page->show();
-        page->SynMemo1->setText(sql);
-        QApplication::processEvents();
-        peakBefore = Bench::peakRssKiB();
-
-        QElapsedTimer timer;
-        timer.start();
-        page->runAsQuery();
-        // The grid's first paint of the rows belongs to what the user waits for.
-        page->repaint();
-        QApplication::processEvents();
-        ourMs = qMax<qint64>(timer.elapsed(), 1);
-        peakAfter = Bench::peakRssKiB();
-        rows = page->tbDados->recordCount();
-        std::printf("%s\n", qPrintable(page->mMensagens->toPlainText().section(u'\n', 0, 1)));
-        if (rows != rowCount) {
-            std::fprintf(stderr, "read %d rows of %d: %s\n", rows, rowCount,
-                qPrintable(page->mMensagens->toPlainText()));
+        rawBytes = Bench::rawTextBytes(*Conexao, sql);
+        bool wrong = false;
+        const auto ours = [&]() -> qint64 {
+            const int index = NovoPainelScript();
+            TSqlScriptPainel *page = PaineisScript.at(index);
+            page->resize(1200, 800);
+            page->show();
+            page->SynMemo1->setText(sql);
+            QApplication::processEvents();
+            Bench::MemoryProbe memory;
+            memory.start();
+            QElapsedTimer timer;
+            timer.start();
+            page->runAsQuery();
+            // The grid's first paint of the rows belongs to what the user waits for.
+            page->repaint();
+            QApplication::processEvents();
+            const qint64 ns = timer.nsecsElapsed();
+            rounds.addMemory(memory.heldKiB(), memory.peakKiB());
+            if (page->tbDados->recordCount() != rowCount) {
+                std::fprintf(stderr, "read %d rows of %d: %s\n", page->tbDados->recordCount(),
+                    rowCount, qPrintable(page->mMensagens->toPlainText()));
+                wrong = true;
+            }
+            delete page;
+            PaineisScript.clear();
+            QApplication::processEvents();
+            keptAfterClose.push_back(double(memory.residentKiB()));
+            return wrong ? -1 : ns;
+        };
+        const auto client = [&] {
+            return rounds.runConnectedClient(
+                *server, { QStringLiteral("-N"), server->database, QStringLiteral("-e"), sql });
+        };
+        if (!rounds.run(ours, client))
             return 1;
-        }
-        delete page;
-        PaineisScript.clear();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-
-    const qint64 clientMs = Bench::timeClientMs(
-        *server, { QStringLiteral("-N"), server->database, QStringLiteral("-e"), sql });
-    if (clientMs < 0)
-        return 1;
-
-    std::printf("rows %d in %lld ms, %.0f rows/s\n", rows, ourMs, rows * 1000.0 / double(ourMs));
-    std::printf("peak memory %lld KiB (%lld KiB before), %.0f bytes per row\n", peakAfter,
-        peakBefore, double(peakAfter - peakBefore) * 1024.0 / double(qMax(rows, 1)));
-    std::printf("mariadb client %lld ms\n", clientMs);
-    std::printf("ratio query_result %.2f\n", double(ourMs) / double(clientMs));
+    std::printf("rows %d, %.0f rows/s\n", rowCount, rowCount * 1000.0 / rounds.medianOursMs());
+    rounds.printMemory("query_result", rowCount, rawBytes);
+    std::printf(
+        "resident growth left after closing the result: %.0f KiB\n", Bench::median(keptAfterClose));
+    rounds.printRatio("query_result");
     return 0;
 }

@@ -1,12 +1,11 @@
 // Replace all in a generated SQL script of about 50 MB with 366,340 occurrences, in an SQL
 // editor set up for scripts as the script window's is, against `sed` making the same
-// replacements in the same file. After a warm-up, each round times both; prints each round,
-// and last "ratio replace_all <median ours / median sed>".
+// replacements in the same file. After a warm-up, alternating rounds time both; prints each
+// round, and last "ratio replace_all <median of the rounds' ours / sed>".
 //
 // An optional argument gives the number of occurrences (one per line), for a quick run on a
 // smaller script. Needs no server.
 
-#include "BenchRounds.h"
 #include "BenchSupport.h"
 #include "platform/editor/FindReplaceDialog.h"
 #include "platform/editor/SqlEditor.h"
@@ -80,10 +79,9 @@ int main(int argc, char **argv)
     std::printf("script: %.1f MB, %d occurrences\n", size / 1048576.0, occurrences);
 
     SqlHighlighter settings;
-    QList<double> ratios;
-    QList<double> oursMs;
-    QList<double> sedMs;
-    for (int round = 0; round <= Bench::measuredRounds; ++round) {
+    // Our side: a fresh editor with the script loaded (not timed), then replace all and the
+    // repaint that follows it.
+    const auto ours = [&]() -> qint64 {
         SqlEditor editor;
         editor.useScriptSettings();
         editor.setHighlighter(&settings);
@@ -97,28 +95,23 @@ int main(int argc, char **argv)
         const int replaced = searchReplace(editor, searched, replacement,
             SearchOption::MatchCase | SearchOption::EntireScope | SearchOption::ReplaceAll);
         QCoreApplication::processEvents(); // the repaint that follows belongs to it
-        const qint64 ours = timer.nsecsElapsed();
+        const qint64 ns = timer.nsecsElapsed();
         if (replaced != occurrences) {
             std::fprintf(stderr, "replaced %d of %d\n", replaced, occurrences);
-            return 1;
+            return -1;
         }
-        const qint64 base = timeSed(fileName, folder.filePath(QStringLiteral("sed.sql")));
-        if (base < 0) {
+        return ns;
+    };
+    const auto sed = [&]() -> qint64 {
+        const qint64 ns = timeSed(fileName, folder.filePath(QStringLiteral("sed.sql")));
+        if (ns < 0)
             std::fprintf(stderr, "sed failed\n");
-            return 1;
-        }
-        if (round == 0) {
-            std::printf("warm-up: replace all %.0f ms, sed %.0f ms\n", ours / 1e6, base / 1e6);
-            continue;
-        }
-        oursMs << ours / 1e6;
-        sedMs << base / 1e6;
-        ratios << double(ours) / double(base);
-        std::printf("round %d: replace all %.0f ms, sed %.0f ms\n", round, ours / 1e6, base / 1e6);
-    }
-    std::printf(
-        "median: replace all %.0f ms, sed %.0f ms\n", Bench::median(oursMs), Bench::median(sedMs));
+        return ns;
+    };
+    Bench::Rounds rounds("sed");
+    if (!rounds.run(ours, sed))
+        return 1;
     std::printf("peak memory: %lld KiB\n", Bench::peakRssKiB());
-    std::printf("ratio replace_all %.2f\n", Bench::median(ratios));
+    rounds.printRatio("replace_all");
     return 0;
 }

@@ -1,6 +1,8 @@
 // Runs a generated script of 200,000 INSERT statements through ScriptProcessor and through
 // the `mariadb` client, on the test server of scripts/bench (VEXA_TEST_DB_* variables).
-// Prints the times, the peak memory of each, and last "ratio script_run <ours/client>".
+// Both start from a fresh connection. Warm-up and alternating rounds; prints each round, the
+// memory of each relative to the script's size (ours must stay flat), and last
+// "ratio script_run <median ours/client>".
 
 #include "BenchSupport.h"
 #include "platform/db/Connection.h"
@@ -21,7 +23,6 @@
 namespace {
 
 constexpr int statementCount = 200000;
-constexpr int rounds = 3;
 const QString table = QStringLiteral("bench_script_rows");
 
 void writeScript(QFile &file)
@@ -75,55 +76,47 @@ int main(int argc, char **argv)
         std::printf("script: %d statements, %lld bytes\n", statementCount,
             static_cast<long long>(script.size()));
 
-        // The sides take turns and each keeps its best time, so a busy machine does not
-        // decide the ratio.
-        const qint64 rssBefore = Bench::peakRssKiB();
-        double ours = 0;
-        double theirs = 0;
-        long clientRss = 0;
-        for (int round = 0; round < rounds; ++round) {
+        // Both sides pay for connecting: the client starts and connects, and so does ours.
+        Bench::Rounds rounds("mariadb client");
+        const auto client = [&]() -> qint64 {
             connection.executeDirect(QStringLiteral("TRUNCATE TABLE ") + table);
-            const qint64 clientNs
-                = Bench::timeClient(*server, { server->database }, script.fileName());
-            if (clientNs < 0)
-                return 1;
-            const double clientTime = clientNs / 1e9;
-            rusage children {};
-            getrusage(RUSAGE_CHILDREN, &children);
-            clientRss = children.ru_maxrss;
-            if (rowCount(connection) != statementCount) {
+            const Bench::ClientRun run
+                = Bench::runClient(*server, { server->database }, script.fileName());
+            rounds.addPeerPeak(run.peakKiB);
+            if (run.ns >= 0 && rowCount(connection) != statementCount) {
                 std::fprintf(stderr, "mariadb left %lld rows\n",
                     static_cast<long long>(rowCount(connection)));
-                return 1;
+                return -1;
             }
-
+            return run.ns;
+        };
+        const auto ours = [&]() -> qint64 {
             connection.executeDirect(QStringLiteral("TRUNCATE TABLE ") + table);
-            ScriptProcessor processor(&connection);
-            processor.setScriptFile(script.fileName());
+            Bench::MemoryProbe memory;
+            memory.start();
             QElapsedTimer timer;
             timer.start();
+            Connection own;
+            Bench::configure(own, *server);
+            own.connect();
+            ScriptProcessor processor(&own);
+            processor.setScriptFile(script.fileName());
             const qsizetype ran = processor.execute();
-            const double ourTime = timer.nsecsElapsed() / 1e9;
+            const qint64 ns = timer.nsecsElapsed();
+            rounds.addMemory(memory.heldKiB(), memory.peakKiB());
             if (ran != statementCount || rowCount(connection) != statementCount) {
                 std::fprintf(
                     stderr, "ScriptProcessor ran %lld statements\n", static_cast<long long>(ran));
-                return 1;
+                return -1;
             }
-            std::printf("round %d: mariadb client %.3f s, ScriptProcessor %.3f s\n", round + 1,
-                clientTime, ourTime);
-            std::fflush(stdout);
-            theirs = round == 0 ? clientTime : std::min(theirs, clientTime);
-            ours = round == 0 ? ourTime : std::min(ours, ourTime);
-        }
-        const qint64 rssAfter = Bench::peakRssKiB();
-        std::printf("peak RSS: ScriptProcessor %lld KiB before the runs, %lld KiB after (flat: the "
-                    "script is %lld KiB); mariadb client %ld KiB\n",
-            rssBefore, rssAfter, static_cast<long long>(script.size() / 1024), clientRss);
-        std::printf(
-            "best of %d: mariadb client %.3f s, ScriptProcessor %.3f s\n", rounds, theirs, ours);
+            return ns;
+        };
+        if (!rounds.run(ours, client))
+            return 1;
+        rounds.printFileMemory("script_run", script.size());
 
         connection.executeDirect(QStringLiteral("DROP TABLE ") + table);
-        std::printf("ratio script_run %.3f\n", ours / theirs);
+        rounds.printRatio("script_run");
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

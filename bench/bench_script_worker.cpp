@@ -1,8 +1,8 @@
-// Restores a mariadb-dump file of about 500 MB (VEXA_BENCH_SCRIPT_MB sets the size) twice into
-// fresh databases: once with the `mariadb` client reading the file, once with the script
-// worker of the script window fed the file directly (the progress dialog's own run, on its
-// worker thread). Prints both times, the peak memory of this process before and after our
-// run, and last "ratio script_worker <ours/client>".
+// Restores a mariadb-dump file of about 500 MB (VEXA_BENCH_SCRIPT_MB sets the size) into
+// fresh databases in alternating rounds: with the `mariadb` client reading the file, and with
+// the script worker of the script window fed the file directly (the progress dialog's own
+// run, on its worker thread), each side connecting in its time. Prints each round, the peak
+// memory of each side relative to the file, and last "ratio script_worker <median>".
 //
 // Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 
@@ -156,54 +156,62 @@ int main(int argc, char **argv)
         std::printf("dump: %lld bytes\n", fileBytes);
         std::fflush(stdout);
 
-        recreate(admin, clientDatabase);
-        const qint64 clientNs = Bench::timeClient(*server, { clientDatabase }, file);
-        if (clientNs < 0)
+        Bench::Rounds rounds("mariadb client");
+        const auto client = [&]() -> qint64 {
+            recreate(admin, clientDatabase);
+            const Bench::ClientRun run = Bench::runClient(*server, { clientDatabase }, file);
+            rounds.addPeerPeak(run.peakKiB);
+            return run.ns;
+        };
+        bool differ = false;
+        const auto ours = [&]() -> qint64 {
+            recreate(admin, ourDatabase);
+            Bench::MemoryProbe memory;
+            memory.start();
+            QElapsedTimer timer;
+            timer.start();
+            Conexao = std::make_unique<Connection>();
+            Bench::configure(*Conexao, *server, ourDatabase);
+            Conexao->connect();
+            ProcessadorScript = std::make_unique<ScriptProcessor>(Conexao.get());
+            TipoBanco = QStringLiteral("mysql");
+            Conexao->setAutoCommit(false);
+            ProcessadorScript->setParamCheck(false);
+            ProcessadorScript->clear();
+            ProcessadorScript->setScriptFile(file);
+            double workerTime = 0;
+            const QString report = runWorker(&workerTime);
+            const qint64 ns = timer.nsecsElapsed();
+            rounds.addMemory(memory.heldKiB(), memory.peakKiB());
+            // Only the closing box: no statement failed.
+            if (report != scriptSummary(u' ' + textOf("dtred_9") + u' ')) {
+                std::fprintf(
+                    stderr, "the worker reported failures:\n%s\n", qPrintable(report.left(4000)));
+                return -1;
+            }
+            const QString theirs = contents(admin, clientDatabase);
+            const QString restored = contents(admin, ourDatabase);
+            if (theirs != restored) {
+                std::fprintf(stderr, "the databases differ: client %s, worker %s\n",
+                    qPrintable(theirs), qPrintable(restored));
+                differ = true;
+                return -1;
+            }
+            ProcessadorScript.reset();
+            Conexao.reset();
+            return ns;
+        };
+        // The client goes first, so that the first comparison of contents has its database.
+        if (client() < 0 || !rounds.run(ours, client) || differ)
             return 1;
-        const double clientTime = clientNs / 1e9;
-        std::printf("mariadb client: %.3f s\n", clientTime);
-        std::fflush(stdout);
-
-        recreate(admin, ourDatabase);
-        Conexao = std::make_unique<Connection>();
-        Bench::configure(*Conexao, *server, ourDatabase);
-        Conexao->connect();
-        ProcessadorScript = std::make_unique<ScriptProcessor>(Conexao.get());
-        TipoBanco = QStringLiteral("mysql");
-        Conexao->setAutoCommit(false);
-        ProcessadorScript->setParamCheck(false);
-        ProcessadorScript->clear();
-        ProcessadorScript->setScriptFile(file);
-
-        const qint64 rssBefore = Bench::peakRssKiB();
-        double ourTime = 0;
-        const QString report = runWorker(&ourTime);
-        const qint64 rssAfter = Bench::peakRssKiB();
-        std::printf("script worker: %.3f s\n", ourTime);
-        std::printf("peak RSS of this process: %lld KiB before our run, %lld KiB after (the "
-                    "script is %lld KiB)\n",
-            rssBefore, rssAfter, fileBytes / 1024);
-
-        // Only the closing box: no statement failed.
-        if (report != scriptSummary(u' ' + textOf("dtred_9") + u' ')) {
-            std::fprintf(
-                stderr, "the worker reported failures:\n%s\n", qPrintable(report.left(4000)));
-            return 1;
-        }
-        const QString theirs = contents(admin, clientDatabase);
-        const QString ours = contents(admin, ourDatabase);
-        if (theirs != ours) {
-            std::fprintf(stderr, "the databases differ: client %s, worker %s\n", qPrintable(theirs),
-                qPrintable(ours));
-            return 1;
-        }
-        std::printf("restored alike: %s\n", qPrintable(ours));
+        std::printf("restored alike: %s\n", qPrintable(contents(admin, ourDatabase)));
+        rounds.printFileMemory("script_worker", fileBytes);
 
         Conexao.reset();
         ProcessadorScript.reset();
         for (const QString &database : { sourceDatabase, clientDatabase, ourDatabase })
             admin.executeDirect(QStringLiteral("DROP DATABASE `%1`").arg(database));
-        std::printf("ratio script_worker %.3f\n", ourTime / clientTime);
+        rounds.printRatio("script_worker");
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -1,6 +1,7 @@
 // Streams a generated million-row result through Connection::openCursor and compares the
-// time with the mariadb command-line client reading the same rows. Peak memory must stay
-// flat: a streaming read holds one row at a time.
+// time, in alternating rounds, with the mariadb command-line client reading the same rows in
+// its streaming mode (--quick; its connect cost taken off). Peak memory must stay flat: a
+// streaming read holds one row at a time, and so does the client with --quick.
 //
 // Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 
@@ -28,37 +29,44 @@ int main(int argc, char **argv)
 
     Connection connection;
     Bench::configure(connection, *server);
-    qint64 rows = 0;
-    qint64 ourMs = 0;
-    const qint64 peakBefore = Bench::peakRssKiB();
+    const QString sql = QString::fromLatin1(kSql);
+    Bench::Rounds rounds("mariadb --quick");
+    qint64 rawBytes = 0;
     try {
         connection.connect();
-        QElapsedTimer timer;
-        timer.start();
-        auto cursor = connection.openCursor(QString::fromLatin1(kSql));
-        double checksum = 0;
-        while (cursor->next()) {
-            ++rows;
-            checksum += cursor->value(2).toDouble();
-        }
-        ourMs = qMax<qint64>(timer.elapsed(), 1);
-        std::printf("checksum %.1f\n", checksum);
+        rawBytes = Bench::rawTextBytes(connection, sql);
+        const auto ours = [&]() -> qint64 {
+            Bench::MemoryProbe memory;
+            memory.start();
+            QElapsedTimer timer;
+            timer.start();
+            auto cursor = connection.openCursor(sql);
+            qint64 rows = 0;
+            // Every value read as the program reads it; the decimal stays the server's text.
+            qint64 checksum = 0;
+            while (cursor->next()) {
+                ++rows;
+                checksum += cursor->value(0).toLongLong() + cursor->value(1).toString().size()
+                    + cursor->value(2).toString().size();
+            }
+            const qint64 ns = timer.nsecsElapsed();
+            rounds.addMemory(memory.heldKiB(), memory.peakKiB());
+            std::printf("  %lld rows, checksum %lld, peak growth %lld KiB\n", rows, checksum,
+                memory.peakKiB());
+            return ns;
+        };
+        const auto client = [&] {
+            return rounds.runConnectedClient(*server,
+                { QStringLiteral("--quick"), QStringLiteral("-N"), QStringLiteral("-e"), sql,
+                    server->database });
+        };
+        if (!rounds.run(ours, client))
+            return 1;
     } catch (const SqlError &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    const qint64 peakAfter = Bench::peakRssKiB();
-    std::printf(
-        "streamed %lld rows in %lld ms: %.0f rows/s\n", rows, ourMs, rows * 1000.0 / double(ourMs));
-    std::printf("peak RSS before %lld KiB, after %lld KiB, growth %lld KiB\n", peakBefore,
-        peakAfter, peakAfter - peakBefore);
-
-    const qint64 clientMs = Bench::timeClientMs(*server,
-        { QStringLiteral("-N"), QStringLiteral("-e"), QString::fromLatin1(kSql),
-            server->database });
-    if (clientMs < 0)
-        return 1;
-    std::printf("mariadb client read the same rows in %lld ms\n", clientMs);
-    std::printf("ratio streaming_read %.3f\n", double(ourMs) / double(clientMs));
+    rounds.printMemory("streaming_read", 1000000, rawBytes);
+    rounds.printRatio("streaming_read");
     return 0;
 }

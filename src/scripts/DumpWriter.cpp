@@ -329,7 +329,6 @@ void DumpWriter::writeRows(const QString &table)
     auto cursor
         = m_session.openCursor(QStringLiteral("SELECT ") + selected.join(QStringLiteral(", "))
             + QStringLiteral(" FROM ") + quoteQualifiedName(m_database, table));
-    cursor->setConvertRows(false);
     const QList<ColumnInfo> &info = cursor->columns();
     std::vector<char> kinds(size_t(columns.size()));
     for (qsizetype i = 0; i < columns.size(); ++i)

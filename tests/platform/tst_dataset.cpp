@@ -1,5 +1,7 @@
 #include "platform/db/MemDataset.h"
+#include "platform/db/RowStore.h"
 
+#include <QDate>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -763,6 +765,74 @@ private slots:
         QCOMPARE(ds->state(), Dataset::State::Edit);
         ds->post();
         QCOMPARE(ds->valueAt(3, 1), QVariant(qlonglong(77)));
+    }
+
+    // The compact rows give every value back as it was put in: its type, NULL apart from
+    // empty and null texts, binary values with NUL bytes, exact decimal and time texts.
+    void compactRowsKeepEveryValueExactly_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("NULL") << QVariant();
+        QTest::newRow("false") << QVariant(false);
+        QTest::newRow("true") << QVariant(true);
+        QTest::newRow("small integer") << QVariant(qlonglong(-7));
+        QTest::newRow("16-bit integer") << QVariant(qlonglong(-30000));
+        QTest::newRow("32-bit integer") << QVariant(qlonglong(2147483647));
+        QTest::newRow("64-bit integer") << QVariant(qlonglong(-9223372036854775807LL - 1));
+        QTest::newRow("unsigned above the signed range")
+            << QVariant(qulonglong(18446744073709551615ULL));
+        QTest::newRow("int") << QVariant(int(-5));
+        QTest::newRow("double") << QVariant(0.1 + 0.2);
+        QTest::newRow("decimal text") << QVariant(QStringLiteral("-0012.3400"));
+        QTest::newRow("time text") << QVariant(QStringLiteral("-838:59:59.000001"));
+        QTest::newRow("text") << QVariant(QString::fromUtf8("São Paulo 日本 😀"));
+        QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+        QTest::newRow("null text") << QVariant(QString());
+        QTest::newRow("lone surrogate") << QVariant(QString(QChar(0xd800)) + u'x');
+        QTest::newRow("binary with NUL bytes") << QVariant(QByteArray("\0a\0\xff", 4));
+        QTest::newRow("empty binary") << QVariant(QByteArray(""));
+        QTest::newRow("null binary") << QVariant(QByteArray());
+        QTest::newRow("date") << QVariant(QDate(2024, 2, 29));
+        QTest::newRow("text over 64 KiB") << QVariant(QString(70000, u'é'));
+    }
+
+    void compactRowsKeepEveryValueExactly()
+    {
+        QFETCH(QVariant, value);
+        RowStore store;
+        // The value between others, so that its neighbours' offsets are checked too.
+        const Row row { QStringLiteral("before"), value, QVariant(), qlonglong(1) };
+        store.append(row);
+        store.append(Row {});
+        store.replace(1, Row { value });
+        for (const Row &read : { store.row(0), Row { QVariant(), store.value(1, 0) } }) {
+            const QVariant &got = read.at(1);
+            QCOMPARE(got.typeId(), value.typeId());
+            QCOMPARE(got.isNull(), value.isNull());
+            QCOMPARE(got, value);
+        }
+        QCOMPARE(store.row(0), row);
+        QCOMPARE(store.isNull(0, 1), !value.isValid());
+        QVERIFY(store.isNull(0, 2));
+        QVERIFY(store.isNull(0, 9)); // past the row's values
+        QCOMPARE(store.columnCount(1), 1);
+
+        // Through a dataset: its rows, an edit's buffer and what a copy keeps.
+        MemDataset ds;
+        ds.addField(QStringLiteral("any"), FieldType::Unknown);
+        ds.createDataset();
+        for (int i = 0; i < 3; ++i) {
+            ds.append();
+            ds.setValue(0, i == 1 ? value : QVariant(qlonglong(i)));
+            ds.post();
+        }
+        QCOMPARE(ds.valueAt(1, 0), value);
+        QCOMPARE(ds.data(ds.index(1, 0), Dataset::IsNullRole).toBool(), !value.isValid());
+        MemDataset copy;
+        copy.copyFrom(ds);
+        QCOMPARE(copy.valueAt(1, 0).typeId(), value.typeId());
+        QCOMPARE(copy.valueAt(1, 0), value);
+        QCOMPARE(copy.valueAt(2, 0), QVariant(qlonglong(2)));
     }
 
     void copyFromKeepsValuesByPosition()

@@ -19,6 +19,44 @@ private:
     QTemporaryDir m_dir;
     int m_files = 0;
 
+    // "query_types": one column of each kind, a row of values (a binary value with NUL
+    // bytes among them), a row of NULLs and a row of empty and zero values.
+    static void createTypesTable(Connection &connection)
+    {
+        connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS query_types"));
+        connection.executeDirect(
+            QStringLiteral("CREATE TABLE query_types (id INT PRIMARY KEY, i INT, u BIGINT UNSIGNED,"
+                           " d DECIMAL(10,4), f DOUBLE, dt DATE, t TIME, ts DATETIME(6),"
+                           " v VARCHAR(40) CHARACTER SET utf8mb4, tx TEXT, b BLOB, j JSON)"
+                           " CHARACTER SET utf8mb4"));
+        connection.executeDirect(QString::fromUtf8(
+            "INSERT INTO query_types VALUES (1, -7, 18446744073709551615, 12.34, 2.5,"
+            " '2024-02-29', '-838:59:59', '2024-02-29 13:45:00.123456', 'São Paulo 日本 😀',"
+            " 'long text', X'61006200', '{\"k\": 1}'),"
+            " (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+            " (3, 0, 0, 0, 0, '2000-01-01', '00:00:00', '2000-01-01 00:00:00', '', '', '', '{}')"));
+    }
+
+    // Every cell of the query, as the model gives it, is the value the connection reads for
+    // it: the same type and the same value (NULL as NULL, empty as empty).
+    static void compareWithConnection(Query &query, const QList<Row> &expected)
+    {
+        QCOMPARE(query.recordCount(), expected.size());
+        for (int r = 0; r < query.recordCount(); ++r) {
+            for (int c = 0; c < query.fieldCount(); ++c) {
+                const QVariant want = expected.at(r).at(c);
+                const QVariant got = query.data(query.index(r, c));
+                const QByteArray where = QByteArray::number(r) + ':' + query.field(c).name.toUtf8();
+                QVERIFY2(got.typeId() == want.typeId(), where.constData());
+                QVERIFY2(got == want, where.constData());
+                QVERIFY2(got.isNull() == want.isNull(), where.constData());
+                QVERIFY2(
+                    query.data(query.index(r, c), Dataset::IsNullRole).toBool() == !want.isValid(),
+                    where.constData());
+            }
+        }
+    }
+
     // A fresh settings-like database with a "configs" table without a key and a "hosts"
     // table keyed by name and type.
     std::unique_ptr<Connection> settingsDatabase()
@@ -108,18 +146,7 @@ private slots:
         QFETCH(QVariant, value);
 
         auto connection = TestServer::connect();
-        connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS query_types"));
-        connection->executeDirect(
-            QStringLiteral("CREATE TABLE query_types (id INT PRIMARY KEY, i INT, u BIGINT UNSIGNED,"
-                           " d DECIMAL(10,4), f DOUBLE, dt DATE, t TIME, ts DATETIME(6),"
-                           " v VARCHAR(40) CHARACTER SET utf8mb4, tx TEXT, b BLOB, j JSON)"
-                           " CHARACTER SET utf8mb4"));
-        connection->executeDirect(QString::fromUtf8(
-            "INSERT INTO query_types VALUES (1, -7, 18446744073709551615, 12.34, 2.5,"
-            " '2024-02-29', '-838:59:59', '2024-02-29 13:45:00.123456', 'São Paulo 日本 😀',"
-            " 'long text', X'61006200', '{\"k\": 1}'),"
-            " (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
-            " (3, 0, 0, 0, 0, '2000-01-01', '00:00:00', '2000-01-01 00:00:00', '', '', '', '{}')"));
+        createTypesTable(*connection);
 
         Query query(connection.get());
         query.setSql(QStringLiteral("SELECT * FROM query_types ORDER BY id"));
@@ -152,6 +179,71 @@ private slots:
         QVERIFY(query.data(query.index(1, c), Dataset::IsNullRole).toBool());
         QVERIFY(query.data(query.index(2, c)).isValid());
         QVERIFY(!query.data(query.index(2, c), Dataset::IsNullRole).toBool());
+        connection->executeDirect(QStringLiteral("DROP TABLE query_types"));
+    }
+
+    void mariaDbRowsKeepTheValuesTheServerSent_data()
+    {
+        QTest::addColumn<bool>("waitOnWorker");
+        QTest::newRow("read on the calling thread") << false;
+        QTest::newRow("read on the worker") << true;
+    }
+
+    // The rows a query keeps are stored compactly, streamed into the store on the calling
+    // thread or on the waits' worker; what it gives back must be what the connection read,
+    // before and after cached edits and their cancelling, and the connection is free again
+    // once the result is read.
+    void mariaDbRowsKeepTheValuesTheServerSent()
+    {
+        REQUIRE_TEST_SERVER();
+        QFETCH(bool, waitOnWorker);
+        auto connection = TestServer::connect();
+        createTypesTable(*connection);
+        const QString sql = QStringLiteral("SELECT * FROM query_types ORDER BY id");
+        const QList<Row> expected = connection->query(sql).rows;
+
+        Query query(connection.get());
+        query.setWaitOnWorker(waitOnWorker);
+        query.setSql(sql);
+        query.setUpdateTable(QStringLiteral("query_types"));
+        query.open();
+        QVERIFY(!connection->inUse());
+        compareWithConnection(query, expected);
+        QCOMPARE(query.data(query.index(0, query.fieldIndex(u"b"))).toByteArray(),
+            QByteArray("a\0b\0", 4));
+        QCOMPARE(query.data(query.index(0, query.fieldIndex(u"d"))).toString(),
+            QStringLiteral("12.3400"));
+
+        // Cached edits: the originals are the values as read, and cancelling puts them back.
+        query.moveTo(0);
+        query.edit();
+        query.setValue(u"b", QByteArray("\0\xff", 2));
+        query.setValue(u"v", QStringLiteral("changed"));
+        query.setValue(u"ts", QVariant());
+        query.post();
+        query.moveTo(1);
+        query.edit();
+        query.setValue(u"d", QStringLiteral("1.5"));
+        query.post();
+        QCOMPARE(query.valueAt(0, query.fieldIndex(u"b")).toByteArray(), QByteArray("\0\xff", 2));
+        QVERIFY(!query.valueAt(0, query.fieldIndex(u"ts")).isValid());
+        const auto updates = query.pendingUpdates();
+        QCOMPARE(updates.size(), 2);
+        for (const auto &update : updates) {
+            const Row &original = expected.at(update.record);
+            QCOMPARE(update.originalValues.size(), original.size());
+            for (int c = 0; c < original.size(); ++c) {
+                QCOMPARE(update.originalValues.at(c).typeId(), original.at(c).typeId());
+                QCOMPARE(update.originalValues.at(c), original.at(c));
+            }
+        }
+        query.cancelUpdates();
+        compareWithConnection(query, expected);
+
+        // Reading the rows again replaces them with the same values.
+        query.reload();
+        QVERIFY(!connection->inUse());
+        compareWithConnection(query, expected);
         connection->executeDirect(QStringLiteral("DROP TABLE query_types"));
     }
 

@@ -5,12 +5,6 @@
 
 namespace {
 
-const QVariant &nullValue()
-{
-    static const QVariant null;
-    return null;
-}
-
 template<typename T> int threeWay(const T &a, const T &b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
@@ -335,6 +329,13 @@ void Dataset::setFieldList(const QList<Field> &fields)
 
 void Dataset::loadRecords(QList<Row> &&records)
 {
+    RowStore store;
+    store.appendAll(std::move(records));
+    loadRecords(std::move(store));
+}
+
+void Dataset::loadRecords(RowStore &&records)
+{
     m_records = std::move(records);
     m_order.resize(size_t(m_records.size()));
     std::iota(m_order.begin(), m_order.end(), 0);
@@ -343,7 +344,7 @@ void Dataset::loadRecords(QList<Row> &&records)
 void Dataset::appendRecord(Row &&record)
 {
     m_order.push_back(int(m_records.size()));
-    m_records.append(std::move(record));
+    m_records.append(record);
 }
 
 void Dataset::reserveRecords(qsizetype count)
@@ -354,7 +355,7 @@ void Dataset::reserveRecords(qsizetype count)
 
 void Dataset::setRecord(int index, const Row &values)
 {
-    m_records[index] = values;
+    m_records.replace(index, values);
     if (!notifying() || !isActive())
         return;
     const auto &r = rows();
@@ -384,6 +385,13 @@ void Dataset::replaceOrder(std::vector<int> order)
 
 void Dataset::replaceRecords(QList<Row> &&records)
 {
+    RowStore store;
+    store.appendAll(std::move(records));
+    replaceRecords(std::move(store));
+}
+
+void Dataset::replaceRecords(RowStore &&records)
+{
     checkActive();
     if (isEditing())
         throw DatasetError(QStringLiteral("Dataset is in edit or insert mode"));
@@ -396,7 +404,7 @@ void Dataset::replaceRecords(QList<Row> &&records)
 
 void Dataset::clearStorage()
 {
-    m_records = {};
+    m_records.clear();
     m_order = {};
     m_view = {};
     m_buffer = {};
@@ -638,7 +646,7 @@ void Dataset::edit()
         return;
     }
     m_editRecord = rows().at(size_t(m_current));
-    m_buffer = m_records.at(m_editRecord);
+    m_buffer = m_records.row(m_editRecord);
     m_assigned.assign(size_t(fieldCount()), false);
     m_modified = false;
     setState(State::Edit);
@@ -701,14 +709,14 @@ void Dataset::post()
         beforePost(*this);
     const bool inserting = m_state == State::Insert;
     doPost(m_editRecord, m_buffer, m_assigned, inserting);
-    m_records[m_editRecord] = std::move(m_buffer);
+    m_records.replace(m_editRecord, m_buffer);
     m_buffer = {};
     m_assigned.clear();
     m_modified = false;
     const int record = m_editRecord;
     m_editRecord = -1;
     setState(State::Browse);
-    if (filterActive() && !m_filter.matches(m_records.at(record))) {
+    if (filterActive() && !passesFilter(record)) {
         // The row no longer passes the filter: it stays in the dataset but leaves the view.
         removeRow(m_current);
     } else if (notifying()) {
@@ -737,7 +745,7 @@ void Dataset::cancel()
         m_order.erase(std::find(m_order.begin(), m_order.end(), record));
         if (filterActive())
             m_view.erase(m_view.begin() + row);
-        m_records[record] = Row();
+        m_records.replace(record, Row());
         if (notifying())
             endRemoveRows();
         int back = m_rowBeforeInsert;
@@ -875,21 +883,39 @@ Row Dataset::currentValues() const
         return Row(fieldCount());
     if (isEditing())
         return m_buffer;
-    return m_records.at(rows().at(size_t(m_current)));
+    return m_records.row(rows().at(size_t(m_current)));
 }
 
-const QVariant &Dataset::valueAt(int row, int column) const
+QVariant Dataset::valueAt(int row, int column) const
 {
     const auto &r = rows();
     if (row < 0 || row >= int(r.size()) || column < 0 || column >= m_fields.size())
-        return nullValue();
+        return {};
     if (row == m_current && isEditing())
         return m_buffer.at(column);
-    const Row &values = m_records.at(r[size_t(row)]);
-    return column < values.size() ? values.at(column) : nullValue();
+    return m_records.value(r[size_t(row)], column);
+}
+
+bool Dataset::nullAt(int row, int column) const
+{
+    const auto &r = rows();
+    if (row < 0 || row >= int(r.size()) || column < 0 || column >= m_fields.size())
+        return true;
+    if (row == m_current && isEditing())
+        return !m_buffer.at(column).isValid();
+    return m_records.isNull(r[size_t(row)], column);
 }
 
 // ---------------------------------------------------------------- filter
+
+bool Dataset::passesFilter(int record) const
+{
+    // Only the values the filter reads are taken out of the stored row.
+    m_filterValues.resize(m_fields.size());
+    for (const int column : m_filter.columns())
+        m_filterValues[column] = m_records.value(record, column);
+    return m_filter.matches(m_filterValues);
+}
 
 void Dataset::bindFilter(FilterExpression &filter) const
 {
@@ -903,7 +929,7 @@ void Dataset::rebuildView()
     if (!filterActive())
         return;
     for (const int record : m_order) {
-        if (m_filter.matches(m_records.at(record)))
+        if (passesFilter(record))
             m_view.push_back(record);
     }
 }
@@ -963,16 +989,12 @@ void Dataset::sortRecords(std::vector<int> &records) const
     const int column = m_sortColumn;
     const FieldType type = m_fields.at(column).type;
     const bool descending = m_sortOrder == Qt::DescendingOrder;
-    const auto valueOf = [this, column](int record) -> const QVariant & {
-        const Row &values = m_records.at(record);
-        return column < values.size() ? values.at(column) : nullValue();
-    };
 
     // Decimal and time texts are read once per row, not again in each comparison. The
     // comparison is compareFieldValues() on what was read.
     struct Key
     {
-        const QVariant *value = nullptr;
+        QVariant value;
         QString text;
         bool read = false; // text is a decimal (decimal) or a time (micro)
         DecimalText decimal; // views into text
@@ -983,16 +1005,16 @@ void Dataset::sortRecords(std::vector<int> &records) const
     std::vector<Key> keys(records.size()); // never grows: the views into text stay valid
     for (size_t i = 0; i < records.size(); ++i) {
         Key &key = keys[i];
-        key.value = &valueOf(records[i]);
-        if ((decimals || times) && key.value->isValid()) {
-            key.text = valueText(*key.value);
+        key.value = m_records.value(records[i], column);
+        if ((decimals || times) && key.value.isValid()) {
+            key.text = valueText(key.value);
             key.read
                 = decimals ? readDecimal(key.text, key.decimal) : readTime(key.text, key.micro);
         }
     }
     const auto compareKeys = [&](const Key &x, const Key &y) {
-        const QVariant &a = *x.value;
-        const QVariant &b = *y.value;
+        const QVariant &a = x.value;
+        const QVariant &b = y.value;
         if (!a.isValid() || !b.isValid())
             return a.isValid() ? 1 : (b.isValid() ? -1 : 0); // NULL before any value
         if (decimals)
@@ -1118,7 +1140,7 @@ QVariant Dataset::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         return valueAt(index.row(), column);
     case IsNullRole:
-        return !valueAt(index.row(), column).isValid();
+        return nullAt(index.row(), column);
     case FieldTypeRole:
         return int(m_fields.at(column).type);
     case Qt::TextAlignmentRole:

@@ -3,6 +3,7 @@
 #include "Field.h"
 #include "FilterExpression.h"
 #include "Result.h"
+#include "RowStore.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -17,8 +18,8 @@
 // Rows with named fields, a current row, editing, a filter and events: what the program's
 // windows expect of a dataset. It is also the table model that grids bind to: columns
 // are all fields in field order (the grid hides the invisible ones), rows are the rows
-// that pass the filter. The model answers from memory; data() never allocates for the
-// usual value types and never talks to a server.
+// that pass the filter. The model answers from memory and never talks to a server; the rows
+// are kept compactly (RowStore) and a value becomes a QVariant only when it is read.
 //
 // Rows are numbered from 0 (recNo()); -1 means no current row (closed or empty).
 //
@@ -142,8 +143,9 @@ public:
     Row currentValues() const;
 
     // The value at any visible row (the edit buffer for the row being edited);
-    // NULL when out of range. No copy: for loops over many rows.
-    const QVariant &valueAt(int row, int column) const;
+    // NULL when out of range. Reads the one value without building the row: for loops
+    // over many rows.
+    QVariant valueAt(int row, int column) const;
 
     // --- filter
     // Throws FilterError when the text cannot be read (the previous filter stays) or,
@@ -208,9 +210,10 @@ protected:
     // close, so a subclass can key its own bookkeeping by record index.
     void setFieldList(const QList<Field> &fields);
     void loadRecords(QList<Row> &&records);
+    void loadRecords(RowStore &&records);
     void appendRecord(Row &&record); // a loaded record, at the end of the order
     void reserveRecords(qsizetype count);
-    const Row &record(int index) const { return m_records.at(index); }
+    Row record(int index) const { return m_records.row(index); }
     void setRecord(int index, const Row &values);
     qsizetype storedRecordCount() const { return m_records.size(); }
     int recordOfRow(int row) const { return rows().at(row); }
@@ -221,10 +224,12 @@ protected:
     // applied to it, the filter too), the current row kept at its position; bound views are
     // reset once. Only outside an edit (DatasetError otherwise).
     void replaceRecords(QList<Row> &&records);
+    void replaceRecords(RowStore &&records);
     const std::vector<int> &order() const { return m_order; }
 
 private:
     const std::vector<int> &rows() const { return filterActive() ? m_view : m_order; }
+    bool nullAt(int row, int column) const; // valueAt(row, column) is NULL, without reading it
     bool filterActive() const { return m_filtered && !m_filter.isEmpty(); }
     bool notifying() const { return m_disableCount == 0; }
     void checkActive() const;
@@ -233,6 +238,7 @@ private:
     int requireField(QStringView name) const;
     void rebuildFieldIndex();
     void bindFilter(FilterExpression &filter) const;
+    bool passesFilter(int record) const; // the bound filter in force passes the stored record
     void rebuildView();
     void refilter();
     void setState(State state);
@@ -247,7 +253,7 @@ private:
 
     QList<Field> m_fields;
     QHash<QString, int> m_fieldIndex; // lower-case name -> position
-    QList<Row> m_records;
+    RowStore m_records; // compact: values become QVariant when read
     std::vector<int> m_order; // live records in display order
     std::vector<int> m_view; // those that pass the filter, when it is active
     int m_current = -1;
@@ -264,6 +270,7 @@ private:
 
     QString m_filterText;
     FilterExpression m_filter;
+    mutable Row m_filterValues; // the values passesFilter() hands to the filter
     bool m_filtered = false;
 
     int m_sortColumn = -1; // -1: rows in the order they were read or put

@@ -509,6 +509,7 @@ FilterExpression FilterExpression::parse(const QString &text)
 void FilterExpression::bind(
     const std::function<int(QStringView)> &columnOf, const std::function<FieldType(int)> &typeOf)
 {
+    std::vector<int> used;
     const std::function<void(Node *)> visit = [&](Node *node) {
         if (!node)
             return;
@@ -524,9 +525,13 @@ void FilterExpression::bind(
                 throw FilterError(QStringLiteral("Invalid filter \"%1\": field '%2' not found")
                                       .arg(m_text, operand->text));
             operand->type = typeOf(operand->column);
+            used.push_back(operand->column);
         }
     };
     visit(m_root.get());
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    m_columns = std::move(used);
 }
 
 bool FilterExpression::matches(const Row &row) const

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <stdexcept>
 
 // A filter text that cannot be read, or that names a field the dataset does not have.
@@ -58,8 +59,12 @@ public:
 
     // Whether a row passes. An empty expression passes every row.
     bool matches(const Row &row) const;
+    // The columns a bound expression reads, each once, in ascending order: matches() looks
+    // at no other value of the row.
+    const std::vector<int> &columns() const { return m_columns; }
 
 private:
     QString m_text;
+    std::vector<int> m_columns;
     std::unique_ptr<Node> m_root;
 };

@@ -1,6 +1,7 @@
 #include "MemDataset.h"
 
 #include <algorithm>
+#include <utility>
 
 MemDataset::MemDataset(QObject *parent)
     : Dataset(parent)
@@ -31,6 +32,7 @@ void MemDataset::createDataset()
 {
     close();
     m_pending.clear();
+    m_reserved = 0;
     open();
 }
 
@@ -39,15 +41,15 @@ void MemDataset::reserve(qsizetype rows)
     if (isActive())
         reserveRecords(storedRecordCount() + rows);
     else
-        m_pending.reserve(rows);
+        m_reserved = rows;
 }
 
 void MemDataset::doOpen()
 {
     setFieldList(m_definitions);
-    const qsizetype wanted = m_pending.capacity();
+    const qsizetype wanted = std::exchange(m_reserved, 0);
     loadRecords(std::move(m_pending));
-    m_pending = {};
+    m_pending = RowStore();
     // A reserve() made while closed is for the rows appended after opening.
     if (wanted > storedRecordCount())
         reserveRecords(wanted);
@@ -59,17 +61,16 @@ void MemDataset::copyFrom(const Dataset &source)
     m_definitions.clear();
     for (const Field &f : source.fields())
         m_definitions.append(Field(f.name, f.type, f.size));
-    QList<Row> rows;
+    RowStore rows;
     if (source.isActive()) {
         const int count = source.recordCount();
         const int columns = source.fieldCount();
         rows.reserve(count);
         for (int r = 0; r < count; ++r) {
-            Row values;
-            values.reserve(columns);
+            RowStore::Builder &values = rows.startRow();
             for (int c = 0; c < columns; ++c)
-                values.append(source.valueAt(r, c));
-            rows.append(std::move(values));
+                values.variant(source.valueAt(r, c));
+            rows.appendRow();
         }
     }
     m_pending = std::move(rows);
@@ -88,7 +89,8 @@ void MemDataset::copyFrom(const QList<ColumnInfo> &columns, QList<Row> rows)
         for (Row &row : rows)
             row.resize(columns.size());
     }
-    m_pending = std::move(rows);
+    m_pending.clear();
+    m_pending.appendAll(std::move(rows));
     open();
 }
 
@@ -100,7 +102,7 @@ void MemDataset::emptyDataset()
     // a reopen, so the storage is swapped out under one model reset instead.
     cancel();
     disableControls();
-    loadRecords({});
+    loadRecords(RowStore());
     replaceOrder({});
     enableControls();
 }
@@ -109,6 +111,7 @@ void MemDataset::clear()
 {
     close();
     m_pending.clear();
+    m_reserved = 0;
     m_definitions.clear();
     setFieldList(m_definitions);
 }

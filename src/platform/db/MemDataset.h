@@ -39,5 +39,6 @@ private:
     void checkInactive() const;
 
     QList<Field> m_definitions;
-    QList<Row> m_pending; // rows a copy hands to the next open
+    RowStore m_pending; // rows a copy hands to the next open
+    qsizetype m_reserved = 0; // rows a reserve() made while closed asked room for
 };

@@ -25,29 +25,6 @@ Connection &Query::requireConnection() const
     return *m_connection;
 }
 
-ResultSet Query::readResult()
-{
-    Connection &connection = requireConnection();
-    if (!m_waitOnWorker)
-        return connection.query(m_sql);
-    ResultSet result;
-    const QString sql = m_sql; // the worker's own copy: the UI thread may change the text
-    const bool stream = connection.engineFamily() == u"mysql";
-    waitForServer(connection, [&] {
-        if (!stream) {
-            result = connection.query(sql);
-            return;
-        }
-        // Row by row from the server, without the client library holding the whole result
-        // beside the rows being built.
-        const std::unique_ptr<Cursor> cursor = connection.openCursor(sql);
-        result.columns = cursor->columns();
-        while (cursor->next())
-            result.rows.append(cursor->row());
-    });
-    return result;
-}
-
 qint64 Query::execSql()
 {
     return requireConnection().executeDirect(m_sql);
@@ -74,16 +51,45 @@ void Query::setKeyFields(const QStringList &fields)
 
 // ---------------------------------------------------------------- open and close
 
+// Reads the statement's (first) result whole into a row store. Database servers stream the
+// rows into it, so the result is never held twice, once by the client library and once by
+// us; other engines read it as query() does. With waitOnWorker the whole read, the filling
+// of the store included, runs on the waits' worker (waitForServer).
+RowStore Query::readResult(QList<ColumnInfo> &columns)
+{
+    Connection &connection = requireConnection();
+    RowStore rows;
+    const QString sql = m_sql; // the worker's own copy: the UI thread may change the text
+    const auto read = [&] {
+        if (connection.engineFamily() != u"mysql") {
+            ResultSet result = connection.query(sql);
+            columns = std::move(result.columns);
+            rows.appendAll(std::move(result.rows));
+            return;
+        }
+        const std::unique_ptr<Cursor> cursor = connection.openCursor(sql);
+        columns = cursor->columns();
+        while (cursor->next())
+            cursor->appendTo(rows);
+    };
+    if (m_waitOnWorker)
+        waitForServer(connection, read);
+    else
+        read();
+    return rows;
+}
+
 void Query::doOpen()
 {
-    ResultSet result = readResult();
+    QList<ColumnInfo> columns;
+    RowStore rows = readResult(columns);
     QList<Field> fields;
-    fields.reserve(result.columns.size());
-    for (const ColumnInfo &column : std::as_const(result.columns))
+    fields.reserve(columns.size());
+    for (const ColumnInfo &column : std::as_const(columns))
         fields.append(fieldOfColumn(column));
-    m_columns = std::move(result.columns);
+    m_columns = std::move(columns);
     setFieldList(fields);
-    loadRecords(std::move(result.rows));
+    loadRecords(std::move(rows));
     m_changes.clear();
     m_changeOrder.clear();
     m_baseline.clear();
@@ -204,14 +210,15 @@ void Query::reload()
         return;
     if (isEditing() || updatesPending())
         throw DatasetError(QStringLiteral("The rows cannot be read again while edits are pending"));
-    ResultSet result = readResult();
+    QList<ColumnInfo> columns;
+    RowStore rows = readResult(columns);
     const auto sameColumn = [](const ColumnInfo &a, const ColumnInfo &b) {
         return a.name == b.name && a.type == b.type;
     };
-    if (!std::equal(result.columns.cbegin(), result.columns.cend(), m_columns.cbegin(),
-            m_columns.cend(), sameColumn))
+    if (!std::equal(
+            columns.cbegin(), columns.cend(), m_columns.cbegin(), m_columns.cend(), sameColumn))
         throw DatasetError(QStringLiteral("The columns of the result changed: open it again"));
-    replaceRecords(std::move(result.rows));
+    replaceRecords(std::move(rows));
 }
 
 // ---------------------------------------------------------------- writing

@@ -108,7 +108,8 @@ private:
     };
 
     Connection &requireConnection() const;
-    ResultSet readResult(); // runs the statement and reads its whole result
+    // Runs the statement and reads its whole result (on the worker with waitOnWorker).
+    RowStore readResult(QList<ColumnInfo> &columns);
     const UpdateTarget &updateTarget();
     void writeNow(const PendingUpdate &update, Row *written);
     void noteChange(int record, UpdateState state);

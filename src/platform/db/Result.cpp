@@ -1,5 +1,7 @@
 #include "Result.h"
 
+#include "RowStore.h"
+
 int ResultSet::columnIndex(QStringView name) const
 {
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -7,4 +9,9 @@ int ResultSet::columnIndex(QStringView name) const
             return int(i);
     }
     return -1;
+}
+
+void Cursor::appendTo(RowStore &store) const
+{
+    store.append(row());
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 // One column of a result as the server describes it.
 struct ColumnInfo
@@ -45,10 +46,15 @@ struct ResultSet
     int columnIndex(QStringView name) const; // case-insensitive, -1 when absent
 };
 
+class RowStore;
+
 // A streaming read: rows come from the server one at a time and are not kept, so a
 // result of any size is read in bounded memory. While a cursor is open its connection
 // accepts no other statement; destroying the cursor drains what is left. Until it has been
 // read to its end (or has failed, or is destroyed) it keeps its connection in use.
+//
+// A driver may convert a row's values only when they are asked for: it then calls
+// startLazyRow() in fetch() and answers readValue().
 class Cursor
 {
 public:
@@ -71,28 +77,56 @@ public:
         release();
         return false;
     }
-    const Row &row() const { return m_row; }
-    const QVariant &value(int column) const { return m_row.at(column); }
+    const Row &row() const
+    {
+        for (int column = 0; column < int(m_unread.size()); ++column)
+            value(column);
+        return m_row;
+    }
+    const QVariant &value(int column) const
+    {
+        if (size_t(column) < m_unread.size() && m_unread[size_t(column)]) {
+            m_row[column] = readValue(column);
+            m_unread[size_t(column)] = false;
+        }
+        return m_row.at(column);
+    }
+    // Appends the current row to a store; a driver may do it from its raw values.
+    virtual void appendTo(RowStore &store) const;
 
     // The server's own text of a value of the current row, byte for byte as it arrived (no
     // conversion of numbers, BIT or character set); a null view for NULL. Valid until the next
-    // call of next(). Drivers without a text form of their own answer a null view.
+    // call of next(). Drivers without a text form of their own answer a null view. Reading
+    // only this never pays for converting the row.
     virtual QByteArrayView rawValue(int column) const
     {
         Q_UNUSED(column);
         return {};
     }
-    // Off: next() leaves row() empty and only rawValue() answers, for readers that copy the
-    // server's text straight through and should not pay for converting it.
-    void setConvertRows(bool on) { m_convertRows = on; }
 
 protected:
-    // The driver's read of the next row into m_row; false at the end.
+    // The driver's read of the next row; false at the end.
     virtual bool fetch() = 0;
+    // The current row's values are read on demand from now on.
+    void startLazyRow()
+    {
+        m_row.resize(m_columns.size());
+        m_unread.assign(size_t(m_columns.size()), true);
+    }
+    // No current row any more.
+    void endRows()
+    {
+        m_row.clear();
+        m_unread.clear();
+    }
+    virtual QVariant readValue(int column) const
+    {
+        Q_UNUSED(column);
+        return {};
+    }
 
     QList<ColumnInfo> m_columns;
-    Row m_row;
-    bool m_convertRows = true;
+    mutable Row m_row;
 
 private:
     friend class Connection;
@@ -104,6 +138,7 @@ private:
         }
     }
 
+    mutable std::vector<bool> m_unread; // empty when the driver fills m_row itself
     // The use count of the connection while pending; shared, so a cursor may outlive it.
     std::shared_ptr<std::atomic<int>> m_uses;
 };

@@ -1,12 +1,15 @@
 #include "ConnectionDriver.h"
 
+#include "platform/db/RowStore.h"
 #include "platform/db/SqlError.h"
 
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
 
+#include <charconv>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -129,18 +132,36 @@ ColumnInfo describe(const MYSQL_FIELD &field, const TextCodec &codec)
     return info;
 }
 
+// The server's number texts read the way QByteArrayView reads them, through std::from_chars
+// for speed; what it does not take whole goes to QByteArrayView.
+template<typename T> T parseNumber(QByteArrayView text, bool *ok)
+{
+    T value {};
+    const auto [end, error] = std::from_chars(text.begin(), text.end(), value);
+    if (error == std::errc() && end == text.end() && !text.isEmpty()) {
+        *ok = true;
+        return value;
+    }
+    if constexpr (std::is_same_v<T, double>)
+        return text.toDouble(ok);
+    else if constexpr (std::is_same_v<T, qulonglong>)
+        return text.toULongLong(ok);
+    else
+        return text.toLongLong(ok);
+}
+
 QVariant integerValue(const char *data, qsizetype length, bool isUnsigned)
 {
     const QByteArrayView text(data, length);
     bool ok = false;
     if (isUnsigned) {
-        const qulonglong value = text.toULongLong(&ok);
+        const qulonglong value = parseNumber<qulonglong>(text, &ok);
         if (ok && value > qulonglong(std::numeric_limits<qlonglong>::max()))
             return QVariant(value);
         if (ok)
             return QVariant(qlonglong(value));
     } else {
-        const qlonglong value = text.toLongLong(&ok);
+        const qlonglong value = parseNumber<qlonglong>(text, &ok);
         if (ok)
             return QVariant(value);
     }
@@ -177,7 +198,7 @@ QVariant convert(
         return QVariant(QByteArrayView(data, length).toLongLong() != 0);
     case FieldType::Float: {
         bool ok = false;
-        const double value = QByteArrayView(data, length).toDouble(&ok);
+        const double value = parseNumber<double>(QByteArrayView(data, length), &ok);
         return ok ? QVariant(value) : QVariant(QString::fromLatin1(data, length));
     }
     case FieldType::Blob:
@@ -194,8 +215,74 @@ QVariant convert(
     }
 }
 
+// convert() straight into a row store: the same values, without making QVariants of the
+// usual types.
+void storeValue(RowStore::Builder &out, const char *data, qsizetype length,
+    const ColumnInfo &column, const TextCodec &codec)
+{
+    if (!data) {
+        out.null();
+        return;
+    }
+    if (column.serverType == MYSQL_TYPE_BIT) {
+        out.variant(bitValue(data, length, column.type));
+        return;
+    }
+    const QByteArrayView text(data, length);
+    bool ok = false;
+    switch (column.type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        if (column.isUnsigned) {
+            const qulonglong value = parseNumber<qulonglong>(text, &ok);
+            if (ok && value > qulonglong(std::numeric_limits<qlonglong>::max()))
+                out.unsignedInteger(value);
+            else if (ok)
+                out.integer(qlonglong(value));
+        } else {
+            const qlonglong value = parseNumber<qlonglong>(text, &ok);
+            if (ok)
+                out.integer(value);
+        }
+        if (!ok)
+            out.latin1(data, length);
+        return;
+    case FieldType::Boolean:
+        out.boolean(text.toLongLong() != 0);
+        return;
+    case FieldType::Float: {
+        const double value = parseNumber<double>(text, &ok);
+        if (ok)
+            out.real(value);
+        else
+            out.latin1(data, length);
+        return;
+    }
+    case FieldType::Blob:
+    case FieldType::Bytes:
+        out.bytes(data, length);
+        return;
+    case FieldType::Decimal:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+    case FieldType::TimeStamp:
+        out.latin1(data, length);
+        return;
+    default:
+        if (codec.latin1)
+            out.latin1(data, length);
+        else
+            out.utf8(data, length);
+        return;
+    }
+}
+
 class MariaDbDriver;
 
+// Values are converted only when asked for (value(), row()) or go to a row store straight
+// from the client library's buffers (appendTo()).
 class MariaDbCursor final : public Cursor
 {
 public:
@@ -205,19 +292,24 @@ public:
     bool fetch() override;
     QByteArrayView rawValue(int column) const override
     {
-        if (!m_raw || !m_raw[column])
+        if (!m_data || !m_data[column])
             return {};
-        return QByteArrayView(m_raw[column], qsizetype(m_rawLengths[column]));
+        return QByteArrayView(m_data[column], qsizetype(m_lengths[column]));
     }
+    void appendTo(RowStore &store) const override;
     void detach(); // the session goes away first: let go of it
+
+protected:
+    QVariant readValue(int column) const override;
 
 private:
     void finish();
 
     MariaDbDriver *m_driver;
     MYSQL_RES *m_result;
-    MYSQL_ROW m_raw = nullptr; // the client library's buffers of the current row
-    const unsigned long *m_rawLengths = nullptr;
+    MYSQL_ROW m_data = nullptr; // the current row in the client library's buffers
+    const unsigned long *m_lengths = nullptr;
+    TextCodec m_codec;
 };
 
 class MariaDbDriver final : public ConnectionDriver
@@ -248,6 +340,7 @@ public:
     void readRow(MYSQL_ROW row, const unsigned long *lengths, const QList<ColumnInfo> &columns,
         Row &values) const;
     QList<ColumnInfo> describeResult(MYSQL_RES *result) const;
+    const TextCodec &codec() const { return m_codec; }
     void drainResults(); // reads and drops the results after the current one
     void cursorClosed(MariaDbCursor *cursor)
     {
@@ -271,6 +364,7 @@ MariaDbCursor::MariaDbCursor(MariaDbDriver &driver, MYSQL_RES *result)
 {
     if (m_result)
         m_columns = driver.describeResult(m_result);
+    m_codec = driver.codec();
 }
 
 MariaDbCursor::~MariaDbCursor()
@@ -311,21 +405,20 @@ void MariaDbCursor::detach()
 
 bool MariaDbCursor::fetch()
 {
-    m_raw = nullptr;
-    m_rawLengths = nullptr;
+    m_data = nullptr;
+    m_lengths = nullptr;
     if (!m_result || !m_driver) {
-        m_row.clear();
+        endRows();
         return false;
     }
     MYSQL *mysql = static_cast<MYSQL *>(m_driver->nativeHandle());
     if (MYSQL_ROW row = mysql_fetch_row(m_result)) {
-        m_raw = row;
-        m_rawLengths = mysql_fetch_lengths(m_result);
-        if (m_convertRows)
-            m_driver->readRow(row, m_rawLengths, m_columns, m_row);
+        m_data = row;
+        m_lengths = mysql_fetch_lengths(m_result);
+        startLazyRow();
         return true;
     }
-    m_row.clear();
+    endRows();
     if (mysql_errno(mysql)) {
         const SqlError error = m_driver->lastError();
         mysql_free_result(m_result);
@@ -334,6 +427,23 @@ bool MariaDbCursor::fetch()
     }
     finish();
     return false;
+}
+
+QVariant MariaDbCursor::readValue(int column) const
+{
+    if (!m_data)
+        return {};
+    return convert(m_data[column], qsizetype(m_lengths[column]), m_columns.at(column), m_codec);
+}
+
+void MariaDbCursor::appendTo(RowStore &store) const
+{
+    if (!m_data)
+        return;
+    RowStore::Builder &out = store.startRow();
+    for (qsizetype i = 0; i < m_columns.size(); ++i)
+        storeValue(out, m_data[i], qsizetype(m_lengths[i]), m_columns.at(i), m_codec);
+    store.appendRow();
 }
 
 MariaDbDriver::MariaDbDriver(const ConnectionSettings &settings)

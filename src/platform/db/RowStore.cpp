@@ -1,0 +1,436 @@
+#include "RowStore.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// How a value is kept; the payload follows the tag's meaning.
+enum Tag : quint8 {
+    TagNull, // SQL NULL: no payload
+    TagFalse,
+    TagTrue,
+    TagInt8, // qlonglong in 1, 2, 4 or 8 bytes
+    TagInt16,
+    TagInt32,
+    TagInt64,
+    TagUInt64, // qulonglong
+    TagInt, // int, 4 bytes
+    TagReal, // double, 8 bytes
+    TagUtf8, // QString as UTF-8
+    TagLatin1, // QString as Latin-1
+    TagUtf16, // QString that is not valid UTF-16 (a lone surrogate), its code units as they are
+    TagNullText, // a null QString
+    TagBytes, // QByteArray
+    TagNullBytes, // a null QByteArray
+    TagSerialized, // any other QVariant, through QDataStream
+};
+
+constexpr size_t kChunkBytes = 256 * 1024;
+// A store that held this much gives memory back to the system when cleared.
+constexpr size_t kReleaseBytes = 16 * 1024 * 1024;
+constexpr size_t kHeaderBytes = 3; // value count (2 bytes), wide offsets (1)
+
+template<typename T> T load(const quint8 *at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// One stored row, read in place.
+struct RowView
+{
+    const quint8 *block;
+    int count;
+    bool wide;
+    const quint8 *tags;
+    const char *payload;
+
+    explicit RowView(const quint8 *row)
+        : block(row)
+        , count(load<quint16>(row))
+        , wide(row[2] != 0)
+        , tags(row + kHeaderBytes + size_t(count) * (wide ? 4 : 2))
+        , payload(reinterpret_cast<const char *>(tags + count))
+    {
+    }
+
+    quint32 end(int column) const
+    {
+        const quint8 *ends = block + kHeaderBytes;
+        return wide ? load<quint32>(ends + size_t(column) * 4)
+                    : load<quint16>(ends + size_t(column) * 2);
+    }
+
+    QVariant value(int column) const
+    {
+        const quint32 start = column == 0 ? 0 : end(column - 1);
+        const char *data = payload + start;
+        const qsizetype length = qsizetype(end(column) - start);
+        const auto bytesAt = reinterpret_cast<const quint8 *>(data);
+        switch (tags[column]) {
+        case TagNull:
+            return {};
+        case TagFalse:
+            return QVariant(false);
+        case TagTrue:
+            return QVariant(true);
+        case TagInt8:
+            return QVariant(qlonglong(load<qint8>(bytesAt)));
+        case TagInt16:
+            return QVariant(qlonglong(load<qint16>(bytesAt)));
+        case TagInt32:
+            return QVariant(qlonglong(load<qint32>(bytesAt)));
+        case TagInt64:
+            return QVariant(qlonglong(load<qint64>(bytesAt)));
+        case TagUInt64:
+            return QVariant(qulonglong(load<quint64>(bytesAt)));
+        case TagInt:
+            return QVariant(int(load<qint32>(bytesAt)));
+        case TagReal:
+            return QVariant(load<double>(bytesAt));
+        case TagUtf8:
+            return QVariant(length ? QString::fromUtf8(data, length) : QStringLiteral(""));
+        case TagLatin1:
+            return QVariant(length ? QString::fromLatin1(data, length) : QStringLiteral(""));
+        case TagUtf16: {
+            QString text(length / qsizetype(sizeof(char16_t)), Qt::Uninitialized);
+            std::memcpy(text.data(), data, size_t(length));
+            return QVariant(text);
+        }
+        case TagNullText:
+            return QVariant(QString());
+        case TagBytes:
+            return QVariant(length ? QByteArray(data, length) : QByteArray(""));
+        case TagNullBytes:
+            return QVariant(QByteArray());
+        case TagSerialized: {
+            QDataStream in(QByteArray::fromRawData(data, length));
+            in.setVersion(QDataStream::Qt_6_0);
+            QVariant value;
+            in >> value;
+            return value;
+        }
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+RowStore::RowStore() = default;
+
+RowStore::~RowStore()
+{
+    clear();
+}
+
+RowStore::RowStore(RowStore &&other) noexcept
+    : m_rows(std::move(other.m_rows))
+    , m_chunks(std::move(other.m_chunks))
+    , m_free(std::exchange(other.m_free, nullptr))
+    , m_left(std::exchange(other.m_left, 0))
+{
+    other.m_rows.clear();
+    other.m_chunks.clear();
+}
+
+RowStore &RowStore::operator=(RowStore &&other) noexcept
+{
+    if (this != &other) {
+        clear();
+        m_rows = std::move(other.m_rows);
+        m_chunks = std::move(other.m_chunks);
+        m_free = std::exchange(other.m_free, nullptr);
+        m_left = std::exchange(other.m_left, 0);
+        other.m_rows.clear();
+        other.m_chunks.clear();
+    }
+    return *this;
+}
+
+void RowStore::clear()
+{
+    const bool large = m_chunks.size() * kChunkBytes >= kReleaseBytes;
+    std::vector<const quint8 *>().swap(m_rows);
+    std::vector<std::unique_ptr<quint8[]>>().swap(m_chunks);
+    m_free = nullptr;
+    m_left = 0;
+    if (large)
+        releaseFreedMemory();
+}
+
+quint8 *RowStore::allocate(size_t bytes)
+{
+    if (bytes > m_left) {
+        if (bytes > kChunkBytes / 4) {
+            // A big row gets a chunk of its own; the current chunk stays open.
+            m_chunks.push_back(std::make_unique_for_overwrite<quint8[]>(bytes));
+            return m_chunks.back().get();
+        }
+        m_chunks.push_back(std::make_unique_for_overwrite<quint8[]>(kChunkBytes));
+        m_free = m_chunks.back().get();
+        m_left = kChunkBytes;
+    }
+    quint8 *at = m_free;
+    m_free += bytes;
+    m_left -= bytes;
+    return at;
+}
+
+const quint8 *RowStore::store(const Builder &builder)
+{
+    const size_t count = builder.m_tags.size();
+    if (count > std::numeric_limits<quint16>::max())
+        throw std::length_error("a row of more than 65535 values");
+    const size_t payload = builder.m_payload.size();
+    const bool wide = payload > std::numeric_limits<quint16>::max();
+    const size_t offsetBytes = wide ? 4 : 2;
+    quint8 *row = allocate(kHeaderBytes + count * (offsetBytes + 1) + payload);
+    const quint16 count16 = quint16(count);
+    std::memcpy(row, &count16, 2);
+    row[2] = wide ? 1 : 0;
+    quint8 *at = row + kHeaderBytes;
+    for (const quint32 end : builder.m_ends) {
+        if (wide) {
+            std::memcpy(at, &end, 4);
+        } else {
+            const quint16 end16 = quint16(end);
+            std::memcpy(at, &end16, 2);
+        }
+        at += offsetBytes;
+    }
+    if (count)
+        std::memcpy(at, builder.m_tags.data(), count);
+    if (payload)
+        std::memcpy(at + count, builder.m_payload.data(), payload);
+    return row;
+}
+
+RowStore::Builder &RowStore::startRow()
+{
+    m_builder.start();
+    return m_builder;
+}
+
+void RowStore::appendRow()
+{
+    m_rows.push_back(store(m_builder));
+}
+
+void RowStore::append(const Row &values)
+{
+    Builder &builder = startRow();
+    for (const QVariant &value : values)
+        builder.variant(value);
+    appendRow();
+}
+
+void RowStore::replace(qsizetype index, const Row &values)
+{
+    Builder &builder = startRow();
+    for (const QVariant &value : values)
+        builder.variant(value);
+    m_rows.at(size_t(index)) = store(builder);
+}
+
+void RowStore::appendAll(QList<Row> &&rows)
+{
+    reserve(size() + rows.size());
+    for (Row &row : rows) {
+        append(row);
+        row = Row();
+    }
+    rows = {};
+}
+
+Row RowStore::row(qsizetype index) const
+{
+    const RowView view(m_rows.at(size_t(index)));
+    Row values;
+    values.reserve(view.count);
+    for (int column = 0; column < view.count; ++column)
+        values.append(view.value(column));
+    return values;
+}
+
+int RowStore::columnCount(qsizetype index) const
+{
+    return load<quint16>(m_rows.at(size_t(index)));
+}
+
+QVariant RowStore::value(qsizetype index, int column) const
+{
+    const RowView view(m_rows.at(size_t(index)));
+    if (column < 0 || column >= view.count)
+        return {};
+    return view.value(column);
+}
+
+bool RowStore::isNull(qsizetype index, int column) const
+{
+    const RowView view(m_rows.at(size_t(index)));
+    return column < 0 || column >= view.count || view.tags[column] == TagNull;
+}
+
+// ---------------------------------------------------------------- builder
+
+void RowStore::Builder::start()
+{
+    m_tags.clear();
+    m_ends.clear();
+    m_payload.clear();
+}
+
+void RowStore::Builder::put(quint8 tag, const void *data, size_t length)
+{
+    m_tags.push_back(tag);
+    if (length) {
+        const auto *bytes = static_cast<const char *>(data);
+        m_payload.insert(m_payload.end(), bytes, bytes + length);
+    }
+    m_ends.push_back(quint32(m_payload.size()));
+}
+
+void RowStore::Builder::null()
+{
+    put(TagNull, nullptr, 0);
+}
+
+void RowStore::Builder::boolean(bool value)
+{
+    put(value ? TagTrue : TagFalse, nullptr, 0);
+}
+
+void RowStore::Builder::integer(qlonglong value)
+{
+    if (value >= std::numeric_limits<qint8>::min() && value <= std::numeric_limits<qint8>::max()) {
+        const qint8 small = qint8(value);
+        put(TagInt8, &small, 1);
+    } else if (value >= std::numeric_limits<qint16>::min()
+        && value <= std::numeric_limits<qint16>::max()) {
+        const qint16 small = qint16(value);
+        put(TagInt16, &small, 2);
+    } else if (value >= std::numeric_limits<qint32>::min()
+        && value <= std::numeric_limits<qint32>::max()) {
+        const qint32 small = qint32(value);
+        put(TagInt32, &small, 4);
+    } else {
+        put(TagInt64, &value, 8);
+    }
+}
+
+void RowStore::Builder::unsignedInteger(qulonglong value)
+{
+    put(TagUInt64, &value, 8);
+}
+
+void RowStore::Builder::real(double value)
+{
+    put(TagReal, &value, 8);
+}
+
+void RowStore::Builder::utf8(const char *data, qsizetype length)
+{
+    put(TagUtf8, data, size_t(length));
+}
+
+void RowStore::Builder::latin1(const char *data, qsizetype length)
+{
+    put(TagLatin1, data, size_t(length));
+}
+
+void RowStore::Builder::bytes(const char *data, qsizetype length)
+{
+    put(TagBytes, data, size_t(length));
+}
+
+void RowStore::Builder::variant(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        null();
+        return;
+    case QMetaType::Bool:
+        boolean(value.toBool());
+        return;
+    case QMetaType::LongLong:
+        integer(value.toLongLong());
+        return;
+    case QMetaType::ULongLong:
+        unsignedInteger(value.toULongLong());
+        return;
+    case QMetaType::Int: {
+        const qint32 number = value.toInt();
+        put(TagInt, &number, 4);
+        return;
+    }
+    case QMetaType::Double:
+        real(value.toDouble());
+        return;
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (text.isNull()) {
+            put(TagNullText, nullptr, 0);
+        } else {
+            // Plain ASCII (most values) is copied as it is, without a converted copy first.
+            const size_t start = m_payload.size();
+            m_payload.resize(start + size_t(text.size()));
+            char *out = m_payload.data() + start;
+            bool ascii = true;
+            for (const QChar c : text) {
+                if (c.unicode() >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+                *out++ = char(c.unicode());
+            }
+            if (ascii) {
+                m_tags.push_back(TagUtf8);
+                m_ends.push_back(quint32(m_payload.size()));
+            } else if (!QStringView(text).isValidUtf16()) {
+                m_payload.resize(start);
+                put(TagUtf16, text.constData(), size_t(text.size()) * sizeof(char16_t));
+            } else {
+                m_payload.resize(start);
+                const QByteArray encoded = text.toUtf8();
+                utf8(encoded.constData(), encoded.size());
+            }
+        }
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray &data = *static_cast<const QByteArray *>(value.constData());
+        if (data.isNull())
+            put(TagNullBytes, nullptr, 0);
+        else
+            bytes(data.constData(), data.size());
+        return;
+    }
+    default: {
+        QByteArray serialized;
+        QDataStream out(&serialized, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << value;
+        put(TagSerialized, serialized.constData(), size_t(serialized.size()));
+        return;
+    }
+    }
+}
+
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Rows kept compactly: each row is one block of bytes (its value count, the end offset and a
+// type tag of every value, then the values) bump-allocated in large chunks, and values become
+// QVariant only when asked for. Numbers are kept as binary values, texts as the bytes the
+// server sent (UTF-8 or Latin-1) or as UTF-8, binary values as they are, so every value reads
+// back exactly as it went in: the same type, NULL as NULL, the exact text of decimals and
+// times. A replaced row gets a new block; the old one stays in its chunk until clear(). A row
+// holds at most 65535 values (more than any engine gives a result).
+class RowStore
+{
+public:
+    RowStore();
+    ~RowStore();
+    RowStore(RowStore &&other) noexcept;
+    RowStore &operator=(RowStore &&other) noexcept;
+    RowStore(const RowStore &) = delete;
+    RowStore &operator=(const RowStore &) = delete;
+
+    qsizetype size() const { return qsizetype(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    void reserve(qsizetype rows) { m_rows.reserve(size_t(rows)); }
+    // Drops every row and gives the chunks back to the system.
+    void clear();
+
+    void append(const Row &values);
+    void replace(qsizetype index, const Row &values);
+    // Appends one row per entry, emptying the list as it goes so the two never both hold
+    // everything.
+    void appendAll(QList<Row> &&rows);
+
+    Row row(qsizetype index) const;
+    int columnCount(qsizetype index) const;
+    // NULL (an invalid QVariant) for a column the row does not have.
+    QVariant value(qsizetype index, int column) const;
+    bool isNull(qsizetype index, int column) const;
+
+    // Builds one row value by value without making QVariants, for readers that convert a
+    // driver's raw values themselves; appendRow() stores it.
+    class Builder
+    {
+    public:
+        void null();
+        void boolean(bool value);
+        void integer(qlonglong value);
+        void unsignedInteger(qulonglong value);
+        void real(double value);
+        // Texts in the server's encoding, read back as QString::fromUtf8 or fromLatin1
+        // would read them (an empty text stays an empty, not a null, string).
+        void utf8(const char *data, qsizetype length);
+        void latin1(const char *data, qsizetype length);
+        void bytes(const char *data, qsizetype length);
+        void variant(const QVariant &value);
+
+    private:
+        friend class RowStore;
+        void start();
+        void put(quint8 tag, const void *data, size_t length);
+
+        std::vector<quint8> m_tags;
+        std::vector<quint32> m_ends;
+        std::vector<char> m_payload;
+    };
+    Builder &startRow();
+    void appendRow();
+
+private:
+    const quint8 *store(const Builder &builder);
+    quint8 *allocate(size_t bytes);
+
+    std::vector<const quint8 *> m_rows;
+    std::vector<std::unique_ptr<quint8[]>> m_chunks;
+    quint8 *m_free = nullptr;
+    size_t m_left = 0;
+    Builder m_builder;
+};
+
+// Gives freed memory back to the system after a large result is dropped.
+void releaseFreedMemory();
