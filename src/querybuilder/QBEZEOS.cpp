@@ -64,3 +64,8 @@ void TOQBEngineZEOS::CloseResult()
 {
     m_resultQuery->close();
 }
+
+QString TOQBEngineZEOS::engineFamily() const
+{
+    return m_connection ? m_connection->engineFamily() : TOQBEngine::engineFamily();
+}

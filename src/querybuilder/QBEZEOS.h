@@ -33,6 +33,7 @@ public:
     void OpenResult() override;
     void CloseResult() override;
     void SaveResultData() override { }
+    QString engineFamily() const override;
 
 private:
     Connection *m_connection = nullptr;

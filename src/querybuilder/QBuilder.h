@@ -49,6 +49,9 @@ public:
     virtual void CloseResult() = 0;
     virtual void SaveResultData() = 0;
 
+    // How the statement quotes names: the engine family of the database.
+    virtual QString engineFamily() const { return QStringLiteral("mysql"); }
+
     // The alias of a table of TableNames (the name itself when it is not listed).
     QString aliasOf(const QString &table) const;
 

@@ -6,6 +6,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
 
+#include <QRegularExpression>
+
 namespace SampleDatabase {
 
 QString name()
@@ -19,7 +21,15 @@ std::unique_ptr<Connection> load()
     connection->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS bookshop"));
     ScriptProcessor script(connection.get());
     script.setScriptFile(sourceTreeFile(QStringLiteral("resources/sample/sample.sql")));
-    script.execute();
+    script.parse();
+    // The sample's accounts are server-wide and would outlive the database: other tests
+    // list the server's accounts.
+    static const QRegularExpression account(QStringLiteral("^\\s*(CREATE\\s+USER|GRANT)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const ScriptStatement &statement : script.statements()) {
+        if (!account.match(statement.text).hasMatch())
+            connection->executeDirect(statement.text);
+    }
     connection->executeDirect(QStringLiteral(
         "CREATE TABLE bookshop.Clientes (Id INT PRIMARY KEY, Nome VARCHAR(60) NOT NULL)"));
     connection->executeDirect(
