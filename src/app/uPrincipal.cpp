@@ -20,6 +20,7 @@
 #include "platform/db/SqlError.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/ui/Dialogs.h"
+#include "querybuilder/QBEZEOS.h"
 #include "scripts/uScriptsFormMain.h"
 #include "core/ApplicationTitle.h"
 
@@ -668,6 +669,20 @@ void TfrmInicial::btScriptClick()
     if (!connectionOpen())
         return;
     TfScriptSQL::showFromMainWindow(this, statusArea->connectionStatus());
+}
+
+void TfrmInicial::MenuItem254Click()
+{
+    if (!connectionOpen())
+        return;
+    TOQBEngineZEOS engine;
+    TOQBuilderDialog dialog;
+    engine.setConnection(Conexao.get());
+    dialog.setOQBEngine(&engine);
+    engine.setDatabaseName(Conexao->database());
+    engine.ShowSystemTables = false;
+    if (dialog.Execute())
+        TfScriptSQL::novaAbaComTexto(btScript, dialog.ResultSQL.join(QStringLiteral("\r\n")));
 }
 
 bool TfrmInicial::connectionOpen()

@@ -51,6 +51,9 @@ public:
     void MenuItem11Click();
     // Opens the SQL script window (one at most), or brings it back when it is open.
     void btScriptClick();
+    // The visual query builder on the current database; the statement the user accepts goes
+    // to a new page of the script window.
+    void MenuItem254Click();
     void SpeedButton42Click();
     void SpeedButton43Click();
     // The users editor: a new account, the users list's current account, and dropping the

@@ -28,7 +28,6 @@ const QString manualFileName = QStringLiteral("manual/index.html");
 // connect code does with the creation buttons and the server items, so that no item offers
 // an action that does nothing.
 constexpr const char *launchersToCome[] = {
-    "MenuItem254", // visual query builder
     "MenuItem255", // database dump
     "MenuItem253", // server monitor
     "MenuItem19", // general options
@@ -174,6 +173,7 @@ void TfrmInicial::buildMenus()
     MenuItem16->setIcon(Icons::icon(Icons::Picture::ScriptEditor));
     connect(MenuItem16, &QAction::triggered, this, &TfrmInicial::btScriptClick);
     item(MenuItem3, MenuItem254, "MenuItem254");
+    connect(MenuItem254, &QAction::triggered, this, &TfrmInicial::MenuItem254Click);
     item(MenuItem3, MenuItem255, "MenuItem255");
     item(MenuItem3, MenuItem253, "MenuItem253");
     item(MenuItem3, MenuItem81, "MenuItem81");

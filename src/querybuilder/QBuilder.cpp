@@ -1,6 +1,15 @@
 #include "QBuilder.h"
 
+#include "QBForm.h"
+
 #include "platform/db/Dataset.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QPlainTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
 
 TOQBEngine::TOQBEngine(QObject *parent)
     : QObject(parent)
@@ -57,4 +66,45 @@ void TOQBuilderDialog::setOQBEngine(TOQBEngine *engine)
     m_engine = engine;
     if (m_engine)
         m_engine->setBuilderDialog(this);
+}
+
+namespace {
+
+void setToolVisible(QToolBar *bar, QToolButton *button, bool visible)
+{
+    for (QAction *action : bar->actions()) {
+        if (bar->widgetForAction(action) == button)
+            action->setVisible(visible);
+    }
+}
+
+} // namespace
+
+TOQBForm *TOQBuilderDialog::BuilderForm() const
+{
+    return m_form;
+}
+
+bool TOQBuilderDialog::Execute()
+{
+    if (m_form || !m_engine)
+        return false;
+    const auto form = std::make_unique<TOQBForm>(this);
+    m_form = form.get();
+    setToolVisible(form->QBBar, form->btnOpen, ShowButtons & bOpenDialog);
+    setToolVisible(form->QBBar, form->btnSave, ShowButtons & bSaveDialog);
+    setToolVisible(form->QBBar, form->btnResults, ShowButtons & bRunQuery);
+    if (!m_engine->DatabaseName().isEmpty())
+        form->ShowDatabase();
+    else
+        form->ChangeDatabase();
+    const bool accepted = Dialogs::execDialog(*form) == QDialog::Accepted;
+    if (accepted) {
+        ResultSQL = form->MemoSQL->toPlainText().split(u'\n');
+        if (ResultSQL.constLast().isEmpty())
+            ResultSQL.removeLast();
+    }
+    if (m_engine)
+        m_engine->CloseResult();
+    return accepted;
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class Dataset;
+class TOQBForm;
 class TOQBuilderDialog;
 
 class TOQBEngine : public QObject
@@ -87,6 +88,13 @@ public:
         = bSelectDBDialog | bOpenDialog | bSaveDialog | bRunQuery | bSaveResultsDialog;
     QStringList ResultSQL;
 
+    // Shows the builder window modally on the engine's database; true, with the statement in
+    // ResultSQL, when the user accepted it. False at once without an engine or while the
+    // window is open already.
+    bool Execute();
+    TOQBForm *BuilderForm() const; // the window while Execute runs
+
 private:
     QPointer<TOQBEngine> m_engine;
+    QPointer<TOQBForm> m_form;
 };

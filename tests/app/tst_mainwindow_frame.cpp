@@ -214,8 +214,8 @@ void TestMainWindowFrame::sidePanelComesBackLeftOfThePages()
 void TestMainWindowFrame::launchersOfMissingWindowsStayDisabled_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : { "MenuItem254", "MenuItem255", "MenuItem253", "MenuItem19",
-             "MenuItem14", "MenuItem81", "btNtabela", "MenuItem262" })
+    for (const char *name : { "MenuItem255", "MenuItem253", "MenuItem19", "MenuItem14",
+             "MenuItem81", "btNtabela", "MenuItem262" })
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

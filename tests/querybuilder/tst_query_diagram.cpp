@@ -5,6 +5,7 @@
 #include "querybuilder/QBDiagram.h"
 #include "querybuilder/QBEZEOS.h"
 #include "querybuilder/QBLnkFrm.h"
+#include "support/QueryBuilderDrops.h"
 #include "support/SampleDatabase.h"
 #include "support/TestServer.h"
 
@@ -47,46 +48,9 @@ struct Builder
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 
-    void drop(QWidget *target, QPoint point, const char *format, const QByteArray &data)
-    {
-        QMimeData mime;
-        mime.setData(QLatin1String(format), data);
-        QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-    }
-
-    // Drags a table from the builder's table list onto the diagram.
     TOQBTable *place(const QString &table, QPoint point)
     {
-        drop(area->canvas(), point, tableListMimeType, table.toUtf8());
-        return area->FindTableBox(table);
-    }
-
-    static int row(const TOQBTable *box, const QString &field)
-    {
-        for (int i = 0; i < box->FieldBox->count(); ++i) {
-            if (box->FieldBox->item(i)->text() == field)
-                return i;
-        }
-        return -1;
-    }
-
-    // Drags a column of one box onto a column of another (or the same) box.
-    void link(const TOQBTable *from, const QString &field1, TOQBTable *to, const QString &field2)
-    {
-        const int target = row(to, field2);
-        const QRect rect = to->FieldBox->visualItemRect(to->FieldBox->item(target));
-        drop(to->FieldBox->viewport(), rect.center(), fieldMimeType,
-            fieldDragData(from->TableName, row(from, field1)));
-    }
-
-    // Ticks a column as a click on its check box does.
-    static void tick(TOQBTable *box, const QString &field, bool ticked = true)
-    {
-        box->FieldBox->item(row(box, field))->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+        return QueryBuilderDrops::placeTable(area, table, point);
     }
 
     QString sql() const
@@ -154,7 +118,7 @@ private slots:
         QCOMPARE(customers->title(), "customers : c");
         QCOMPARE(orders->title(), "orders : o2");
         QCOMPARE(customers->FieldBox->item(0)->text(), "*");
-        QCOMPARE(Builder::row(customers, "full_name"), 3);
+        QCOMPARE(QueryBuilderDrops::fieldRow(customers, "full_name"), 3);
 
         // A table is on the diagram at most once.
         queueButton(QMessageBox::Ok);
@@ -162,7 +126,7 @@ private slots:
         QCOMPARE(DialogSeamTesting::shown().last().text, textOf("dqb_10"));
         QCOMPARE(builder.area->tables().size(), 2);
 
-        builder.link(customers, "id", orders, "customer_id");
+        QueryBuilderDrops::linkFields(customers, "id", orders, "customer_id");
         QCOMPARE(builder.area->links().size(), 1);
         const TOQBLink *link = builder.area->links().first();
         QCOMPARE(link->Table1, customers);
@@ -171,12 +135,12 @@ private slots:
         QVERIFY(link->x() == customers->geometry().right() + 1);
         // The same two columns, either way round, are linked once.
         queueButton(QMessageBox::Ok);
-        builder.link(orders, "customer_id", customers, "id");
+        QueryBuilderDrops::linkFields(orders, "customer_id", customers, "id");
         QCOMPARE(DialogSeamTesting::shown().last().text, textOf("dqb_11"));
         QCOMPARE(builder.area->links().size(), 1);
 
-        Builder::tick(customers, "full_name");
-        Builder::tick(orders, "id");
+        QueryBuilderDrops::tickField(customers, "full_name");
+        QueryBuilderDrops::tickField(orders, "id");
         QCOMPARE(builder.gridFields(), QStringList({ "customers.full_name", "orders.id" }));
         builder.grid->setCell(TOQBGrid::SortRow, 1, "Asc");
         builder.grid->setCell(TOQBGrid::GroupRow, 1, GroupWord);
@@ -195,13 +159,13 @@ private slots:
         TOQBTable *orders = builder.place("orders", { 20, 20 });
         TOQBTable *items = builder.place("order_items", { 330, 20 });
         TOQBTable *books = builder.place("books", { 640, 20 });
-        builder.link(items, "order_id", orders, "id");
-        builder.link(books, "id", items, "book_id");
+        QueryBuilderDrops::linkFields(items, "order_id", orders, "id");
+        QueryBuilderDrops::linkFields(books, "id", items, "book_id");
         // Nothing links "*", and a column dropped on its own row stays unlinked.
-        builder.link(orders, "*", items, "quantity");
-        builder.link(orders, "id", orders, "id");
+        QueryBuilderDrops::linkFields(orders, "*", items, "quantity");
+        QueryBuilderDrops::linkFields(orders, "id", orders, "id");
         QCOMPARE(builder.area->links().size(), 2);
-        builder.link(orders, "id", orders, "customer_id");
+        QueryBuilderDrops::linkFields(orders, "id", orders, "customer_id");
         QCOMPARE(builder.area->links().size(), 3);
         const TOQBLink *self = builder.area->links().last();
         QCOMPARE(self->x(), orders->geometry().right() + 1);
@@ -221,8 +185,8 @@ private slots:
         QVERIFY(first->mnuOptionsClick());
         QCOMPARE(first->JoinType, 1);
 
-        Builder::tick(books, "title");
-        Builder::tick(orders, "ordered_at");
+        QueryBuilderDrops::tickField(books, "title");
+        QueryBuilderDrops::tickField(orders, "ordered_at");
         const QString sql = builder.sql();
         QCOMPARE(sql,
             "SELECT  b.title, o2.ordered_at\r\n"
@@ -244,9 +208,9 @@ private slots:
         Builder builder(m_connection.get());
         TOQBTable *customers = builder.place("customers", { 20, 20 });
         TOQBTable *orders = builder.place("orders", { 320, 20 });
-        builder.link(customers, "id", orders, "customer_id");
-        Builder::tick(customers, "city");
-        Builder::tick(orders, "status");
+        QueryBuilderDrops::linkFields(customers, "id", orders, "customer_id");
+        QueryBuilderDrops::tickField(customers, "city");
+        QueryBuilderDrops::tickField(orders, "status");
         QPointer<TOQBTable> closing = orders;
         QTest::mouseClick(orders->CloseButton, Qt::LeftButton);
         processDeletes();
@@ -261,13 +225,13 @@ private slots:
         Builder builder(m_connection.get());
         TOQBTable *customers = builder.place("customers", { 20, 20 });
         TOQBTable *orders = builder.place("orders", { 320, 20 });
-        Builder::tick(customers, "id");
-        Builder::tick(orders, "status");
-        Builder::tick(orders, "id");
+        QueryBuilderDrops::tickField(customers, "id");
+        QueryBuilderDrops::tickField(orders, "status");
+        QueryBuilderDrops::tickField(orders, "id");
         QCOMPARE(
             builder.gridFields(), QStringList({ "customers.id", "orders.status", "orders.id" }));
         // Unticking a field removes the columns of that name whatever their table.
-        Builder::tick(orders, "id", false);
+        QueryBuilderDrops::tickField(orders, "id", false);
         QCOMPARE(builder.gridFields(), QStringList({ "orders.status" }));
 
         // Select all appends the ticked ones again; unselect all removes the table's columns.
@@ -284,16 +248,16 @@ private slots:
         builder.grid->RemoveColumn(1);
         QVERIFY(builder.grid->NoColumns);
         QCOMPARE(builder.grid->columnCount(), 2);
-        Builder::tick(customers, "*");
+        QueryBuilderDrops::tickField(customers, "*");
         QCOMPARE(builder.gridFields(), QStringList({ "customers.*" }));
         QCOMPARE(builder.sql(), "SELECT  c.*\r\nFROM  customers c, orders o2\r\n");
 
         // A column dropped on the grid goes where it was dropped.
         const QRect first = builder.grid->visualRect(builder.grid->model()->index(0, 1));
-        builder.drop(builder.grid->viewport(), first.center(), fieldMimeType,
-            fieldDragData("orders", Builder::row(orders, "note")));
+        QueryBuilderDrops::drop(builder.grid->viewport(), first.center(), fieldMimeType,
+            fieldDragData("orders", QueryBuilderDrops::fieldRow(orders, "note")));
         QCOMPARE(builder.gridFields(), QStringList({ "orders.note", "customers.*" }));
-        QVERIFY(orders->FieldBox->isTicked(Builder::row(orders, "note")));
+        QVERIFY(orders->FieldBox->isTicked(QueryBuilderDrops::fieldRow(orders, "note")));
 
         // The cell menus: none for the titles or the table row, only the field row of "*".
         QSignalSpy menus(builder.grid, &TOQBGrid::cellMenuRequested);
