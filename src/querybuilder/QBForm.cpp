@@ -10,6 +10,11 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QActionGroup>
+#include <QFile>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QSaveFile>
+#include <QStringDecoder>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
@@ -82,9 +87,6 @@ TOQBForm::TOQBForm(TOQBuilderDialog *builderDialog, QWidget *parent)
     button(btnNew, "btnNew", Icons::icon(Icons::Picture::NewFile));
     button(btnOpen, "btnOpen", Icons::icon(Icons::Picture::OpenFile));
     button(btnSave, "btnSave", Icons::icon(Icons::Picture::Save));
-    // Models are not saved or read yet.
-    btnOpen->setEnabled(false);
-    btnSave->setEnabled(false);
     QBBar->addSeparator();
     button(btnPages, "btnPages", Icons::icon(Icons::Picture::Columns));
     button(btnTables, "btnTables", Icons::icon(Icons::Picture::Tables));
@@ -152,6 +154,8 @@ TOQBForm::TOQBForm(TOQBuilderDialog *builderDialog, QWidget *parent)
 
     connect(btnDB, &QToolButton::clicked, this, &TOQBForm::ChangeDatabase);
     connect(btnNew, &QToolButton::clicked, this, &TOQBForm::btnNewClick);
+    connect(btnOpen, &QToolButton::clicked, this, &TOQBForm::btnOpenClick);
+    connect(btnSave, &QToolButton::clicked, this, &TOQBForm::btnSaveClick);
     connect(btnPages, &QToolButton::clicked, this, &TOQBForm::btnPagesClick);
     connect(btnTables, &QToolButton::clicked, this, &TOQBForm::btnTablesClick);
     connect(btnSQL, &QToolButton::clicked, this, &TOQBForm::btnSQLClick);
@@ -438,4 +442,175 @@ void TOQBForm::mnuRemoveClick()
     }
     QBColumns->RemoveColumn(column);
     QBColumns->viewport()->update();
+}
+
+// The show and group words of every language, so that a model saved in one language keeps its
+// marks in another.
+namespace {
+
+QStringList wordsOfAllLanguages(const char *key)
+{
+    QStringList words = { textOf(key) };
+    for (const Language &language : languages()) {
+        QFile file(languageFilePath(language));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        LanguageTexts texts;
+        texts.setText(QString::fromUtf8(file.readAll()));
+        if (const QString word = texts.value(QString::fromLatin1(key)); !word.isEmpty())
+            words << word;
+    }
+    return words;
+}
+
+} // namespace
+
+QBModelFile TOQBForm::modelFile() const
+{
+    QBModelFile model;
+    model.maximized = isMaximized();
+    model.top = y();
+    model.left = x();
+    model.height = height();
+    model.width = width();
+    model.tablesShown = btnTables->isChecked();
+    model.tablesWidth = QBTables->width();
+    model.pagesShown = btnPages->isChecked();
+    model.pagesHeight = Pages->height();
+    if (const TOQBEngine *builder = engine()) {
+        model.databaseName = builder->DatabaseName();
+        model.showSystemTables = builder->ShowSystemTables;
+    }
+    const int scrollX = QBDiagram->horizontalScrollBar()->value();
+    const int scrollY = QBDiagram->verticalScrollBar()->value();
+    const QList<TOQBTable *> boxes = QBDiagram->tables();
+    for (const TOQBTable *box : boxes) {
+        QBModelFile::Table table { box->TableName, box->y() + scrollY, box->x() + scrollX, {} };
+        for (int row = 0; row < box->FieldBox->count(); ++row)
+            table.ticks << box->FieldBox->isTicked(row);
+        model.tables << table;
+    }
+    for (const TOQBLink *link : QBDiagram->links()) {
+        model.links << QBModelFile::Link { link->Table1->TableName, link->FieldIndex1,
+            link->Table2->TableName, link->FieldIndex2, link->LinkOperator, link->JoinType };
+    }
+    int number = 0;
+    for (const QBColumnItem &column : QBColumns->fieldColumns()) {
+        model.columns << QBModelFile::Column { ++number, column.field, column.table, column.show,
+            column.sort, column.function, column.group };
+    }
+    return model;
+}
+
+void TOQBForm::btnSaveClick()
+{
+    QString path = Dialogs::saveFileName(
+        QStringLiteral("Save Query"), QString(), modelFileFilter, QString());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".qb");
+    QString refused;
+    const std::optional<QStringList> lines = writeModelFile(modelFile(), &refused);
+    if (!lines) {
+        Dialogs::messageBoxText(Dialogs::formatText(textOf("dqb_22"), { refused }),
+            applicationTitle(), QMessageBox::Warning);
+        return;
+    }
+    QSaveFile file(path);
+    QByteArray bytes;
+    for (const QString &line : *lines)
+        bytes += line.toUtf8() + "\r\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        Dialogs::messageBoxText(file.errorString(), applicationTitle(), QMessageBox::Critical);
+    }
+}
+
+void TOQBForm::btnOpenClick()
+{
+    const QString path
+        = Dialogs::openFileName(QStringLiteral("Open Query"), QString(), modelFileFilter);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Dialogs::messageBoxText(file.errorString(), applicationTitle(), QMessageBox::Critical);
+        return;
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    const ModelFileReading reading = readModelFile(lines, path, wordsOfAllLanguages("dqb_1"),
+        ShowWord, wordsOfAllLanguages("dqb_2"), GroupWord);
+    if (!reading.model) {
+        Dialogs::messageBoxText(
+            Dialogs::formatText(textOf(reading.problem.key), reading.problem.arguments),
+            applicationTitle(), QMessageBox::Warning);
+        return;
+    }
+    applyModelFile(*reading.model);
+}
+
+void TOQBForm::applyModelFile(const QBModelFile &model)
+{
+    ClearModel();
+    if (model.maximized) {
+        showMaximized();
+    } else {
+        showNormal();
+        setGeometry(model.left, model.top, model.width, model.height);
+    }
+    btnTables->setChecked(model.tablesShown);
+    btnTablesClick();
+    btnPages->setChecked(model.pagesShown);
+    btnPagesClick();
+    QList<int> sizes = VSplitter->sizes();
+    if (sizes.size() == 2) {
+        const int total = sizes.at(0) + sizes.at(1);
+        VSplitter->setSizes({ model.tablesWidth, std::max(total - model.tablesWidth, 1) });
+    }
+    sizes = HSplitter->sizes();
+    if (sizes.size() == 2) {
+        const int total = sizes.at(0) + sizes.at(1);
+        HSplitter->setSizes({ std::max(total - model.pagesHeight, 1), model.pagesHeight });
+    }
+    if (TOQBEngine *builder = engine()) {
+        builder->setDatabaseName(model.databaseName);
+        builder->ShowSystemTables = model.showSystemTables;
+        ShowDatabase();
+    }
+    for (const QBModelFile::Table &table : model.tables) {
+        TOQBTable *box = QBDiagram->AddTableBox(table.name, table.left, table.top);
+        if (!box)
+            continue;
+        box->FieldBox->Loading = true;
+        for (int row = 0; row < table.ticks.size() && row < box->FieldBox->count(); ++row) {
+            if (table.ticks.at(row))
+                box->FieldBox->setTicked(row, *table.ticks.at(row));
+        }
+        box->FieldBox->Loading = false;
+    }
+    for (const QBModelFile::Link &saved : model.links) {
+        TOQBTable *first = QBDiagram->FindTableBox(saved.table1);
+        TOQBTable *second = QBDiagram->FindTableBox(saved.table2);
+        // A box whose columns could not be read is gone, and so are its links; a column the
+        // table no longer has cannot be linked.
+        if (!first || !second || saved.fieldIndex1 >= first->FieldBox->count()
+            || saved.fieldIndex2 >= second->FieldBox->count())
+            continue;
+        if (TOQBLink *link
+            = QBDiagram->AddLink(first, second, saved.fieldIndex1, saved.fieldIndex2)) {
+            link->LinkOperator = saved.linkOperator;
+            link->JoinType = saved.joinType;
+        }
+    }
+    for (const QBModelFile::Column &column : model.columns) {
+        QBColumns->AddColumn(column.number, column.field, column.table);
+        QBColumns->setCell(TOQBGrid::ShowRow, column.number, column.show);
+        QBColumns->setCell(TOQBGrid::SortRow, column.number, column.sort);
+        QBColumns->setCell(TOQBGrid::FunctionRow, column.number, column.function);
+        QBColumns->setCell(TOQBGrid::GroupRow, column.number, column.group);
+    }
 }

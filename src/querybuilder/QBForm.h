@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "QueryModelFile.h"
+
 class DataGrid;
 class QAction;
 class QListWidget;
@@ -85,6 +87,9 @@ public:
     void btnTablesClick();
     void btnPagesClick();
     void btnAboutClick();
+    // Writes the model to a file the user picks; reads one back in its place.
+    void btnSaveClick();
+    void btnOpenClick();
 
     // The menu a cell of the columns grid asks for, checked as the cell stands.
     QMenu *cellMenu(int row);
@@ -99,4 +104,6 @@ private:
     void mnuShowClick();
     void mnuRemoveClick();
     bool statementMissing();
+    QBModelFile modelFile() const;
+    void applyModelFile(const QBModelFile &model);
 };

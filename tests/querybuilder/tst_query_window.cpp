@@ -16,6 +16,8 @@
 #include "support/TestServer.h"
 
 #include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -67,6 +69,22 @@ void buildModel(TOQBForm &form)
     QCOMPARE(form.QBColumns->cell(TOQBGrid::FunctionRow, 1), QString());
 }
 
+// The launcher's set-up on the sample database, whose table list holds two tables.
+struct BuilderRun
+{
+    TOQBEngineZEOS engine;
+    TOQBuilderDialog dialog;
+
+    explicit BuilderRun(Connection *connection)
+    {
+        ListaTabelas = "customers,orders";
+        ListaVisoes = QString();
+        engine.setConnection(connection);
+        dialog.setOQBEngine(&engine);
+        engine.setDatabaseName(SampleDatabase::name());
+    }
+};
+
 } // namespace
 
 class TestQueryWindow : public QObject
@@ -105,13 +123,9 @@ private slots:
 
     void buildRunAndAccept()
     {
-        ListaTabelas = "customers,orders";
-        ListaVisoes = QString();
-        TOQBEngineZEOS engine;
-        TOQBuilderDialog dialog;
-        engine.setConnection(m_connection.get());
-        dialog.setOQBEngine(&engine);
-        engine.setDatabaseName(SampleDatabase::name());
+        BuilderRun run(m_connection.get());
+        TOQBEngineZEOS &engine = run.engine;
+        TOQBuilderDialog &dialog = run.dialog;
         queueExec([&](QDialog &window) {
             auto &form = static_cast<TOQBForm &>(window);
             QCOMPARE(dialog.BuilderForm(), &form);
@@ -165,12 +179,8 @@ private slots:
 
     void newModelAndCancel()
     {
-        ListaTabelas = "customers,orders";
-        TOQBEngineZEOS engine;
-        TOQBuilderDialog dialog;
-        engine.setConnection(m_connection.get());
-        dialog.setOQBEngine(&engine);
-        engine.setDatabaseName(SampleDatabase::name());
+        BuilderRun run(m_connection.get());
+        TOQBuilderDialog &dialog = run.dialog;
         dialog.ResultSQL = QStringList { "kept" };
         queueExec([&](QDialog &window) {
             auto &form = static_cast<TOQBForm &>(window);
@@ -189,6 +199,75 @@ private slots:
         // No engine, no window.
         TOQBuilderDialog alone;
         QVERIFY(!alone.Execute());
+    }
+
+    void saveNewAndOpen()
+    {
+        BuilderRun run(m_connection.get());
+        TOQBuilderDialog &dialog = run.dialog;
+        QTemporaryDir folder;
+        const QString path = folder.filePath("orders");
+        queueExec([&](QDialog &window) {
+            auto &form = static_cast<TOQBForm &>(window);
+            buildModel(form);
+            form.btnSQL->click();
+            const QString built = form.MemoSQL->toPlainText();
+            auto boxes = [&form] {
+                QStringList texts;
+                for (const TOQBTable *box : form.QBDiagram->tables()) {
+                    QString ticks;
+                    for (int row = 0; row < box->FieldBox->count(); ++row)
+                        ticks += box->FieldBox->isTicked(row) ? u'1' : u'0';
+                    texts << u"%1 %2,%3 %4"_qs.arg(box->TableName)
+                                 .arg(box->x())
+                                 .arg(box->y())
+                                 .arg(ticks);
+                }
+                for (const TOQBLink *link : form.QBDiagram->links())
+                    texts << u"%1.%2-%3.%4 %5 %6"_qs
+                                 .arg(link->Table1->TableName, link->FieldName1,
+                                     link->Table2->TableName, link->FieldName2)
+                                 .arg(link->LinkOperator)
+                                 .arg(link->JoinType);
+                return texts;
+            };
+            const QStringList before = boxes();
+            const QList<QBColumnItem> columns = form.QBColumns->fieldColumns();
+
+            DialogSeamTesting::queueFileName(path);
+            form.btnSave->click();
+            QVERIFY(QFile::exists(path + ".qb"));
+            form.btnNew->click();
+            QVERIFY(form.QBDiagram->tables().isEmpty());
+            DialogSeamTesting::queueFileName(path + ".qb");
+            form.btnOpen->click();
+            QCOMPARE(boxes(), before);
+            QCOMPARE(form.QBColumns->fieldColumns().size(), columns.size());
+            for (int i = 0; i < columns.size(); ++i) {
+                const QBColumnItem &column = form.QBColumns->fieldColumns().at(i);
+                QCOMPARE(column.field, columns.at(i).field);
+                QCOMPARE(column.show, columns.at(i).show);
+                QCOMPARE(column.sort, columns.at(i).sort);
+                QCOMPARE(column.function, columns.at(i).function);
+                QCOMPARE(column.group, columns.at(i).group);
+            }
+            form.btnSQL->click();
+            QCOMPARE(form.MemoSQL->toPlainText(), built);
+
+            // A file that is not a model leaves the model on screen as it was.
+            QFile other(folder.filePath("other.qb"));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("SELECT 1;\r\n");
+            other.close();
+            DialogSeamTesting::queueFileName(other.fileName());
+            queueButton(QMessageBox::Ok);
+            form.btnOpen->click();
+            QCOMPARE(DialogSeamTesting::shown().last().text,
+                Dialogs::formatText(textOf("dqb_18"), { other.fileName() }));
+            QCOMPARE(boxes(), before);
+            form.btnCancel->click();
+        });
+        QVERIFY(!dialog.Execute());
     }
 
     void launcherHandsTheStatementToAScriptPage()
