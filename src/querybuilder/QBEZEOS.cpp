@@ -38,8 +38,12 @@ void TOQBEngineZEOS::LoadFieldNames(const QString &table)
     FieldNames.clear();
     if (!m_connection)
         return;
-    const ResultSet result = m_connection->query(QStringLiteral("SELECT * FROM ")
-        + quoteIdentifier(table, m_connection->engineFamily()) + QStringLiteral(" WHERE 1=0"));
+    // The table of the database the main window shows, whatever a script page made current.
+    const QString family = m_connection->engineFamily();
+    const QString name = family == u"mysql" ? quoteQualifiedName(m_connection->database(), table)
+                                            : quoteIdentifier(table, family);
+    const ResultSet result = m_connection->query(
+        QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE 1=0"));
     for (const ColumnInfo &column : result.columns)
         FieldNames << column.name;
     FieldNames.insert(0, QStringLiteral("*"));

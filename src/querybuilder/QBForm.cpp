@@ -225,14 +225,18 @@ void TOQBForm::FormCreate()
     GroupWord = textOf("dqb_2");
     const QList<QToolButton *> hinted = { btnNew, btnOpen, btnSave, btnPages, btnTables, btnSQL,
         btnResults, btnAbout, btnOK, btnCancel };
+    const char *hints[] = { "dqb_b1", "dqb_b2", "dqb_b3", "dqb_b4", "dqb_b5", "dqb_b6", "dqb_b7",
+        "dqb_b8", "dqb_b9", "dqb_b10" };
     for (int i = 0; i < hinted.size(); ++i)
-        hinted.at(i)->setToolTip(textOf(QStringLiteral("dqb_b%1").arg(i + 1)));
+        hinted.at(i)->setToolTip(textOf(hints[i]));
     Pages->setTabText(Pages->indexOf(TabColumns), textOf("dqb_p1"));
     Pages->setTabText(Pages->indexOf(TabResults), textOf("dqb_p2"));
     const QList<QAction *> items = { Remove1, Nofunction1, Average1, Count1, Minimum1, Maximum1,
         Sum1, Group1, Sort1, Ascending1, Descending1, Show1 };
+    const char *captions[] = { "dqb_m1", "dqb_m2", "dqb_m3", "dqb_m4", "dqb_m5", "dqb_m6", "dqb_m7",
+        "dqb_m8", "dqb_m9", "dqb_m10", "dqb_m11", "dqb_m12" };
     for (int i = 0; i < items.size(); ++i)
-        items.at(i)->setText(textOf(QStringLiteral("dqb_m%1").arg(i + 1)));
+        items.at(i)->setText(textOf(captions[i]));
 }
 
 void TOQBForm::ShowDatabase()

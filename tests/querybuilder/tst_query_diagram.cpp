@@ -276,6 +276,17 @@ private slots:
         QCOMPARE(builder.grid->MenuColumn, 1);
     }
 
+    // A script page may have made another database current on the shared session.
+    void columnsComeFromTheShownDatabase()
+    {
+        Builder builder(m_connection.get());
+        m_connection->executeDirect("USE " + TestServer::database());
+        const TOQBTable *customers = builder.place("customers", { 20, 20 });
+        m_connection->executeDirect("USE " + SampleDatabase::name());
+        QVERIFY(customers);
+        QCOMPARE(QueryBuilderDrops::fieldRow(customers, "full_name"), 3);
+    }
+
     void unreadableColumnsDiscardTheBox()
     {
         Builder builder(m_connection.get());
