@@ -25,6 +25,7 @@
 #include "schema/TableActions.h"
 #include "scripts/uDatabaseDumpSQL.h"
 #include "schema/uCriarMultiTabelas.h"
+#include "querybuilder/QBEZEOS.h"
 #include "scripts/uScriptsFormMain.h"
 #include "core/ApplicationTitle.h"
 
@@ -766,6 +767,20 @@ void TfrmInicial::btNtabelaClick()
     if (!connectionOpen())
         return;
     TfCriarMultiTabelas::btNtabelaClick(this);
+}
+
+void TfrmInicial::MenuItem254Click()
+{
+    if (!connectionOpen())
+        return;
+    TOQBEngineZEOS engine;
+    TOQBuilderDialog dialog;
+    engine.setConnection(Conexao.get());
+    dialog.setOQBEngine(&engine);
+    engine.setDatabaseName(Conexao->database());
+    engine.ShowSystemTables = false;
+    if (dialog.Execute())
+        TfScriptSQL::novaAbaComTexto(btScript, dialog.ResultSQL.join(QStringLiteral("\r\n")));
 }
 
 bool TfrmInicial::connectionOpen()

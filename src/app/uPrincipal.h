@@ -56,6 +56,9 @@ public:
     // panel's dump items).
     void MenuItem231Click();
     void btNtabelaClick();
+    // The visual query builder on the current database; the statement the user accepts goes
+    // to a new page of the script window.
+    void MenuItem254Click();
     void SpeedButton42Click();
     void SpeedButton43Click();
     // The users editor: a new account, the users list's current account, and dropping the

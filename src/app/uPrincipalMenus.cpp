@@ -38,7 +38,6 @@ const QString manualFileName = QStringLiteral("manual/index.html");
 // connect code does with the creation buttons and the server items, so that no item offers
 // an action that does nothing.
 constexpr const char *launchersToCome[] = {
-    "MenuItem254", // visual query builder
     "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho", "MenuItem265", "btNevento",
     "MenuItem266", // new-object editors
 };
@@ -193,6 +192,7 @@ void TfrmInicial::buildMenus()
     MenuItem16->setIcon(Icons::icon(Icons::Picture::ScriptEditor));
     connect(MenuItem16, &QAction::triggered, this, &TfrmInicial::btScriptClick);
     item(MenuItem3, MenuItem254, "MenuItem254");
+    connect(MenuItem254, &QAction::triggered, this, &TfrmInicial::MenuItem254Click);
     item(MenuItem3, MenuItem255, "MenuItem255");
     connect(MenuItem255, &QAction::triggered, this, &TfrmInicial::MenuItem231Click);
     item(MenuItem3, MenuItem253, "MenuItem253");

@@ -223,7 +223,7 @@ void TestMainWindowFrame::sidePanelComesBackLeftOfThePages()
 void TestMainWindowFrame::launchersOfMissingWindowsStayDisabled_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : { "MenuItem254", "btNvisao", "MenuItem263" })
+    for (const char *name : { "btNvisao", "MenuItem263" })
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

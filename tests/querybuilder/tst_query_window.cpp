@@ -1,0 +1,303 @@
+#include "app/uPrincipal.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/editor/SqlEditor.h"
+#include "platform/ui/Dialogs.h"
+#include "querybuilder/QBDiagram.h"
+#include "querybuilder/QBEZEOS.h"
+#include "querybuilder/QBForm.h"
+#include "scripts/uScriptsFormMain.h"
+#include "scripts/uScriptsSQL.h"
+#include "support/ProgramFixture.h"
+#include "support/QueryBuilderDrops.h"
+#include "support/SampleDatabase.h"
+#include "support/TestServer.h"
+
+#include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace QueryBuilderDrops;
+using DialogSeamTesting::queueButton;
+using DialogSeamTesting::queueExec;
+
+namespace {
+
+const QString expectedSql
+    = QStringLiteral("SELECT  c.full_name, COUNT(o.id)\n"
+                     "FROM  customers c LEFT OUTER JOIN orders o ON c.id=o.customer_id\n"
+                     "GROUP BY  c.full_name\n"
+                     "ORDER BY  2 DESC\n");
+
+// Builds the statement of expectedSql in the window as a user does: two tables from the list,
+// a link, two ticks and the cell menus.
+void buildModel(TOQBForm &form)
+{
+    TOQBTable *customers = placeTable(form.QBDiagram, "customers", { 20, 20 });
+    TOQBTable *orders = placeTable(form.QBDiagram, "orders", { 320, 40 });
+    QVERIFY(customers && orders);
+    linkFields(customers, "id", orders, "customer_id");
+    TOQBLink *link = form.QBDiagram->links().value(0);
+    QVERIFY(link);
+    link->JoinType = 1;
+    tickField(customers, "full_name");
+    tickField(orders, "id");
+
+    auto choose = [&form](int column, int row, QAction *item) {
+        form.QBColumns->MenuColumn = column;
+        QCOMPARE(form.cellMenu(row), item->parent());
+        item->trigger();
+    };
+    choose(1, TOQBGrid::GroupRow, form.Group1);
+    choose(2, TOQBGrid::FunctionRow, form.Count1);
+    choose(2, TOQBGrid::SortRow, form.Descending1);
+    // The menu shows the cell's value checked; "Max" is the item named Minimum1.
+    form.QBColumns->setCell(TOQBGrid::FunctionRow, 1, "Max");
+    form.QBColumns->MenuColumn = 1;
+    form.cellMenu(TOQBGrid::FunctionRow);
+    QVERIFY(form.Minimum1->isChecked());
+    choose(1, TOQBGrid::FunctionRow, form.Nofunction1);
+    QCOMPARE(form.QBColumns->cell(TOQBGrid::FunctionRow, 1), QString());
+}
+
+// The launcher's set-up on the sample database, whose table list holds two tables.
+struct BuilderRun
+{
+    TOQBEngineZEOS engine;
+    TOQBuilderDialog dialog;
+
+    explicit BuilderRun(Connection *connection)
+    {
+        ListaTabelas = "customers,orders";
+        ListaVisoes = QString();
+        engine.setConnection(connection);
+        dialog.setOQBEngine(&engine);
+        engine.setDatabaseName(SampleDatabase::name());
+    }
+};
+
+} // namespace
+
+class TestQueryWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<DialogSeamTesting::Scope> m_dialogs;
+
+private slots:
+    void initTestCase()
+    {
+        ProgramFixture::withoutSecretStore();
+        REQUIRE_TEST_SERVER();
+        m_connection = SampleDatabase::load();
+    }
+
+    void init()
+    {
+        REQUIRE_TEST_SERVER();
+        Traducoes = std::make_unique<LanguageTexts>();
+        for (const Language &language : languages()) {
+            if (qstrcmp(language.fileName, "ingles.dat") == 0)
+                QVERIFY(loadLanguage(language));
+        }
+        installLanguageLookup();
+        m_dialogs = std::make_unique<DialogSeamTesting::Scope>();
+    }
+
+    void cleanup()
+    {
+        QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+        m_dialogs.reset();
+        Traducoes.reset();
+    }
+
+    void buildRunAndAccept()
+    {
+        BuilderRun run(m_connection.get());
+        TOQBEngineZEOS &engine = run.engine;
+        TOQBuilderDialog &dialog = run.dialog;
+        queueExec([&](QDialog &window) {
+            auto &form = static_cast<TOQBForm &>(window);
+            QCOMPARE(dialog.BuilderForm(), &form);
+            QCOMPARE(form.windowTitle(), "Visual Query Builder [bookshop]");
+            QCOMPARE(form.QBTables->count(), 2);
+            QCOMPARE(form.Pages->tabText(0), textOf("dqb_p1"));
+            QCOMPARE(form.Remove1->text(), textOf("dqb_m1"));
+
+            // Nothing chosen yet: nothing to generate, run or accept.
+            queueButton(QMessageBox::Ok);
+            form.btnSQL->click();
+            QCOMPARE(DialogSeamTesting::shown().last().text, textOf("dqb_19"));
+            form.MemoSQL->setPlainText(" \n  \n");
+            queueButton(QMessageBox::Ok);
+            form.btnOK->click();
+            QCOMPARE(DialogSeamTesting::shown().last().text, textOf("dqb_20"));
+            QVERIFY(form.isVisible() || form.result() == 0);
+
+            buildModel(form);
+            form.btnSQL->click();
+            QCOMPARE(form.MemoSQL->toPlainText(), expectedSql);
+            QCOMPARE(form.Pages->currentWidget(), form.TabSQL);
+            form.btnResults->click();
+            QCOMPARE(form.Pages->currentWidget(), form.TabResults);
+            QVERIFY(engine.GetResultDataSet()->isActive());
+            QCOMPARE(engine.GetResultDataSet()->fieldCount(), 2);
+
+            // The tables list and the pages hide and come back.
+            form.btnTables->click();
+            QVERIFY(form.QBTables->isHidden());
+            form.btnTables->click();
+            QVERIFY(!form.QBTables->isHidden());
+            form.btnPages->click();
+            QVERIFY(form.Pages->isHidden());
+            form.btnPages->click();
+            QVERIFY(!form.Pages->isHidden());
+
+            // A statement changed by hand is what OK returns.
+            form.MemoSQL->setPlainText(form.MemoSQL->toPlainText() + "LIMIT 5");
+            form.btnOK->click();
+        });
+        QVERIFY(dialog.Execute());
+        QCOMPARE(dialog.ResultSQL,
+            QStringList({ "SELECT  c.full_name, COUNT(o.id)",
+                "FROM  customers c LEFT OUTER JOIN orders o ON c.id=o.customer_id",
+                "GROUP BY  c.full_name", "ORDER BY  2 DESC", "LIMIT 5" }));
+        QVERIFY(!dialog.BuilderForm());
+        QVERIFY(!engine.GetResultDataSet()->isActive());
+        m_connection->query(dialog.ResultSQL.join("\r\n"));
+    }
+
+    void newModelAndCancel()
+    {
+        BuilderRun run(m_connection.get());
+        TOQBuilderDialog &dialog = run.dialog;
+        dialog.ResultSQL = QStringList { "kept" };
+        queueExec([&](QDialog &window) {
+            auto &form = static_cast<TOQBForm &>(window);
+            buildModel(form);
+            form.btnSQL->click();
+            form.btnNew->click();
+            QVERIFY(form.QBDiagram->tables().isEmpty());
+            QVERIFY(form.QBDiagram->links().isEmpty());
+            QVERIFY(form.QBColumns->NoColumns);
+            QVERIFY(form.MemoSQL->toPlainText().isEmpty());
+            QCOMPARE(form.Pages->currentWidget(), form.TabColumns);
+            form.btnCancel->click();
+        });
+        QVERIFY(!dialog.Execute());
+        QCOMPARE(dialog.ResultSQL, QStringList { "kept" });
+        // No engine, no window.
+        TOQBuilderDialog alone;
+        QVERIFY(!alone.Execute());
+    }
+
+    void saveNewAndOpen()
+    {
+        BuilderRun run(m_connection.get());
+        TOQBuilderDialog &dialog = run.dialog;
+        QTemporaryDir folder;
+        const QString path = folder.filePath("orders");
+        queueExec([&](QDialog &window) {
+            auto &form = static_cast<TOQBForm &>(window);
+            buildModel(form);
+            form.btnSQL->click();
+            const QString built = form.MemoSQL->toPlainText();
+            auto boxes = [&form] {
+                QStringList texts;
+                for (const TOQBTable *box : form.QBDiagram->tables()) {
+                    QString ticks;
+                    for (int row = 0; row < box->FieldBox->count(); ++row)
+                        ticks += box->FieldBox->isTicked(row) ? u'1' : u'0';
+                    texts << u"%1 %2,%3 %4"_qs.arg(box->TableName)
+                                 .arg(box->x())
+                                 .arg(box->y())
+                                 .arg(ticks);
+                }
+                for (const TOQBLink *link : form.QBDiagram->links())
+                    texts << u"%1.%2-%3.%4 %5 %6"_qs
+                                 .arg(link->Table1->TableName, link->FieldName1,
+                                     link->Table2->TableName, link->FieldName2)
+                                 .arg(link->LinkOperator)
+                                 .arg(link->JoinType);
+                return texts;
+            };
+            const QStringList before = boxes();
+            const QList<QBColumnItem> columns = form.QBColumns->fieldColumns();
+
+            DialogSeamTesting::queueFileName(path);
+            form.btnSave->click();
+            QVERIFY(QFile::exists(path + ".qb"));
+            form.btnNew->click();
+            QVERIFY(form.QBDiagram->tables().isEmpty());
+            DialogSeamTesting::queueFileName(path + ".qb");
+            form.btnOpen->click();
+            QCOMPARE(boxes(), before);
+            QCOMPARE(form.QBColumns->fieldColumns().size(), columns.size());
+            for (int i = 0; i < columns.size(); ++i) {
+                const QBColumnItem &column = form.QBColumns->fieldColumns().at(i);
+                QCOMPARE(column.field, columns.at(i).field);
+                QCOMPARE(column.show, columns.at(i).show);
+                QCOMPARE(column.sort, columns.at(i).sort);
+                QCOMPARE(column.function, columns.at(i).function);
+                QCOMPARE(column.group, columns.at(i).group);
+            }
+            form.btnSQL->click();
+            QCOMPARE(form.MemoSQL->toPlainText(), built);
+
+            // A file that is not a model leaves the model on screen as it was.
+            QFile other(folder.filePath("other.qb"));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("SELECT 1;\r\n");
+            other.close();
+            DialogSeamTesting::queueFileName(other.fileName());
+            queueButton(QMessageBox::Ok);
+            form.btnOpen->click();
+            QCOMPARE(DialogSeamTesting::shown().last().text,
+                Dialogs::formatText(textOf("dqb_18"), { other.fileName() }));
+            QCOMPARE(boxes(), before);
+            form.btnCancel->click();
+        });
+        QVERIFY(!dialog.Execute());
+    }
+
+    void launcherHandsTheStatementToAScriptPage()
+    {
+        ProgramFixture program;
+        program.setUp();
+        program.prepareSettingsFile();
+        program.saveConnection(
+            ProgramFixture::testServerConnection(TestServer::password(), SampleDatabase::name()));
+        std::unique_ptr<TfrmInicial> window;
+        ProgramFixture::startProgram(window);
+        ProgramFixture::doubleClickSavedConnection(*window);
+        QVERIFY(window->MenuItem254->isEnabled());
+        queueExec([](QDialog &builder) {
+            auto &form = static_cast<TOQBForm &>(builder);
+            QCOMPARE(form.windowTitle(), "Visual Query Builder [bookshop]");
+            QVERIFY(form.QBTables->findItems("customers", Qt::MatchExactly).size() == 1);
+            buildModel(form);
+            form.btnSQL->click();
+            form.btnOK->click();
+        });
+        window->MenuItem254->trigger();
+        auto *scripts = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+        QVERIFY(scripts);
+        QString text = scripts->currentPanel()->SynMemo1->text();
+        QCOMPARE(text.replace("\r\n", "\n") + u'\n', expectedSql);
+        ProgramFixture::closeProgram(window);
+        program.tearDown();
+    }
+};
+
+QTEST_MAIN(TestQueryWindow)
+#include "tst_query_window.moc"
