@@ -1,5 +1,6 @@
 #include "uPrincipal.h"
 
+#include "catalogue/ObjectListMenus.h"
 #include "catalogue/ObjectListPages.h"
 #include "catalogue/uMetadadosMariaDB.h"
 #include "connections/ConnectionsPanel.h"
@@ -9,6 +10,7 @@
 #include "core/LanguageTexts.h"
 #include "core/StatusArea.h"
 #include "data/TAbaDados.h"
+#include "schema/ObjectActions.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -106,6 +108,7 @@ TfrmInicial::TfrmInicial(QWidget *parent)
     buildStatusArea();
     pgBancosEsquemasConexoes = new ConnectionsPanel(*statusArea, this);
     wireConnectionsPanel();
+    wireObjectActions();
     DivisorBancos = new QSplitter(Qt::Horizontal, central);
     DivisorBancos->setObjectName(QStringLiteral("DivisorBancos"));
     DivisorBancos->setHandleWidth(10);
@@ -281,6 +284,61 @@ void TfrmInicial::buildStatusArea()
     statusArea
         = std::make_unique<StatusArea>(StatusArea::Parts { ImgServidor, lbServidor, ImgUsuario,
             lbUsuario, lbStatusInicial, SepStatus1, ImgBanco, lbBanco, ProgressCarga, lbCarga });
+}
+
+void TfrmInicial::wireObjectActions()
+{
+    objectActions = new ObjectActions(*objectLists, this);
+    objectActions->newScriptPage
+        = [this](const QString &text) { TfScriptSQL::novaAbaComTexto(btScript, text); };
+    ObjectListMenus *menus = objectLists->menus;
+    ConnectionsPanel *panel = pgBancosEsquemasConexoes;
+    struct Wiring
+    {
+        void (ObjectActions::*handler)();
+        QList<QAbstractButton *> buttons;
+        QList<QAction *> items;
+    };
+    const Wiring wirings[] = {
+        { &ObjectActions::btNvisaoClick, { btNvisao },
+            { MenuItem263, panel->MenuItem224, menus->MenuItem120 } },
+        { &ObjectActions::btNrotinaClick, { btNrotina },
+            { MenuItem264, panel->MenuItem225, menus->MenuItem136 } },
+        { &ObjectActions::btNgatilhoClick, { btNgatilho },
+            { MenuItem265, panel->MenuItem226, menus->MenuItem145 } },
+        { &ObjectActions::btNeventoClick, { btNevento },
+            { MenuItem266, panel->MenuItem227, menus->MenuItem176 } },
+        { &ObjectActions::ToolButton29Click, { objectLists->ToolButton29 },
+            { menus->MenuItem135 } },
+        { &ObjectActions::ToolButton32Click, { objectLists->ToolButton32 },
+            { menus->MenuItem126 } },
+        { &ObjectActions::ToolButton24Click, { objectLists->ToolButton24 },
+            { menus->MenuItem150 } },
+        { &ObjectActions::ToolButton25Click, { objectLists->ToolButton25 },
+            { menus->MenuItem149 } },
+        { &ObjectActions::ToolButton33Click, { objectLists->ToolButton33 },
+            { menus->MenuItem164 } },
+        { &ObjectActions::ToolButton35Click, { objectLists->ToolButton35 },
+            { menus->MenuItem165 } },
+        { &ObjectActions::ToolButton38Click, { objectLists->ToolButton38 },
+            { menus->MenuItem182 } },
+        { &ObjectActions::ToolButton39Click, { objectLists->ToolButton39 },
+            { menus->MenuItem183 } },
+    };
+    // The main tool bar's buttons and main menu items follow the connection; the lists'
+    // buttons and items act whenever their list has rows.
+    for (const Wiring &wiring : wirings) {
+        for (QAbstractButton *button : wiring.buttons) {
+            if (button->parent() != ToolBar2)
+                button->setEnabled(true);
+            connect(button, &QAbstractButton::clicked, objectActions, wiring.handler);
+        }
+        for (QAction *item : wiring.items) {
+            if (item->parent() != MenuItem258)
+                item->setEnabled(true);
+            connect(item, &QAction::triggered, objectActions, wiring.handler);
+        }
+    }
 }
 
 void TfrmInicial::wireConnectionsPanel()

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class ObjectActions;
 class ObjectListPages;
 class ConnectionsPanel;
 class StatusArea;
@@ -186,6 +187,8 @@ public:
     // start page.
     ObjectListPages *objectLists = nullptr;
     TAbaDados *AbaDados = nullptr;
+    // The new-object, edit and drop actions on views, routines, triggers and events.
+    ObjectActions *objectActions = nullptr;
 
 protected:
     // First show and every show.
@@ -206,6 +209,8 @@ private:
     // The frame composes: the side panel's connect, database change and disconnect reach the
     // object lists, the data tab and the frame's own controls through what is wired here.
     void wireConnectionsPanel();
+    // The launchers, buttons and menu items of the view, routine, trigger and event actions.
+    void wireObjectActions();
     void showServerPages();
     void showConnected();
     void showDisconnected();

@@ -37,8 +37,7 @@ constexpr const char *launchersToCome[] = {
     "MenuItem14", // about box
     "btNbanco", "MenuItem261", // create database
     "MenuItem86", // drop databases
-    "btNtabela", "MenuItem262", "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho",
-    "MenuItem265", "btNevento", "MenuItem266", // new-object editors
+    "btNtabela", "MenuItem262", // multi-table window
     "btNusuario", "MenuItem267", // users editor
 };
 

@@ -58,10 +58,13 @@ const char *const eventsMenu
 const char *const usersMenu = "MenuItem181=novo_usuario|-|MenuItem194=refrescar|-|"
                               "MenuItem197=editar_usuario|MenuItem198=excluir_usuarios";
 
-// The items that act today: refresh and show/hide. Everything else waits for its window.
+// The items that act today: refresh and show/hide, and the new, edit and drop items of
+// views, routines, triggers and events. Everything else waits for its window.
 const QStringList actingItems { "MenuItem40", "MenuItem41", "MenuItem44", "MenuItem124",
     "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143", "MenuItem144", "MenuItem158",
-    "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194" };
+    "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194", "MenuItem120", "MenuItem135",
+    "MenuItem126", "MenuItem136", "MenuItem150", "MenuItem149", "MenuItem145", "MenuItem164",
+    "MenuItem165", "MenuItem176", "MenuItem182", "MenuItem183" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 

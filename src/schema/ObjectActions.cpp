@@ -1,0 +1,234 @@
+#include "ObjectActions.h"
+
+#include "catalogue/ObjectListPage.h"
+#include "catalogue/ObjectListPages.h"
+#include "catalogue/uMetadadosMariaDB.h"
+#include "core/uDados.h"
+#include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/ScriptProcessor.h"
+#include "platform/db/SqlError.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guards.h"
+
+#include <QMessageBox>
+#include <QToolButton>
+
+// What the actions need to know of one kind of object: its list page, the list's name column
+// and the texts of its drop.
+struct ObjectActions::Kind
+{
+    SchemaObject object;
+    ObjectListPage *const ObjectListPages::*page;
+    const char16_t *nameColumn;
+    const char16_t *manyQuestion;
+    const char16_t *oneQuestion;
+    const char16_t *dropped;
+};
+
+namespace {
+
+const QString mysqlFamily = QStringLiteral("mysql");
+
+bool hasRows(const MemDataset &list)
+{
+    return list.isActive() && !list.isEmpty();
+}
+
+QString text(const MemDataset &list, QStringView column)
+{
+    return list.value(column).toString();
+}
+
+// A lost or closed connection cannot tell: the Part's DROP and CREATE then.
+bool sessionHasCreateOrReplace()
+{
+    if (!Conexao)
+        return false;
+    try {
+        return serverHasCreateOrReplace(Conexao->serverVersion());
+    } catch (const SqlError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+ObjectActions::ObjectActions(ObjectListPages &lists, QObject *parent)
+    : QObject(parent)
+    , m_lists(lists)
+{
+    setObjectName(QStringLiteral("objectActions"));
+}
+
+const ObjectActions::Kind &ObjectActions::kind(SchemaObject object) const
+{
+    static const Kind kinds[] = {
+        { SchemaObject::View, &ObjectListPages::viewsPage, u"nome_tabela", u"excluir_visoes_select",
+            u"excluir_visao_select", u"sucesso_excluir_visoes" },
+        { SchemaObject::Routine, &ObjectListPages::routinesPage, u"nome", u"excluir_rotinas_select",
+            u"excluir_rotina_select", u"sucesso_excluir_rotinas" },
+        { SchemaObject::Trigger, &ObjectListPages::triggersPage, u"nome",
+            u"excluir_gatilhos_select", u"excluir_gatilho_select", u"sucesso_excluir_gatilhos" },
+        { SchemaObject::Event, &ObjectListPages::eventsPage, u"nome", u"excluir_eventos_select",
+            u"excluir_evento_select", u"sucesso_excluir_eventos" },
+    };
+    return kinds[static_cast<int>(object)];
+}
+
+void ObjectActions::btNvisaoClick()
+{
+    newObject(SchemaObject::View);
+}
+
+void ObjectActions::btNrotinaClick()
+{
+    newObject(SchemaObject::Routine);
+}
+
+void ObjectActions::btNgatilhoClick()
+{
+    newObject(SchemaObject::Trigger);
+}
+
+void ObjectActions::btNeventoClick()
+{
+    newObject(SchemaObject::Event);
+}
+
+void ObjectActions::ToolButton29Click()
+{
+    edit(SchemaObject::View);
+}
+
+void ObjectActions::ToolButton24Click()
+{
+    edit(SchemaObject::Routine);
+}
+
+void ObjectActions::ToolButton33Click()
+{
+    edit(SchemaObject::Trigger);
+}
+
+void ObjectActions::ToolButton38Click()
+{
+    edit(SchemaObject::Event);
+}
+
+void ObjectActions::ToolButton32Click()
+{
+    drop(SchemaObject::View);
+}
+
+void ObjectActions::ToolButton25Click()
+{
+    drop(SchemaObject::Routine);
+}
+
+void ObjectActions::ToolButton35Click()
+{
+    drop(SchemaObject::Trigger);
+}
+
+void ObjectActions::ToolButton39Click()
+{
+    drop(SchemaObject::Event);
+}
+
+void ObjectActions::newObject(SchemaObject object)
+{
+    if (newScriptPage)
+        newScriptPage(TipoBanco == mysqlFamily ? newObjectTemplate(object) : QString());
+}
+
+void ObjectActions::edit(SchemaObject object)
+{
+    const Kind &what = kind(object);
+    const MemDataset &list = *(m_lists.*what.page)->list;
+    if (!hasRows(list) || !newScriptPage)
+        return;
+    if (TipoBanco != mysqlFamily) {
+        newScriptPage(QString());
+        return;
+    }
+    const QString name = text(list, what.nameColumn);
+    const QString routineKind = object == SchemaObject::Routine ? text(list, u"tipo") : QString();
+    QString definition;
+    {
+        WaitCursor wait;
+        switch (object) {
+        case SchemaObject::View:
+            definition = ObtemDDLView(name);
+            break;
+        case SchemaObject::Routine:
+            definition = ObtemDDLRotina(name, routineKind);
+            break;
+        case SchemaObject::Trigger:
+            definition = ObtemDDLGatilho(name);
+            break;
+        case SchemaObject::Event:
+            definition = ObtemDDLEvento(name);
+            break;
+        }
+    }
+    newScriptPage(objectEditScript(
+        object, definition, name, shownDatabase(), sessionHasCreateOrReplace(), routineKind));
+}
+
+QString ObjectActions::dropStatement(const Kind &what) const
+{
+    const MemDataset &list = *(m_lists.*what.page)->list;
+    QString routineKind;
+    QString detail;
+    if (what.object == SchemaObject::Routine) {
+        routineKind = text(list, u"tipo");
+        if (TipoBanco == u"postgresql")
+            detail = text(list, u"proarguments");
+    } else if (what.object == SchemaObject::Trigger && TipoBanco == u"postgresql") {
+        detail = text(list, u"tablename");
+    }
+    return objectDropStatement(
+        what.object, TipoBanco, text(list, what.nameColumn), shownDatabase(), routineKind, detail);
+}
+
+void ObjectActions::drop(SchemaObject object)
+{
+    const Kind &what = kind(object);
+    ObjectListPage &page = *(m_lists.*what.page);
+    MemDataset &list = *page.list;
+    if (!hasRows(list))
+        return;
+    DataGrid &grid = *page.grid;
+    const QList<int> selected = grid.isMultiSelect() ? grid.selectedRows() : QList<int>();
+    const bool confirmed = selected.isEmpty()
+        ? Dialogs::confirm(
+            QStringView(what.oneQuestion), u"confirmacao", { text(list, what.nameColumn) })
+        : Dialogs::confirm(
+            QStringView(what.manyQuestion), u"confirmacao", { QString::number(selected.size()) });
+    if (!confirmed)
+        return;
+
+    const ControlsDisabled frozen(list);
+    ProcessadorScript->clear();
+    if (selected.isEmpty()) {
+        ProcessadorScript->addLine(dropStatement(what));
+    } else {
+        for (const int row : selected) {
+            list.moveTo(row);
+            ProcessadorScript->addLine(dropStatement(what));
+        }
+        grid.setMultiSelect(false);
+    }
+    try {
+        WaitCursor wait;
+        renewLostSession();
+        ProcessadorScript->execute();
+        page.refreshButton->click();
+    } catch (const SqlError &error) {
+        Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
+        return;
+    }
+    Dialogs::messageBox(QStringView(what.dropped), u"mensagem", QMessageBox::Information);
+}
