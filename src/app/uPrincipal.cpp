@@ -325,6 +325,36 @@ void TfrmInicial::wireObjectActions()
         { &ObjectActions::ToolButton39Click, { objectLists->ToolButton39 },
             { menus->MenuItem183 } },
     };
+    // The lists' script sub-menu items and help items.
+    const std::pair<const char *, void (ObjectActions::*)()> scriptItems[] = {
+        { "MenuItem131", &ObjectActions::MenuItem131Click },
+        { "MenuItem132", &ObjectActions::MenuItem132Click },
+        { "MenuItem134", &ObjectActions::MenuItem134Click },
+        { "MenuItem139", &ObjectActions::MenuItem139Click },
+        { "MenuItem140", &ObjectActions::MenuItem140Click },
+        { "MenuItem142", &ObjectActions::MenuItem142Click },
+        { "MenuItem155", &ObjectActions::MenuItem155Click },
+        { "MenuItem156", &ObjectActions::MenuItem156Click },
+        { "MenuItem160", &ObjectActions::MenuItem160Click },
+        { "MenuItem161", &ObjectActions::MenuItem161Click },
+        { "MenuItem170", &ObjectActions::MenuItem170Click },
+        { "MenuItem171", &ObjectActions::MenuItem171Click },
+        { "MenuItem173", &ObjectActions::MenuItem173Click },
+        { "MenuItem174", &ObjectActions::MenuItem174Click },
+        { "MenuItem188", &ObjectActions::MenuItem188Click },
+        { "MenuItem189", &ObjectActions::MenuItem189Click },
+        { "MenuItem191", &ObjectActions::MenuItem191Click },
+        { "MenuItem192", &ObjectActions::MenuItem192Click },
+        { "MenuItem147", &ObjectActions::MenuItem147Click },
+        { "MenuItem200", &ObjectActions::MenuItem200Click },
+        { "MenuItem202", &ObjectActions::MenuItem202Click },
+    };
+    for (const auto &[name, handler] : scriptItems) {
+        if (QAction *item = findChild<QAction *>(QString::fromLatin1(name))) {
+            item->setEnabled(true);
+            connect(item, &QAction::triggered, objectActions, handler);
+        }
+    }
     // The main tool bar's buttons and main menu items follow the connection; the lists'
     // buttons and items act whenever their list has rows.
     for (const Wiring &wiring : wirings) {

@@ -6,9 +6,9 @@
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
+#include "platform/os/Desktop.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
@@ -55,12 +55,6 @@ constexpr QSize largeButton(100, 70);
 constexpr QSize smallButton(32, 32);
 constexpr QSize largeIcon(32, 32);
 constexpr QSize smallIcon(24, 24);
-
-void openDocument(const QUrl &address)
-{
-    // Nothing is reported when the desktop cannot open it.
-    QDesktopServices::openUrl(address);
-}
 
 } // namespace
 
@@ -316,15 +310,15 @@ void TfrmInicial::MenuItem27Click()
 
 void TfrmInicial::MenuItem11Click()
 {
-    openDocument(QUrl(homePageAddress));
+    openAddress(QUrl(homePageAddress));
 }
 
 void TfrmInicial::SpeedButton42Click()
 {
-    openDocument(QUrl(forumAddress));
+    openAddress(QUrl(forumAddress));
 }
 
 void TfrmInicial::SpeedButton43Click()
 {
-    openDocument(QUrl::fromLocalFile(programFolder() + manualFileName));
+    openAddress(QUrl::fromLocalFile(programFolder() + manualFileName));
 }

@@ -4,6 +4,7 @@
 #include "catalogue/ObjectListPages.h"
 #include "catalogue/uMetadadosMariaDB.h"
 #include "core/uDados.h"
+#include "schema/TableStatements.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/ScriptProcessor.h"
@@ -11,8 +12,12 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
+#include "platform/os/Desktop.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QUrl>
 #include <QToolButton>
 
 // What the actions need to know of one kind of object: its list page, the list's name column
@@ -155,24 +160,7 @@ void ObjectActions::edit(SchemaObject object)
     }
     const QString name = text(list, what.nameColumn);
     const QString routineKind = object == SchemaObject::Routine ? text(list, u"tipo") : QString();
-    QString definition;
-    {
-        WaitCursor wait;
-        switch (object) {
-        case SchemaObject::View:
-            definition = ObtemDDLView(name);
-            break;
-        case SchemaObject::Routine:
-            definition = ObtemDDLRotina(name, routineKind);
-            break;
-        case SchemaObject::Trigger:
-            definition = ObtemDDLGatilho(name);
-            break;
-        case SchemaObject::Event:
-            definition = ObtemDDLEvento(name);
-            break;
-        }
-    }
+    const QString definition = definitionOf(object);
     newScriptPage(objectEditScript(
         object, definition, name, shownDatabase(), sessionHasCreateOrReplace(), routineKind));
 }
@@ -231,4 +219,175 @@ void ObjectActions::drop(SchemaObject object)
         return;
     }
     Dialogs::messageBox(QStringView(what.dropped), u"mensagem", QMessageBox::Information);
+}
+
+QString ObjectActions::definitionOf(SchemaObject object) const
+{
+    const Kind &what = kind(object);
+    const MemDataset &list = *(m_lists.*what.page)->list;
+    const QString name = text(list, what.nameColumn);
+    WaitCursor wait;
+    switch (object) {
+    case SchemaObject::View:
+        return ObtemDDLView(name);
+    case SchemaObject::Routine:
+        return ObtemDDLRotina(name, text(list, u"tipo"));
+    case SchemaObject::Trigger:
+        return ObtemDDLGatilho(name);
+    case SchemaObject::Event:
+        return ObtemDDLEvento(name);
+    }
+    return {};
+}
+
+void ObjectActions::script(SchemaObject object, Script what, Target target)
+{
+    const Kind &which = kind(object);
+    const MemDataset &list = *(m_lists.*which.page)->list;
+    if (!hasRows(list))
+        return;
+    // The SELECT and the events' scripts are written for every engine family.
+    const bool written
+        = TipoBanco == mysqlFamily || what == Script::Select || object == SchemaObject::Event;
+    if (target == Target::Page && !newScriptPage)
+        return;
+    if (!written) {
+        if (target == Target::Page)
+            newScriptPage(QString());
+        return;
+    }
+    const QString name = text(list, which.nameColumn);
+    QString text;
+    switch (what) {
+    case Script::Create:
+        text = objectCreateText(object, definitionOf(object), target == Target::Page);
+        break;
+    case Script::Drop:
+        text = objectDropStatement(object, mysqlFamily, name, shownDatabase(),
+            object == SchemaObject::Routine ? ::text(list, u"tipo") : QString());
+        break;
+    case Script::Select:
+        text = GeraSelectView(name);
+        break;
+    }
+    if (target == Target::Page)
+        newScriptPage(text);
+    else
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void ObjectActions::MenuItem131Click()
+{
+    script(SchemaObject::View, Script::Create, Target::Page);
+}
+
+void ObjectActions::MenuItem132Click()
+{
+    script(SchemaObject::View, Script::Drop, Target::Page);
+}
+
+void ObjectActions::MenuItem134Click()
+{
+    script(SchemaObject::View, Script::Select, Target::Page);
+}
+
+void ObjectActions::MenuItem139Click()
+{
+    script(SchemaObject::View, Script::Create, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem140Click()
+{
+    script(SchemaObject::View, Script::Drop, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem142Click()
+{
+    script(SchemaObject::View, Script::Select, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem155Click()
+{
+    script(SchemaObject::Routine, Script::Create, Target::Page);
+}
+
+void ObjectActions::MenuItem156Click()
+{
+    script(SchemaObject::Routine, Script::Drop, Target::Page);
+}
+
+void ObjectActions::MenuItem160Click()
+{
+    script(SchemaObject::Routine, Script::Create, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem161Click()
+{
+    script(SchemaObject::Routine, Script::Drop, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem170Click()
+{
+    script(SchemaObject::Trigger, Script::Create, Target::Page);
+}
+
+void ObjectActions::MenuItem171Click()
+{
+    script(SchemaObject::Trigger, Script::Drop, Target::Page);
+}
+
+void ObjectActions::MenuItem173Click()
+{
+    script(SchemaObject::Trigger, Script::Create, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem174Click()
+{
+    script(SchemaObject::Trigger, Script::Drop, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem188Click()
+{
+    script(SchemaObject::Event, Script::Create, Target::Page);
+}
+
+void ObjectActions::MenuItem189Click()
+{
+    script(SchemaObject::Event, Script::Drop, Target::Page);
+}
+
+void ObjectActions::MenuItem191Click()
+{
+    script(SchemaObject::Event, Script::Create, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem192Click()
+{
+    script(SchemaObject::Event, Script::Drop, Target::Clipboard);
+}
+
+namespace {
+
+void openReferencePage(ReferencePage page)
+{
+    const QString address = referencePageAddress(page, TipoBanco);
+    if (!address.isEmpty())
+        openAddress(QUrl(address));
+}
+
+} // namespace
+
+void ObjectActions::MenuItem147Click()
+{
+    openReferencePage(ReferencePage::CreateView);
+}
+
+void ObjectActions::MenuItem200Click()
+{
+    openReferencePage(ReferencePage::CreateTable);
+}
+
+void ObjectActions::MenuItem202Click()
+{
+    openReferencePage(ReferencePage::CreateProcedure);
 }

@@ -48,7 +48,40 @@ public:
     void ToolButton35Click(); // triggers
     void ToolButton39Click(); // events
 
+    // Scripts of the list's current object to a new script page (the page opens for every
+    // engine family; its text is written where the family has it) or to the clipboard
+    // (left as it was where the family has no text): the CREATE text, the DROP statement
+    // and, for views, a SELECT of every column. Nothing happens while the list is empty.
+    void MenuItem131Click(); // views: CREATE, DROP, SELECT to a page
+    void MenuItem132Click();
+    void MenuItem134Click();
+    void MenuItem139Click(); // views: CREATE, DROP, SELECT to the clipboard
+    void MenuItem140Click();
+    void MenuItem142Click();
+    void MenuItem155Click(); // routines: CREATE, DROP to a page
+    void MenuItem156Click();
+    void MenuItem160Click(); // routines: CREATE, DROP to the clipboard
+    void MenuItem161Click();
+    void MenuItem170Click(); // triggers: CREATE, DROP to a page
+    void MenuItem171Click();
+    void MenuItem173Click(); // triggers: CREATE, DROP to the clipboard
+    void MenuItem174Click();
+    void MenuItem188Click(); // events: CREATE, DROP to a page
+    void MenuItem189Click();
+    void MenuItem191Click(); // events: CREATE, DROP to the clipboard
+    void MenuItem192Click();
+
+    // Help: the engine family's reference page on CREATE VIEW, CREATE TABLE or CREATE
+    // PROCEDURE in the desktop's browser; nothing for a family without one.
+    void MenuItem147Click();
+    void MenuItem200Click();
+    void MenuItem202Click();
+
 private:
+    enum class Script { Create, Drop, Select };
+    enum class Target { Page, Clipboard };
+    void script(SchemaObject object, Script what, Target target);
+    QString definitionOf(SchemaObject object) const;
     struct Kind;
     const Kind &kind(SchemaObject object) const;
     void newObject(SchemaObject object);

@@ -173,3 +173,41 @@ QString objectDropStatement(SchemaObject kind, const QString &engineFamily, cons
     }
     return {};
 }
+
+QString objectCreateText(SchemaObject kind, const QString &definition, bool forPage)
+{
+    if (definition.isEmpty() || !forPage || kind == SchemaObject::View)
+        return definition + u';';
+    return delimited(definition);
+}
+
+QString referencePageAddress(ReferencePage page, const QString &engineFamily)
+{
+    struct Addresses
+    {
+        const char *family;
+        const char *table, *view, *procedure;
+    };
+    static constexpr Addresses addresses[] = {
+        { "mysql", "https://mariadb.com/kb/en/create-table/",
+            "https://mariadb.com/kb/en/create-view/",
+            "https://mariadb.com/kb/en/create-procedure/" },
+        { "postgresql", "https://www.postgresql.org/docs/9.2/sql-createtable.html",
+            "https://www.postgresql.org/docs/9.2/sql-createview.html",
+            "https://www.postgresql.org/docs/9.2/sql-createfunction.html" },
+        { "firebird", "https://firebirdsql.org/refdocs/langrefupd25-ddl-table.html",
+            "https://firebirdsql.org/refdocs/langrefupd25-ddl-view.html",
+            "https://firebirdsql.org/refdocs/langrefupd25-ddl-procedure.html" },
+        { "sqlite", "https://www.sqlite.org/lang_createtable.html",
+            "https://www.sqlite.org/lang_createview.html", nullptr },
+    };
+    for (const Addresses &engine : addresses) {
+        if (engineFamily != QLatin1StringView(engine.family))
+            continue;
+        const char *address = page == ReferencePage::CreateTable ? engine.table
+            : page == ReferencePage::CreateView                  ? engine.view
+                                                                 : engine.procedure;
+        return address ? QString::fromLatin1(address) : QString();
+    }
+    return {};
+}

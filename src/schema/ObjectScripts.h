@@ -45,3 +45,17 @@ QString objectEditScript(SchemaObject kind, const QString &definition, const QSt
 // (SQLite) gives an empty text.
 QString objectDropStatement(SchemaObject kind, const QString &engineFamily, const QString &name,
     const QString &database, const QString &routineKind = {}, const QString &detail = {});
+
+// The CREATE text of an existing object from its definition as SHOW CREATE gives it: for the
+// clipboard the definition with ";" after it; for a script page a routine's, trigger's or
+// event's definition stands between DELIMITER lines instead, so that the semicolons of its
+// body stay inside the one statement there (a view's page text is the clipboard's). An empty
+// definition (one that could not be read) gives ";" in both forms.
+QString objectCreateText(SchemaObject kind, const QString &definition, bool forPage);
+
+// The reference pages the help items open.
+enum class ReferencePage { CreateTable, CreateView, CreateProcedure };
+
+// The address of the engine family's reference page on the statement; empty where the family
+// has none (a stored procedure of SQLite, an unknown family).
+QString referencePageAddress(ReferencePage page, const QString &engineFamily);

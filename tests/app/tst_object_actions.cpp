@@ -1,11 +1,13 @@
 #include "app/uPrincipal.h"
 #include "catalogue/ObjectListMenus.h"
 #include "catalogue/ObjectListPages.h"
+#include "catalogue/uMetadadosMariaDB.h"
 #include "connections/ConnectionsPanel.h"
 #include "core/EditorWindows.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "schema/ObjectScripts.h"
+#include "schema/TableStatements.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
 #include "support/ProgramFixture.h"
@@ -21,6 +23,9 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -166,6 +171,10 @@ class TestObjectActions : public QObject
 {
     Q_OBJECT
 
+public slots:
+    // The desktop's handler of web addresses while a help test runs.
+    void openUrl(const QUrl &address) { m_opened << address.toString(); }
+
 private slots:
     void initTestCase();
     void init();
@@ -188,6 +197,14 @@ private slots:
     void dropAfterUseActsOnTheShownDatabase();
     void answeringNoChangesNothing();
     void failingDropShowsTheServerMessage();
+    void scriptItemsWriteTheStatements_data();
+    void scriptItemsWriteTheStatements();
+    void pageCreateTextsRunAsTheyStand_data();
+    void pageCreateTextsRunAsTheyStand();
+    void otherFamiliesGetTheirScriptsOnly_data();
+    void otherFamiliesGetTheirScriptsOnly();
+    void helpItemsOpenTheReferencePage_data();
+    void helpItemsOpenTheReferencePage();
 
 private:
     MemDataset *list(SchemaObject kind) const;
@@ -200,8 +217,14 @@ private:
     int pageCount() const;
     QString editScriptOf(SchemaObject kind, const QString &name);
 
+    QString definition(SchemaObject kind, const QString &name, const QString &routineKind) const;
+    // Triggers the item with the current row of the list on the object; the page's or the
+    // clipboard's text afterwards ("(unchanged)" for a clipboard left as it was).
+    QString scriptOf(const QString &item, bool page);
+
     ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
+    QStringList m_opened;
 };
 
 void TestObjectActions::initTestCase()
@@ -682,6 +705,242 @@ void TestObjectActions::failingDropShowsTheServerMessage()
     // The window goes on working: the refresh shows what the server holds.
     button("btAtualizarEventos")->click();
     QCOMPARE(rowOf(SchemaObject::Event, u"event_a"_qs), -1);
+}
+
+QString TestObjectActions::definition(
+    SchemaObject kind, const QString &name, const QString &routineKind) const
+{
+    switch (kind) {
+    case SchemaObject::View:
+        return ObtemDDLView(name);
+    case SchemaObject::Routine:
+        return ObtemDDLRotina(name, routineKind);
+    case SchemaObject::Trigger:
+        return ObtemDDLGatilho(name);
+    case SchemaObject::Event:
+        return ObtemDDLEvento(name);
+    }
+    return {};
+}
+
+QString TestObjectActions::scriptOf(const QString &item, bool page)
+{
+    QAction *action = m_window->findChild<QAction *>(item);
+    if (!action || !action->isEnabled())
+        return QStringLiteral("(item missing or disabled)");
+    const QString unchanged = QStringLiteral("(unchanged)");
+    QGuiApplication::clipboard()->setText(unchanged);
+    const int pages = pageCount();
+    action->trigger();
+    if (!page)
+        return QGuiApplication::clipboard()->text();
+    if (pageCount() != pages + 1)
+        return QStringLiteral("(no new page)");
+    return lastPageText();
+}
+
+void TestObjectActions::scriptItemsWriteTheStatements_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("page");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("routineKind");
+    QTest::addColumn<QString>("what"); // CREATE and SELECT are compared with what they read
+    QTest::addColumn<QString>("expected");
+    const int view = int(SchemaObject::View);
+    const int routine = int(SchemaObject::Routine);
+    const int trigger = int(SchemaObject::Trigger);
+    const int event = int(SchemaObject::Event);
+    QTest::newRow("view CREATE, page") << "MenuItem131" << true << view << oddView << ""
+                                       << "CREATE"
+                                       << "";
+    QTest::newRow("view DROP, page") << "MenuItem132" << true << view << oddView << ""
+                                     << "DROP"
+                                     << "DROP VIEW `vexa_object_actions`.`odd``view;1'`;";
+    QTest::newRow("view SELECT, page") << "MenuItem134" << true << view << oddView << ""
+                                       << "SELECT"
+                                       << "";
+    QTest::newRow("view CREATE, clipboard") << "MenuItem139" << false << view << oddView << ""
+                                            << "CREATE"
+                                            << "";
+    QTest::newRow("view DROP, clipboard") << "MenuItem140" << false << view << oddView << ""
+                                          << "DROP"
+                                          << "DROP VIEW `vexa_object_actions`.`odd``view;1'`;";
+    QTest::newRow("view SELECT, clipboard") << "MenuItem142" << false << view << oddView << ""
+                                            << "SELECT"
+                                            << "";
+    QTest::newRow("procedure CREATE, page")
+        << "MenuItem155" << true << routine << oddProcedure << "PROCEDURE"
+        << "CREATE"
+        << "";
+    QTest::newRow("procedure DROP, page")
+        << "MenuItem156" << true << routine << oddProcedure << "PROCEDURE"
+        << "DROP"
+        << "DROP PROCEDURE `vexa_object_actions`.`odd``proc;1'`;";
+    QTest::newRow("function CREATE, clipboard")
+        << "MenuItem160" << false << routine << function << "FUNCTION"
+        << "CREATE"
+        << "";
+    QTest::newRow("function DROP, clipboard")
+        << "MenuItem161" << false << routine << function << "FUNCTION"
+        << "DROP"
+        << "DROP FUNCTION `vexa_object_actions`.`twice`;";
+    QTest::newRow("trigger CREATE, page") << "MenuItem170" << true << trigger << oddTrigger << ""
+                                          << "CREATE"
+                                          << "";
+    QTest::newRow("trigger DROP, page") << "MenuItem171" << true << trigger << oddTrigger << ""
+                                        << "DROP"
+                                        << "DROP TRIGGER `vexa_object_actions`.`odd``trg;1'`;";
+    QTest::newRow("trigger CREATE, clipboard")
+        << "MenuItem173" << false << trigger << oddTrigger << ""
+        << "CREATE"
+        << "";
+    QTest::newRow("trigger DROP, clipboard")
+        << "MenuItem174" << false << trigger << oddTrigger << ""
+        << "DROP"
+        << "DROP TRIGGER `vexa_object_actions`.`odd``trg;1'`;";
+    QTest::newRow("event CREATE, page") << "MenuItem188" << true << event << oddEvent << ""
+                                        << "CREATE"
+                                        << "";
+    QTest::newRow("event DROP, page") << "MenuItem189" << true << event << oddEvent << ""
+                                      << "DROP"
+                                      << "DROP EVENT `vexa_object_actions`.`odd``event;1'`;";
+    QTest::newRow("event CREATE, clipboard") << "MenuItem191" << false << event << oddEvent << ""
+                                             << "CREATE"
+                                             << "";
+    QTest::newRow("event DROP, clipboard") << "MenuItem192" << false << event << oddEvent << ""
+                                           << "DROP"
+                                           << "DROP EVENT `vexa_object_actions`.`odd``event;1'`;";
+}
+
+// Nothing is sent to change the server; the DROP statements name the object of the shown
+// database, quoted.
+void TestObjectActions::scriptItemsWriteTheStatements()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, page);
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, routineKind);
+    QFETCH(QString, what);
+    QFETCH(QString, expected);
+    const auto object = SchemaObject(kind);
+    makeCurrent(object, name);
+    if (what == u"CREATE") {
+        const QString read = definition(object, name, routineKind);
+        QVERIFY(!read.isEmpty());
+        expected = objectCreateText(object, read, page);
+    } else if (what == u"SELECT") {
+        expected = GeraSelectView(name);
+        QVERIFY2(expected.contains(u"`n`"_qs), qPrintable(expected));
+    }
+    QCOMPARE(scriptOf(item, page), expected);
+    QVERIFY(exists(object, shown, name));
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+}
+
+void TestObjectActions::pageCreateTextsRunAsTheyStand_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("routineKind");
+    QTest::newRow("view") << "MenuItem131" << int(SchemaObject::View) << oddView << "";
+    QTest::newRow("procedure") << "MenuItem155" << int(SchemaObject::Routine) << oddProcedure
+                               << "PROCEDURE";
+    QTest::newRow("trigger") << "MenuItem170" << int(SchemaObject::Trigger) << oddTrigger << "";
+    QTest::newRow("event") << "MenuItem188" << int(SchemaObject::Event) << oddEvent << "";
+}
+
+// A page's CREATE text runs in a script page as it stands, semicolons of the body and all,
+// and gives the object back as it was.
+void TestObjectActions::pageCreateTextsRunAsTheyStand()
+{
+    QFETCH(QString, item);
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, routineKind);
+    const auto object = SchemaObject(kind);
+    const QString before = showCreate(object, name, routineKind);
+    makeCurrent(object, name);
+    const QString script = scriptOf(item, true);
+    const auto page = server();
+    page->executeDirect(objectDropStatement(object, u"mysql"_qs, name, shown, routineKind));
+    QVERIFY(!exists(object, shown, name));
+    try {
+        runScript(*page, script);
+    } catch (const SqlError &error) {
+        QFAIL(qPrintable(error.message() + u"\n"_qs + script));
+    }
+    QCOMPARE(showCreate(object, name, routineKind), before);
+}
+
+void TestObjectActions::otherFamiliesGetTheirScriptsOnly_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("page");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("view CREATE, page") << "MenuItem131" << true << false;
+    QTest::newRow("view DROP, clipboard") << "MenuItem140" << false << false;
+    QTest::newRow("routine CREATE, clipboard") << "MenuItem160" << false << false;
+    QTest::newRow("trigger DROP, page") << "MenuItem171" << true << false;
+    QTest::newRow("view SELECT, page") << "MenuItem134" << true << true;
+    QTest::newRow("event DROP, clipboard") << "MenuItem192" << false << true;
+    QTest::newRow("event CREATE, page") << "MenuItem188" << true << true;
+}
+
+// With another engine family the view, routine and trigger items open an empty page or leave
+// the clipboard alone; the SELECT and the events' items write for every family.
+void TestObjectActions::otherFamiliesGetTheirScriptsOnly()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, page);
+    QFETCH(bool, written);
+    TipoBanco = QStringLiteral("firebird");
+    const QString text = scriptOf(item, page);
+    TipoBanco = QStringLiteral("mysql");
+    if (written)
+        QVERIFY2(!text.isEmpty() && !text.startsWith(u'('), qPrintable(text));
+    else
+        QCOMPARE(text, page ? QString() : QStringLiteral("(unchanged)"));
+}
+
+void TestObjectActions::helpItemsOpenTheReferencePage_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("views, mysql") << "MenuItem147"
+                                  << "mysql"
+                                  << "https://mariadb.com/kb/en/create-view/";
+    QTest::newRow("tables, mysql") << "MenuItem200"
+                                   << "mysql"
+                                   << "https://mariadb.com/kb/en/create-table/";
+    QTest::newRow("routines, mysql") << "MenuItem202"
+                                     << "mysql"
+                                     << "https://mariadb.com/kb/en/create-procedure/";
+    QTest::newRow("routines, postgresql")
+        << "MenuItem202"
+        << "postgresql"
+        << "https://www.postgresql.org/docs/9.2/sql-createfunction.html";
+    QTest::newRow("routines, sqlite: nothing") << "MenuItem202"
+                                               << "sqlite"
+                                               << "";
+}
+
+void TestObjectActions::helpItemsOpenTheReferencePage()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, family);
+    QFETCH(QString, address);
+    m_opened.clear();
+    QDesktopServices::setUrlHandler(u"https"_qs, this, "openUrl");
+    TipoBanco = family;
+    m_window->findChild<QAction *>(item)->trigger();
+    TipoBanco = QStringLiteral("mysql");
+    QDesktopServices::unsetUrlHandler(u"https"_qs);
+    QCOMPARE(m_opened, address.isEmpty() ? QStringList() : QStringList { address });
 }
 
 QTEST_MAIN(TestObjectActions)

@@ -58,13 +58,18 @@ const char *const eventsMenu
 const char *const usersMenu = "MenuItem181=novo_usuario|-|MenuItem194=refrescar|-|"
                               "MenuItem197=editar_usuario|MenuItem198=excluir_usuarios";
 
-// The items that act today: refresh and show/hide, and the new, edit and drop items of
-// views, routines, triggers and events. Everything else waits for its window.
+// The items that act today: refresh and show/hide, the new, edit, drop and script items of
+// views, routines, triggers and events, and the help items. Everything else waits for its
+// window.
 const QStringList actingItems { "MenuItem40", "MenuItem41", "MenuItem44", "MenuItem124",
     "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143", "MenuItem144", "MenuItem158",
     "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194", "MenuItem120", "MenuItem135",
     "MenuItem126", "MenuItem136", "MenuItem150", "MenuItem149", "MenuItem145", "MenuItem164",
-    "MenuItem165", "MenuItem176", "MenuItem182", "MenuItem183" };
+    "MenuItem165", "MenuItem176", "MenuItem182", "MenuItem183", "MenuItem131", "MenuItem132",
+    "MenuItem134", "MenuItem139", "MenuItem140", "MenuItem142", "MenuItem155", "MenuItem156",
+    "MenuItem160", "MenuItem161", "MenuItem170", "MenuItem171", "MenuItem173", "MenuItem174",
+    "MenuItem188", "MenuItem189", "MenuItem191", "MenuItem192", "MenuItem147", "MenuItem200",
+    "MenuItem202" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 

@@ -31,6 +31,10 @@ private slots:
     void editScripts();
     void dropStatements_data();
     void dropStatements();
+    void createTexts_data();
+    void createTexts();
+    void referencePages_data();
+    void referencePages();
 };
 
 void TestObjectScripts::templatesAreTheFixedTexts_data()
@@ -274,6 +278,75 @@ void TestObjectScripts::dropStatements()
     QCOMPARE(objectDropStatement(SchemaObject(kind), family, name,
                  family == u"mysql" ? QStringLiteral("db") : QString(), routineKind, detail),
         expected);
+}
+
+void TestObjectScripts::createTexts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("page");
+    const QString view = QStringLiteral("CREATE VIEW `v` AS select 1 AS `one`");
+    QTest::newRow("view") << int(SchemaObject::View) << view << view + u';' << view + u';';
+    const QString routine = QStringLiteral("CREATE PROCEDURE `p`()\nBEGIN SELECT 1; SELECT 2; END");
+    QTest::newRow("routine") << int(SchemaObject::Routine) << routine << routine + u';'
+                             << "DELIMITER $$\r\n" + routine + " $$\r\nDELIMITER ;";
+    const QString trigger = QStringLiteral(
+        "CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW BEGIN SET @a = 1; SET @b = 2; END");
+    QTest::newRow("trigger") << int(SchemaObject::Trigger) << trigger << trigger + u';'
+                             << "DELIMITER $$\r\n" + trigger + " $$\r\nDELIMITER ;";
+    const QString event
+        = QStringLiteral("CREATE EVENT `e` ON SCHEDULE EVERY 1 DAY DO BEGIN SELECT 1; END");
+    QTest::newRow("event") << int(SchemaObject::Event) << event << event + u';'
+                           << "DELIMITER $$\r\n" + event + " $$\r\nDELIMITER ;";
+    QTest::newRow("routine that could not be read") << int(SchemaObject::Routine) << ""
+                                                    << ";"
+                                                    << ";";
+}
+
+void TestObjectScripts::createTexts()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, definition);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, page);
+    QCOMPARE(objectCreateText(SchemaObject(kind), definition, false), clipboard);
+    QCOMPARE(objectCreateText(SchemaObject(kind), definition, true), page);
+}
+
+void TestObjectScripts::referencePages_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("address");
+    const int table = int(ReferencePage::CreateTable);
+    const int view = int(ReferencePage::CreateView);
+    const int procedure = int(ReferencePage::CreateProcedure);
+    QTest::newRow("view, mysql") << view << "mysql"
+                                 << "https://mariadb.com/kb/en/create-view/";
+    QTest::newRow("table, mysql") << table << "mysql"
+                                  << "https://mariadb.com/kb/en/create-table/";
+    QTest::newRow("procedure, mysql") << procedure << "mysql"
+                                      << "https://mariadb.com/kb/en/create-procedure/";
+    QTest::newRow("procedure, postgresql")
+        << procedure << "postgresql"
+        << "https://www.postgresql.org/docs/9.2/sql-createfunction.html";
+    QTest::newRow("view, firebird") << view << "firebird"
+                                    << "https://firebirdsql.org/refdocs/langrefupd25-ddl-view.html";
+    QTest::newRow("table, sqlite") << table << "sqlite"
+                                   << "https://www.sqlite.org/lang_createtable.html";
+    QTest::newRow("procedure, sqlite: none") << procedure << "sqlite"
+                                             << "";
+    QTest::newRow("before a connection: none") << view << ""
+                                               << "";
+}
+
+void TestObjectScripts::referencePages()
+{
+    QFETCH(int, page);
+    QFETCH(QString, family);
+    QFETCH(QString, address);
+    QCOMPARE(referencePageAddress(ReferencePage(page), family), address);
 }
 
 QTEST_GUILESS_MAIN(TestObjectScripts)
