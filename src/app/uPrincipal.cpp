@@ -325,7 +325,7 @@ void TfrmInicial::wireObjectActions()
         { &ObjectActions::ToolButton39Click, { objectLists->ToolButton39 },
             { menus->MenuItem183 } },
     };
-    // The lists' script sub-menu items and help items.
+    // The lists' script sub-menu items, help items and comment items.
     const std::pair<const char *, void (ObjectActions::*)()> scriptItems[] = {
         { "MenuItem131", &ObjectActions::MenuItem131Click },
         { "MenuItem132", &ObjectActions::MenuItem132Click },
@@ -348,6 +348,8 @@ void TfrmInicial::wireObjectActions()
         { "MenuItem147", &ObjectActions::MenuItem147Click },
         { "MenuItem200", &ObjectActions::MenuItem200Click },
         { "MenuItem202", &ObjectActions::MenuItem202Click },
+        { "MenuItem152", &ObjectActions::MenuItem152Click },
+        { "MenuItem185", &ObjectActions::MenuItem185Click },
     };
     for (const auto &[name, handler] : scriptItems) {
         if (QAction *item = findChild<QAction *>(QString::fromLatin1(name))) {

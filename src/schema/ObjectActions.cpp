@@ -4,11 +4,13 @@
 #include "catalogue/ObjectListPages.h"
 #include "catalogue/uMetadadosMariaDB.h"
 #include "core/uDados.h"
+#include "core/uMemoEditorDBGrid.h"
 #include "schema/TableStatements.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlError.h"
+#include "platform/db/SqlText.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
@@ -390,4 +392,42 @@ void ObjectActions::MenuItem200Click()
 void ObjectActions::MenuItem202Click()
 {
     openReferencePage(ReferencePage::CreateProcedure);
+}
+
+void ObjectActions::MenuItem152Click()
+{
+    comment(SchemaObject::Routine);
+}
+
+void ObjectActions::MenuItem185Click()
+{
+    comment(SchemaObject::Event);
+}
+
+void ObjectActions::comment(SchemaObject object)
+{
+    const Kind &what = kind(object);
+    ObjectListPage &page = *(m_lists.*what.page);
+    const MemDataset &list = *page.list;
+    if (!hasRows(list) || TipoBanco != mysqlFamily)
+        return;
+    const QString name = text(list, what.nameColumn);
+    const QString routineKind = object == SchemaObject::Routine ? text(list, u"tipo") : QString();
+    QString comment;
+    {
+        TfMemoEditorDBGrid editor;
+        editor.Texto = text(list, u"comentario");
+        if (Dialogs::execDialog(editor) != QDialog::Accepted)
+            return;
+        comment = editor.Texto;
+    }
+    try {
+        WaitCursor wait;
+        renewLostSession();
+        Conexao->executeDirect(objectCommentStatement(
+            object, name, shownDatabase(), quoteLiteral(*Conexao, comment), routineKind));
+    } catch (const SqlError &error) {
+        Dialogs::messageBoxText(error.message(), QString(), QMessageBox::Critical);
+    }
+    page.refreshButton->click();
 }

@@ -77,7 +77,14 @@ public:
     void MenuItem200Click();
     void MenuItem202Click();
 
+    // Comment of a routine or an event ("mysql" only): the current comment in the long-text
+    // editor; after OK the object's comment is set in place and the list refreshed. A
+    // statement the server refuses shows its message.
+    void MenuItem152Click();
+    void MenuItem185Click();
+
 private:
+    void comment(SchemaObject object);
     enum class Script { Create, Drop, Select };
     enum class Target { Page, Clipboard };
     void script(SchemaObject object, Script what, Target target);

@@ -211,3 +211,17 @@ QString referencePageAddress(ReferencePage page, const QString &engineFamily)
     }
     return {};
 }
+
+QString objectCommentStatement(SchemaObject kind, const QString &name, const QString &database,
+    const QString &commentLiteral, const QString &routineKind)
+{
+    QString word;
+    if (kind == SchemaObject::Routine)
+        word = routineWord(routineKind);
+    else if (kind == SchemaObject::Event)
+        word = QStringLiteral("EVENT");
+    else
+        return {};
+    return u"ALTER "_qs + word + u' ' + quoteQualifiedName(database, name) + u" COMMENT "_qs
+        + commentLiteral;
+}

@@ -59,3 +59,10 @@ enum class ReferencePage { CreateTable, CreateView, CreateProcedure };
 // The address of the engine family's reference page on the statement; empty where the family
 // has none (a stored procedure of SQLite, an unknown family).
 QString referencePageAddress(ReferencePage page, const QString &engineFamily);
+
+// The statement that sets the comment of a routine or an event, in place: ALTER FUNCTION,
+// ALTER PROCEDURE or ALTER EVENT with the name qualified with database and the comment as
+// the literal given (quoted for the connection it goes on). The server keeps the object,
+// its definition and a routine's grants as they are. Views and triggers give an empty text.
+QString objectCommentStatement(SchemaObject kind, const QString &name, const QString &database,
+    const QString &commentLiteral, const QString &routineKind = {});

@@ -26,9 +26,13 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -205,6 +209,8 @@ private slots:
     void otherFamiliesGetTheirScriptsOnly();
     void helpItemsOpenTheReferencePage_data();
     void helpItemsOpenTheReferencePage();
+    void commentIsSetInPlace_data();
+    void commentIsSetInPlace();
 
 private:
     MemDataset *list(SchemaObject kind) const;
@@ -941,6 +947,89 @@ void TestObjectActions::helpItemsOpenTheReferencePage()
     TipoBanco = QStringLiteral("mysql");
     QDesktopServices::unsetUrlHandler(u"https"_qs);
     QCOMPARE(m_opened, address.isEmpty() ? QStringList() : QStringList { address });
+}
+
+void TestObjectActions::commentIsSetInPlace_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("routineKind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("noBackslashEscapes");
+    QTest::addColumn<bool>("afterUse"); // a script page moved the session to the other database
+    const QString odd = QStringLiteral("it's a \\ back\tslash\nand 'more'");
+    QTest::newRow("procedure") << "MenuItem152" << int(SchemaObject::Routine) << oddProcedure
+                               << "PROCEDURE" << odd << false << false;
+    QTest::newRow("procedure, NO_BACKSLASH_ESCAPES")
+        << "MenuItem152" << int(SchemaObject::Routine) << oddProcedure << "PROCEDURE" << odd << true
+        << false;
+    QTest::newRow("function, emptied") << "MenuItem152" << int(SchemaObject::Routine) << function
+                                       << "FUNCTION" << QString() << false << false;
+    QTest::newRow("procedure, after USE") << "MenuItem152" << int(SchemaObject::Routine)
+                                          << oddProcedure << "PROCEDURE" << odd << false << true;
+    QTest::newRow("event") << "MenuItem185" << int(SchemaObject::Event) << oddEvent << "" << odd
+                           << false << false;
+}
+
+// The comment is stored exactly as typed, the object and its grants stay as they were, and
+// the object of the shown database is the one changed.
+void TestObjectActions::commentIsSetInPlace()
+{
+    QFETCH(QString, item);
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, routineKind);
+    QFETCH(QString, typed);
+    QFETCH(bool, noBackslashEscapes);
+    QFETCH(bool, afterUse);
+    const auto object = SchemaObject(kind);
+    const bool routine = object == SchemaObject::Routine;
+    if (routine)
+        server()->executeDirect(
+            u"GRANT EXECUTE ON %1 %2 TO %3"_qs.arg(routineKind, q(name), grantee));
+    std::optional<SessionSqlMode> mode;
+    if (noBackslashEscapes)
+        mode.emplace(*Conexao, u"NO_BACKSLASH_ESCAPES"_qs);
+    if (afterUse)
+        Conexao->executeDirect(u"USE "_qs + other);
+    makeCurrent(object, name);
+    const QString before = list(object)->value(u"comentario").toString();
+
+    QString shownInEditor;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        auto *memo = dialog.findChild<QPlainTextEdit *>(u"CampoMemo"_qs);
+        shownInEditor = memo->toPlainText();
+        memo->setPlainText(typed);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(u"btSalvar"_qs), Qt::LeftButton);
+    });
+    m_window->findChild<QAction *>(item)->trigger();
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QVERIFY2(DialogSeamTesting::shown().size() == 1,
+        qPrintable(DialogSeamTesting::shown().value(1).text));
+
+    const auto connection = server();
+    const QString sql = routine
+        ? u"SELECT ROUTINE_COMMENT FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = %1 "
+          u"AND ROUTINE_NAME = %2"_qs
+        : u"SELECT EVENT_COMMENT FROM information_schema.EVENTS WHERE EVENT_SCHEMA = %1 AND "
+          u"EVENT_NAME = %2"_qs;
+    auto commentIn = [&](const QString &database) {
+        return connection
+            ->query(sql.arg(quoteLiteral(*connection, database), quoteLiteral(*connection, name)))
+            .rows.value(0)
+            .value(0)
+            .toString();
+    };
+    QCOMPARE(commentIn(shown), typed);
+    if (routine) {
+        QCOMPARE(grantsOf(name), 1);
+        QCOMPARE(commentIn(other), QString());
+    }
+    // The list shows the new comment: the editor starts from it next time.
+    makeCurrent(object, name);
+    QCOMPARE(list(object)->value(u"comentario").toString(), typed);
+    QCOMPARE(shownInEditor, before);
 }
 
 QTEST_MAIN(TestObjectActions)

@@ -35,6 +35,8 @@ private slots:
     void createTexts();
     void referencePages_data();
     void referencePages();
+    void commentStatements_data();
+    void commentStatements();
 };
 
 void TestObjectScripts::templatesAreTheFixedTexts_data()
@@ -347,6 +349,40 @@ void TestObjectScripts::referencePages()
     QFETCH(QString, family);
     QFETCH(QString, address);
     QCOMPARE(referencePageAddress(ReferencePage(page), family), address);
+}
+
+void TestObjectScripts::commentStatements_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("routineKind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("function") << int(SchemaObject::Routine) << "f"
+                              << "function"
+                              << "ALTER FUNCTION `db`.`f` COMMENT 'it''s'";
+    QTest::newRow("procedure, hostile name") << int(SchemaObject::Routine) << "p`; DROP"
+                                             << "PROCEDURE"
+                                             << "ALTER PROCEDURE `db`.`p``; DROP` COMMENT 'it''s'";
+    QTest::newRow("event") << int(SchemaObject::Event) << "e"
+                           << ""
+                           << "ALTER EVENT `db`.`e` COMMENT 'it''s'";
+    QTest::newRow("view: none") << int(SchemaObject::View) << "v"
+                                << ""
+                                << "";
+    QTest::newRow("trigger: none") << int(SchemaObject::Trigger) << "t"
+                                   << ""
+                                   << "";
+}
+
+void TestObjectScripts::commentStatements()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, routineKind);
+    QFETCH(QString, expected);
+    QCOMPARE(objectCommentStatement(SchemaObject(kind), name, QStringLiteral("db"),
+                 QStringLiteral("'it''s'"), routineKind),
+        expected);
 }
 
 QTEST_GUILESS_MAIN(TestObjectScripts)
