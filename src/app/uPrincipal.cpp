@@ -325,7 +325,7 @@ void TfrmInicial::wireObjectActions()
         { &ObjectActions::ToolButton39Click, { objectLists->ToolButton39 },
             { menus->MenuItem183 } },
     };
-    // The lists' script sub-menu items, help items and comment items.
+    // The lists' script sub-menu items, help items, comment items and rename items.
     const std::pair<const char *, void (ObjectActions::*)()> scriptItems[] = {
         { "MenuItem131", &ObjectActions::MenuItem131Click },
         { "MenuItem132", &ObjectActions::MenuItem132Click },
@@ -350,6 +350,8 @@ void TfrmInicial::wireObjectActions()
         { "MenuItem202", &ObjectActions::MenuItem202Click },
         { "MenuItem152", &ObjectActions::MenuItem152Click },
         { "MenuItem185", &ObjectActions::MenuItem185Click },
+        { "MenuItem127", &ObjectActions::MenuItem127Click },
+        { "MenuItem184", &ObjectActions::MenuItem184Click },
     };
     for (const auto &[name, handler] : scriptItems) {
         if (QAction *item = findChild<QAction *>(QString::fromLatin1(name))) {

@@ -3,6 +3,8 @@
 #include "catalogue/ObjectListPage.h"
 #include "catalogue/ObjectListPages.h"
 #include "catalogue/uMetadadosMariaDB.h"
+#include "core/LanguageTexts.h"
+#include "core/uDBUtils.h"
 #include "core/uDados.h"
 #include "core/uMemoEditorDBGrid.h"
 #include "schema/TableStatements.h"
@@ -20,6 +22,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QUrl>
+
+#include <optional>
 #include <QToolButton>
 
 // What the actions need to know of one kind of object: its list page, the list's name column
@@ -430,4 +434,41 @@ void ObjectActions::comment(SchemaObject object)
         Dialogs::messageBoxText(error.message(), QString(), QMessageBox::Critical);
     }
     page.refreshButton->click();
+}
+
+void ObjectActions::MenuItem127Click()
+{
+    rename(SchemaObject::View, u"renomear_visao");
+}
+
+void ObjectActions::MenuItem184Click()
+{
+    rename(SchemaObject::Event, u"renomear_evento");
+}
+
+void ObjectActions::rename(SchemaObject object, QStringView titleKey)
+{
+    const Kind &what = kind(object);
+    ObjectListPage &page = *(m_lists.*what.page);
+    const MemDataset &list = *page.list;
+    if (!hasRows(list))
+        return;
+    if (TipoBanco != mysqlFamily) {
+        if (object == SchemaObject::Event)
+            page.refreshButton->click();
+        return;
+    }
+    const QString oldName = text(list, what.nameColumn);
+    const std::optional<QString> typed
+        = Dialogs::inputText(textOf(titleKey) + u' ' + oldName, textOf(u"novo_nome"), oldName);
+    if (!typed || typed->trimmed().isEmpty() || *typed == oldName)
+        return;
+    bool renamed = false;
+    {
+        WaitCursor wait;
+        renamed = ExecutaSQLThread(
+            objectRenameStatement(object, oldName, *typed, shownDatabase()), true, true);
+    }
+    if (renamed || object == SchemaObject::Event)
+        page.refreshButton->click();
 }

@@ -83,7 +83,14 @@ public:
     void MenuItem152Click();
     void MenuItem185Click();
 
+    // Rename of a view or an event ("mysql" only): asks the new name (taken as typed; a
+    // blank one or the old one changes nothing) and renames the object in one statement on
+    // the server. The views are refreshed after a rename, the events in any case.
+    void MenuItem127Click();
+    void MenuItem184Click();
+
 private:
+    void rename(SchemaObject object, QStringView titleKey);
     void comment(SchemaObject object);
     enum class Script { Create, Drop, Select };
     enum class Target { Page, Clipboard };

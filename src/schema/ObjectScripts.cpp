@@ -225,3 +225,15 @@ QString objectCommentStatement(SchemaObject kind, const QString &name, const QSt
     return u"ALTER "_qs + word + u' ' + quoteQualifiedName(database, name) + u" COMMENT "_qs
         + commentLiteral;
 }
+
+QString objectRenameStatement(
+    SchemaObject kind, const QString &oldName, const QString &newName, const QString &database)
+{
+    const QString from = quoteQualifiedName(database, oldName);
+    const QString to = quoteQualifiedName(database, newName);
+    if (kind == SchemaObject::View)
+        return u"RENAME TABLE "_qs + from + u" TO "_qs + to;
+    if (kind == SchemaObject::Event)
+        return u"ALTER EVENT "_qs + from + u" RENAME TO "_qs + to;
+    return {};
+}

@@ -66,3 +66,9 @@ QString referencePageAddress(ReferencePage page, const QString &engineFamily);
 // its definition and a routine's grants as they are. Views and triggers give an empty text.
 QString objectCommentStatement(SchemaObject kind, const QString &name, const QString &database,
     const QString &commentLiteral, const QString &routineKind = {});
+
+// The statement that renames a view (RENAME TABLE) or an event (ALTER EVENT … RENAME TO) in
+// one step on the server, both names qualified with database. Routines and triggers give an
+// empty text: the server has no statement that renames them.
+QString objectRenameStatement(
+    SchemaObject kind, const QString &oldName, const QString &newName, const QString &database);

@@ -211,6 +211,10 @@ private slots:
     void helpItemsOpenTheReferencePage();
     void commentIsSetInPlace_data();
     void commentIsSetInPlace();
+    void renameHappensInOneStep_data();
+    void renameHappensInOneStep();
+    void renameWithoutANewNameDoesNothing_data();
+    void renameWithoutANewNameDoesNothing();
 
 private:
     MemDataset *list(SchemaObject kind) const;
@@ -1030,6 +1034,84 @@ void TestObjectActions::commentIsSetInPlace()
     makeCurrent(object, name);
     QCOMPARE(list(object)->value(u"comentario").toString(), typed);
     QCOMPARE(shownInEditor, before);
+}
+
+void TestObjectActions::renameHappensInOneStep_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("titleKey");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<bool>("afterUse");
+    QTest::newRow("view") << "MenuItem127" << int(SchemaObject::View) << oddView << "renomear_visao"
+                          << "VIEW" << false;
+    QTest::newRow("view, after USE")
+        << "MenuItem127" << int(SchemaObject::View) << oddView << "renomear_visao"
+        << "VIEW" << true;
+    QTest::newRow("event") << "MenuItem184" << int(SchemaObject::Event) << oddEvent
+                           << "renomear_evento"
+                           << "EVENT" << false;
+}
+
+// The object stands under the new name, typed with a backtick, a semicolon and a quote, with
+// the definition it had; the same-named object of the other database is left alone.
+void TestObjectActions::renameHappensInOneStep()
+{
+    QFETCH(QString, item);
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, titleKey);
+    QFETCH(QString, keyword);
+    QFETCH(bool, afterUse);
+    const auto object = SchemaObject(kind);
+    const QString newName = u"renamed`"_qs + name + u";2'"_qs;
+    const QString before = showCreate(object, name);
+    if (afterUse)
+        Conexao->executeDirect(u"USE "_qs + other);
+    makeCurrent(object, name);
+    DialogSeamTesting::queueText(newName);
+    m_window->findChild<QAction *>(item)->trigger();
+
+    const QList<DialogSeamTesting::ShownDialog> shownBoxes = DialogSeamTesting::shown();
+    QCOMPARE(shownBoxes.size(), 1);
+    QCOMPARE(shownBoxes[0].kind, DialogSeamTesting::Kind::InputPrompt);
+    QCOMPARE(shownBoxes[0].caption, textOf(titleKey) + u' ' + name);
+    QVERIFY(!textOf(titleKey).isEmpty());
+    QCOMPARE(shownBoxes[0].text, textOf(u"novo_nome"));
+    QCOMPARE(shownBoxes[0].defaultName, name);
+    QVERIFY(!exists(object, shown, name));
+    QVERIFY(exists(object, shown, newName));
+    const QString after = showCreate(object, newName);
+    QString expected = before;
+    expected.replace(u' ' + keyword + u' ' + quoteIdentifier(name) + u' ',
+        u' ' + keyword + u' ' + quoteIdentifier(newName) + u' ');
+    QCOMPARE(after, expected);
+    QVERIFY(rowOf(object, newName) >= 0);
+    QCOMPARE(rowOf(object, name), -1);
+    QVERIFY(exists(SchemaObject::View, other, oddView));
+}
+
+void TestObjectActions::renameWithoutANewNameDoesNothing_data()
+{
+    QTest::addColumn<QString>("typed"); // null: the prompt is cancelled
+    QTest::newRow("cancelled") << QString();
+    QTest::newRow("the same name") << oddView;
+    QTest::newRow("blanks") << "   ";
+}
+
+void TestObjectActions::renameWithoutANewNameDoesNothing()
+{
+    QFETCH(QString, typed);
+    makeCurrent(SchemaObject::View, oddView);
+    if (typed.isNull())
+        DialogSeamTesting::queuePromptCancel();
+    else
+        DialogSeamTesting::queueText(typed);
+    m_window->findChild<QAction *>(u"MenuItem127"_qs)->trigger();
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QVERIFY(exists(SchemaObject::View, shown, oddView));
 }
 
 QTEST_MAIN(TestObjectActions)

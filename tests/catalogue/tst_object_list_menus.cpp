@@ -59,8 +59,8 @@ const char *const usersMenu = "MenuItem181=novo_usuario|-|MenuItem194=refrescar|
                               "MenuItem197=editar_usuario|MenuItem198=excluir_usuarios";
 
 // The items that act today: refresh and show/hide, the new, edit, drop and script items of
-// views, routines, triggers and events, the help items and the comment items of routines and
-// events. Everything else waits for its
+// views, routines, triggers and events, the help items, the comment items of routines and
+// events and the rename items of views and events. Everything else waits for its
 // window.
 const QStringList actingItems { "MenuItem40", "MenuItem41", "MenuItem44", "MenuItem124",
     "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143", "MenuItem144", "MenuItem158",
@@ -70,7 +70,7 @@ const QStringList actingItems { "MenuItem40", "MenuItem41", "MenuItem44", "MenuI
     "MenuItem134", "MenuItem139", "MenuItem140", "MenuItem142", "MenuItem155", "MenuItem156",
     "MenuItem160", "MenuItem161", "MenuItem170", "MenuItem171", "MenuItem173", "MenuItem174",
     "MenuItem188", "MenuItem189", "MenuItem191", "MenuItem192", "MenuItem147", "MenuItem200",
-    "MenuItem202", "MenuItem152", "MenuItem185" };
+    "MenuItem202", "MenuItem152", "MenuItem185", "MenuItem127", "MenuItem184" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 

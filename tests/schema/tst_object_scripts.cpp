@@ -37,6 +37,8 @@ private slots:
     void referencePages();
     void commentStatements_data();
     void commentStatements();
+    void renameStatements_data();
+    void renameStatements();
 };
 
 void TestObjectScripts::templatesAreTheFixedTexts_data()
@@ -382,6 +384,26 @@ void TestObjectScripts::commentStatements()
     QFETCH(QString, expected);
     QCOMPARE(objectCommentStatement(SchemaObject(kind), name, QStringLiteral("db"),
                  QStringLiteral("'it''s'"), routineKind),
+        expected);
+}
+
+void TestObjectScripts::renameStatements_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("view") << int(SchemaObject::View) << "RENAME TABLE `db`.`a` TO `db`.`b``; x`";
+    QTest::newRow("event") << int(SchemaObject::Event)
+                           << "ALTER EVENT `db`.`a` RENAME TO `db`.`b``; x`";
+    QTest::newRow("routine: none") << int(SchemaObject::Routine) << "";
+    QTest::newRow("trigger: none") << int(SchemaObject::Trigger) << "";
+}
+
+void TestObjectScripts::renameStatements()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, expected);
+    QCOMPARE(objectRenameStatement(SchemaObject(kind), QStringLiteral("a"), QStringLiteral("b`; x"),
+                 QStringLiteral("db")),
         expected);
 }
 
