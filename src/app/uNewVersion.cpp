@@ -1,7 +1,7 @@
 #include "uNewVersion.h"
 
 #include "FixedDialog.h"
-#include "OpenDocument.h"
+#include "core/OpenDocument.h"
 
 #include "version.h"
 

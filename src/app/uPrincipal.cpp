@@ -15,6 +15,7 @@
 #include "core/LanguageTexts.h"
 #include "core/StatusArea.h"
 #include "data/TAbaDados.h"
+#include "schema/ObjectActions.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
@@ -120,6 +121,7 @@ TfrmInicial::TfrmInicial(QWidget *parent)
     pgBancosEsquemasConexoes = new ConnectionsPanel(*statusArea, this);
     wireConnectionsPanel();
     wireUsersEditor();
+    wireObjectActions();
     DivisorBancos = new QSplitter(Qt::Horizontal, central);
     DivisorBancos->setObjectName(QStringLiteral("DivisorBancos"));
     DivisorBancos->setHandleWidth(10);
@@ -142,7 +144,6 @@ TfrmInicial::TfrmInicial(QWidget *parent)
     setCentralWidget(central);
 
     showPictures();
-    keepLaunchersToComeDisabled();
     MenuItem32->setVisible(false); // an elevated restart has no counterpart here
     setToolBarMode(false);
 
@@ -357,6 +358,95 @@ void TfrmInicial::buildStatusArea()
     statusArea
         = std::make_unique<StatusArea>(StatusArea::Parts { ImgServidor, lbServidor, ImgUsuario,
             lbUsuario, lbStatusInicial, SepStatus1, ImgBanco, lbBanco, ProgressCarga, lbCarga });
+}
+
+void TfrmInicial::wireObjectActions()
+{
+    objectActions = new ObjectActions(*objectLists, this);
+    objectActions->newScriptPage
+        = [this](const QString &text) { TfScriptSQL::novaAbaComTexto(btScript, text); };
+    ObjectListMenus *menus = objectLists->menus;
+    ConnectionsPanel *panel = pgBancosEsquemasConexoes;
+    struct Wiring
+    {
+        void (ObjectActions::*handler)();
+        QList<QAbstractButton *> buttons;
+        QList<QAction *> items;
+    };
+    const Wiring wirings[] = {
+        { &ObjectActions::btNvisaoClick, { btNvisao },
+            { MenuItem263, panel->MenuItem224, menus->MenuItem120 } },
+        { &ObjectActions::btNrotinaClick, { btNrotina },
+            { MenuItem264, panel->MenuItem225, menus->MenuItem136 } },
+        { &ObjectActions::btNgatilhoClick, { btNgatilho },
+            { MenuItem265, panel->MenuItem226, menus->MenuItem145 } },
+        { &ObjectActions::btNeventoClick, { btNevento },
+            { MenuItem266, panel->MenuItem227, menus->MenuItem176 } },
+        { &ObjectActions::ToolButton29Click, { objectLists->ToolButton29 },
+            { menus->MenuItem135 } },
+        { &ObjectActions::ToolButton32Click, { objectLists->ToolButton32 },
+            { menus->MenuItem126 } },
+        { &ObjectActions::ToolButton24Click, { objectLists->ToolButton24 },
+            { menus->MenuItem150 } },
+        { &ObjectActions::ToolButton25Click, { objectLists->ToolButton25 },
+            { menus->MenuItem149 } },
+        { &ObjectActions::ToolButton33Click, { objectLists->ToolButton33 },
+            { menus->MenuItem164 } },
+        { &ObjectActions::ToolButton35Click, { objectLists->ToolButton35 },
+            { menus->MenuItem165 } },
+        { &ObjectActions::ToolButton38Click, { objectLists->ToolButton38 },
+            { menus->MenuItem182 } },
+        { &ObjectActions::ToolButton39Click, { objectLists->ToolButton39 },
+            { menus->MenuItem183 } },
+    };
+    // The lists' script sub-menu items, help items, comment items and rename items.
+    const std::pair<const char *, void (ObjectActions::*)()> scriptItems[] = {
+        { "MenuItem131", &ObjectActions::MenuItem131Click },
+        { "MenuItem132", &ObjectActions::MenuItem132Click },
+        { "MenuItem134", &ObjectActions::MenuItem134Click },
+        { "MenuItem139", &ObjectActions::MenuItem139Click },
+        { "MenuItem140", &ObjectActions::MenuItem140Click },
+        { "MenuItem142", &ObjectActions::MenuItem142Click },
+        { "MenuItem155", &ObjectActions::MenuItem155Click },
+        { "MenuItem156", &ObjectActions::MenuItem156Click },
+        { "MenuItem160", &ObjectActions::MenuItem160Click },
+        { "MenuItem161", &ObjectActions::MenuItem161Click },
+        { "MenuItem170", &ObjectActions::MenuItem170Click },
+        { "MenuItem171", &ObjectActions::MenuItem171Click },
+        { "MenuItem173", &ObjectActions::MenuItem173Click },
+        { "MenuItem174", &ObjectActions::MenuItem174Click },
+        { "MenuItem188", &ObjectActions::MenuItem188Click },
+        { "MenuItem189", &ObjectActions::MenuItem189Click },
+        { "MenuItem191", &ObjectActions::MenuItem191Click },
+        { "MenuItem192", &ObjectActions::MenuItem192Click },
+        { "MenuItem147", &ObjectActions::MenuItem147Click },
+        { "MenuItem200", &ObjectActions::MenuItem200Click },
+        { "MenuItem202", &ObjectActions::MenuItem202Click },
+        { "MenuItem152", &ObjectActions::MenuItem152Click },
+        { "MenuItem185", &ObjectActions::MenuItem185Click },
+        { "MenuItem127", &ObjectActions::MenuItem127Click },
+        { "MenuItem184", &ObjectActions::MenuItem184Click },
+    };
+    for (const auto &[name, handler] : scriptItems) {
+        if (QAction *item = findChild<QAction *>(QString::fromLatin1(name))) {
+            item->setEnabled(true);
+            connect(item, &QAction::triggered, objectActions, handler);
+        }
+    }
+    // The main tool bar's buttons and main menu items follow the connection; the lists'
+    // buttons and items act whenever their list has rows.
+    for (const Wiring &wiring : wirings) {
+        for (QAbstractButton *button : wiring.buttons) {
+            if (button->parent() != ToolBar2)
+                button->setEnabled(true);
+            connect(button, &QAbstractButton::clicked, objectActions, wiring.handler);
+        }
+        for (QAction *item : wiring.items) {
+            if (item->parent() != MenuItem258)
+                item->setEnabled(true);
+            connect(item, &QAction::triggered, objectActions, wiring.handler);
+        }
+    }
 }
 
 void TfrmInicial::wireConnectionsPanel()

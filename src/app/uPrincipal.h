@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class ObjectActions;
 class ObjectListPages;
 class ConnectionsPanel;
 class StatusArea;
@@ -209,6 +210,8 @@ public:
     TAbaDados *AbaDados = nullptr;
     // The schema dialogs the lists open on their current table.
     TableActions *tableActions = nullptr;
+    // The new-object, edit and drop actions on views, routines, triggers and events.
+    ObjectActions *objectActions = nullptr;
 
 protected:
     // First show and every show.
@@ -230,13 +233,14 @@ private:
     // object lists, the data tab and the frame's own controls through what is wired here.
     void wireConnectionsPanel();
     void wireUsersEditor();
+    // The launchers, buttons and menu items of the view, routine, trigger and event actions.
+    void wireObjectActions();
     void showServerPages();
     void showConnected();
     void showDisconnected();
     void setConnectionActionsEnabled(bool enabled);
     void setPageTabVisible(QWidget *page, bool visible);
     void showPictures();
-    void keepLaunchersToComeDisabled();
     void setToolBarMode(bool reduced);
     void showConnectionPicture();
     QAction *addLanguageItem(

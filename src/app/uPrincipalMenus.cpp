@@ -5,7 +5,7 @@
 #include "uAbout.h"
 #include "uNewVersion.h"
 #include "uOpcoesGerais.h"
-#include "OpenDocument.h"
+#include "core/OpenDocument.h"
 #include "uPainelAnotacoes.h"
 
 #include "connections/ConnectionsPanel.h"
@@ -33,24 +33,6 @@ const QString homePageAddress = QStringLiteral("https://vexaadmin.org/");
 const QString forumAddress = QStringLiteral("https://vexaadmin.org/forum/");
 // The manual is an HTML document beside the program.
 const QString manualFileName = QStringLiteral("manual/index.html");
-
-// Launchers of windows the program does not have yet: they stay disabled whatever the
-// connect code does with the creation buttons and the server items, so that no item offers
-// an action that does nothing.
-constexpr const char *launchersToCome[] = {
-    "btNvisao", "MenuItem263", "btNrotina", "MenuItem264", "btNgatilho", "MenuItem265", "btNevento",
-    "MenuItem266", // new-object editors
-};
-
-bool isLauncherToCome(const QObject *object)
-{
-    const QString name = object->objectName();
-    for (const char *launcher : launchersToCome) {
-        if (name == QLatin1StringView(launcher))
-            return true;
-    }
-    return false;
-}
 
 constexpr QSize largeButton(100, 70);
 constexpr QSize smallButton(32, 32);
@@ -237,23 +219,6 @@ void TfrmInicial::buildMenus()
     connect(MenuItem14, &QAction::triggered, this, &TfrmInicial::MenuItem14Click);
 }
 
-void TfrmInicial::keepLaunchersToComeDisabled()
-{
-    for (QAction *action : findChildren<QAction *>()) {
-        if (!isLauncherToCome(action))
-            continue;
-        action->setEnabled(false);
-        connect(action, &QAction::changed, this, [action] {
-            if (action->isEnabled())
-                action->setEnabled(false);
-        });
-    }
-    for (QToolButton *button : ToolBar2->findChildren<QToolButton *>()) {
-        if (isLauncherToCome(button))
-            button->setEnabled(false); // the event filter keeps it so
-    }
-}
-
 bool TfrmInicial::eventFilter(QObject *watched, QEvent *event)
 {
     auto *button = qobject_cast<QToolButton *>(watched);
@@ -269,10 +234,6 @@ bool TfrmInicial::eventFilter(QObject *watched, QEvent *event)
             // The connect and disconnect code sets the button's hint for the new state.
             if (button == btConDesc)
                 showConnectionPicture();
-            break;
-        case QEvent::EnabledChange:
-            if (button->isEnabled() && isLauncherToCome(button))
-                button->setEnabled(false);
             break;
         default:
             break;

@@ -92,8 +92,8 @@ public:
     QWidget *page = nullptr;
     QToolBar *toolBar = nullptr;
     QToolButton *refreshButton = nullptr;
-    // The edit and drop actions come with the schema editing and the users editor; the
-    // buttons stay disabled until then.
+    // Disabled until the frame wires an action to them (the schema editing, the users
+    // editor).
     QToolButton *editButton = nullptr;
     QToolButton *dropButton = nullptr;
     QToolButton *paneButton = nullptr;

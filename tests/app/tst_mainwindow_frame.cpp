@@ -41,8 +41,6 @@ private slots:
     void toolBarModes();
     void reducedToolBarSurvivesALanguageSwitch();
     void sidePanelComesBackLeftOfThePages();
-    void launchersOfMissingWindowsStayDisabled_data();
-    void launchersOfMissingWindowsStayDisabled();
     void connectionGateShowsItsBox();
     void manualOpensFromBesideTheProgram_data();
     void manualOpensFromBesideTheProgram();
@@ -61,8 +59,6 @@ private:
 
 void TestMainWindowFrame::init()
 {
-    if (m_program.resumeKeptProgram())
-        return;
     closeProgram();
     m_program.setUp();
     formatSettings() = FormatSettings();
@@ -71,9 +67,7 @@ void TestMainWindowFrame::init()
 
 void TestMainWindowFrame::cleanup()
 {
-    // The launchers' rows only read the window: one start serves them all.
-    if (!m_program.keepForNextRow({ "launchersOfMissingWindowsStayDisabled" }))
-        closeProgram();
+    closeProgram();
 }
 
 void TestMainWindowFrame::cleanupTestCase()
@@ -220,35 +214,8 @@ void TestMainWindowFrame::sidePanelComesBackLeftOfThePages()
     QVERIFY(panel->geometry().right() < m_window->PageControl1->geometry().left());
 }
 
-void TestMainWindowFrame::launchersOfMissingWindowsStayDisabled_data()
-{
-    QTest::addColumn<QString>("name");
-    for (const char *name : { "btNvisao", "MenuItem263" })
-        QTest::newRow(name) << QString::fromLatin1(name);
-}
-
 // The connect code enables the creation buttons and the server items; the ones whose
 // window the program does not have yet must not become clickable with it.
-void TestMainWindowFrame::launchersOfMissingWindowsStayDisabled()
-{
-    QFETCH(QString, name);
-    start();
-    if (auto *action = m_window->findChild<QAction *>(name)) {
-        QVERIFY(!action->isEnabled());
-        action->setEnabled(true);
-        QVERIFY(!action->isEnabled());
-    } else {
-        auto *button = m_window->findChild<QToolButton *>(name);
-        QVERIFY(button);
-        QVERIFY(!button->isEnabled());
-        button->setEnabled(true);
-        QVERIFY(!button->isEnabled());
-    }
-    // Items whose action exists follow the connection as usual.
-    m_window->MenuItem257->setEnabled(true);
-    QVERIFY(m_window->MenuItem257->isEnabled());
-}
-
 void TestMainWindowFrame::connectionGateShowsItsBox()
 {
     start();

@@ -69,13 +69,23 @@ const char *const connectionsMenu
       "MenuItem175=reconectar|MenuItem203=desconectar|-|MenuItem204=abr_gerenc|"
       "MenuItem236=criar_nbanco";
 
-// The items that act today: refresh, show/hide, show data, empty table, table options, new table,
-// the users' items and the column items. Everything else waits for its window.
+// The items that act today: refresh and show/hide, show data, empty table, table options,
+// new table, the users' items, the structure grids' new and edit items, the new, edit, drop
+// and script items of views, routines, triggers and events, the help items, the comment
+// items of routines and events and the rename items of views and events. Everything else
+// waits for its window.
 const QStringList actingItems { "MenuItem39", "MenuItem40", "MenuItem41", "MenuItem44",
     "MenuItem45", "MenuItem124", "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143",
     "MenuItem144", "MenuItem158", "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194",
     "MenuItem181", "MenuItem197", "MenuItem198", "MenuItem241", "MenuItem269", "MenuItem275",
-    "MenuItem213", "MenuItem250", "MenuItem252", "MenuItem271", "MenuItem273", "MenuItem277" };
+    "MenuItem213", "MenuItem250", "MenuItem252", "MenuItem271", "MenuItem273", "MenuItem277",
+    "MenuItem120", "MenuItem135", "MenuItem126", "MenuItem136", "MenuItem150", "MenuItem149",
+    "MenuItem145", "MenuItem164", "MenuItem165", "MenuItem176", "MenuItem182", "MenuItem183",
+    "MenuItem131", "MenuItem132", "MenuItem134", "MenuItem139", "MenuItem140", "MenuItem142",
+    "MenuItem155", "MenuItem156", "MenuItem160", "MenuItem161", "MenuItem170", "MenuItem171",
+    "MenuItem173", "MenuItem174", "MenuItem188", "MenuItem189", "MenuItem191", "MenuItem192",
+    "MenuItem147", "MenuItem200", "MenuItem202", "MenuItem152", "MenuItem185", "MenuItem127",
+    "MenuItem184" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 

@@ -313,7 +313,10 @@ void TestLanguageKeys::filledQuestionsKeepTheirPlaceholder_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("key");
     for (const Language &language : languages()) {
-        for (const char *key : { "regs_select", "dedit_20", "dedit_23" })
+        for (const char *key : { "regs_select", "dedit_20", "dedit_23", "excluir_visoes_select",
+                 "excluir_visao_select", "excluir_rotinas_select", "excluir_rotina_select",
+                 "excluir_gatilhos_select", "excluir_gatilho_select", "excluir_eventos_select",
+                 "excluir_evento_select" })
             QTest::addRow("%s %s", language.fileName, key)
                 << QString::fromLatin1(language.fileName) << QString::fromLatin1(key);
     }

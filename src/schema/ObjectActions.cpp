@@ -1,0 +1,474 @@
+#include "ObjectActions.h"
+
+#include "catalogue/ObjectListPage.h"
+#include "catalogue/ObjectListPages.h"
+#include "catalogue/uMetadadosMariaDB.h"
+#include "core/LanguageTexts.h"
+#include "core/uDBUtils.h"
+#include "core/uDados.h"
+#include "core/uMemoEditorDBGrid.h"
+#include "schema/TableStatements.h"
+#include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/ScriptProcessor.h"
+#include "platform/db/SqlError.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guards.h"
+#include "core/OpenDocument.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <optional>
+#include <QToolButton>
+
+// What the actions need to know of one kind of object: its list page, the list's name column
+// and the texts of its drop.
+struct ObjectActions::Kind
+{
+    SchemaObject object;
+    ObjectListPage *const ObjectListPages::*page;
+    const char16_t *nameColumn;
+    const char16_t *manyQuestion;
+    const char16_t *oneQuestion;
+    const char16_t *dropped;
+};
+
+namespace {
+
+const QString mysqlFamily = QStringLiteral("mysql");
+
+bool hasRows(const MemDataset &list)
+{
+    return list.isActive() && !list.isEmpty();
+}
+
+QString text(const MemDataset &list, QStringView column)
+{
+    return list.value(column).toString();
+}
+
+// A lost or closed connection cannot tell: the Part's DROP and CREATE then.
+bool sessionHasCreateOrReplace()
+{
+    if (!Conexao)
+        return false;
+    try {
+        return serverHasCreateOrReplace(Conexao->serverVersion());
+    } catch (const SqlError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+ObjectActions::ObjectActions(ObjectListPages &lists, QObject *parent)
+    : QObject(parent)
+    , m_lists(lists)
+{
+    setObjectName(QStringLiteral("objectActions"));
+}
+
+const ObjectActions::Kind &ObjectActions::kind(SchemaObject object) const
+{
+    static const Kind kinds[] = {
+        { SchemaObject::View, &ObjectListPages::viewsPage, u"nome_tabela", u"excluir_visoes_select",
+            u"excluir_visao_select", u"sucesso_excluir_visoes" },
+        { SchemaObject::Routine, &ObjectListPages::routinesPage, u"nome", u"excluir_rotinas_select",
+            u"excluir_rotina_select", u"sucesso_excluir_rotinas" },
+        { SchemaObject::Trigger, &ObjectListPages::triggersPage, u"nome",
+            u"excluir_gatilhos_select", u"excluir_gatilho_select", u"sucesso_excluir_gatilhos" },
+        { SchemaObject::Event, &ObjectListPages::eventsPage, u"nome", u"excluir_eventos_select",
+            u"excluir_evento_select", u"sucesso_excluir_eventos" },
+    };
+    return kinds[static_cast<int>(object)];
+}
+
+void ObjectActions::btNvisaoClick()
+{
+    newObject(SchemaObject::View);
+}
+
+void ObjectActions::btNrotinaClick()
+{
+    newObject(SchemaObject::Routine);
+}
+
+void ObjectActions::btNgatilhoClick()
+{
+    newObject(SchemaObject::Trigger);
+}
+
+void ObjectActions::btNeventoClick()
+{
+    newObject(SchemaObject::Event);
+}
+
+void ObjectActions::ToolButton29Click()
+{
+    edit(SchemaObject::View);
+}
+
+void ObjectActions::ToolButton24Click()
+{
+    edit(SchemaObject::Routine);
+}
+
+void ObjectActions::ToolButton33Click()
+{
+    edit(SchemaObject::Trigger);
+}
+
+void ObjectActions::ToolButton38Click()
+{
+    edit(SchemaObject::Event);
+}
+
+void ObjectActions::ToolButton32Click()
+{
+    drop(SchemaObject::View);
+}
+
+void ObjectActions::ToolButton25Click()
+{
+    drop(SchemaObject::Routine);
+}
+
+void ObjectActions::ToolButton35Click()
+{
+    drop(SchemaObject::Trigger);
+}
+
+void ObjectActions::ToolButton39Click()
+{
+    drop(SchemaObject::Event);
+}
+
+void ObjectActions::newObject(SchemaObject object)
+{
+    if (newScriptPage)
+        newScriptPage(TipoBanco == mysqlFamily ? newObjectTemplate(object) : QString());
+}
+
+void ObjectActions::edit(SchemaObject object)
+{
+    const Kind &what = kind(object);
+    const MemDataset &list = *(m_lists.*what.page)->list;
+    if (!hasRows(list) || !newScriptPage)
+        return;
+    if (TipoBanco != mysqlFamily) {
+        newScriptPage(QString());
+        return;
+    }
+    const QString name = text(list, what.nameColumn);
+    const QString routineKind = object == SchemaObject::Routine ? text(list, u"tipo") : QString();
+    const QString definition = definitionOf(object);
+    newScriptPage(objectEditScript(
+        object, definition, name, shownDatabase(), sessionHasCreateOrReplace(), routineKind));
+}
+
+QString ObjectActions::dropStatement(const Kind &what) const
+{
+    const MemDataset &list = *(m_lists.*what.page)->list;
+    QString routineKind;
+    QString detail;
+    if (what.object == SchemaObject::Routine) {
+        routineKind = text(list, u"tipo");
+        if (TipoBanco == u"postgresql")
+            detail = text(list, u"proarguments");
+    } else if (what.object == SchemaObject::Trigger && TipoBanco == u"postgresql") {
+        detail = text(list, u"tablename");
+    }
+    return objectDropStatement(
+        what.object, TipoBanco, text(list, what.nameColumn), shownDatabase(), routineKind, detail);
+}
+
+void ObjectActions::drop(SchemaObject object)
+{
+    const Kind &what = kind(object);
+    ObjectListPage &page = *(m_lists.*what.page);
+    MemDataset &list = *page.list;
+    if (!hasRows(list))
+        return;
+    DataGrid &grid = *page.grid;
+    const QList<int> selected = grid.isMultiSelect() ? grid.selectedRows() : QList<int>();
+    const bool confirmed = selected.isEmpty()
+        ? Dialogs::confirm(
+            QStringView(what.oneQuestion), u"confirmacao", { text(list, what.nameColumn) })
+        : Dialogs::confirm(
+            QStringView(what.manyQuestion), u"confirmacao", { QString::number(selected.size()) });
+    if (!confirmed)
+        return;
+
+    const ControlsDisabled frozen(list);
+    ProcessadorScript->clear();
+    if (selected.isEmpty()) {
+        ProcessadorScript->addLine(dropStatement(what));
+    } else {
+        for (const int row : selected) {
+            list.moveTo(row);
+            ProcessadorScript->addLine(dropStatement(what));
+        }
+        grid.setMultiSelect(false);
+    }
+    try {
+        WaitCursor wait;
+        renewLostSession();
+        ProcessadorScript->execute();
+        page.refreshButton->click();
+    } catch (const SqlError &error) {
+        Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
+        return;
+    }
+    Dialogs::messageBox(QStringView(what.dropped), u"mensagem", QMessageBox::Information);
+}
+
+QString ObjectActions::definitionOf(SchemaObject object) const
+{
+    const Kind &what = kind(object);
+    const MemDataset &list = *(m_lists.*what.page)->list;
+    const QString name = text(list, what.nameColumn);
+    WaitCursor wait;
+    switch (object) {
+    case SchemaObject::View:
+        return ObtemDDLView(name);
+    case SchemaObject::Routine:
+        return ObtemDDLRotina(name, text(list, u"tipo"));
+    case SchemaObject::Trigger:
+        return ObtemDDLGatilho(name);
+    case SchemaObject::Event:
+        return ObtemDDLEvento(name);
+    }
+    return {};
+}
+
+void ObjectActions::script(SchemaObject object, Script what, Target target)
+{
+    const Kind &which = kind(object);
+    const MemDataset &list = *(m_lists.*which.page)->list;
+    if (!hasRows(list))
+        return;
+    // The SELECT and the events' scripts are written for every engine family.
+    const bool written
+        = TipoBanco == mysqlFamily || what == Script::Select || object == SchemaObject::Event;
+    if (target == Target::Page && !newScriptPage)
+        return;
+    if (!written) {
+        if (target == Target::Page)
+            newScriptPage(QString());
+        return;
+    }
+    const QString name = text(list, which.nameColumn);
+    QString text;
+    switch (what) {
+    case Script::Create:
+        text = objectCreateText(object, definitionOf(object), target == Target::Page);
+        break;
+    case Script::Drop:
+        text = objectDropStatement(object, mysqlFamily, name, shownDatabase(),
+            object == SchemaObject::Routine ? ::text(list, u"tipo") : QString());
+        break;
+    case Script::Select:
+        text = GeraSelectView(name);
+        break;
+    }
+    if (target == Target::Page)
+        newScriptPage(text);
+    else
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void ObjectActions::MenuItem131Click()
+{
+    script(SchemaObject::View, Script::Create, Target::Page);
+}
+
+void ObjectActions::MenuItem132Click()
+{
+    script(SchemaObject::View, Script::Drop, Target::Page);
+}
+
+void ObjectActions::MenuItem134Click()
+{
+    script(SchemaObject::View, Script::Select, Target::Page);
+}
+
+void ObjectActions::MenuItem139Click()
+{
+    script(SchemaObject::View, Script::Create, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem140Click()
+{
+    script(SchemaObject::View, Script::Drop, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem142Click()
+{
+    script(SchemaObject::View, Script::Select, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem155Click()
+{
+    script(SchemaObject::Routine, Script::Create, Target::Page);
+}
+
+void ObjectActions::MenuItem156Click()
+{
+    script(SchemaObject::Routine, Script::Drop, Target::Page);
+}
+
+void ObjectActions::MenuItem160Click()
+{
+    script(SchemaObject::Routine, Script::Create, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem161Click()
+{
+    script(SchemaObject::Routine, Script::Drop, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem170Click()
+{
+    script(SchemaObject::Trigger, Script::Create, Target::Page);
+}
+
+void ObjectActions::MenuItem171Click()
+{
+    script(SchemaObject::Trigger, Script::Drop, Target::Page);
+}
+
+void ObjectActions::MenuItem173Click()
+{
+    script(SchemaObject::Trigger, Script::Create, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem174Click()
+{
+    script(SchemaObject::Trigger, Script::Drop, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem188Click()
+{
+    script(SchemaObject::Event, Script::Create, Target::Page);
+}
+
+void ObjectActions::MenuItem189Click()
+{
+    script(SchemaObject::Event, Script::Drop, Target::Page);
+}
+
+void ObjectActions::MenuItem191Click()
+{
+    script(SchemaObject::Event, Script::Create, Target::Clipboard);
+}
+
+void ObjectActions::MenuItem192Click()
+{
+    script(SchemaObject::Event, Script::Drop, Target::Clipboard);
+}
+
+namespace {
+
+void openReferencePage(ReferencePage page)
+{
+    const QString address = referencePageAddress(page, TipoBanco);
+    if (!address.isEmpty())
+        openDocument(QUrl(address));
+}
+
+} // namespace
+
+void ObjectActions::MenuItem147Click()
+{
+    openReferencePage(ReferencePage::CreateView);
+}
+
+void ObjectActions::MenuItem200Click()
+{
+    openReferencePage(ReferencePage::CreateTable);
+}
+
+void ObjectActions::MenuItem202Click()
+{
+    openReferencePage(ReferencePage::CreateProcedure);
+}
+
+void ObjectActions::MenuItem152Click()
+{
+    comment(SchemaObject::Routine);
+}
+
+void ObjectActions::MenuItem185Click()
+{
+    comment(SchemaObject::Event);
+}
+
+void ObjectActions::comment(SchemaObject object)
+{
+    const Kind &what = kind(object);
+    ObjectListPage &page = *(m_lists.*what.page);
+    const MemDataset &list = *page.list;
+    if (!hasRows(list) || TipoBanco != mysqlFamily)
+        return;
+    const QString name = text(list, what.nameColumn);
+    const QString routineKind = object == SchemaObject::Routine ? text(list, u"tipo") : QString();
+    QString comment;
+    {
+        TfMemoEditorDBGrid editor;
+        editor.Texto = text(list, u"comentario");
+        if (Dialogs::execDialog(editor) != QDialog::Accepted)
+            return;
+        comment = editor.Texto;
+    }
+    try {
+        WaitCursor wait;
+        renewLostSession();
+        Conexao->executeDirect(objectCommentStatement(
+            object, name, shownDatabase(), quoteLiteral(*Conexao, comment), routineKind));
+    } catch (const SqlError &error) {
+        Dialogs::messageBoxText(error.message(), QString(), QMessageBox::Critical);
+    }
+    page.refreshButton->click();
+}
+
+void ObjectActions::MenuItem127Click()
+{
+    rename(SchemaObject::View, u"renomear_visao");
+}
+
+void ObjectActions::MenuItem184Click()
+{
+    rename(SchemaObject::Event, u"renomear_evento");
+}
+
+void ObjectActions::rename(SchemaObject object, QStringView titleKey)
+{
+    const Kind &what = kind(object);
+    ObjectListPage &page = *(m_lists.*what.page);
+    const MemDataset &list = *page.list;
+    if (!hasRows(list))
+        return;
+    if (TipoBanco != mysqlFamily) {
+        if (object == SchemaObject::Event)
+            page.refreshButton->click();
+        return;
+    }
+    const QString oldName = text(list, what.nameColumn);
+    const std::optional<QString> typed
+        = Dialogs::inputText(textOf(titleKey) + u' ' + oldName, textOf(u"novo_nome"), oldName);
+    if (!typed || typed->trimmed().isEmpty() || *typed == oldName)
+        return;
+    bool renamed = false;
+    {
+        WaitCursor wait;
+        renamed = ExecutaSQLThread(
+            objectRenameStatement(object, oldName, *typed, shownDatabase()), true, true);
+    }
+    if (renamed || object == SchemaObject::Event)
+        page.refreshButton->click();
+}

@@ -1,0 +1,239 @@
+#include "ObjectScripts.h"
+
+#include "platform/db/SqlText.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <tuple>
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+QString joined(const QStringList &lines, bool lineBreakAtEnd)
+{
+    return lines.join(crlf) + (lineBreakAtEnd ? crlf : QString());
+}
+
+QString routineWord(const QString &routineKind)
+{
+    return routineKind.trimmed().toUpper() == u"FUNCTION" ? QStringLiteral("FUNCTION")
+                                                          : QStringLiteral("PROCEDURE");
+}
+
+// The definition between DELIMITER lines, " $$" ending its last line, so that the semicolons
+// of a body stay inside the one statement.
+QString delimited(const QString &definition)
+{
+    return QStringLiteral("DELIMITER $$") + crlf + definition + QStringLiteral(" $$") + crlf
+        + QStringLiteral("DELIMITER ;");
+}
+
+// The first `from` (compared as asked) replaced by `to`.
+QString replaceFirst(
+    const QString &text, const QString &from, const QString &to, Qt::CaseSensitivity cs)
+{
+    const qsizetype at = text.indexOf(from, 0, cs);
+    if (at < 0)
+        return text;
+    return text.left(at) + to + text.mid(at + from.size());
+}
+
+// The object's name qualified with the database where the server printed it in backticks
+// right after the kind's keyword, e.g. " PROCEDURE `p`(" becomes " PROCEDURE `db`.`p`(". A
+// text that names it otherwise (already qualified, say) is left as it is.
+QString qualified(const QString &definition, const QString &keyword, const QString &name,
+    const QString &follower, const QString &database)
+{
+    if (database.isEmpty())
+        return definition;
+    const QString before = u' ' + keyword + u' ';
+    return replaceFirst(definition, before + quoteIdentifier(name) + follower,
+        before + quoteQualifiedName(database, name) + follower, Qt::CaseSensitive);
+}
+
+} // namespace
+
+QString newObjectTemplate(SchemaObject kind)
+{
+    switch (kind) {
+    case SchemaObject::View:
+        return joined({ QStringLiteral("CREATE "),
+                          QStringLiteral("    /*[ALGORITHM = {UNDEFINED | MERGE | TEMPTABLE}] "),
+                          QStringLiteral("    [DEFINER = { user | CURRENT_USER }] "),
+                          QStringLiteral("    [SQL SECURITY { DEFINER | INVOKER }]*/ "),
+                          QStringLiteral("    VIEW `view_name` "), QStringLiteral("    AS "),
+                          QStringLiteral("(SELECT * FROM ...); ") },
+            true);
+    case SchemaObject::Routine:
+        return joined(
+            { QStringLiteral("DELIMITER $$"),
+                QStringLiteral("CREATE PROCEDURE `name`(IN `Param1` INT, OUT `Param2` INT, INOUT "
+                               "`Param3` INT)"),
+                QStringLiteral(" \tLANGUAGE SQL"), QStringLiteral(" \tNOT DETERMINISTIC"),
+                QStringLiteral(" \tCONTAINS SQL"), QStringLiteral(" \tSQL SECURITY DEFINER"),
+                QStringLiteral(" \tCOMMENT 'comment'"), QStringLiteral("BEGIN"),
+                QStringLiteral("  /* Event Code */"), QStringLiteral("END $$"),
+                QStringLiteral("DELIMITER ;") },
+            false);
+    case SchemaObject::Trigger:
+        return joined({ QStringLiteral("DELIMITER $$"), QStringLiteral("CREATE "),
+                          QStringLiteral("  [DEFINER = { user | CURRENT_USER }] "),
+                          QStringLiteral("  TRIGGER trigger_name trigger_time trigger_event "),
+                          QStringLiteral("  ON tbl_name FOR EACH ROW "), QStringLiteral("BEGIN"),
+                          QStringLiteral("  /* Trigger Code */"), QStringLiteral("END $$"),
+                          QStringLiteral("DELIMITER ;") },
+            false);
+    case SchemaObject::Event:
+        return joined(
+            { QStringLiteral("CREATE EVENT `event_name` ON SCHEDULE"),
+                QStringLiteral("\t\tEVERY 1 DAY"), QStringLiteral("\tON COMPLETION NOT PRESERVE"),
+                QStringLiteral("\tENABLE"), QStringLiteral("\tCOMMENT 'event_comment'"),
+                QStringLiteral("\tDO"), QStringLiteral("BEGIN"),
+                QStringLiteral("  /* Event Code */"), QStringLiteral("END") },
+            true);
+    }
+    return {};
+}
+
+bool serverHasCreateOrReplace(const QString &serverVersion)
+{
+    if (!serverVersion.contains(u"mariadb", Qt::CaseInsensitive))
+        return false;
+    static const QRegularExpression number(QStringLiteral("(\\d+)\\.(\\d+)\\.(\\d+)"));
+    const QRegularExpressionMatch match = number.match(serverVersion);
+    if (!match.hasMatch())
+        return false;
+    return std::make_tuple(
+               match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt())
+        >= std::make_tuple(10, 1, 4);
+}
+
+QString objectEditScript(SchemaObject kind, const QString &definition, const QString &name,
+    const QString &database, bool createOrReplace, const QString &routineKind)
+{
+    const QString create = QStringLiteral("CREATE");
+    switch (kind) {
+    case SchemaObject::Routine: {
+        const QString word = routineWord(routineKind);
+        if (createOrReplace) {
+            const QString text = replaceFirst(
+                definition, create, QStringLiteral("CREATE OR REPLACE"), Qt::CaseInsensitive);
+            return delimited(qualified(text, word, name, QStringLiteral("("), database));
+        }
+        return u"DROP "_qs + word + u" IF EXISTS "_qs + quoteQualifiedName(database, name) + u';'
+            + crlf + delimited(qualified(definition, word, name, u"("_qs, database));
+    }
+    case SchemaObject::Trigger:
+        // The server keeps a trigger's statement as it was written: a name qualified here
+        // would change it, so the trigger is named as its definition names it.
+        if (createOrReplace)
+            return delimited(replaceFirst(
+                definition, create, QStringLiteral("CREATE OR REPLACE"), Qt::CaseInsensitive));
+        return u"DROP TRIGGER "_qs + quoteIdentifier(name) + u';' + crlf + delimited(definition);
+    case SchemaObject::View:
+        return qualified(
+            replaceFirst(definition, create, QStringLiteral("ALTER"), Qt::CaseInsensitive),
+            QStringLiteral("VIEW"), name, QStringLiteral(" AS"), database);
+    case SchemaObject::Event:
+        if (definition.isEmpty())
+            return {};
+        return delimited(
+            qualified(replaceFirst(definition, create, QStringLiteral("ALTER"), Qt::CaseSensitive),
+                QStringLiteral("EVENT"), name, QStringLiteral(" "), database));
+    }
+    return {};
+}
+
+QString objectDropStatement(SchemaObject kind, const QString &engineFamily, const QString &name,
+    const QString &database, const QString &routineKind, const QString &detail)
+{
+    const bool mysql = engineFamily == u"mysql";
+    const QString quoted
+        = mysql ? quoteQualifiedName(database, name) : quoteIdentifier(name, engineFamily);
+    switch (kind) {
+    case SchemaObject::View:
+        return u"DROP VIEW "_qs + quoted + u';';
+    case SchemaObject::Routine:
+        if (mysql)
+            return u"DROP "_qs + routineWord(routineKind) + u' ' + quoted + u';';
+        if (engineFamily == u"firebird")
+            return u"DROP PROCEDURE "_qs + quoted + u';';
+        if (engineFamily == u"postgresql")
+            return u"DROP FUNCTION "_qs + quoted + u'(' + detail + u");"_qs;
+        return {};
+    case SchemaObject::Trigger:
+        if (engineFamily == u"postgresql")
+            return u"DROP TRIGGER "_qs + quoted + u" ON "_qs + quoteIdentifier(detail, engineFamily)
+                + u';';
+        return u"DROP TRIGGER "_qs + quoted + u';';
+    case SchemaObject::Event:
+        return u"DROP EVENT "_qs + quoteQualifiedName(database, name) + u';';
+    }
+    return {};
+}
+
+QString objectCreateText(SchemaObject kind, const QString &definition, bool forPage)
+{
+    if (definition.isEmpty() || !forPage || kind == SchemaObject::View)
+        return definition + u';';
+    return delimited(definition);
+}
+
+QString referencePageAddress(ReferencePage page, const QString &engineFamily)
+{
+    struct Addresses
+    {
+        const char *family;
+        const char *table, *view, *procedure;
+    };
+    static constexpr Addresses addresses[] = {
+        { "mysql", "https://mariadb.com/kb/en/create-table/",
+            "https://mariadb.com/kb/en/create-view/",
+            "https://mariadb.com/kb/en/create-procedure/" },
+        { "postgresql", "https://www.postgresql.org/docs/9.2/sql-createtable.html",
+            "https://www.postgresql.org/docs/9.2/sql-createview.html",
+            "https://www.postgresql.org/docs/9.2/sql-createfunction.html" },
+        { "firebird", "https://firebirdsql.org/refdocs/langrefupd25-ddl-table.html",
+            "https://firebirdsql.org/refdocs/langrefupd25-ddl-view.html",
+            "https://firebirdsql.org/refdocs/langrefupd25-ddl-procedure.html" },
+        { "sqlite", "https://www.sqlite.org/lang_createtable.html",
+            "https://www.sqlite.org/lang_createview.html", nullptr },
+    };
+    for (const Addresses &engine : addresses) {
+        if (engineFamily != QLatin1StringView(engine.family))
+            continue;
+        const char *address = page == ReferencePage::CreateTable ? engine.table
+            : page == ReferencePage::CreateView                  ? engine.view
+                                                                 : engine.procedure;
+        return address ? QString::fromLatin1(address) : QString();
+    }
+    return {};
+}
+
+QString objectCommentStatement(SchemaObject kind, const QString &name, const QString &database,
+    const QString &commentLiteral, const QString &routineKind)
+{
+    QString word;
+    if (kind == SchemaObject::Routine)
+        word = routineWord(routineKind);
+    else if (kind == SchemaObject::Event)
+        word = QStringLiteral("EVENT");
+    else
+        return {};
+    return u"ALTER "_qs + word + u' ' + quoteQualifiedName(database, name) + u" COMMENT "_qs
+        + commentLiteral;
+}
+
+QString objectRenameStatement(
+    SchemaObject kind, const QString &oldName, const QString &newName, const QString &database)
+{
+    const QString from = quoteQualifiedName(database, oldName);
+    const QString to = quoteQualifiedName(database, newName);
+    if (kind == SchemaObject::View)
+        return u"RENAME TABLE "_qs + from + u" TO "_qs + to;
+    if (kind == SchemaObject::Event)
+        return u"ALTER EVENT "_qs + from + u" RENAME TO "_qs + to;
+    return {};
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// The text behind the main window's actions on views, routines, triggers and events: the
+// templates of a new object, the scripts that edit an existing one and the statements that
+// drop one. Pure text work: the callers read the definitions and the lists.
+//
+// Lines are joined by CR LF.
+
+#include <QString>
+
+enum class SchemaObject { View, Routine, Trigger, Event };
+
+// The CREATE template of a new object of the kind, for the user to complete in a script page.
+// The routine and trigger templates carry their own DELIMITER lines and end without a line
+// break; the view and event templates end with one.
+QString newObjectTemplate(SchemaObject kind);
+
+// Whether the server of this version text (as the client library gives it, e.g.
+// "10.11.6-MariaDB-0+deb12u1") re-creates routines and triggers with CREATE OR REPLACE,
+// which keeps the object (and a routine's grants) when the new definition is refused.
+// MariaDB has it from 10.1.4; MySQL does not.
+bool serverHasCreateOrReplace(const QString &serverVersion);
+
+// The script that edits an object from its definition text as SHOW CREATE gives it.
+// database: the database the main window shows; the object's name is qualified with it where
+// the server prints the name in backticks (routines, events, views), so the script acts on
+// that database whatever the session's current one is when it runs. routineKind: "FUNCTION"
+// or "PROCEDURE" (routines only).
+//
+// - Routine and trigger: with createOrReplace, the definition as CREATE OR REPLACE between
+//   "DELIMITER $$" and "DELIMITER ;"; without, a DROP (IF EXISTS for routines) first.
+// - View: the definition with its first CREATE (any case) made ALTER.
+// - Event: the definition with its first CREATE (exact case) made ALTER, between DELIMITER
+//   lines, as its body may hold semicolons.
+//
+// An empty definition (one that could not be read) gives the DELIMITER frame around nothing
+// for routines and triggers and an empty text for views and events.
+QString objectEditScript(SchemaObject kind, const QString &definition, const QString &name,
+    const QString &database, bool createOrReplace, const QString &routineKind = {});
+
+// One object's DROP statement with its semicolon, for the engine family. The name is quoted
+// for the family and, for "mysql", qualified with database. routineKind: "FUNCTION" or
+// "PROCEDURE" ("mysql" routines). detail: a PostgreSQL function's argument list, or a
+// PostgreSQL trigger's table. A routine of an engine family without a drop statement for it
+// (SQLite) gives an empty text.
+QString objectDropStatement(SchemaObject kind, const QString &engineFamily, const QString &name,
+    const QString &database, const QString &routineKind = {}, const QString &detail = {});
+
+// The CREATE text of an existing object from its definition as SHOW CREATE gives it: for the
+// clipboard the definition with ";" after it; for a script page a routine's, trigger's or
+// event's definition stands between DELIMITER lines instead, so that the semicolons of its
+// body stay inside the one statement there (a view's page text is the clipboard's). An empty
+// definition (one that could not be read) gives ";" in both forms.
+QString objectCreateText(SchemaObject kind, const QString &definition, bool forPage);
+
+// The reference pages the help items open.
+enum class ReferencePage { CreateTable, CreateView, CreateProcedure };
+
+// The address of the engine family's reference page on the statement; empty where the family
+// has none (a stored procedure of SQLite, an unknown family).
+QString referencePageAddress(ReferencePage page, const QString &engineFamily);
+
+// The statement that sets the comment of a routine or an event, in place: ALTER FUNCTION,
+// ALTER PROCEDURE or ALTER EVENT with the name qualified with database and the comment as
+// the literal given (quoted for the connection it goes on). The server keeps the object,
+// its definition and a routine's grants as they are. Views and triggers give an empty text.
+QString objectCommentStatement(SchemaObject kind, const QString &name, const QString &database,
+    const QString &commentLiteral, const QString &routineKind = {});
+
+// The statement that renames a view (RENAME TABLE) or an event (ALTER EVENT … RENAME TO) in
+// one step on the server, both names qualified with database. Routines and triggers give an
+// empty text: the server has no statement that renames them.
+QString objectRenameStatement(
+    SchemaObject kind, const QString &oldName, const QString &newName, const QString &database);
