@@ -4,6 +4,8 @@
 #include "catalogue/ObjectListPages.h"
 #include "support/Components.h"
 #include "support/ProgramFixture.h"
+#include "support/PdfText.h"
+#include "support/PreviewExports.h"
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -75,7 +78,7 @@ const QStringList actingItems { "MenuItem40", "MenuItem41", "MenuItem44", "MenuI
     "MenuItem124", "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143", "MenuItem144",
     "MenuItem158", "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194", "MenuItem181",
     "MenuItem197", "MenuItem198", "MenuItem241", "MenuItem269", "MenuItem275", "MenuItem213",
-    "MenuItem250" };
+    "MenuItem250", "MenuItem52", "MenuItem248" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 
@@ -101,6 +104,7 @@ private slots:
     void menuButtonBodyOpensItsMenu();
     void refreshItemsReloadTheirLists_data();
     void refreshItemsReloadTheirLists();
+    void printedTableListCarriesDatabaseAndServer();
 
 private:
     QMenu *menu(const QString &name) const { return component<QMenu>(m_window.get(), name); }
@@ -399,6 +403,38 @@ void TestObjectListMenus::refreshItemsReloadTheirLists()
     m_window->findChild<QAction *>(item)->trigger();
     QVERIFY(DialogSeamTesting::shown().isEmpty());
     QVERIFY2(holds(created), qPrintable(list));
+
+    qrMetadados->setConnection(nullptr);
+    qrAuxiliar->setConnection(nullptr);
+    Conexao = std::make_unique<Connection>();
+    ProcessadorScript->setConnection(Conexao.get());
+}
+
+void TestObjectListMenus::printedTableListCarriesDatabaseAndServer()
+{
+    REQUIRE_TEST_SERVER();
+    {
+        const auto server = TestServer::connect();
+        const QString db = quoteIdentifier(fixtureDatabase);
+        server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + db);
+        server->executeDirect(u"CREATE DATABASE "_qs + db);
+        server->executeDirect(u"CREATE TABLE "_qs + db + u".printed_table (id INT)"_qs);
+    }
+    Conexao = TestServer::connect(fixtureDatabase);
+    qrMetadados->setConnection(Conexao.get());
+    qrAuxiliar->setConnection(Conexao.get());
+    TipoBanco = QStringLiteral("mysql");
+    m_window->findChild<QAction *>(u"MenuItem40"_qs)->trigger();
+    m_window->lbServidor->setText(u"127.0.0.1@Test server"_qs);
+
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(u"tables.pdf"_qs);
+    exportFromPreview(u"previewExportPdf"_qs, pdf,
+        [this] { m_window->findChild<QAction *>(u"MenuItem248"_qs)->trigger(); });
+    const QString printed = pdfText(pdf);
+    QVERIFY2(
+        printed.contains(fixtureDatabase + u" ::: 127.0.0.1@Test server"_qs), qPrintable(printed));
+    QVERIFY2(printed.contains(u"printed_table"_qs), qPrintable(printed));
 
     qrMetadados->setConnection(nullptr);
     qrAuxiliar->setConnection(nullptr);
