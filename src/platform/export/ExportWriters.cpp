@@ -25,17 +25,29 @@ public:
         m_fields = fields;
         start();
     }
-    void end() override { finish(); }
+    void end() override
+    {
+        finish();
+        flush();
+    }
 
 protected:
     virtual void start() { }
     virtual void finish() { }
 
+    // Collected and handed to the device in large pieces: one write a row costs more than
+    // the row's own text.
     void write(const QString &text)
     {
-        const QByteArray bytes = text.toUtf8();
-        if (m_device->write(bytes) != bytes.size())
+        m_pending += text.toUtf8();
+        if (m_pending.size() >= 256 * 1024)
+            flush();
+    }
+    void flush()
+    {
+        if (!m_pending.isEmpty() && m_device->write(m_pending) != m_pending.size())
             throw ExportError(m_device->errorString());
+        m_pending.resize(0);
     }
     QString valueText(const QVariant &value, int column) const
     {
@@ -46,6 +58,7 @@ protected:
     QIODevice *m_device = nullptr;
     QList<ExportField> m_fields;
     ValueFormatter m_values;
+    QByteArray m_pending;
 };
 
 // ---------------------------------------------------------------- CSV
@@ -84,9 +97,11 @@ public:
 private:
     static QString quoted(const QString &text, bool emptyQuoted)
     {
-        const bool needs = (text.isEmpty() && emptyQuoted) || text.contains(u',')
-            || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r')
-            || (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
+        bool needs = text.isEmpty() ? emptyQuoted : text.front().isSpace() || text.back().isSpace();
+        for (qsizetype i = 0; !needs && i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            needs = c == u',' || c == u'"' || c == u'\n' || c == u'\r';
+        }
         if (!needs)
             return text;
         QString escaped = text;
