@@ -1,8 +1,11 @@
 #include "ExportDialogFrame.h"
 
+#include "core/LanguageTexts.h"
 #include "core/uDados.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,4 +34,17 @@ QVBoxLayout *exportDialogBody(QDialog *dialog, QLabel *&banner, QLabel *&header)
     header->setFont(font);
     body->addWidget(header);
     return body;
+}
+
+void addExportDialogButtons(
+    QDialog *dialog, QVBoxLayout *body, QPushButton *&ok, QPushButton *&cancel)
+{
+    auto *buttons = new QDialogButtonBox(dialog);
+    ok = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::ActionRole);
+    ok->setObjectName(QStringLiteral("BOK"));
+    ok->setDefault(true);
+    cancel = buttons->addButton(textOf(u"cancelar"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("BCancel"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    body->addWidget(buttons);
 }

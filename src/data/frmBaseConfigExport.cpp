@@ -4,7 +4,6 @@
 #include "core/LanguageTexts.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -98,15 +97,8 @@ void TBaseConfigExportForm::FormCreate()
     PCConfig->addTab(TSFormatting, QString());
     body->addWidget(PCConfig, 1);
 
-    auto *buttons = new QDialogButtonBox(this);
-    BOK = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
-    BOK->setObjectName(QStringLiteral("BOK"));
-    BOK->setDefault(true);
-    BCancel = buttons->addButton(textOf(u"cancelar"), QDialogButtonBox::RejectRole);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
+    addExportDialogButtons(this, body, BOK, BCancel);
     connect(BOK, &QPushButton::clicked, this, &TBaseConfigExportForm::OnOKClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    body->addWidget(buttons);
 
     connect(CLBFields, &QListWidget::currentRowChanged, this, [this] { showFieldProperties(); });
     connect(CLBFields, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {

@@ -4,7 +4,6 @@
 #include "core/LanguageTexts.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -32,15 +31,8 @@ void TSelectExportFormatForm::FormCreate()
     m_buttons = new QButtonGroup(this);
     body->addWidget(RGFormats, 1);
 
-    auto *buttons = new QDialogButtonBox(this);
-    BOK = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
-    BOK->setObjectName(QStringLiteral("BOK"));
-    BOK->setDefault(true);
-    BCancel = buttons->addButton(textOf(u"cancelar"), QDialogButtonBox::RejectRole);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    body->addWidget(buttons);
+    addExportDialogButtons(this, body, BOK, BCancel);
+    connect(BOK, &QPushButton::clicked, this, &QDialog::accept);
 
     setWindowTitle(textOf(u"exp_sel_titulo"));
     Label9->setText(textOf(u"exp_sel_titulo"));

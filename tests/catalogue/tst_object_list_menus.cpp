@@ -116,6 +116,29 @@ private:
         popup->close();
     }
 
+    // A fresh fixture database holding one table, with the main window's shared connection
+    // opened on it as a connect leaves it.
+    void openFixtureDatabase(const QString &table)
+    {
+        const auto server = TestServer::connect();
+        const QString db = quoteIdentifier(fixtureDatabase);
+        server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + db);
+        server->executeDirect(u"CREATE DATABASE "_qs + db);
+        server->executeDirect(
+            u"CREATE TABLE "_qs + db + u'.' + quoteIdentifier(table) + u" (id INT)"_qs);
+        Conexao = TestServer::connect(fixtureDatabase);
+        qrMetadados->setConnection(Conexao.get());
+        qrAuxiliar->setConnection(Conexao.get());
+        TipoBanco = QStringLiteral("mysql");
+    }
+    void closeFixtureDatabase()
+    {
+        qrMetadados->setConnection(nullptr);
+        qrAuxiliar->setConnection(nullptr);
+        Conexao = std::make_unique<Connection>();
+        ProcessadorScript->setConnection(Conexao.get());
+    }
+
     void closeProgram()
     {
         m_window.reset();
@@ -366,18 +389,7 @@ void TestObjectListMenus::refreshItemsReloadTheirLists()
     QFETCH(QString, list);
     QFETCH(QString, statement);
     QFETCH(QString, created);
-    {
-        const auto server = TestServer::connect();
-        const QString db = quoteIdentifier(fixtureDatabase);
-        server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + db);
-        server->executeDirect(u"CREATE DATABASE "_qs + db);
-        server->executeDirect(u"CREATE TABLE "_qs + db + u".base (id INT)"_qs);
-    }
-    // The main window's shared connection, opened on the fixture as a connect leaves it.
-    Conexao = TestServer::connect(fixtureDatabase);
-    qrMetadados->setConnection(Conexao.get());
-    qrAuxiliar->setConnection(Conexao.get());
-    TipoBanco = QStringLiteral("mysql");
+    openFixtureDatabase(u"base"_qs);
     VersaoDoServidor.clear();
 
     ObjectListPages *lists = m_window->objectLists;
@@ -404,26 +416,13 @@ void TestObjectListMenus::refreshItemsReloadTheirLists()
     QVERIFY(DialogSeamTesting::shown().isEmpty());
     QVERIFY2(holds(created), qPrintable(list));
 
-    qrMetadados->setConnection(nullptr);
-    qrAuxiliar->setConnection(nullptr);
-    Conexao = std::make_unique<Connection>();
-    ProcessadorScript->setConnection(Conexao.get());
+    closeFixtureDatabase();
 }
 
 void TestObjectListMenus::printedTableListCarriesDatabaseAndServer()
 {
     REQUIRE_TEST_SERVER();
-    {
-        const auto server = TestServer::connect();
-        const QString db = quoteIdentifier(fixtureDatabase);
-        server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + db);
-        server->executeDirect(u"CREATE DATABASE "_qs + db);
-        server->executeDirect(u"CREATE TABLE "_qs + db + u".printed_table (id INT)"_qs);
-    }
-    Conexao = TestServer::connect(fixtureDatabase);
-    qrMetadados->setConnection(Conexao.get());
-    qrAuxiliar->setConnection(Conexao.get());
-    TipoBanco = QStringLiteral("mysql");
+    openFixtureDatabase(u"printed_table"_qs);
     m_window->findChild<QAction *>(u"MenuItem40"_qs)->trigger();
     m_window->lbServidor->setText(u"127.0.0.1@Test server"_qs);
 
@@ -436,10 +435,7 @@ void TestObjectListMenus::printedTableListCarriesDatabaseAndServer()
         printed.contains(fixtureDatabase + u" ::: 127.0.0.1@Test server"_qs), qPrintable(printed));
     QVERIFY2(printed.contains(u"printed_table"_qs), qPrintable(printed));
 
-    qrMetadados->setConnection(nullptr);
-    qrAuxiliar->setConnection(nullptr);
-    Conexao = std::make_unique<Connection>();
-    ProcessadorScript->setConnection(Conexao.get());
+    closeFixtureDatabase();
 }
 
 QTEST_MAIN(TestObjectListMenus)
