@@ -75,7 +75,7 @@ void TBaseConfigExportForm::FormCreate()
     auto *props = new QFormLayout(GFieldProps);
     edCaption = named(new QLineEdit(GFieldProps), "edCaption");
     edWidth = named(new QSpinBox(GFieldProps), "edWidth");
-    edWidth->setRange(0, 65535);
+    edWidth->setRange(1, 65535);
     props->addRow(textOf(u"exp_cfg_titulo_campo"), edCaption);
     props->addRow(textOf(u"exp_cfg_largura"), edWidth);
     fields->addWidget(GFieldProps);
@@ -125,6 +125,9 @@ void TBaseConfigExportForm::SetExporter(Exporter &exporter, const QList<ExportFi
 {
     m_exporter = &exporter;
     m_fields = exporter.fields.isEmpty() ? sourceFields : exporter.fields;
+    // The width shown is the one fixed-length text will use.
+    for (ExportField &field : m_fields)
+        field.width = fixedTextWidth(field);
     m_formatting = exporter.formatting;
     ExporterToForm();
 }

@@ -120,16 +120,6 @@ class FixedTextWriter : public TextWriter
 public:
     using TextWriter::TextWriter;
 
-    static int widthOf(const ExportField &field)
-    {
-        if (field.width > 0)
-            return field.width;
-        int width = field.size > 0 ? qMin(field.size, 255) : 20;
-        if (isBinaryType(field.type))
-            width = field.size > 0 ? qMin(field.size * 2, 255) : 40;
-        return qMax(width, int(field.caption.size()));
-    }
-
     void start() override
     {
         QString line;
@@ -156,7 +146,7 @@ private:
             if (c == u'\r' || c == u'\n' || c == u'\t')
                 c = u' ';
         }
-        const int width = widthOf(m_fields.at(column));
+        const int width = fixedTextWidth(m_fields.at(column));
         text.truncate(width);
         text = right ? text.rightJustified(width) : text.leftJustified(width);
         return column + 1 < m_fields.size() ? text + u' ' : text;
@@ -639,6 +629,16 @@ public:
 };
 
 } // namespace
+
+int fixedTextWidth(const ExportField &field)
+{
+    if (field.width > 0)
+        return field.width;
+    int width = field.size > 0 ? qMin(field.size, 255) : 20;
+    if (isBinaryType(field.type))
+        width = field.size > 0 ? qMin(field.size * 2, 255) : 40;
+    return qMax(width, int(field.caption.size()));
+}
 
 std::unique_ptr<ExportWriter> createExportWriter(ExportFormat format,
     const ExportFormatting &formatting, const SqlTarget &sqlTarget, const QString &schemaPath)

@@ -53,6 +53,11 @@ struct ExportFormatting
     bool operator==(const ExportFormatting &) const = default;
 };
 
+// The width of a field in fixed-length text: its own width when set, else its size (two hex
+// digits a byte for binary values) up to 255 and at least its caption's length, 20 when the
+// size is unknown.
+int fixedTextWidth(const ExportField &field);
+
 // Where the rows come from: walked once, front to back, so a source may stream.
 class ExportSource
 {
