@@ -2,13 +2,16 @@
 
 #include "ObjectListPages.h"
 
+#include "core/GridPrint.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "data/TAbaDados.h"
+#include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 
@@ -65,6 +68,20 @@ void attach(QMenu *menu, DataGrid *grid, QToolButton *button)
         [menu, grid](const QPoint &at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
     button->setMenu(menu);
     button->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+// The tables list through the grid template, titled with the database and the server as
+// the main window's server label names it.
+void printTableList(ObjectListPages &lists)
+{
+    if (!lists.mTabelas->isActive() || lists.mTabelas->isEmpty())
+        return;
+    const auto *server
+        = lists.GridTabelas->window()->findChild<QLabel *>(QStringLiteral("lbServidor"));
+    const QString database = Conexao ? Conexao->database() : QString();
+    printGrid(*lists.GridTabelas,
+        database + QStringLiteral(" ::: ") + (server ? server->text() : QString()),
+        lists.GridTabelas->window());
 }
 
 } // namespace
@@ -124,8 +141,9 @@ ObjectListMenus::ObjectListMenus(ObjectListPages &pages)
             { "MenuItem65", "SELECT" }, { "MenuItem66", "INSERT" }, { "MenuItem67", "UPDATE" },
             { "MenuItem68", "DELETE" } });
     tables->addSeparator();
-    MenuItem52 = laterItem(tables, "MenuItem52");
-    MenuItem248 = laterItem(tables, "MenuItem248");
+    MenuItem52 = onTables(tables, "MenuItem52", &TAbaDados::MenuItem52Click, pages.mTabelas.get());
+    MenuItem248 = named(tables->addAction(QString()), "MenuItem248");
+    connect(MenuItem248, &QAction::triggered, lists, [lists] { printTableList(*lists); });
     MenuItem199 = named(tables->addSeparator(), "MenuItem199");
     MenuItem200 = laterItem(tables, "MenuItem200");
 

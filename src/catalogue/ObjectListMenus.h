@@ -8,8 +8,9 @@ class QMenu;
 
 // The pop-up menus of the six object lists. Each grid opens its menu on a right click and
 // the page's menu button drops the same menu down. The refresh and show/hide items run the
-// pages' own actions; the data, schema, script, export, print and help items are actions of
-// other windows and subsystems, which the frame wires, and stay disabled until it does.
+// pages' own actions, and the tables' data, export and print items act on the list's current
+// row; the schema, script and help items are actions of other windows and subsystems, which
+// the frame wires, and stay disabled until it does.
 // Which items an engine family gets is decided each time a menu opens.
 class ObjectListMenus : public QObject
 {

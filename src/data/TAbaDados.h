@@ -156,6 +156,15 @@ public:
     // "Excluir Dados" of the tables list: empties the table at the list's current row.
     void MenuItem44Click(Dataset &mTabelas);
 
+    // --- export and print of the rows
+    // The rows the tab shows (the current page, the rows the filter lets through) to a file.
+    void btExportarDadosClick();
+    // Every row of the table at the tables list's current row, streamed from the server to
+    // the file behind a progress window; an empty table does nothing.
+    void MenuItem52Click(Dataset &mTabelas);
+    // The grid's rows through the grid template, the table's name as the caption.
+    void btImprimirDadosClick();
+
     // The grid column the cell commands act on (the current cell's, else the first).
     int selectedColumn() const;
 

@@ -78,10 +78,8 @@ void TAbaDados::buildEditing()
     connect(MenuItem38, &QAction::triggered, this, [this] { MenuItem38Click(); });
     connect(MenuItem207, &QAction::triggered, btExportarDados, &QToolButton::click);
     connect(MenuItem208, &QAction::triggered, btImprimirDados, &QToolButton::click);
-    btExportarDados->setEnabled(false);
-    btImprimirDados->setEnabled(false);
-    MenuItem207->setEnabled(false);
-    MenuItem208->setEnabled(false);
+    connect(btExportarDados, &QToolButton::clicked, this, [this] { btExportarDadosClick(); });
+    connect(btImprimirDados, &QToolButton::clicked, this, [this] { btImprimirDadosClick(); });
 
     m_editor = std::make_unique<GridEditor>(editingControls(), gridEditingHandlersOf(*this),
         *tbDados, GridDadosOnColEnter, LargurasIguais);
@@ -115,11 +113,7 @@ GridEditingControls TAbaDados::editingControls() const
 {
     GridEditingControls controls = gridEditingControlsOf(*this);
     controls.closeItem = MenuItem33;
-    // Export and print of the rows come later: until then their buttons and items stay off,
-    // out of the lists that switch the others.
-    controls.print = nullptr;
-    controls.exportItem = nullptr;
-    controls.printItem = nullptr;
+    controls.resultWidgets = { btExportarDados };
     // The colour, the table box, the filter and the paging: none changes while a row is
     // edited.
     controls.browseWidgets = { btCorAternaLinha, ToolBar13, Panel20 };

@@ -8,12 +8,12 @@
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "core/GridEditing.h"
+#include "core/GridPrint.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/db/UpdateResolver.h"
-#include "platform/report/GridReport.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
@@ -613,16 +613,5 @@ void TfScriptSQLPanel::btImprimirDadosClick()
 {
     if (!tbDados->isActive() || tbDados->isEmpty())
         return;
-    GridReport report(
-        ReportTemplate::fromFile(programFolder() + QStringLiteral("relatorios/templategrid.lrf")));
-    QFont body(QStringLiteral("arial"));
-    body.setPointSize(8);
-    QFont title(body);
-    title.setBold(true);
-    report.setBodyFont(body);
-    report.setTitleFont(title);
-    report.setTextColor(Qt::black);
-    report.setCaption(Edit1->text());
-    report.setGrid(*GridDados);
-    report.preview(this);
+    printGrid(*GridDados, Edit1->text(), this);
 }

@@ -4,6 +4,8 @@
 #include "catalogue/ObjectListPages.h"
 #include "support/Components.h"
 #include "support/ProgramFixture.h"
+#include "support/PdfText.h"
+#include "support/PreviewExports.h"
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -70,10 +73,10 @@ const char *const connectionsMenu
       "MenuItem236=criar_nbanco";
 
 // The items that act today: refresh and show/hide, show data, empty table, table options,
-// new table, the users' items, the structure grids' new and edit items, the new, edit, drop
-// and script items of views, routines, triggers and events, the help items, the comment
-// items of routines and events and the rename items of views and events. Everything else
-// waits for its window.
+// new table, export and print of a table and of the list, the users' items, the structure
+// grids' new and edit items, the new, edit, drop and script items of views, routines,
+// triggers and events, the help items, the comment items of routines and events and the
+// rename items of views and events. Everything else waits for its window.
 const QStringList actingItems { "MenuItem39", "MenuItem40", "MenuItem41", "MenuItem44",
     "MenuItem45", "MenuItem124", "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143",
     "MenuItem144", "MenuItem158", "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194",
@@ -85,7 +88,7 @@ const QStringList actingItems { "MenuItem39", "MenuItem40", "MenuItem41", "MenuI
     "MenuItem155", "MenuItem156", "MenuItem160", "MenuItem161", "MenuItem170", "MenuItem171",
     "MenuItem173", "MenuItem174", "MenuItem188", "MenuItem189", "MenuItem191", "MenuItem192",
     "MenuItem147", "MenuItem200", "MenuItem202", "MenuItem152", "MenuItem185", "MenuItem127",
-    "MenuItem184" };
+    "MenuItem184", "MenuItem52", "MenuItem248" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 
@@ -111,6 +114,7 @@ private slots:
     void menuButtonBodyOpensItsMenu();
     void refreshItemsReloadTheirLists_data();
     void refreshItemsReloadTheirLists();
+    void printedTableListCarriesDatabaseAndServer();
 
 private:
     QMenu *menu(const QString &name) const { return component<QMenu>(m_window.get(), name); }
@@ -120,6 +124,29 @@ private:
         popup->popup(QPoint(10, 10));
         QTRY_VERIFY(popup->isVisible());
         popup->close();
+    }
+
+    // A fresh fixture database holding one table, with the main window's shared connection
+    // opened on it as a connect leaves it.
+    void openFixtureDatabase(const QString &table)
+    {
+        const auto server = TestServer::connect();
+        const QString db = quoteIdentifier(fixtureDatabase);
+        server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + db);
+        server->executeDirect(u"CREATE DATABASE "_qs + db);
+        server->executeDirect(
+            u"CREATE TABLE "_qs + db + u'.' + quoteIdentifier(table) + u" (id INT)"_qs);
+        Conexao = TestServer::connect(fixtureDatabase);
+        qrMetadados->setConnection(Conexao.get());
+        qrAuxiliar->setConnection(Conexao.get());
+        TipoBanco = QStringLiteral("mysql");
+    }
+    void closeFixtureDatabase()
+    {
+        qrMetadados->setConnection(nullptr);
+        qrAuxiliar->setConnection(nullptr);
+        Conexao = std::make_unique<Connection>();
+        ProcessadorScript->setConnection(Conexao.get());
     }
 
     void closeProgram()
@@ -372,18 +399,7 @@ void TestObjectListMenus::refreshItemsReloadTheirLists()
     QFETCH(QString, list);
     QFETCH(QString, statement);
     QFETCH(QString, created);
-    {
-        const auto server = TestServer::connect();
-        const QString db = quoteIdentifier(fixtureDatabase);
-        server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + db);
-        server->executeDirect(u"CREATE DATABASE "_qs + db);
-        server->executeDirect(u"CREATE TABLE "_qs + db + u".base (id INT)"_qs);
-    }
-    // The main window's shared connection, opened on the fixture as a connect leaves it.
-    Conexao = TestServer::connect(fixtureDatabase);
-    qrMetadados->setConnection(Conexao.get());
-    qrAuxiliar->setConnection(Conexao.get());
-    TipoBanco = QStringLiteral("mysql");
+    openFixtureDatabase(u"base"_qs);
     VersaoDoServidor.clear();
 
     ObjectListPages *lists = m_window->objectLists;
@@ -410,10 +426,26 @@ void TestObjectListMenus::refreshItemsReloadTheirLists()
     QVERIFY(DialogSeamTesting::shown().isEmpty());
     QVERIFY2(holds(created), qPrintable(list));
 
-    qrMetadados->setConnection(nullptr);
-    qrAuxiliar->setConnection(nullptr);
-    Conexao = std::make_unique<Connection>();
-    ProcessadorScript->setConnection(Conexao.get());
+    closeFixtureDatabase();
+}
+
+void TestObjectListMenus::printedTableListCarriesDatabaseAndServer()
+{
+    REQUIRE_TEST_SERVER();
+    openFixtureDatabase(u"printed_table"_qs);
+    m_window->findChild<QAction *>(u"MenuItem40"_qs)->trigger();
+    m_window->lbServidor->setText(u"127.0.0.1@Test server"_qs);
+
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(u"tables.pdf"_qs);
+    exportFromPreview(u"previewExportPdf"_qs, pdf,
+        [this] { m_window->findChild<QAction *>(u"MenuItem248"_qs)->trigger(); });
+    const QString printed = pdfText(pdf);
+    QVERIFY2(
+        printed.contains(fixtureDatabase + u" ::: 127.0.0.1@Test server"_qs), qPrintable(printed));
+    QVERIFY2(printed.contains(u"printed_table"_qs), qPrintable(printed));
+
+    closeFixtureDatabase();
 }
 
 QTEST_MAIN(TestObjectListMenus)

@@ -526,17 +526,17 @@ void TestDataTabEditing::memoOkWithoutAChangeWritesNothing()
 
 void TestDataTabEditing::controlsFollowTheEditState()
 {
-    // Export and print offer nothing yet: whatever the state, they stay off.
-    const auto exportAndPrintOff = [this] {
-        QVERIFY(!m_tab->btExportarDados->isEnabled());
-        QVERIFY(!m_tab->btImprimirDados->isEnabled());
-        QVERIFY(!m_tab->MenuItem207->isEnabled());
-        QVERIFY(!m_tab->MenuItem208->isEnabled());
+    // Export and print: on while a table is open and no row is edited.
+    const auto exportAndPrint = [this](bool on) {
+        QCOMPARE(m_tab->btExportarDados->isEnabled(), on);
+        QCOMPARE(m_tab->btImprimirDados->isEnabled(), on);
+        QCOMPARE(m_tab->MenuItem207->isEnabled(), on);
+        QCOMPARE(m_tab->MenuItem208->isEnabled(), on);
     };
-    exportAndPrintOff();
+    exportAndPrint(false);
     QVERIFY(!m_tab->btCorAternaLinha->isEnabled());
     open("people");
-    exportAndPrintOff();
+    exportAndPrint(true);
     QVERIFY(m_tab->btCorAternaLinha->isEnabled());
     QVERIFY(m_tab->btNovoGridDados->isEnabled());
     QVERIFY(!m_tab->btSalvarGridDados->isEnabled());
@@ -550,11 +550,12 @@ void TestDataTabEditing::controlsFollowTheEditState()
     QVERIFY(m_tab->btSalvarGridDados->isEnabled());
     QVERIFY(m_tab->MenuItem88->isEnabled());
     QVERIFY(!m_tab->MenuItem30->isEnabled());
+    exportAndPrint(false);
     click("btCancelarGridDados");
     QVERIFY(m_tab->ToolBar13->isEnabled());
     QVERIFY(!m_tab->btSalvarGridDados->isEnabled());
     QVERIFY(!m_tab->btCommitGridDados->isEnabled());
-    exportAndPrintOff();
+    exportAndPrint(true);
 
     // An empty table offers nothing to edit or delete.
     open("empty notes");

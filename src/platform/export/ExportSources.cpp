@@ -1,0 +1,74 @@
+#include "ExportSources.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+#include "platform/db/Result.h"
+
+namespace {
+
+ExportField exportField(const Field &field, int source)
+{
+    ExportField exported;
+    exported.name = field.name;
+    exported.caption = field.name;
+    exported.type = field.type;
+    exported.size = field.size;
+    exported.source = source;
+    return exported;
+}
+
+} // namespace
+
+QList<ExportField> exportFieldsOf(const QList<ColumnInfo> &columns)
+{
+    QList<ExportField> fields;
+    for (int i = 0; i < columns.size(); ++i)
+        fields.append(exportField(fieldOfColumn(columns.at(i)), i));
+    return fields;
+}
+
+DatasetExportSource::DatasetExportSource(const Dataset &dataset)
+    : m_dataset(dataset)
+{
+}
+
+QList<ExportField> DatasetExportSource::fields() const
+{
+    QList<ExportField> fields;
+    for (int i = 0; i < m_dataset.fieldCount(); ++i)
+        fields.append(exportField(m_dataset.field(i), i));
+    return fields;
+}
+
+bool DatasetExportSource::next()
+{
+    if (m_row + 1 >= m_dataset.recordCount())
+        return false;
+    ++m_row;
+    return true;
+}
+
+QVariant DatasetExportSource::value(int column) const
+{
+    return m_dataset.valueAt(m_row, column);
+}
+
+CursorExportSource::CursorExportSource(Cursor &cursor)
+    : m_cursor(cursor)
+{
+}
+
+QList<ExportField> CursorExportSource::fields() const
+{
+    return exportFieldsOf(m_cursor.columns());
+}
+
+bool CursorExportSource::next()
+{
+    return m_cursor.next();
+}
+
+QVariant CursorExportSource::value(int column) const
+{
+    return m_cursor.value(column);
+}

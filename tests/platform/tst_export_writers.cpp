@@ -1,0 +1,453 @@
+#include "platform/FormatSettings.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ScriptProcessor.h"
+#include "platform/export/ExportSources.h"
+#include "platform/export/Exporter.h"
+#include "support/TestServer.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ExportFormat)
+
+namespace {
+
+// A few rows held in memory, for the exact texts of the formats.
+class RowsSource : public ExportSource
+{
+public:
+    RowsSource(QList<ExportField> fields, QList<QList<QVariant>> rows)
+        : m_fields(std::move(fields))
+        , m_rows(std::move(rows))
+    {
+        for (int i = 0; i < m_fields.size(); ++i) {
+            m_fields[i].source = i;
+            if (m_fields[i].caption.isEmpty())
+                m_fields[i].caption = m_fields[i].name;
+        }
+    }
+    QList<ExportField> fields() const override { return m_fields; }
+    bool next() override { return ++m_row < m_rows.size(); }
+    QVariant value(int column) const override { return m_rows.at(m_row).at(column); }
+
+private:
+    QList<ExportField> m_fields;
+    QList<QList<QVariant>> m_rows;
+    qsizetype m_row = -1;
+};
+
+ExportField field(const QString &name, FieldType type, int size = 0)
+{
+    ExportField f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    return f;
+}
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<missing>");
+    return QString::fromUtf8(file.readAll());
+}
+
+// The hostile rows: NULLs, quotes, line breaks, 4-byte UTF-8, control characters, binary
+// values and the edge values of the types.
+const char *const fixtureTable = "export_hostile";
+
+void createFixture(Connection &connection)
+{
+    connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_hostile"));
+    connection.executeDirect(QStringLiteral(
+        "CREATE TABLE export_hostile (id INT PRIMARY KEY, txt TEXT NULL, num DECIMAL(20,4),"
+        " flt DOUBLE, big BIGINT UNSIGNED, sbig BIGINT, d DATE, t TIME, dt DATETIME(6),"
+        " bin VARBINARY(32), flag TINYINT(1), `odd \"name` VARCHAR(20))"
+        " CHARACTER SET utf8mb4"));
+    connection.executeDirect(QString::fromUtf8(
+        "INSERT INTO export_hostile VALUES"
+        " (1, 'plain', 12.34, 0.1, 18446744073709551615, -9223372036854775808, '2013-06-09',"
+        "  '14:05:00', '2024-02-29 13:45:00.123456', X'00FF27225C0A0D', 1, 'a,b'),"
+        " (2, CONCAT('q\"uote ''apos'' back\\\\slash', CHAR(13), CHAR(10), 'line', CHAR(10),"
+        "  'comma, tab', CHAR(9), 'ctl', CHAR(1), 'end'), -0.0001, 1.7976931348623157e308, 0,"
+        "  9223372036854775807, '9999-12-31', '-838:59:59', '1000-01-01 00:00:00', X'', 0,"
+        "  '\xF0\x9F\x98\x80\xF0\x9D\x84\x9E'),"
+        " (3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+        " (4, '& % $ # _ { } ~ ^ \\\\ <tag> ]]>', 0, -2.5e-300, 1, -1, '2000-01-01', '00:00:00',"
+        "  '2000-01-01 00:00:00', X'41', 1, ''),"
+        " (5, '  spaced  ', 99999999999999.9999, 3, 2, 2, '2000-02-29', '23:59:59',"
+        "  '2038-01-19 03:14:08', NULL, NULL, ' ')"));
+}
+
+// The rows as the server gives them, in the order of id.
+ResultSet fixtureRows(Connection &connection, const QString &table)
+{
+    return connection.query(
+        QStringLiteral("SELECT * FROM ") + quoteIdentifier(table) + QStringLiteral(" ORDER BY id"));
+}
+
+qint64 exportTable(Connection &connection, Exporter &exporter)
+{
+    auto cursor = connection.openCursor(QStringLiteral("SELECT * FROM export_hostile ORDER BY id"));
+    CursorExportSource source(*cursor);
+    return exporter.run(source);
+}
+
+// The text a value is expected to have in the text formats.
+QString expectedText(const QVariant &value, FieldType type)
+{
+    return ValueFormatter(ExportFormatting()).text(value, type);
+}
+
+} // namespace
+
+class TestExportWriters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void formatsWriteTheirExactText_data();
+    void formatsWriteTheirExactText();
+    void fixedFormatsWhateverTheRegionalSettings();
+    void uncheckedAndMovedFieldsShapeTheFile();
+    void safeFileNameKeepsTheFileInItsFolder_data();
+    void safeFileNameKeepsTheFileInItsFolder();
+    void unwritableFileFailsAndKeepsTheOldOne();
+
+    void jsonParsesBackToTheServersValues();
+    void xmlParsesBackToTheServersValues_data();
+    void xmlParsesBackToTheServersValues();
+    void xsdValidatesTheXml();
+    void sqlExportLoadsBackToIdenticalRows_data();
+    void sqlExportLoadsBackToIdenticalRows();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Connection> m_connection;
+    ResultSet m_rows;
+};
+
+void TestExportWriters::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    if (!TestServer::available())
+        return;
+    m_connection = TestServer::connect();
+    createFixture(*m_connection);
+    m_rows = fixtureRows(*m_connection, QString::fromLatin1(fixtureTable));
+    QCOMPARE(m_rows.rows.size(), 5);
+}
+
+void TestExportWriters::cleanupTestCase()
+{
+    if (m_connection) {
+        m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_hostile"));
+        m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS `export copy``s`"));
+    }
+}
+
+void TestExportWriters::formatsWriteTheirExactText_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("csv") << ExportFormat::Csv
+                         << QStringLiteral("id,\"na,me\",amount,raw\r\n"
+                                           "1,\"say \"\"hi\"\"\r\nbye\",1.5,00ff\r\n"
+                                           "2,\"\",,\r\n"
+                                           "3,\" pad\",-0.25,\r\n");
+    QTest::newRow("fixed-length text") << ExportFormat::FixedText
+                                       << QStringLiteral("id na,me    amount raw\r\n"
+                                                         " 1 say \"hi\"    1.5 00ff\r\n"
+                                                         " 2\r\n"
+                                                         " 3  pad      -0.25\r\n");
+    QTest::newRow("json") << ExportFormat::SimpleJson
+                          << QStringLiteral(
+                                 "[\n{\"id\":1,\"na,me\":\"say \\\"hi\\\"\\r\\nbye\","
+                                 "\"amount\":1.5,\"raw\":\"00ff\"},\n"
+                                 "{\"id\":2,\"na,me\":\"\",\"amount\":null,\"raw\":null},\n"
+                                 "{\"id\":3,\"na,me\":\" pad\",\"amount\":-0.25,"
+                                 "\"raw\":null}\n]\n");
+    QTest::newRow("sql") << ExportFormat::Sql
+                         << QStringLiteral(
+                                "INSERT INTO `we``ird` (`id`, `na,me`, `amount`, `raw`) VALUES "
+                                "(1, 'say \"hi\"\r\nbye', 1.5, X'00ff');\n"
+                                "INSERT INTO `we``ird` (`id`, `na,me`, `amount`, `raw`) VALUES "
+                                "(2, '', NULL, NULL);\n"
+                                "INSERT INTO `we``ird` (`id`, `na,me`, `amount`, `raw`) VALUES "
+                                "(3, ' pad', -0.25, NULL);\n");
+    QTest::newRow("tex") << ExportFormat::Tex
+                         << QStringLiteral(
+                                "\\documentclass{article}\n\\usepackage[utf8]{inputenc}\n"
+                                "\\usepackage[T1]{fontenc}\n\\usepackage{longtable}\n"
+                                "\\begin{document}\n\\begin{longtable}{rlrl}\n"
+                                "\\textbf{id} & \\textbf{na,me} & \\textbf{amount} & "
+                                "\\textbf{raw} \\\\\n\\hline\n\\endhead\n"
+                                "1 & say \"hi\"  bye & 1.5 & 00ff \\\\\n"
+                                "2 &  &  &  \\\\\n"
+                                "3 &  pad & -0.25 &  \\\\\n"
+                                "\\end{longtable}\n\\end{document}\n");
+}
+
+void TestExportWriters::formatsWriteTheirExactText()
+{
+    QFETCH(ExportFormat, format);
+    QFETCH(QString, expected);
+    RowsSource source({ field(QStringLiteral("id"), FieldType::Integer, 2),
+                          field(QStringLiteral("na,me"), FieldType::String, 8),
+                          field(QStringLiteral("amount"), FieldType::Float, 6),
+                          field(QStringLiteral("raw"), FieldType::Bytes, 2) },
+        { { 1, QStringLiteral("say \"hi\"\r\nbye"), 1.5, QByteArray("\x00\xff", 2) },
+            { 2, QStringLiteral(""), QVariant(), QVariant() },
+            { 3, QStringLiteral(" pad"), -0.25, QVariant() } });
+    Exporter exporter;
+    exporter.format = format;
+    exporter.fileName = m_dir.filePath(QStringLiteral("exact"));
+    exporter.sqlTarget.table = QStringLiteral("we`ird");
+    QCOMPARE(exporter.run(source), qint64(3));
+    QCOMPARE(fileText(exporter.fileName), expected);
+}
+
+void TestExportWriters::fixedFormatsWhateverTheRegionalSettings()
+{
+    FormatSettings saved = formatSettings();
+    formatSettings().setDecimalSeparator(u',');
+    formatSettings().setThousandSeparator(u'.');
+    formatSettings().setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    formatSettings().setDateSeparator(u'/');
+    RowsSource source(
+        { field(QStringLiteral("f"), FieldType::Float), field(QStringLiteral("d"), FieldType::Date),
+            field(QStringLiteral("t"), FieldType::Time) },
+        { { 1234567.5, QDate(2013, 6, 9), QTime(14, 5) } });
+    Exporter exporter;
+    exporter.fileName = m_dir.filePath(QStringLiteral("formats.csv"));
+    exporter.run(source);
+    const QString written = fileText(exporter.fileName);
+    const FormatSettings after = formatSettings();
+    formatSettings() = saved;
+    QCOMPARE(written, QStringLiteral("f,d,t\r\n1234567.5,2013-06-09,14:05:00\r\n"));
+    QCOMPARE(after.decimalSeparator(), QChar(u','));
+    QCOMPARE(after.shortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+}
+
+void TestExportWriters::uncheckedAndMovedFieldsShapeTheFile()
+{
+    RowsSource source({ field(QStringLiteral("a"), FieldType::Integer),
+                          field(QStringLiteral("b"), FieldType::Integer),
+                          field(QStringLiteral("c"), FieldType::Integer) },
+        { { 1, 2, 3 } });
+    Exporter exporter;
+    exporter.fileName = m_dir.filePath(QStringLiteral("shaped.csv"));
+    exporter.fields = source.fields();
+    exporter.fields[1].enabled = false;
+    exporter.fields.swapItemsAt(0, 2);
+    exporter.run(source);
+    QCOMPARE(fileText(exporter.fileName), QStringLiteral("c,a\r\n3,1\r\n"));
+}
+
+void TestExportWriters::safeFileNameKeepsTheFileInItsFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "clientes"
+                           << "clientes";
+    QTest::newRow("slash") << "../../etc/passwd"
+                           << "_._.._etc_passwd";
+    QTest::newRow("backslash") << "a\\b"
+                               << "a_b";
+    QTest::newRow("dot") << ".."
+                         << "_.";
+    QTest::newRow("control") << "a\nb"
+                             << "a_b";
+}
+
+void TestExportWriters::safeFileNameKeepsTheFileInItsFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(Exporter::safeFileName(name), expected);
+}
+
+void TestExportWriters::unwritableFileFailsAndKeepsTheOldOne()
+{
+    const QString path = m_dir.filePath(QStringLiteral("kept.csv"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    // A source that fails halfway: the old file stays whole.
+    class FailingSource : public RowsSource
+    {
+    public:
+        using RowsSource::RowsSource;
+        bool next() override
+        {
+            if (++m_calls > 1)
+                throw ExportError(QStringLiteral("read failed"));
+            return RowsSource::next();
+        }
+        int m_calls = 0;
+    };
+    FailingSource failing({ field(QStringLiteral("a"), FieldType::Integer) }, { { 1 }, { 2 } });
+    Exporter exporter;
+    exporter.fileName = path;
+    QVERIFY_THROWS_EXCEPTION(ExportError, exporter.run(failing));
+    QCOMPARE(fileText(path), QStringLiteral("old"));
+
+    RowsSource rows({ field(QStringLiteral("a"), FieldType::Integer) }, { { 1 } });
+    exporter.fileName = m_dir.filePath(QStringLiteral("no/such/folder/x.csv"));
+    QVERIFY_THROWS_EXCEPTION(ExportError, exporter.run(rows));
+}
+
+void TestExportWriters::jsonParsesBackToTheServersValues()
+{
+    REQUIRE_TEST_SERVER();
+    Exporter exporter;
+    exporter.format = ExportFormat::SimpleJson;
+    exporter.fileName = m_dir.filePath(QStringLiteral("rows.json"));
+    QCOMPARE(exportTable(*m_connection, exporter), qint64(5));
+    QFile file(exporter.fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray rows = document.array();
+    QCOMPARE(rows.size(), m_rows.rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        const QJsonObject object = rows.at(r).toObject();
+        for (int c = 0; c < m_rows.columns.size(); ++c) {
+            const ColumnInfo &column = m_rows.columns.at(c);
+            const QVariant &value = m_rows.rows.at(r).at(c);
+            const QJsonValue json = object.value(column.name);
+            const QByteArray where = QStringLiteral("row %1 %2").arg(r).arg(column.name).toUtf8();
+            if (value.isNull()) {
+                QVERIFY2(json.isNull(), where);
+            } else if (json.isString()) {
+                QCOMPARE(json.toString(), expectedText(value, column.type));
+            } else if (json.isBool()) {
+                QCOMPARE(json.toBool(), value.toBool());
+            } else {
+                QVERIFY2(json.isDouble(), where);
+                QCOMPARE(json.toDouble(), value.toDouble());
+            }
+        }
+    }
+}
+
+void TestExportWriters::xmlParsesBackToTheServersValues_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("simple xml") << ExportFormat::SimpleXml;
+    QTest::newRow("xml with xsd") << ExportFormat::XmlWithXsd;
+}
+
+void TestExportWriters::xmlParsesBackToTheServersValues()
+{
+    REQUIRE_TEST_SERVER();
+    QFETCH(ExportFormat, format);
+    Exporter exporter;
+    exporter.format = format;
+    exporter.fileName = m_dir.filePath(QStringLiteral("rows.xml"));
+    QCOMPARE(exportTable(*m_connection, exporter), qint64(5));
+    QFile file(exporter.fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    int row = -1;
+    int column = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"dataset")
+            continue;
+        if (xml.name() == u"row") {
+            ++row;
+            column = 0;
+            continue;
+        }
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const bool isNull = attributes.value(QStringLiteral("null")) == u"true"
+            || attributes.value(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"),
+                   QStringLiteral("nil"))
+                == u"true";
+        const bool hex = attributes.value(QStringLiteral("encoding")) == u"hex";
+        QString text = xml.readElementText();
+        QVERIFY2(row >= 0 && row < m_rows.rows.size(), qPrintable(text));
+        const QVariant &value = m_rows.rows.at(row).at(column);
+        const ColumnInfo &info = m_rows.columns.at(column);
+        if (format == ExportFormat::SimpleXml)
+            QCOMPARE(attributes.value(QStringLiteral("name")).toString(), info.name);
+        QCOMPARE(isNull, value.isNull());
+        if (!value.isNull()) {
+            if (hex && value.typeId() == QMetaType::QString)
+                text = QString::fromUtf8(QByteArray::fromHex(text.toLatin1()));
+            QString expected = expectedText(value, info.type);
+            if (format == ExportFormat::XmlWithXsd && info.type == FieldType::Boolean)
+                expected = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+            QCOMPARE(text, expected);
+        }
+        ++column;
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(row, 4);
+}
+
+void TestExportWriters::xsdValidatesTheXml()
+{
+    REQUIRE_TEST_SERVER();
+    Exporter exporter;
+    exporter.format = ExportFormat::XmlWithXsd;
+    exporter.fileName = m_dir.filePath(QStringLiteral("typed.xml"));
+    exportTable(*m_connection, exporter);
+    const QString schema = m_dir.filePath(QStringLiteral("typed.xsd"));
+    QVERIFY(QFile::exists(schema));
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"),
+        { QStringLiteral("--noout"), QStringLiteral("--schema"), schema, exporter.fileName });
+    QVERIFY2(xmllint.waitForFinished(60000), "xmllint (libxml2-utils) must be installed");
+    QVERIFY2(xmllint.exitStatus() == QProcess::NormalExit && xmllint.exitCode() == 0,
+        xmllint.readAllStandardError().constData());
+}
+
+void TestExportWriters::sqlExportLoadsBackToIdenticalRows_data()
+{
+    QTest::addColumn<QString>("sqlMode");
+    QTest::newRow("backslash escapes") << QString();
+    QTest::newRow("no backslash escapes") << QStringLiteral("NO_BACKSLASH_ESCAPES");
+}
+
+void TestExportWriters::sqlExportLoadsBackToIdenticalRows()
+{
+    REQUIRE_TEST_SERVER();
+    QFETCH(QString, sqlMode);
+    const SessionSqlMode mode(*m_connection, sqlMode);
+    const QString copy = QStringLiteral("export copy`s");
+    m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS ") + quoteIdentifier(copy));
+    m_connection->executeDirect(QStringLiteral("CREATE TABLE ") + quoteIdentifier(copy)
+        + QStringLiteral(" LIKE export_hostile"));
+    Exporter exporter;
+    exporter.format = ExportFormat::Sql;
+    exporter.fileName = m_dir.filePath(QStringLiteral("rows.sql"));
+    exporter.sqlTarget.table = copy;
+    exporter.sqlTarget.backslashMode = m_connection->backslashMode();
+    exportTable(*m_connection, exporter);
+
+    ScriptProcessor script(m_connection.get());
+    script.setScriptFile(exporter.fileName);
+    QCOMPARE(script.execute(), qsizetype(5));
+    const ResultSet copied = fixtureRows(*m_connection, copy);
+    QCOMPARE(copied.rows, m_rows.rows);
+}
+
+QTEST_GUILESS_MAIN(TestExportWriters)
+#include "tst_export_writers.moc"
