@@ -225,14 +225,20 @@ void TfCriarBancoPostgresql::CheckBox1Change()
     CheckBox2->setEnabled(CheckBox1->isChecked());
 }
 
+bool TfCriarBancoPostgresql::BitBtn2KeyDown(int key)
+{
+    if (key != Qt::Key_Tab)
+        return false;
+    (Notebook1->currentWidget() == Page1 ? static_cast<QWidget *>(edHost) : edNome)
+        ->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 bool TfCriarBancoPostgresql::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == BitBtn2 && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab) {
-        (Notebook1->currentWidget() == Page1 ? static_cast<QWidget *>(edHost) : edNome)
-            ->setFocus(Qt::TabFocusReason);
+        && BitBtn2KeyDown(static_cast<QKeyEvent *>(event)->key()))
         return true;
-    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -28,6 +28,8 @@ public:
     // Connects while the first page shows, creates while the second does.
     void BitBtn1Click();
     void BitBtn3Click();
+    // Tab on the cancel button goes back to the page's first field; true when it was taken.
+    bool BitBtn2KeyDown(int key);
     void CheckBox1Change();
 
     // The connection type label that chooses the PostgreSQL protocol.
