@@ -32,3 +32,15 @@ void setBannerTitleFont(QLabel *title)
     font.setPointSizeF(font.pointSizeF() * 1.4);
     title->setFont(font);
 }
+
+void addBannerHeader(QDialog *dialog, QVBoxLayout *body, QLabel *&title, const char *titleName,
+    QLabel *&subtitle, const char *subtitleName, const QString &titleText,
+    const QString &subtitleText)
+{
+    title = named(new QLabel(titleText, dialog), titleName);
+    setBannerTitleFont(title);
+    subtitle = named(new QLabel(subtitleText, dialog), subtitleName);
+    body->addWidget(title);
+    body->addWidget(subtitle);
+    body->addSpacing(6);
+}

@@ -120,3 +120,40 @@ QString dropDatabasesScript(const QStringList &names, const QString &engineFamil
             + QStringLiteral(";") + lineEnd;
     return script;
 }
+
+QString createPostgresDatabaseStatement(
+    const Connection &connection, const PostgresDatabaseOptions &options)
+{
+    const QString engine = QStringLiteral("postgresql");
+    const QString lineEnd = QStringLiteral("\r\n");
+    QString statement
+        = QStringLiteral("CREATE DATABASE ") + quoteIdentifier(options.name, engine) + lineEnd;
+    const auto line
+        = [&](const QString &text) { statement += QStringLiteral("  ") + text + lineEnd; };
+    if (!options.encoding.isEmpty())
+        line(QStringLiteral("WITH ENCODING=") + quoteLiteral(connection, options.encoding));
+    if (!options.owner.isEmpty())
+        line(QStringLiteral("OWNER=") + quoteIdentifier(options.owner, engine));
+    if (!options.templateName.isEmpty())
+        line(QStringLiteral("TEMPLATE=") + quoteIdentifier(options.templateName, engine));
+    if (options.connectionLimit)
+        line(QStringLiteral("CONNECTION LIMIT=") + QString::number(*options.connectionLimit));
+    if (!options.tablespace.isEmpty())
+        line(QStringLiteral("TABLESPACE=") + quoteIdentifier(options.tablespace, engine));
+    return statement + u';';
+}
+
+std::optional<int> connectionLimitOf(const QString &text, bool *valid)
+{
+    *valid = true;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int limit = trimmed.toInt(&ok);
+    if (!ok || limit < -1) {
+        *valid = false;
+        return std::nullopt;
+    }
+    return limit;
+}

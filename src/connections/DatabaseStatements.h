@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <span>
 
 class Connection;
@@ -34,4 +35,26 @@ QString createDatabaseStatement(const Connection &connection, const QString &nam
 // The script that drops the databases `names` in this order, one "DROP DATABASE" line each
 // with the name quoted for the engine family; for "postgresql" it first ends the open
 // transaction. Every line ends with CR LF.
+// What a new PostgreSQL database is made with; empty texts (and no limit) are left out.
+struct PostgresDatabaseOptions
+{
+    QString name;
+    QString encoding;
+    QString owner;
+    QString templateName;
+    std::optional<int> connectionLimit;
+    QString tablespace;
+};
+
+// CREATE DATABASE for PostgreSQL: the quoted name on the first line, then one line of two
+// blanks each, in this order, for what is given: "WITH ENCODING=" and the literal, OWNER=,
+// TEMPLATE= with quoted names, "CONNECTION LIMIT=" and the number, TABLESPACE= with the
+// quoted name; every line ends with CR LF and ";" stands alone last.
+QString createPostgresDatabaseStatement(
+    const Connection &connection, const PostgresDatabaseOptions &options);
+
+// The connection limit as typed: nothing for a blank text, the number for a whole number
+// from -1 (no limit) up, and false in `*valid` for anything else.
+std::optional<int> connectionLimitOf(const QString &text, bool *valid);
+
 QString dropDatabasesScript(const QStringList &names, const QString &engineFamily);

@@ -2,12 +2,14 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 #include "platform/os/SecretStore.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QHeaderView>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <vector>
@@ -102,4 +104,35 @@ KeptPassword keepPasswordOfAddedRow(
         && !savedPassword(identity.name, identity.type).isEmpty())
         return { QString(), true };
     return keepSavedPassword(identity, password);
+}
+
+void registerCreatedDatabase(
+    Query &hosts, Connection &settings, const DatabaseRegistration &registration)
+{
+    const int row = hosts.isActive() ? hosts.recNo() : -1;
+    const ControlsDisabled quiet(hosts);
+    const SavedConnection identity { registration.name, registration.type };
+    const KeptPassword kept = keepPasswordOfAddedRow(settings, identity, registration.password);
+    hosts.close();
+    hosts.open();
+    hosts.append();
+    const auto cancelUnposted = qScopeGuard([&hosts] {
+        if (hosts.isEditing())
+            hosts.cancel();
+    });
+    hosts.setValue(u"tipo", identity.type);
+    hosts.setValue(u"nome", identity.name);
+    hosts.setValue(u"host", registration.host);
+    hosts.setValue(u"porta", registration.port);
+    hosts.setValue(u"login", registration.login);
+    hosts.setValue(u"senha", kept.column);
+    hosts.setValue(u"charset", registration.charset);
+    hosts.setValue(u"collation", registration.collation);
+    hosts.setValue(u"banco", registration.database);
+    hosts.setValue(u"status", QStringLiteral("salvo"));
+    hosts.post();
+    hosts.close();
+    hosts.open();
+    if (row >= 0 && !hosts.isEmpty())
+        hosts.moveTo(row);
 }

@@ -7,6 +7,7 @@
 class Connection;
 class DataGrid;
 class Dataset;
+class Query;
 
 // The saved connections of the settings database ("hosts") as both their grids use them: the
 // main window's list and the connection manager's. Nothing here shows a window.
@@ -63,3 +64,25 @@ KeptPassword keepSavedPassword(const SavedConnection &identity, const QString &p
 // it is, neither replaced nor erased, and the new row shares it.
 KeptPassword keepPasswordOfAddedRow(
     Connection &settings, const SavedConnection &identity, const QString &password);
+
+// A database one of the create-database dialogs made, to be kept as a saved connection.
+struct DatabaseRegistration
+{
+    QString type; // the connection type label ("tipo")
+    QString name;
+    QString host;
+    QString port;
+    QString login;
+    QString password; // empty when the user did not want it kept
+    QString charset;
+    QString collation;
+    QString database;
+};
+
+// Adds the row to "hosts" through `hosts` (the settings table as the grids show it): the table
+// is reopened, the row appended and posted with the status "salvo", the table reopened again
+// and put back on the row it showed before, its controls quiet meanwhile. The password goes
+// where keepPasswordOfAddedRow() puts it. A row the settings file refuses is not left half
+// entered.
+void registerCreatedDatabase(
+    Query &hosts, Connection &settings, const DatabaseRegistration &registration);

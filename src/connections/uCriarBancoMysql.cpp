@@ -4,6 +4,8 @@
 #include "DatabaseStatements.h"
 #include "SavedConnections.h"
 #include "uConectar.h"
+#include "uCriarBancoPostgresql.h"
+#include "uCriarBancoSqlite.h"
 
 #include "core/ErrorHandler.h"
 #include "core/LanguageTexts.h"
@@ -21,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -45,28 +46,18 @@ TfCriarBancoMysql::TfCriarBancoMysql(QWidget *parent)
 
 void TfCriarBancoMysql::buildWindow()
 {
-    auto make = [this](auto *widget, const char *name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
-
     QVBoxLayout *body = bannerDialogBody(this, Image3, "Image3");
-    Label2 = make(new QLabel(this), "Label2");
-    setBannerTitleFont(Label2);
-    Label13 = make(new QLabel(this), "Label13");
-    Label1 = make(new QLabel(this), "Label1");
+    addBannerHeader(this, body, Label2, "Label2", Label13, "Label13");
+    Label1 = named(new QLabel(this), "Label1");
     Label1->setWordWrap(true);
-    body->addWidget(Label2);
-    body->addWidget(Label13);
-    body->addSpacing(6);
     body->addWidget(Label1);
     body->addSpacing(6);
 
     auto *fields = new QFormLayout;
     auto field
         = [&](QLabel *&label, const char *labelName, QLineEdit *&edit, const char *editName) {
-              label = make(new QLabel(this), labelName);
-              edit = make(new QLineEdit(this), editName);
+              label = named(new QLabel(this), labelName);
+              edit = named(new QLineEdit(this), editName);
               fields->addRow(label, edit);
           };
     field(Label10, "Label10", edNome, "edNome");
@@ -79,16 +70,16 @@ void TfCriarBancoMysql::buildWindow()
     edPorta->setText(QStringLiteral("3306"));
     edLogin->setText(QStringLiteral("root"));
     auto list = [&](QLabel *&label, const char *labelName, QComboBox *&box, const char *boxName) {
-        label = make(new QLabel(this), labelName);
-        box = make(new QComboBox(this), boxName);
+        label = named(new QLabel(this), labelName);
+        box = named(new QComboBox(this), boxName);
         box->setMaxVisibleItems(20);
         fields->addRow(label, box);
     };
     list(Label11, "Label11", cbCharset, "cbCharset");
     list(Label12, "Label12", cbCollation, "cbCollation");
-    CheckBox1 = make(new QCheckBox(this), "CheckBox1");
+    CheckBox1 = named(new QCheckBox(this), "CheckBox1");
     CheckBox1->setChecked(true);
-    CheckBox2 = make(new QCheckBox(this), "CheckBox2");
+    CheckBox2 = named(new QCheckBox(this), "CheckBox2");
     CheckBox2->setChecked(true);
     fields->addRow(QString(), CheckBox1);
     fields->addRow(QString(), CheckBox2);
@@ -96,8 +87,8 @@ void TfCriarBancoMysql::buildWindow()
     body->addStretch(1);
 
     auto *bar = new QHBoxLayout;
-    BitBtn1 = make(new QPushButton(this), "BitBtn1");
-    BitBtn2 = make(new QPushButton(this), "BitBtn2");
+    BitBtn1 = named(new QPushButton(this), "BitBtn1");
+    BitBtn2 = named(new QPushButton(this), "BitBtn2");
     BitBtn1->setAutoDefault(false);
     BitBtn2->setAutoDefault(false);
     bar->addStretch(1);
@@ -211,36 +202,11 @@ void TfCriarBancoMysql::registerConnection()
 {
     if (!dm)
         return;
-    Query &hosts = *dm->tbHosts;
-    const int row = hosts.isActive() ? hosts.recNo() : -1;
-    const ControlsDisabled quiet(hosts);
     const QString database = edNome->text().trimmed();
-    const SavedConnection identity { database + u'@' + edHost->text(), TipoConexao };
-    const KeptPassword kept = keepPasswordOfAddedRow(
-        *dm->dbVexaAdmin, identity, CheckBox2->isChecked() ? edSenha->text() : QString());
-    hosts.close();
-    hosts.open();
-    hosts.append();
-    // A row the settings file refuses is not left half-entered.
-    const auto cancelUnposted = qScopeGuard([&hosts] {
-        if (hosts.isEditing())
-            hosts.cancel();
-    });
-    hosts.setValue(u"tipo", identity.type);
-    hosts.setValue(u"nome", identity.name);
-    hosts.setValue(u"host", edHost->text());
-    hosts.setValue(u"porta", edPorta->text());
-    hosts.setValue(u"login", edLogin->text());
-    hosts.setValue(u"senha", kept.column);
-    hosts.setValue(u"charset", cbCharset->currentText());
-    hosts.setValue(u"collation", cbCollation->currentText());
-    hosts.setValue(u"banco", database);
-    hosts.setValue(u"status", QStringLiteral("salvo"));
-    hosts.post();
-    hosts.close();
-    hosts.open();
-    if (row >= 0 && !hosts.isEmpty())
-        hosts.moveTo(row);
+    registerCreatedDatabase(*dm->tbHosts, *dm->dbVexaAdmin,
+        { TipoConexao, database + u'@' + edHost->text(), edHost->text(), edPorta->text(),
+            edLogin->text(), CheckBox2->isChecked() ? edSenha->text() : QString(),
+            cbCharset->currentText(), cbCollation->currentText(), database });
 }
 
 void TfCriarBancoMysql::BitBtn2Click()
@@ -250,8 +216,16 @@ void TfCriarBancoMysql::BitBtn2Click()
 
 void openCreateDatabaseDialog(const QString &connectionType)
 {
-    if (!connectionType.contains(u"MySQL"))
-        return;
-    TfCriarBancoMysql dialog;
-    Dialogs::execDialog(dialog);
+    if (connectionType.contains(u"MySQL")) {
+        TfCriarBancoMysql dialog;
+        Dialogs::execDialog(dialog);
+    } else if (connectionType.contains(u"PostgreSQL")) {
+        TfCriarBancoPostgresql dialog;
+        dialog.TipoServidor = connectionType;
+        Dialogs::execDialog(dialog);
+    } else if (connectionType.contains(u"SQLite")) {
+        TfCriarBancoSqlite dialog;
+        Dialogs::execDialog(dialog);
+    }
+    // Firebird and InterBase types have no create-database dialog yet.
 }

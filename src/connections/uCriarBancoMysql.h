@@ -60,6 +60,6 @@ private:
 };
 
 // The connection manager's create-database action: the dialog for a connection type, with
-// its own defaults, on the `ConexaoAuxiliar` the manager made ready. Only MariaDB/MySQL types
-// have one; the others open nothing.
+// its own defaults, on the `ConexaoAuxiliar` the manager made ready: MariaDB/MySQL, PostgreSQL
+// (told the type) or SQLite by what the label contains; other types open nothing.
 void openCreateDatabaseDialog(const QString &connectionType);

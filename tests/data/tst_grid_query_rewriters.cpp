@@ -492,8 +492,10 @@ void TstGridQueryRewriters::quickFilterCondition()
     QFETCH(QString, fields);
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(
-        ::quickFilterCondition(fieldsFrom(fields), text, engine, BackslashMode::Escape), expected);
+    // Each engine in the mode its server starts a session in.
+    const BackslashMode mode
+        = engine == u"postgresql" ? BackslashMode::Ordinary : BackslashMode::Escape;
+    QCOMPARE(::quickFilterCondition(fieldsFrom(fields), text, engine, mode), expected);
 }
 
 void TstGridQueryRewriters::replaceQuickFilter_data()

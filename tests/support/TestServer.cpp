@@ -55,6 +55,50 @@ std::unique_ptr<Connection> connect(const QString &db)
 
 } // namespace TestServer
 
+namespace PostgresTestServer {
+
+bool available()
+{
+    return qEnvironmentVariableIsSet("VEXA_TEST_PG_HOST")
+        && qEnvironmentVariableIsSet("VEXA_TEST_PG_PORT");
+}
+QString host()
+{
+    return qEnvironmentVariable("VEXA_TEST_PG_HOST");
+}
+int port()
+{
+    return qEnvironmentVariableIntValue("VEXA_TEST_PG_PORT");
+}
+QString user()
+{
+    return qEnvironmentVariable("VEXA_TEST_PG_USER", QStringLiteral("postgres"));
+}
+QString password()
+{
+    return qEnvironmentVariable("VEXA_TEST_PG_PASSWORD");
+}
+
+void configure(Connection &connection, const QString &database)
+{
+    connection.setProtocol(QStringLiteral("postgresql-9"));
+    connection.setHostName(host());
+    connection.setPort(port());
+    connection.setUser(user());
+    connection.setPassword(password());
+    connection.setDatabase(database);
+}
+
+std::unique_ptr<Connection> connect(const QString &database)
+{
+    auto connection = std::make_unique<Connection>();
+    configure(*connection, database);
+    connection->connect();
+    return connection;
+}
+
+} // namespace PostgresTestServer
+
 SessionSqlMode::SessionSqlMode(Connection &connection, const QString &mode)
     : m_connection(connection)
     , m_previous(connection.query(QStringLiteral("SELECT @@SESSION.sql_mode"))

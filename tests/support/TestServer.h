@@ -24,6 +24,22 @@ void configure(Connection &connection, const QString &database = database());
 
 } // namespace TestServer
 
+// The throwaway PostgreSQL server that ./test starts beside it (scripts/testpg-start), reached
+// as its superuser; its details arrive through the VEXA_TEST_PG_* variables.
+namespace PostgresTestServer {
+
+bool available();
+QString host();
+int port();
+QString user();
+QString password();
+
+// A connected Connection to the server (protocol "postgresql-9"), on `database`.
+std::unique_ptr<Connection> connect(const QString &database = QStringLiteral("postgres"));
+void configure(Connection &connection, const QString &database = QStringLiteral("postgres"));
+
+} // namespace PostgresTestServer
+
 // Puts a session in another sql_mode for as long as it lives, then gives it its own back.
 class SessionSqlMode
 {
@@ -46,5 +62,16 @@ private:
             if (qEnvironmentVariableIsSet("VEXA_TEST_REQUIRE_SERVER"))                             \
                 QFAIL("the test server is not configured (VEXA_TEST_DB_* missing)");               \
             QSKIP("no test server: run ./test or source the env file of scripts/testdb-start");    \
+        }                                                                                          \
+    } while (false)
+
+// The same for the PostgreSQL test server.
+#define REQUIRE_POSTGRES_TEST_SERVER()                                                             \
+    do {                                                                                           \
+        if (!PostgresTestServer::available()) {                                                    \
+            if (qEnvironmentVariableIsSet("VEXA_TEST_REQUIRE_SERVER"))                             \
+                QFAIL("the PostgreSQL test server is not configured (VEXA_TEST_PG_* missing)");    \
+            QSKIP("no PostgreSQL test server: run ./test or source the env file of "               \
+                  "scripts/testpg-start");                                                         \
         }                                                                                          \
     } while (false)

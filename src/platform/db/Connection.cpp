@@ -36,6 +36,23 @@ QString ConnectionSettings::property(const QString &key) const
     return propertyFrom(properties, key);
 }
 
+const char *isolationLevelName(Connection::Isolation isolation)
+{
+    switch (isolation) {
+    case Connection::Isolation::None:
+        break;
+    case Connection::Isolation::ReadUncommitted:
+        return "READ UNCOMMITTED";
+    case Connection::Isolation::ReadCommitted:
+        return "READ COMMITTED";
+    case Connection::Isolation::RepeatableRead:
+        return "REPEATABLE READ";
+    case Connection::Isolation::Serializable:
+        return "SERIALIZABLE";
+    }
+    return nullptr;
+}
+
 Connection::Connection() = default;
 
 Connection::~Connection()
@@ -109,6 +126,8 @@ void Connection::openSession(const QString &database)
         session = createMariaDbDriver(settings);
     } else if (family == u"sqlite") {
         session = createSqliteDriver(settings);
+    } else if (family == u"postgresql") {
+        session = createPostgresDriver(settings);
     } else if (family.isEmpty()) {
         throw SqlError(QStringLiteral("unknown protocol \"%1\"").arg(m_protocol));
     } else {
@@ -215,7 +234,7 @@ BackslashMode Connection::backslashMode() const
 {
     if (m_driver && m_driver->isAlive())
         return m_driver->backslashMode();
-    return BackslashMode::Escape;
+    return engineFamily() == u"postgresql" ? BackslashMode::Ordinary : BackslashMode::Escape;
 }
 
 QString Connection::currentDatabase()

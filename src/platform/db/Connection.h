@@ -26,8 +26,8 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // "mysql-5" (also any "mysql…" or "mariadb…" protocol) and "sqlite-3" are served;
-    // the engine families are told apart by engineFamily().
+    // "mysql-5" (also any "mysql…" or "mariadb…" protocol), "sqlite-3" and "postgresql…" are
+    // served; the engine families are told apart by engineFamily().
     void setProtocol(const QString &protocol) { m_protocol = protocol; }
     QString protocol() const { return m_protocol; }
     // "mysql", "sqlite", "postgresql", "firebird", or empty for an unknown protocol.
@@ -100,17 +100,17 @@ public:
     QStringList catalogNames();
     QString serverVersion();
     // Escapes a text for use between single quotes: quoteLiteral(connection, text) without
-    // its quotes. Without a connection, the server's default mode: quotes and backslashes
-    // doubled.
+    // its quotes. Without a connection, the engine's default mode (for MariaDB/MySQL quotes
+    // and backslashes doubled).
     QString escapeString(const QString &text) const;
     // How the server reads a backslash in a literal now, from the status it sent with its
-    // last answer (a SET sql_mode takes effect on the next call); BackslashMode::Escape
-    // without a connection.
+    // last answer (a SET sql_mode takes effect on the next call). Without a connection, the
+    // engine's default: BackslashMode::Ordinary for PostgreSQL, Escape for the others.
     BackslashMode backslashMode() const;
     // The database the session is using now (mysql: SELECT DATABASE()).
     QString currentDatabase();
 
-    // The driver's native handle (MYSQL*, sqlite3*) for code that needs the client
+    // The driver's native handle (MYSQL*, sqlite3*, PGconn*) for code that needs the client
     // library directly; nullptr when not connected.
     void *nativeHandle() const;
 

@@ -37,7 +37,9 @@ QString quoteLiteral(const QString &text, const QString &engineFamily, Backslash
     QString result;
     result.reserve(text.size() + 2);
     result.append(u'\'');
-    const bool backslashEscapes = engineFamily == u"mysql" && mode == BackslashMode::Escape;
+    // PostgreSQL reads backslashes as escapes too when standard_conforming_strings is off.
+    const bool backslashEscapes = (engineFamily == u"mysql" || engineFamily == u"postgresql")
+        && mode == BackslashMode::Escape;
     for (const QChar c : text) {
         if (c == u'\'' || (backslashEscapes && c == u'\\'))
             result.append(c);
@@ -49,7 +51,9 @@ QString quoteLiteral(const QString &text, const QString &engineFamily, Backslash
 
 QString quoteLiteral(const QString &text, const QString &engineFamily)
 {
-    return quoteLiteral(text, engineFamily, BackslashMode::Escape);
+    // PostgreSQL's default (standard_conforming_strings on) reads backslashes as themselves.
+    return quoteLiteral(text, engineFamily,
+        engineFamily == u"postgresql" ? BackslashMode::Ordinary : BackslashMode::Escape);
 }
 
 QString quoteLiteral(const Connection &connection, const QString &text)

@@ -24,9 +24,10 @@ enum class BackslashMode { Escape, Ordinary };
 // connection's engine and of the backslash mode its server reports at this call.
 QString quoteLiteral(const Connection &connection, const QString &text);
 
-// 'text' with single quotes doubled; for "mysql" under BackslashMode::Escape backslashes are
-// doubled too. For text that goes on no connection (a file that sets its own SQL_MODE, the
-// settings database): the caller names the mode the text will be read in.
+// 'text' with single quotes doubled; for "mysql" and "postgresql" under BackslashMode::Escape
+// (PostgreSQL: standard_conforming_strings off) backslashes are doubled too. For text that goes on
+// no connection (a file that sets its own SQL_MODE, the settings database): the caller names the
+// mode the text will be read in.
 QString quoteLiteral(const QString &text, const QString &engineFamily, BackslashMode mode);
-// The same in the server's default mode.
+// The same in the engine's default mode (Ordinary for "postgresql", Escape for the others).
 QString quoteLiteral(const QString &text, const QString &engineFamily = QStringLiteral("mysql"));

@@ -25,6 +25,9 @@ struct ConnectionSettings
     QString property(const QString &key) const;
 };
 
+// The SQL name of an isolation level ("READ COMMITTED"); null for Isolation::None.
+const char *isolationLevelName(Connection::Isolation isolation);
+
 // One open session of an engine. A driver is connected for its whole life: the
 // constructor of a concrete driver opens the session (throwing SqlError when it cannot),
 // the destructor closes it. Private to the database layer; callers use Connection.
@@ -58,3 +61,4 @@ public:
 
 std::unique_ptr<ConnectionDriver> createMariaDbDriver(const ConnectionSettings &settings);
 std::unique_ptr<ConnectionDriver> createSqliteDriver(const ConnectionSettings &settings);
+std::unique_ptr<ConnectionDriver> createPostgresDriver(const ConnectionSettings &settings);

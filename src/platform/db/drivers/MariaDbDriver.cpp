@@ -570,24 +570,9 @@ void MariaDbDriver::readRow(MYSQL_ROW row, const unsigned long *lengths,
 
 void MariaDbDriver::setIsolation(Connection::Isolation isolation)
 {
-    const char *level = nullptr;
-    switch (isolation) {
-    case Connection::Isolation::None:
-        return;
-    case Connection::Isolation::ReadUncommitted:
-        level = "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED";
-        break;
-    case Connection::Isolation::ReadCommitted:
-        level = "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED";
-        break;
-    case Connection::Isolation::RepeatableRead:
-        level = "SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ";
-        break;
-    case Connection::Isolation::Serializable:
-        level = "SET SESSION TRANSACTION ISOLATION LEVEL SERIALIZABLE";
-        break;
-    }
-    runInternal(level);
+    if (const char *level = isolationLevelName(isolation))
+        runInternal(
+            QByteArray("SET SESSION TRANSACTION ISOLATION LEVEL ").append(level).constData());
 }
 
 void MariaDbDriver::setAutoCommit(bool on)
