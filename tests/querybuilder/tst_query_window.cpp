@@ -242,9 +242,10 @@ private slots:
             DialogSeamTesting::queueFileName(path + ".qb");
             form.btnOpen->click();
             QCOMPARE(boxes(), before);
-            QCOMPARE(form.QBColumns->fieldColumns().size(), columns.size());
+            const QList<QBColumnItem> opened = form.QBColumns->fieldColumns();
+            QCOMPARE(opened.size(), columns.size());
             for (int i = 0; i < columns.size(); ++i) {
-                const QBColumnItem &column = form.QBColumns->fieldColumns().at(i);
+                const QBColumnItem &column = opened.at(i);
                 QCOMPARE(column.field, columns.at(i).field);
                 QCOMPARE(column.show, columns.at(i).show);
                 QCOMPARE(column.sort, columns.at(i).sort);
