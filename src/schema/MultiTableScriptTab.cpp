@@ -440,9 +440,20 @@ void TfCriarMultiTabelas::btAjudaClick()
 
 bool TfCriarMultiTabelas::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
-        && FormKeyDown(static_cast<QKeyEvent *>(event)))
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (FormKeyDown(key))
         return true;
+    // Esc of the editor's menu closes the window, unless the completion is open: then it is
+    // the completion's.
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier
+        && !SynCompletion1->isOpen()) {
+        key->accept();
+        if (event->type() == QEvent::KeyPress)
+            mSair->trigger();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

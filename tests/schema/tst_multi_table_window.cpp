@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -80,6 +81,7 @@ private slots:
     void runLeavesTheDesignAlone();
     void scriptKeysOnlyOnTheScriptTab();
     void replaceAllCountsInTheWindowsText();
+    void saveWritesTheEditorsText();
     void completionOffersTablesColumnsAndTemplates();
     void closeProtocol_data();
     void closeProtocol();
@@ -618,6 +620,11 @@ void TestMultiTableWindow::scriptKeysOnlyOnTheScriptTab()
     QVERIFY(window->mRecortar->isEnabled());
     window->btedConvMaiuscula->click();
     QCOMPARE(window->EditorSQL->text(), QStringLiteral("SELECT 1;\n  -- select 2;"));
+    // Esc in the editor closes the window, through its question about the design.
+    DialogSeamTesting::queueButton(QMessageBox::Yes);
+    QTest::keyClick(window->EditorSQL, Qt::Key_Escape);
+    QCOMPARE(shownBoxTexts(), QStringList { "Close and lose the design?" });
+    QTRY_VERIFY(m_window.isNull());
 }
 
 void TestMultiTableWindow::replaceAllCountsInTheWindowsText()
@@ -637,6 +644,21 @@ void TestMultiTableWindow::replaceAllCountsInTheWindowsText()
     window->btedLocalizar->click();
     QVERIFY(window->FindDialog1->isVisible());
     QVERIFY(!window->ReplaceDialog1->isVisible());
+}
+
+void TestMultiTableWindow::saveWritesTheEditorsText()
+{
+    TfCriarMultiTabelas *window = designedTable("saved");
+    showScriptTab();
+    window->EditorSQL->setText(QStringLiteral("select 1;\nselect 2;"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath("out.sql");
+    DialogSeamTesting::queueFileName(path);
+    QTest::keyClick(window->EditorSQL, Qt::Key_S, Qt::ControlModifier);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("select 1;\r\nselect 2;\r\n"));
+    QCOMPARE(window->EditorSQL->text(), QStringLiteral("select 1;\nselect 2;"));
 }
 
 void TestMultiTableWindow::completionOffersTablesColumnsAndTemplates()
