@@ -8,6 +8,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlError.h"
+#include "platform/editor/SqlEditor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "schema/DesignGridDelegate.h"
@@ -128,14 +129,15 @@ TfCriarMultiTabelas::TfCriarMultiTabelas(QWidget *owner)
     PageControl1 = named(new QTabWidget(this), "PageControl1");
     layout->addWidget(PageControl1, 1);
     buildDesignTab();
-    // The script tab's editor and runs come with their own commands; until then it is a
-    // place holder that cannot be chosen.
     TabSheet2 = named(new QWidget(PageControl1), "TabSheet2");
-    PageControl1->setTabEnabled(PageControl1->addTab(TabSheet2, QString()), false);
+    PageControl1->addTab(TabSheet2, QString());
+    buildScriptTab();
     buildStatusBar(layout);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() == TabSheet1)
             TabSheet1Show();
+        else if (PageControl1->currentWidget() == TabSheet2)
+            TabSheet2Show();
     });
     resize(1000, 640);
     FormCreate();
@@ -213,7 +215,7 @@ void TfCriarMultiTabelas::buildDesignTab()
     button(SpeedButton6, "SpeedButton6", "document-save", &TfCriarMultiTabelas::SpeedButton6Click);
     bar->addStretch(1);
     btAjuda = named(new QToolButton(TabSheet1), "btAjuda");
-    btAjuda->setEnabled(false); // the help pages come later
+    connect(btAjuda, &QToolButton::clicked, this, &TfCriarMultiTabelas::btAjudaClick);
     bar->addWidget(btAjuda);
     SpeedButton8 = named(new QToolButton(TabSheet1), "SpeedButton8");
     SpeedButton8->setIcon(Icons::icon(Icons::Picture::Exit));
@@ -382,7 +384,9 @@ void TfCriarMultiTabelas::FormShow()
                  static_cast<QWidget *>(Label7), static_cast<QWidget *>(cbEngine) })
             control->hide();
         MultiCreateTables->setDisplayLabel(u"atributos", QStringLiteral("Subtipo"));
+        Timer1->start();
     }
+    MontaListaCompletar();
 }
 
 void TfCriarMultiTabelas::showEvent(QShowEvent *event)
@@ -692,28 +696,11 @@ void TfCriarMultiTabelas::SpeedButton6Click()
         edNomeTabela->setFocus();
         return;
     }
-    try {
-        ProcessadorScript->clear();
-        ProcessadorScript->setConnection(Conexao.get());
-        QString script;
-        if (TipoBanco == u"mysql")
-            script = MontaScriptTabelaMySQL();
-        else if (TipoBanco == u"postgresql")
-            script = MontaScriptTabelaPostgreSQL();
-        else if (TipoBanco == u"firebird")
-            script = MontaScriptTabelaFirebird();
-        else if (TipoBanco == u"sqlite")
-            script = QStringLiteral("BEGIN TRANSACTION;") + crlf + MontaScriptTabelaSQLite() + crlf
-                + QStringLiteral("; COMMIT;");
-        ProcessadorScript->setScript(script);
-        ProcessadorScript->execute();
-    } catch (const SqlError &error) {
-        Dialogs::messageBoxText(textOf("dctab_c5") + crlf + crlf + error.message(), textOf("erro"),
-            QMessageBox::Critical);
+    if (!runScript(generatedScript()))
         return;
-    }
-    Dialogs::messageBox(u"dctab_c4", u"mensagem", QMessageBox::Information);
+    EditorSQL->loadText(QString());
     ScriptAlterado = false;
+    setUndoRedoEnabled(false, false);
     MultiCreateTables->close();
     MultiCreateTables->open();
     ListaTabelas += QStringLiteral(",\"") + edNomeTabela->text() + u'"';

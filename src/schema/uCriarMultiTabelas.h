@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EditorWindows.h"
+#include "core/SqlFileSave.h"
 #include "schema/MultiTableSql.h"
 
 #include <QPoint>
@@ -9,7 +10,13 @@
 #include <memory>
 
 class DataGrid;
+class FindReplaceDialog;
 class MemDataset;
+class QAction;
+class QMenu;
+class QTimer;
+class SqlCompletionPopup;
+class SqlEditor;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -45,6 +52,25 @@ public:
     void SpeedButton4Click(); // append a row
     void SpeedButton5Click(); // delete the selected rows or the current one
     void SpeedButton6Click(); // write the table to the server
+
+    // Script tab.
+    void TabSheet2Show();
+    void btedAtualizarClick(); // regenerate the script
+    void btedSalvarClick();
+    void btedExecutarScriptClick(); // run the editor's text
+    void btedLocalizarClick();
+    void btedSubstituirClick();
+    void btedComentarClick();
+    void btedAvancarBlocoClick();
+    void btedRecuarBlocoClick();
+    void btAjudaClick();
+    void EditorSQLChange();
+    void EditorSQLPaint();
+    void Timer1Timer(); // the Firebird domains
+    void Timer2Timer(); // focus back on the design after the script tab refused to open
+    void Timer3Timer(); // opens the completion
+    // Rebuilds the completion's lists for the current database.
+    void MontaListaCompletar();
 
     // The design rows in order (a row being edited is posted first).
     QList<DesignRow> designRows();
@@ -93,14 +119,75 @@ public:
     QLabel *Image6 = nullptr;
     QWidget *Bevel10 = nullptr;
 
+    QWidget *Panel1 = nullptr; // the script tab's tool bar
+    SqlEditor *EditorSQL = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    SqlCompletionPopup *SynCompletion1 = nullptr;
+    QMenu *SynCompletion2 = nullptr; // statement templates
+    FindReplaceDialog *FindDialog1 = nullptr;
+    FindReplaceDialog *ReplaceDialog1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+    QTimer *Timer3 = nullptr;
+    QToolButton *btedAtualizar = nullptr;
+    QToolButton *btedSalvar = nullptr;
+    QToolButton *btedExecutarScript = nullptr;
+    QToolButton *btedDesfazer = nullptr;
+    QToolButton *btedRefaser = nullptr;
+    QToolButton *btedRecortar = nullptr;
+    QToolButton *btedCopiar = nullptr;
+    QToolButton *btedColar = nullptr;
+    QToolButton *btedExcluirTexto = nullptr;
+    QToolButton *btedAvancarBloco = nullptr;
+    QToolButton *btedRecuarBloco = nullptr;
+    QToolButton *btedConvMaiuscula = nullptr;
+    QToolButton *btedConvMinuscula = nullptr;
+    QToolButton *btedAlternaCaixa = nullptr;
+    QToolButton *btedLocalizar = nullptr;
+    QToolButton *btedSubstituir = nullptr;
+    QToolButton *btedComentar = nullptr;
+    QToolButton *btedSelecionarTudo = nullptr;
+    QToolButton *btedSair = nullptr;
+    QAction *miAtualizar = nullptr;
+    QAction *miExecutarScript = nullptr;
+    QAction *miExecutar = nullptr;
+    QAction *mDesfazer = nullptr;
+    QAction *mRefazer = nullptr;
+    QAction *mRecortar = nullptr;
+    QAction *mCopiar = nullptr;
+    QAction *mColar = nullptr;
+    QAction *MenuItem14 = nullptr;
+    QAction *MenuItem12 = nullptr;
+    QAction *MenuItem11 = nullptr;
+    QAction *MenuItem10 = nullptr;
+    QAction *MenuItem9 = nullptr;
+    QAction *MenuItem8 = nullptr;
+    QAction *MenuItem6 = nullptr;
+    QAction *MenuItem1 = nullptr;
+    QAction *MenuItem2 = nullptr;
+    QAction *MenuItem4 = nullptr;
+    QAction *mSair = nullptr;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(class QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildHeader(class QVBoxLayout *layout);
     void buildDesignTab();
     void buildStatusBar(class QVBoxLayout *layout);
+    void buildScriptTab();
+    void buildScriptCommands(class QHBoxLayout *bar);
+    bool FormKeyDown(class QKeyEvent *event);
+    // The script the design gives for the connection's engine; null for other engines.
+    QString generatedScript();
+    // Puts the generated script into the editor; false (text left) for other engines.
+    bool loadGeneratedScript();
+    // Runs the script through the shared processor; false (after the error box) on failure.
+    bool runScript(const QString &script);
+    void setUndoRedoEnabled(bool undo, bool redo);
     void createDataset();
     void MultiCreateTablesAfterInsert();
     void MultiCreateTablesBeforePost();
@@ -112,4 +199,6 @@ private:
     void setCurrentRow(const DesignRow &row);
     void hideColumn(const char *field);
     ScriptHeader scriptHeader() const;
+
+    SqlFileDialogState m_saveState;
 };

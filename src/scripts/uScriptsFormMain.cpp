@@ -10,7 +10,8 @@
 #include "platform/report/TextReport.h"
 #include "platform/ui/Dialogs.h"
 #include "core/TextUtils.h"
-#include "scripts/EditorTextCommands.h"
+#include "core/EditorCommands.h"
+#include "core/EditorTextCommands.h"
 #include "scripts/ScriptWindowCommands.h"
 #include "scripts/uScriptsSQL.h"
 #include "scripts/uThreadExecScript.h"
@@ -766,24 +767,6 @@ void TfScriptSQL::selectAllCommand()
         panel->SynMemo1->selectAll();
 }
 
-namespace {
-
-SearchOptions directionOptions(FindReplaceDialog::Options chosen)
-{
-    return chosen.testFlag(FindReplaceDialog::Down) ? SearchOptions(SearchOption::FindContinue)
-                                                    : SearchOptions(SearchOption::Backwards);
-}
-
-SearchOptions caseAndWordOptions(FindReplaceDialog::Options chosen)
-{
-    SearchOptions options;
-    options.setFlag(SearchOption::MatchCase, chosen.testFlag(FindReplaceDialog::MatchCase));
-    options.setFlag(SearchOption::WholeWord, chosen.testFlag(FindReplaceDialog::WholeWord));
-    return options;
-}
-
-} // namespace
-
 void TfScriptSQL::deleteAllCommand()
 {
     // Through the editor's own command, so that the text can be brought back by undo.
@@ -793,12 +776,8 @@ void TfScriptSQL::deleteAllCommand()
 
 void TfScriptSQL::replaceSelectionCase(QString (*convert)(const QString &))
 {
-    TfScriptSQLPanel *panel = currentPanel();
-    if (!panel || !panel->SynMemo1->hasSelectedText())
-        return;
-    SqlEditor &editor = *panel->SynMemo1;
-    SqlEditor::UndoStep step(editor);
-    editor.replaceSelectedText(convert(editor.selectedText()));
+    if (TfScriptSQLPanel *panel = currentPanel())
+        convertEditorSelection(*panel->SynMemo1, convert);
 }
 
 void TfScriptSQL::upperCaseCommand()
@@ -818,30 +797,14 @@ void TfScriptSQL::toggleCaseCommand()
 
 void TfScriptSQL::btedAvancarBlocoClick()
 {
-    TfScriptSQLPanel *panel = currentPanel();
-    if (!panel)
-        return;
-    SqlEditor &editor = *panel->SynMemo1;
-    if (editor.selectionSpansLines()) {
-        editor.indentSelectedLines();
-        return;
-    }
-    // The editor's Tab would replace a selection within one line: indent its line instead.
-    editor.insertAtCaretLineStart(indentLine(QString()));
+    if (TfScriptSQLPanel *panel = currentPanel())
+        indentEditorLines(*panel->SynMemo1);
 }
 
 void TfScriptSQL::btedRecuarBlocoClick()
 {
-    TfScriptSQLPanel *panel = currentPanel();
-    if (!panel)
-        return;
-    SqlEditor &editor = *panel->SynMemo1;
-    if (editor.selectionSpansLines()) {
-        editor.outdentSelectedLines();
-        return;
-    }
-    const QString text = editor.lineText(editor.caretLine());
-    editor.removeFromCaretLineStart(int(text.size() - outdentLine(text).size()));
+    if (TfScriptSQLPanel *panel = currentPanel())
+        outdentEditorLines(*panel->SynMemo1);
 }
 
 void TfScriptSQL::btedQuebraLinhasClick()
@@ -860,67 +823,30 @@ void TfScriptSQL::btedQuebraLinhasClick()
 
 void TfScriptSQL::UpdateCommentSelection(bool commentOn, bool toggle)
 {
-    TfScriptSQLPanel *panel = currentPanel();
-    if (!panel || panel->SynMemo1->isReadOnly())
-        return;
-    SqlEditor &editor = *panel->SynMemo1;
-    const LineSelection selection = editor.lineSelection();
-    const bool caretAtBegin = selection.caret == selection.begin;
-    QStringList lines;
-    for (int line = 0; line < editor.lines(); ++line)
-        lines.append(editor.lineText(line));
-    const CommentToggle result
-        = toggleComment(lines, selection, commentOn, toggle, editor.tabWidth());
-    if (result.edits.isEmpty())
-        return;
-    editor.applyLineEdits(result.edits);
-    // The caret stays at the end of the selection it was at.
-    LineSelection after = result.selection;
-    if (after.hasSelection)
-        after.caret = caretAtBegin ? after.begin : after.end;
-    editor.setLineSelection(after);
+    if (TfScriptSQLPanel *panel = currentPanel())
+        commentEditorLines(*panel->SynMemo1, commentOn, toggle);
 }
 
 void TfScriptSQL::btedLocalizarClick()
 {
-    ReplaceDialog1->close();
-    FindDialog1->setOptions(FindReplaceDialog::HideEntireScope);
-    FindDialog1->show();
-    FindDialog1->raise();
-    FindDialog1->activateWindow();
+    openSearchDialog(*FindDialog1, *ReplaceDialog1);
 }
 
 void TfScriptSQL::btedSubstituirClick()
 {
-    FindDialog1->close();
-    ReplaceDialog1->setOptions(FindReplaceDialog::HideEntireScope);
-    ReplaceDialog1->show();
-    ReplaceDialog1->raise();
-    ReplaceDialog1->activateWindow();
+    openSearchDialog(*ReplaceDialog1, *FindDialog1);
 }
 
-// One search per request: a search up starts above the selection, so the occurrence
-// nearest above the caret is the one found, the first time as every later time.
 void TfScriptSQL::FindSynEdit()
 {
-    TfScriptSQLPanel *panel = currentPanel();
-    if (!panel)
-        return;
-    const FindReplaceDialog::Options chosen = FindDialog1->options();
-    SearchOptions options = directionOptions(chosen) | caseAndWordOptions(chosen);
-    if (chosen.testFlag(FindReplaceDialog::EntireScope))
-        options |= SearchOption::EntireScope | SearchOption::FindContinue;
-    searchReplace(*panel->SynMemo1, FindDialog1->findText(), QString(), options);
+    if (TfScriptSQLPanel *panel = currentPanel())
+        findFromDialog(*panel->SynMemo1, *FindDialog1);
 }
 
 void TfScriptSQL::FindReplaceSynEdit()
 {
-    TfScriptSQLPanel *panel = currentPanel();
-    if (!panel)
-        return;
-    const FindReplaceDialog::Options chosen = ReplaceDialog1->options();
-    searchReplace(*panel->SynMemo1, ReplaceDialog1->findText(), QString(),
-        directionOptions(chosen) | caseAndWordOptions(chosen));
+    if (TfScriptSQLPanel *panel = currentPanel())
+        findForReplace(*panel->SynMemo1, *ReplaceDialog1);
 }
 
 void TfScriptSQL::ReplaceSynEdit(bool replaceAll)
@@ -928,22 +854,10 @@ void TfScriptSQL::ReplaceSynEdit(bool replaceAll)
     TfScriptSQLPanel *panel = currentPanel();
     if (!panel)
         return;
-    SqlEditor &editor = *panel->SynMemo1;
-    const FindReplaceDialog::Options chosen = ReplaceDialog1->options();
-    const SearchOptions base = caseAndWordOptions(chosen);
-    const QString text = ReplaceDialog1->findText();
-    const QString replacement = ReplaceDialog1->replaceText();
-    if (replaceAll) {
-        const int count = searchReplace(
-            editor, text, replacement, base | directionOptions(chosen) | SearchOption::ReplaceAll);
+    const int count = replaceFromDialog(*panel->SynMemo1, *ReplaceDialog1, replaceAll);
+    if (replaceAll)
         Dialogs::messageBox(u"dedit_23", u"mensagem", QMessageBox::Information, QMessageBox::Ok,
             { QString::number(count) });
-        return;
-    }
-    if (!editor.hasSelectedText())
-        return;
-    searchReplace(editor, text, replacement, SearchOption::SelectedOnly | SearchOption::Replace);
-    searchReplace(editor, text, QString(), base | directionOptions(chosen));
 }
 
 bool TfScriptSQL::handleWindowKey(QKeyEvent *event)

@@ -6,6 +6,9 @@
 #include "platform/db/Result.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlText.h"
+#include "platform/editor/FindReplaceDialog.h"
+#include "platform/editor/SqlCompletionPopup.h"
+#include "platform/editor/SqlEditor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "schema/DesignGridDelegate.h"
@@ -15,10 +18,14 @@
 #include "support/ShownBoxes.h"
 #include "support/TestServer.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -36,7 +43,10 @@ const char *const texts = "erro=Error\n"
                           "dctab_c1=Close and lose the design?\n"
                           "dctab_c3=Enter the table's name.\n"
                           "dctab_c4=The table was created.\n"
-                          "dctab_c5=The table could not be created.\n";
+                          "dctab_c5=The table could not be created.\n"
+                          "dctab_c2=replaced.\n"
+                          "dctab_c6=Add a column.\n"
+                          "dctab_c7=Generate the script again?\n";
 
 } // namespace
 
@@ -63,6 +73,16 @@ private slots:
     void writeCreatesInTheShownDatabaseAndClears();
     void clashKeepsTheDesign();
     void writeWithoutNameAsks();
+    void writeRefusedKeepsTheScript_data();
+    void writeRefusedKeepsTheScript();
+    void scriptTabAsksAfterAHandEdit();
+    void scriptTabRefusesWithoutDesign_data();
+    void scriptTabRefusesWithoutDesign();
+    void runLeavesTheDesignAlone();
+    void scriptKeysOnlyOnTheScriptTab();
+    void replaceAllCountsInTheWindowsText();
+    void saveWritesTheEditorsText();
+    void completionOffersTablesColumnsAndTemplates();
     void closeProtocol_data();
     void closeProtocol();
     void launcherOpensOneWindow();
@@ -71,6 +91,8 @@ private:
     TfCriarMultiTabelas *open();
     void addRow(const QString &name, const QString &type, const QString &size = {});
     QString definition(const QString &table) const;
+    TfCriarMultiTabelas *designedTable(const QString &name);
+    void showScriptTab();
 
     ObjectListsDatabase m_database { fixtureDatabase };
     std::unique_ptr<DialogSeamTesting::Scope> m_boxes;
@@ -225,7 +247,7 @@ void TestMultiTableWindow::gridLayoutForTheEngine()
     QCOMPARE(rows.field(rows.fieldIndex(u"nn")).displayLabel, QStringLiteral("NN"));
     QVERIFY(grid->checkBoxColumn(rows.fieldIndex(u"pk")));
     QCOMPARE(component<QComboBox>(window, "cbEngine")->currentText(), QStringLiteral("InnoDB"));
-    QVERIFY(!window->PageControl1->isTabEnabled(window->PageControl1->indexOf(window->TabSheet2)));
+    QVERIFY(window->PageControl1->isTabEnabled(window->PageControl1->indexOf(window->TabSheet2)));
 }
 
 void TestMultiTableWindow::pickListsAndDigitsFilter()
@@ -419,6 +441,256 @@ void TestMultiTableWindow::writeWithoutNameAsks()
     window->SpeedButton6->click();
     QCOMPARE(shownBoxTexts(), QStringList { "Enter the table's name." });
     QCOMPARE(window->MultiCreateTables->recordCount(), 1);
+}
+
+TfCriarMultiTabelas *TestMultiTableWindow::designedTable(const QString &name)
+{
+    TfCriarMultiTabelas *window = open();
+    addRow("id", "INT");
+    addRow("label", "VARCHAR", "20");
+    window->edNomeTabela->setText(name);
+    return window;
+}
+
+void TestMultiTableWindow::showScriptTab()
+{
+    m_window->PageControl1->setCurrentWidget(m_window->TabSheet2);
+}
+
+void TestMultiTableWindow::writeRefusedKeepsTheScript_data()
+{
+    QTest::addColumn<QString>("collation");
+    QTest::addColumn<bool>("clash");
+    QTest::newRow("name clash") << "utf8mb4_general_ci" << true;
+    QTest::newRow("unknown collation") << "no_such_collation" << false;
+}
+
+void TestMultiTableWindow::writeRefusedKeepsTheScript()
+{
+    QFETCH(QString, collation);
+    QFETCH(bool, clash);
+    if (clash)
+        m_database.admin().executeDirect("CREATE TABLE " + fixtureDatabase + ".goods (x INT)");
+    TfCriarMultiTabelas *window = designedTable("goods");
+    window->cbColacao->setCurrentText(collation);
+    showScriptTab();
+    window->EditorSQL->append(QStringLiteral("\r\n-- kept"));
+    const QString script = window->EditorSQL->text();
+    window->PageControl1->setCurrentWidget(window->TabSheet1);
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    window->SpeedButton6->click();
+
+    const auto boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.startsWith("The table could not be created.\r\n\r\n"),
+        qPrintable(boxes.first().text));
+    QCOMPARE(window->MultiCreateTables->recordCount(), 2);
+    QCOMPARE(window->edNomeTabela->text(), QStringLiteral("goods"));
+    QCOMPARE(window->EditorSQL->text(), script);
+    QVERIFY(window->ScriptAlterado);
+}
+
+void TestMultiTableWindow::scriptTabAsksAfterAHandEdit()
+{
+    TfCriarMultiTabelas *window = designedTable("parts");
+    showScriptTab();
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+    const QString generated = window->EditorSQL->text();
+    QVERIFY2(generated.contains("CREATE TABLE `" + fixtureDatabase + "`.`parts`"),
+        qPrintable(generated));
+    QVERIFY(!window->Panel7->isEnabled());
+    QVERIFY(!window->ScriptAlterado);
+
+    // Entering again without an edit asks nothing.
+    window->PageControl1->setCurrentWidget(window->TabSheet1);
+    QVERIFY(window->Panel7->isEnabled());
+    showScriptTab();
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+
+    window->EditorSQL->append(QStringLiteral("\r\n-- by hand"));
+    QVERIFY(window->ScriptAlterado);
+    QVERIFY(window->btedDesfazer->isEnabled());
+    window->PageControl1->setCurrentWidget(window->TabSheet1);
+    DialogSeamTesting::queueButton(QMessageBox::No);
+    showScriptTab();
+    QCOMPARE(shownBoxTexts(), QStringList { "Generate the script again?" });
+    QVERIFY(window->EditorSQL->text().endsWith("-- by hand"));
+
+    window->PageControl1->setCurrentWidget(window->TabSheet1);
+    DialogSeamTesting::queueButton(QMessageBox::Yes);
+    showScriptTab();
+    QCOMPARE(window->EditorSQL->text(), generated);
+    QVERIFY(!window->ScriptAlterado);
+    QVERIFY(!window->btedDesfazer->isEnabled());
+
+    // F5 regenerates over edits without a question.
+    window->EditorSQL->append(QStringLiteral("\r\n-- again"));
+    QTest::keyClick(window->EditorSQL, Qt::Key_F5);
+    QCOMPARE(window->EditorSQL->text(), generated);
+    QVERIFY(!window->ScriptAlterado);
+    QCOMPARE(DialogSeamTesting::shown().size(), 2);
+}
+
+void TestMultiTableWindow::scriptTabRefusesWithoutDesign_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("rows");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("no name") << " " << true << "Enter the table's name."
+                             << "edNomeTabela";
+    QTest::newRow("no rows") << "t" << false << "Add a column."
+                             << "GridDesignTabela";
+}
+
+void TestMultiTableWindow::scriptTabRefusesWithoutDesign()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, rows);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TfCriarMultiTabelas *window = open();
+    QApplication::setActiveWindow(window);
+    if (rows)
+        addRow("a", "INT");
+    window->edNomeTabela->setText(name);
+    window->EditorSQL->setFocus();
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    showScriptTab();
+    QCOMPARE(shownBoxTexts(), QStringList { message });
+    QCOMPARE(window->PageControl1->currentWidget(), window->TabSheet1);
+    QVERIFY(window->Panel7->isEnabled());
+    QTRY_COMPARE(
+        QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "", focus);
+}
+
+void TestMultiTableWindow::runLeavesTheDesignAlone()
+{
+    ListaTabelas = QStringLiteral("\"old\"");
+    TfCriarMultiTabelas *window = designedTable("runs");
+    showScriptTab();
+    const QString script = window->EditorSQL->text();
+    // A script page moved the session elsewhere: the generated text names the shown database.
+    Conexao->executeDirect("USE " + otherDatabase);
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    QTest::keyClick(window->EditorSQL, Qt::Key_F9);
+    QCOMPARE(shownBoxTexts(), QStringList { "The table was created." });
+    QVERIFY(definition("runs").contains("`label` varchar(20)"));
+    QCOMPARE(window->MultiCreateTables->recordCount(), 2);
+    QCOMPARE(window->edNomeTabela->text(), QStringLiteral("runs"));
+    QCOMPARE(window->EditorSQL->text(), script);
+    QCOMPARE(ListaTabelas, QStringLiteral("\"old\""));
+
+    // The same text again fails on the table it made; nothing of the window changes.
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    QTest::keyClick(window->EditorSQL, Qt::Key_F9);
+    const auto boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY(boxes.last().text.startsWith("The table could not be created.\r\n\r\n"));
+    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(window->EditorSQL->text(), script);
+
+    // The write from the design tab empties the editor with the design.
+    window->PageControl1->setCurrentWidget(window->TabSheet1);
+    window->edNomeTabela->setText(QStringLiteral("runs2"));
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    window->SpeedButton6->click();
+    QVERIFY(definition("runs2").contains("`id` int(11)"));
+    QVERIFY(window->EditorSQL->text().isEmpty());
+    QVERIFY(!window->ScriptAlterado);
+    QCOMPARE(ListaTabelas, QStringLiteral("\"old\",\"runs2\""));
+}
+
+void TestMultiTableWindow::scriptKeysOnlyOnTheScriptTab()
+{
+    TfCriarMultiTabelas *window = designedTable("keys");
+    // On the design tab F9 runs nothing.
+    QTest::keyClick(window->GridDesignTabela, Qt::Key_F9);
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+    showScriptTab();
+    window->EditorSQL->setText(QStringLiteral("select 1;\nselect 2;"));
+    window->EditorSQL->setCursorPosition(1, 0);
+    QTest::keyClick(window->EditorSQL, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(window->EditorSQL->text(), QStringLiteral("select 1;\n-- select 2;"));
+    window->btedAvancarBloco->click();
+    QCOMPARE(window->EditorSQL->text(), QStringLiteral("select 1;\n  -- select 2;"));
+    QVERIFY(!window->btedCopiar->isEnabled());
+    window->EditorSQL->setSelection(0, 0, 0, 6);
+    QVERIFY(window->btedCopiar->isEnabled());
+    QVERIFY(window->mRecortar->isEnabled());
+    window->btedConvMaiuscula->click();
+    QCOMPARE(window->EditorSQL->text(), QStringLiteral("SELECT 1;\n  -- select 2;"));
+    // Esc in the editor closes the window, through its question about the design.
+    DialogSeamTesting::queueButton(QMessageBox::Yes);
+    QTest::keyClick(window->EditorSQL, Qt::Key_Escape);
+    QCOMPARE(shownBoxTexts(), QStringList { "Close and lose the design?" });
+    QTRY_VERIFY(m_window.isNull());
+}
+
+void TestMultiTableWindow::replaceAllCountsInTheWindowsText()
+{
+    TfCriarMultiTabelas *window = designedTable("words");
+    showScriptTab();
+    window->EditorSQL->setText(QStringLiteral("select a from a;"));
+    window->EditorSQL->setCursorPosition(0, 16);
+    window->btedSubstituir->click();
+    QVERIFY(window->ReplaceDialog1->isVisible());
+    window->ReplaceDialog1->setFindText(QStringLiteral("a"));
+    window->ReplaceDialog1->setReplaceText(QStringLiteral("b"));
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    window->ReplaceDialog1->findChild<QPushButton *>(QStringLiteral("replaceAll"))->click();
+    QCOMPARE(window->EditorSQL->text(), QStringLiteral("select b from b;"));
+    QCOMPARE(shownBoxTexts(), QStringList { "2 replaced." });
+    window->btedLocalizar->click();
+    QVERIFY(window->FindDialog1->isVisible());
+    QVERIFY(!window->ReplaceDialog1->isVisible());
+}
+
+void TestMultiTableWindow::saveWritesTheEditorsText()
+{
+    TfCriarMultiTabelas *window = designedTable("saved");
+    showScriptTab();
+    window->EditorSQL->setText(QStringLiteral("select 1;\nselect 2;"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath("out.sql");
+    DialogSeamTesting::queueFileName(path);
+    QTest::keyClick(window->EditorSQL, Qt::Key_S, Qt::ControlModifier);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("select 1;\r\nselect 2;\r\n"));
+    QCOMPARE(window->EditorSQL->text(), QStringLiteral("select 1;\nselect 2;"));
+}
+
+void TestMultiTableWindow::completionOffersTablesColumnsAndTemplates()
+{
+    m_database.admin().executeDirect(
+        "CREATE TABLE " + fixtureDatabase + ".stock (item_id INT, qty DECIMAL(6,2))");
+    ListaTabelas = QStringLiteral("\"stock\"");
+    TfCriarMultiTabelas *window = designedTable("orders");
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    showScriptTab();
+    SqlEditor *editor = window->EditorSQL;
+    editor->loadText(QString());
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("select stock."));
+    SqlCompletionPopup *popup = window->SynCompletion1;
+    QTRY_VERIFY(popup->isOpen());
+    QStringList items;
+    for (const CompletionItem &item : popup->shownItems())
+        items << item.text;
+    QCOMPARE(items, QStringList({ "item_id :INT", "qty :DECIMAL(6,2)" }));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(editor->text(), QStringLiteral("select stock.item_id"));
+
+    // Ctrl+J lists the statement templates; a chosen one goes in as it stands.
+    QTest::keyClick(editor, Qt::Key_J, Qt::ControlModifier);
+    const QList<QAction *> templates = window->SynCompletion2->actions();
+    QCOMPARE(templates.size(), 23);
+    QTRY_VERIFY(window->SynCompletion2->isVisible());
+    templates.at(12)->trigger();
+    window->SynCompletion2->close();
+    QCOMPARE(editor->text(), QStringLiteral("select stock.item_idSELECT * FROM [table name];"));
 }
 
 void TestMultiTableWindow::closeProtocol_data()

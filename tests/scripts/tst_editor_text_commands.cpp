@@ -1,6 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
-#include "scripts/EditorTextCommands.h"
+#include "core/EditorTextCommands.h"
 #include "support/TestServer.h"
 
 #include <QtTest>
