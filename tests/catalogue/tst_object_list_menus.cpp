@@ -85,7 +85,7 @@ const QStringList actingItems { "MenuItem39", "MenuItem40", "MenuItem41", "MenuI
     "MenuItem155", "MenuItem156", "MenuItem160", "MenuItem161", "MenuItem170", "MenuItem171",
     "MenuItem173", "MenuItem174", "MenuItem188", "MenuItem189", "MenuItem191", "MenuItem192",
     "MenuItem147", "MenuItem200", "MenuItem202", "MenuItem152", "MenuItem185", "MenuItem127",
-    "MenuItem184" };
+    "MenuItem184", "MenuItem151", "MenuItem166" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 
