@@ -256,6 +256,7 @@ private slots:
     void renameRecreatesRoutinesAndTriggers();
     void refusedRenameLeavesTheOriginal_data();
     void refusedRenameLeavesTheOriginal();
+    void failedGrantTakesTheCopyBack();
 
 private:
     MemDataset *list(SchemaObject kind) const;
@@ -1280,6 +1281,38 @@ void TestObjectActions::refusedRenameLeavesTheOriginal()
     QCOMPARE(factsOf(object, name), facts);
     QCOMPARE(factsOf(object, taken), takenFacts);
     QVERIFY(rowOf(object, name) >= 0);
+}
+
+// A grant that cannot be given again (its account is gone) stops the rename after the copy
+// was made: the copy goes, the original stays with its definition.
+void TestObjectActions::failedGrantTakesTheCopyBack()
+{
+    const QString ghost = u"INSERT INTO mysql.procs_priv (Host, Db, User, Routine_name, "
+                          u"Routine_type, Grantor, Proc_priv) VALUES ('localhost', '%1', "
+                          u"'vexa_object_ghost', 'routine_a', 'PROCEDURE', 'x', 'Execute')"_qs;
+    const auto admin = server();
+    admin->executeDirect(ghost.arg(shown));
+    const auto forget = qScopeGuard([&] {
+        admin->executeDirect(u"DELETE FROM mysql.procs_priv WHERE User = 'vexa_object_ghost'"_qs);
+    });
+    Conexao->executeDirect(u"SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_CREATE_USER')"_qs);
+    const QStringList facts = factsOf(SchemaObject::Routine, u"routine_a"_qs);
+    makeCurrent(SchemaObject::Routine, u"routine_a"_qs);
+    DialogSeamTesting::queueText(u"routine_c"_qs);
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    m_window->findChild<QAction *>(u"MenuItem151"_qs)->trigger();
+
+    const QList<DialogSeamTesting::ShownDialog> boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].icon, QMessageBox::Critical);
+    QCOMPARE(factsOf(SchemaObject::Routine, u"routine_a"_qs), facts);
+    QVERIFY(!exists(SchemaObject::Routine, shown, u"routine_c"_qs));
+    QCOMPARE(server()
+                 ->query(u"SELECT COUNT(*) FROM mysql.user WHERE User = 'vexa_object_ghost'"_qs)
+                 .rows.value(0)
+                 .value(0)
+                 .toInt(),
+        0);
 }
 
 QTEST_MAIN(TestObjectActions)
