@@ -257,6 +257,7 @@ private slots:
     void refusedRenameLeavesTheOriginal_data();
     void refusedRenameLeavesTheOriginal();
     void failedGrantTakesTheCopyBack();
+    void unreadableHeadRenamesNothing();
 
 private:
     MemDataset *list(SchemaObject kind) const;
@@ -1313,6 +1314,26 @@ void TestObjectActions::failedGrantTakesTheCopyBack()
                  .value(0)
                  .toInt(),
         0);
+}
+
+// A trigger statement whose head cannot be read for the new name is not run at all.
+void TestObjectActions::unreadableHeadRenamesNothing()
+{
+    server()->executeDirect(u"CREATE TRIGGER /* odd */ remarked AFTER DELETE ON notes FOR EACH "
+                            u"ROW SET @c = 1"_qs);
+    button("btAtualizarGatilhos")->click();
+    makeCurrent(SchemaObject::Trigger, u"remarked"_qs);
+    DialogSeamTesting::queueText(u"renamed"_qs);
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    m_window->findChild<QAction *>(u"MenuItem166"_qs)->trigger();
+
+    const QList<DialogSeamTesting::ShownDialog> boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].icon, QMessageBox::Critical);
+    QVERIFY(!textOf(u"renomear_sem_definicao").isEmpty());
+    QCOMPARE(boxes[1].text, textOf(u"renomear_sem_definicao").arg(u"remarked"_qs));
+    QVERIFY(exists(SchemaObject::Trigger, shown, u"remarked"_qs));
+    QVERIFY(!exists(SchemaObject::Trigger, shown, u"renamed"_qs));
 }
 
 QTEST_MAIN(TestObjectActions)
