@@ -425,6 +425,8 @@ void TfrmInicial::wireObjectActions()
         { "MenuItem152", &ObjectActions::MenuItem152Click },
         { "MenuItem185", &ObjectActions::MenuItem185Click },
         { "MenuItem127", &ObjectActions::MenuItem127Click },
+        { "MenuItem151", &ObjectActions::MenuItem151Click },
+        { "MenuItem166", &ObjectActions::MenuItem166Click },
         { "MenuItem184", &ObjectActions::MenuItem184Click },
     };
     for (const auto &[name, handler] : scriptItems) {

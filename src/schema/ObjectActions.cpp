@@ -24,6 +24,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <QScopeGuard>
 #include <QToolButton>
 
 // What the actions need to know of one kind of object: its list page, the list's name column
@@ -441,6 +442,16 @@ void ObjectActions::MenuItem127Click()
     rename(SchemaObject::View, u"renomear_visao");
 }
 
+void ObjectActions::MenuItem151Click()
+{
+    rename(SchemaObject::Routine, u"renomear_rotina");
+}
+
+void ObjectActions::MenuItem166Click()
+{
+    rename(SchemaObject::Trigger, u"renomear_gatilho");
+}
+
 void ObjectActions::MenuItem184Click()
 {
     rename(SchemaObject::Event, u"renomear_evento");
@@ -454,7 +465,7 @@ void ObjectActions::rename(SchemaObject object, QStringView titleKey)
     if (!hasRows(list))
         return;
     if (TipoBanco != mysqlFamily) {
-        if (object == SchemaObject::Event)
+        if (object != SchemaObject::View)
             page.refreshButton->click();
         return;
     }
@@ -463,6 +474,11 @@ void ObjectActions::rename(SchemaObject object, QStringView titleKey)
         = Dialogs::inputText(textOf(titleKey) + u' ' + oldName, textOf(u"novo_nome"), oldName);
     if (!typed || typed->trimmed().isEmpty() || *typed == oldName)
         return;
+    if (object == SchemaObject::Routine || object == SchemaObject::Trigger) {
+        recreateUnderNewName(object, oldName, *typed);
+        page.refreshButton->click();
+        return;
+    }
     bool renamed = false;
     {
         WaitCursor wait;
@@ -471,4 +487,114 @@ void ObjectActions::rename(SchemaObject object, QStringView titleKey)
     }
     if (renamed || object == SchemaObject::Event)
         page.refreshButton->click();
+}
+
+namespace {
+
+// A routine's grants as mysql.procs_priv holds them: one GRANT per account on the new name.
+// Throws SqlError when the table cannot be read.
+QStringList grantsCarriedOver(const QString &routineKind, const QString &oldName,
+    const QString &newName, const QString &database)
+{
+    Connection &connection = *Conexao;
+    const ResultSet rows = connection.query(
+        u"SELECT User, Host, Proc_priv FROM mysql.procs_priv WHERE Db = %1 AND "
+        u"Routine_name = %2 AND Routine_type = %3"_qs.arg(quoteLiteral(connection, database),
+            quoteLiteral(connection, oldName),
+            quoteLiteral(connection, routineKind.trimmed().toUpper())));
+    QStringList grants;
+    for (const Row &row : rows.rows) {
+        const QString account = quoteLiteral(connection, row.value(0).toString()) + u'@'
+            + quoteLiteral(connection, row.value(1).toString());
+        const QString grant = routineGrantStatement(
+            routineKind, newName, database, account, row.value(2).toString());
+        if (!grant.isEmpty())
+            grants << grant;
+    }
+    return grants;
+}
+
+// Runs the statement with the session's sql_mode set to the one given, and sets it back.
+void runInSqlMode(const QString &sqlMode, const QString &statement)
+{
+    Connection &connection = *Conexao;
+    const QString previous
+        = connection.query(u"SELECT @@SESSION.sql_mode"_qs).rows.value(0).value(0).toString();
+    connection.executeDirect(u"SET SESSION sql_mode = "_qs + quoteLiteral(connection, sqlMode));
+    const auto restore = qScopeGuard([&] {
+        try {
+            connection.executeDirect(
+                u"SET SESSION sql_mode = "_qs + quoteLiteral(connection, previous));
+        } catch (const SqlError &) {
+            // A lost session starts with the server's mode again.
+        }
+    });
+    connection.executeDirect(statement);
+}
+
+} // namespace
+
+void ObjectActions::recreateUnderNewName(
+    SchemaObject object, const QString &oldName, const QString &newName)
+{
+    const bool routine = object == SchemaObject::Routine;
+    const QString routineKind = routine ? text(*m_lists.routinesPage->list, u"tipo") : QString();
+    const QString word = routine ? routineKind.trimmed().toUpper() : u"TRIGGER"_qs;
+    const QString database = shownDatabase();
+    QString sqlMode;
+    QString create;
+    QStringList grants;
+    bool grantsRead = true;
+    try {
+        WaitCursor wait;
+        renewLostSession();
+        // SHOW CREATE gives the name, the sql_mode and the full definition, in that order.
+        const Row shown
+            = Conexao
+                  ->query(u"SHOW CREATE "_qs + word + u' ' + quoteQualifiedName(database, oldName))
+                  .rows.value(0);
+        sqlMode = shown.value(1).toString();
+        const QString definition = shown.value(2).toString();
+        create = routine ? routineRenameCreate(definition, routineKind, oldName, newName, database)
+                         : triggerRenameCreate(definition, oldName, newName, database);
+        if (routine) {
+            try {
+                grants = grantsCarriedOver(routineKind, oldName, newName, database);
+            } catch (const SqlError &) {
+                grantsRead = false;
+            }
+        }
+    } catch (const SqlError &error) {
+        Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
+        return;
+    }
+    if (create.isEmpty()) {
+        Dialogs::messageBox(u"renomear_sem_definicao", u"erro", QMessageBox::Critical,
+            QMessageBox::Ok, { oldName });
+        return;
+    }
+    if (!grantsRead
+        && !Dialogs::confirm(u"renomear_perde_privilegios", u"confirmacao", { oldName }))
+        return;
+
+    bool created = false;
+    try {
+        WaitCursor wait;
+        runInSqlMode(sqlMode, create);
+        created = true;
+        for (const QString &grant : grants)
+            Conexao->executeDirect(grant);
+        Conexao->executeDirect(u"DROP "_qs + word + u' ' + quoteQualifiedName(database, oldName));
+    } catch (const SqlError &error) {
+        // The original was not dropped: only the copy made here goes.
+        if (created) {
+            try {
+                Conexao->executeDirect(
+                    u"DROP "_qs + word + u' ' + quoteQualifiedName(database, newName));
+            } catch (const SqlError &) {
+                // The error below is the one to tell.
+            }
+        }
+        Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
+    }
 }

@@ -83,14 +83,21 @@ public:
     void MenuItem152Click();
     void MenuItem185Click();
 
-    // Rename of a view or an event ("mysql" only): asks the new name (taken as typed; a
-    // blank one or the old one changes nothing) and renames the object in one statement on
-    // the server. The views are refreshed after a rename, the events in any case.
+    // Rename ("mysql" only): asks the new name (taken as typed; a blank one or the old one
+    // changes nothing). A view or an event is renamed in one statement on the server. A
+    // routine or a trigger, which the server cannot rename, is created again under the new
+    // name from its full definition (with its own sql_mode) and only then is the old one
+    // dropped; a routine's grants are given again on the new name. When a step fails the
+    // copy made so far is dropped, the original stays, and the server's message is shown.
+    // The views are refreshed after a rename, the others in any case.
     void MenuItem127Click();
+    void MenuItem151Click();
+    void MenuItem166Click();
     void MenuItem184Click();
 
 private:
     void rename(SchemaObject object, QStringView titleKey);
+    void recreateUnderNewName(SchemaObject object, const QString &oldName, const QString &newName);
     void comment(SchemaObject object);
     enum class Script { Create, Drop, Select };
     enum class Target { Page, Clipboard };

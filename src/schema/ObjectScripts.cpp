@@ -237,3 +237,56 @@ QString objectRenameStatement(
         return u"ALTER EVENT "_qs + from + u" RENAME TO "_qs + to;
     return {};
 }
+
+QString routineRenameCreate(const QString &definition, const QString &routineKind,
+    const QString &oldName, const QString &newName, const QString &database)
+{
+    const QString before = u' ' + routineWord(routineKind) + u' ';
+    const QString from = before + quoteIdentifier(oldName) + u'(';
+    const qsizetype at = definition.indexOf(from);
+    if (at < 0)
+        return {};
+    return definition.left(at) + before + quoteQualifiedName(database, newName) + u'('
+        + definition.mid(at + from.size());
+}
+
+QString triggerRenameCreate(const QString &definition, const QString &oldName,
+    const QString &newName, const QString &database)
+{
+    // A name as the statement may write it: in backticks, in double quotes (ANSI_QUOTES), or
+    // bare; optionally qualified.
+    static const QString name = QStringLiteral(R"((?:`(?:[^`]|``)*`|"(?:[^"]|"")*"|[\w$]+))");
+    static const QString qualifiedName = u"(?:"_qs + name + uR"(\s*\.\s*)?)"_qs + name;
+    static const QString account = uR"((?:`(?:[^`]|``)*`|'(?:[^']|'')*'|[^\s@]+))"_qs;
+    static const QRegularExpression head(uR"(^\s*CREATE\s+(?:OR\s+REPLACE\s+)?(?:DEFINER\s*=\s*)"_qs
+            + account + uR"((?:\s*@\s*)"_qs + account
+            + uR"()?\s+)?TRIGGER\s+(?:IF\s+NOT\s+EXISTS\s+)?()"_qs + qualifiedName
+            + uR"()\s+(?:BEFORE|AFTER)\s+(?:INSERT|UPDATE|DELETE)\s+ON\s+)"_qs + qualifiedName
+            + uR"(\s+FOR\s+EACH\s+ROW((?:\s+(?:FOLLOWS|PRECEDES)\s+)"_qs + name + u")?)"_qs,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = head.match(definition);
+    if (!match.hasMatch())
+        return {};
+    return definition.left(match.capturedStart(1)) + quoteQualifiedName(database, newName)
+        + definition.mid(match.capturedEnd(1), match.capturedStart(2) - match.capturedEnd(1))
+        + u" FOLLOWS "_qs + quoteIdentifier(oldName) + definition.mid(match.capturedEnd(2));
+}
+
+QString routineGrantStatement(const QString &routineKind, const QString &name,
+    const QString &database, const QString &account, const QString &procPriv)
+{
+    QStringList privileges;
+    bool grantOption = false;
+    for (const QString &privilege : procPriv.split(u',', Qt::SkipEmptyParts)) {
+        const QString word = privilege.trimmed().toUpper();
+        if (word == u"GRANT")
+            grantOption = true;
+        else if (word == u"EXECUTE" || word == u"ALTER ROUTINE")
+            privileges << word;
+    }
+    if (privileges.isEmpty())
+        return {};
+    return u"GRANT "_qs + privileges.join(u", "_qs) + u" ON "_qs + routineWord(routineKind) + u' '
+        + quoteQualifiedName(database, name) + u" TO "_qs + account
+        + (grantOption ? u" WITH GRANT OPTION"_qs : QString());
+}

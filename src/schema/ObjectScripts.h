@@ -72,3 +72,24 @@ QString objectCommentStatement(SchemaObject kind, const QString &name, const QSt
 // empty text: the server has no statement that renames them.
 QString objectRenameStatement(
     SchemaObject kind, const QString &oldName, const QString &newName, const QString &database);
+
+// The CREATE that re-creates a routine under a new name: its definition as SHOW CREATE gives
+// it, with the name the server printed after FUNCTION or PROCEDURE made newName qualified
+// with database; the rest (definer, parameters, characteristics, body) as it was. Empty
+// when the definition does not name the routine that way (or could not be read).
+QString routineRenameCreate(const QString &definition, const QString &routineKind,
+    const QString &oldName, const QString &newName, const QString &database);
+
+// The CREATE that adds a copy of a trigger under a new name right after the original in the
+// table's order of triggers of the same timing and event: its statement as SHOW CREATE
+// TRIGGER gives it, with the name after TRIGGER made newName qualified with database and
+// "FOLLOWS" the old name after FOR EACH ROW (in place of an ordering clause it had). Empty
+// when the statement's head cannot be read that way (or could not be read).
+QString triggerRenameCreate(const QString &definition, const QString &oldName,
+    const QString &newName, const QString &database);
+
+// The GRANT that gives an account the routine privileges of a mysql.procs_priv row
+// (Proc_priv, e.g. "Execute,Alter Routine,Grant") on the routine; account: the user and host,
+// quoted. Empty when the row holds no privilege.
+QString routineGrantStatement(const QString &routineKind, const QString &name,
+    const QString &database, const QString &account, const QString &procPriv);

@@ -158,6 +158,43 @@ int grantsOf(const QString &name)
         .toInt();
 }
 
+// What a routine or a trigger is, apart from its name, as information_schema tells it.
+QStringList factsOf(SchemaObject kind, const QString &name)
+{
+    const bool routine = kind == SchemaObject::Routine;
+    const QString columns = routine
+        ? u"ROUTINE_TYPE, DTD_IDENTIFIER, ROUTINE_DEFINITION, IS_DETERMINISTIC, SQL_DATA_ACCESS, "
+          u"SECURITY_TYPE, SQL_MODE, ROUTINE_COMMENT, DEFINER"_qs
+        : u"EVENT_MANIPULATION, EVENT_OBJECT_TABLE, ACTION_ORDER, ACTION_STATEMENT, "
+          u"ACTION_TIMING, SQL_MODE, DEFINER"_qs;
+    const KindInfo &what = info(kind);
+    const auto connection = server();
+    const Row row
+        = connection
+              ->query(u"SELECT %1 FROM information_schema.%2 WHERE %3 = %4 AND %5 = %6"_qs.arg(
+                  columns, QString::fromLatin1(what.table), QString::fromLatin1(what.schemaColumn),
+                  quoteLiteral(*connection, shown), QString::fromLatin1(what.nameColumn),
+                  quoteLiteral(*connection, name)))
+              .rows.value(0);
+    QStringList facts;
+    for (const QVariant &value : row)
+        facts << value.toString();
+    return facts;
+}
+
+// The routine privileges of the test account on a routine of the shown database.
+QString grantedOn(const QString &name)
+{
+    const auto connection = server();
+    return connection
+        ->query(u"SELECT Proc_priv FROM mysql.procs_priv WHERE Db = %1 AND Routine_name = %2 "
+                u"AND User = 'vexa_object_grantee'"_qs.arg(
+                    quoteLiteral(*connection, shown), quoteLiteral(*connection, name)))
+        .rows.value(0)
+        .value(0)
+        .toString();
+}
+
 // Runs a script as a script page does: statement by statement with the DELIMITER lines.
 void runScript(Connection &connection, const QString &script)
 {
@@ -215,6 +252,12 @@ private slots:
     void renameHappensInOneStep();
     void renameWithoutANewNameDoesNothing_data();
     void renameWithoutANewNameDoesNothing();
+    void renameRecreatesRoutinesAndTriggers_data();
+    void renameRecreatesRoutinesAndTriggers();
+    void refusedRenameLeavesTheOriginal_data();
+    void refusedRenameLeavesTheOriginal();
+    void failedGrantTakesTheCopyBack();
+    void unreadableHeadRenamesNothing();
 
 private:
     MemDataset *list(SchemaObject kind) const;
@@ -1112,6 +1155,185 @@ void TestObjectActions::renameWithoutANewNameDoesNothing()
     QCOMPARE(DialogSeamTesting::shown().size(), 1);
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
     QVERIFY(exists(SchemaObject::View, shown, oddView));
+}
+
+void TestObjectActions::renameRecreatesRoutinesAndTriggers_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("routineKind");
+    QTest::addColumn<QString>("titleKey");
+    QTest::addColumn<bool>("afterUse"); // a script page moved the session to the other database
+    QTest::newRow("procedure") << "MenuItem151" << int(SchemaObject::Routine) << oddProcedure
+                               << "PROCEDURE"
+                               << "renomear_rotina" << false;
+    QTest::newRow("procedure, after USE")
+        << "MenuItem151" << int(SchemaObject::Routine) << oddProcedure << "PROCEDURE"
+        << "renomear_rotina" << true;
+    QTest::newRow("function with grants and its own sql_mode")
+        << "MenuItem151" << int(SchemaObject::Routine) << "glue"
+        << "FUNCTION"
+        << "renomear_rotina" << false;
+    QTest::newRow("trigger") << "MenuItem166" << int(SchemaObject::Trigger) << oddTrigger << ""
+                             << "renomear_gatilho" << false;
+    QTest::newRow("trigger, after USE")
+        << "MenuItem166" << int(SchemaObject::Trigger) << oddTrigger << ""
+        << "renomear_gatilho" << true;
+}
+
+// The server cannot rename routines and triggers: the object stands under the new name (with
+// a backtick, a quote, a semicolon and a line break) with everything it had: definition,
+// sql_mode, characteristics, grants, and a trigger's place among the table's triggers.
+void TestObjectActions::renameRecreatesRoutinesAndTriggers()
+{
+    QFETCH(QString, item);
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, routineKind);
+    QFETCH(QString, titleKey);
+    QFETCH(bool, afterUse);
+    const auto object = SchemaObject(kind);
+    const bool routine = object == SchemaObject::Routine;
+    if (routineKind == u"FUNCTION") {
+        // || concatenates only in the function's own mode.
+        const auto connection = server();
+        connection->executeDirect(u"SET SESSION sql_mode = 'PIPES_AS_CONCAT'"_qs);
+        connection->executeDirect(u"CREATE FUNCTION glue() RETURNS TEXT DETERMINISTIC "
+                                  u"COMMENT 'joins' RETURN 'a' || 'b'"_qs);
+        connection->executeDirect(u"GRANT EXECUTE, ALTER ROUTINE ON FUNCTION "_qs + q(name)
+            + u" TO "_qs + grantee + u" WITH GRANT OPTION"_qs);
+        button("btAtualizaRotinas")->click();
+    } else if (!routine) {
+        // A second trigger of the same timing and event runs after this one.
+        server()->executeDirect(u"CREATE TRIGGER later BEFORE INSERT ON notes FOR EACH ROW "_qs
+            + u"FOLLOWS "_qs + quoteIdentifier(name) + u" SET NEW.n = NEW.n * 10"_qs);
+    }
+    const QString newName = u"new`"_qs + name + u";'\n\"x"_qs;
+    const QStringList facts = factsOf(object, name);
+    const QString granted = routine ? grantedOn(name) : QString();
+    const QString before = routine ? showCreate(object, name, routineKind) : QString();
+    if (afterUse)
+        Conexao->executeDirect(u"USE "_qs + other);
+    makeCurrent(object, name);
+    DialogSeamTesting::queueText(newName);
+    m_window->findChild<QAction *>(item)->trigger();
+
+    const QList<DialogSeamTesting::ShownDialog> shownBoxes = DialogSeamTesting::shown();
+    QVERIFY2(shownBoxes.size() == 1, qPrintable(shownBoxes.value(1).text));
+    QCOMPARE(shownBoxes[0].kind, DialogSeamTesting::Kind::InputPrompt);
+    QCOMPARE(shownBoxes[0].caption, textOf(titleKey) + u' ' + name);
+    QVERIFY(!textOf(titleKey).isEmpty());
+    QVERIFY(!exists(object, shown, name));
+    QVERIFY(exists(object, shown, newName));
+    QCOMPARE(factsOf(object, newName), facts);
+    QVERIFY(rowOf(object, newName) >= 0);
+    QCOMPARE(rowOf(object, name), -1);
+    if (routine) {
+        QString expected = before;
+        expected.replace(u' ' + routineKind + u' ' + quoteIdentifier(name) + u'(',
+            u' ' + routineKind + u' ' + quoteIdentifier(newName) + u'(');
+        QCOMPARE(showCreate(object, newName, routineKind), expected);
+        QCOMPARE(grantedOn(newName), granted);
+        QCOMPARE(grantsOf(name), 0);
+        QVERIFY(exists(SchemaObject::Routine, other, oddProcedure));
+    } else {
+        server()->executeDirect(u"INSERT INTO notes (id) VALUES (1)"_qs);
+        QCOMPARE(server()->query(u"SELECT n FROM notes"_qs).rows.value(0).value(0).toInt(), 20);
+    }
+    if (routineKind == u"FUNCTION")
+        QCOMPARE(server()->query(u"SELECT "_qs + q(newName) + u"()"_qs).rows.value(0).value(0),
+            QVariant(u"ab"_qs));
+}
+
+void TestObjectActions::refusedRenameLeavesTheOriginal_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("taken");
+    QTest::newRow("procedure") << "MenuItem151" << int(SchemaObject::Routine) << "routine_a"
+                               << "routine_b";
+    QTest::newRow("trigger") << "MenuItem166" << int(SchemaObject::Trigger) << "trigger_a"
+                             << "trigger_b";
+}
+
+// A new name the server refuses (one in use) shows its message; both objects stay as they
+// were.
+void TestObjectActions::refusedRenameLeavesTheOriginal()
+{
+    QFETCH(QString, item);
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, taken);
+    const auto object = SchemaObject(kind);
+    const QStringList facts = factsOf(object, name);
+    const QStringList takenFacts = factsOf(object, taken);
+    makeCurrent(object, name);
+    DialogSeamTesting::queueText(taken);
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    m_window->findChild<QAction *>(item)->trigger();
+
+    const QList<DialogSeamTesting::ShownDialog> boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[1].caption, textOf(u"erro"));
+    QVERIFY2(boxes[1].text.contains(taken), qPrintable(boxes[1].text));
+    QCOMPARE(factsOf(object, name), facts);
+    QCOMPARE(factsOf(object, taken), takenFacts);
+    QVERIFY(rowOf(object, name) >= 0);
+}
+
+// A grant that cannot be given again (its account is gone) stops the rename after the copy
+// was made: the copy goes, the original stays with its definition.
+void TestObjectActions::failedGrantTakesTheCopyBack()
+{
+    const QString ghost = u"INSERT INTO mysql.procs_priv (Host, Db, User, Routine_name, "
+                          u"Routine_type, Grantor, Proc_priv) VALUES ('localhost', '%1', "
+                          u"'vexa_object_ghost', 'routine_a', 'PROCEDURE', 'x', 'Execute')"_qs;
+    const auto admin = server();
+    admin->executeDirect(ghost.arg(shown));
+    const auto forget = qScopeGuard([&] {
+        admin->executeDirect(u"DELETE FROM mysql.procs_priv WHERE User = 'vexa_object_ghost'"_qs);
+    });
+    Conexao->executeDirect(u"SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_CREATE_USER')"_qs);
+    const QStringList facts = factsOf(SchemaObject::Routine, u"routine_a"_qs);
+    makeCurrent(SchemaObject::Routine, u"routine_a"_qs);
+    DialogSeamTesting::queueText(u"routine_c"_qs);
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    m_window->findChild<QAction *>(u"MenuItem151"_qs)->trigger();
+
+    const QList<DialogSeamTesting::ShownDialog> boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].icon, QMessageBox::Critical);
+    QCOMPARE(factsOf(SchemaObject::Routine, u"routine_a"_qs), facts);
+    QVERIFY(!exists(SchemaObject::Routine, shown, u"routine_c"_qs));
+    QCOMPARE(server()
+                 ->query(u"SELECT COUNT(*) FROM mysql.user WHERE User = 'vexa_object_ghost'"_qs)
+                 .rows.value(0)
+                 .value(0)
+                 .toInt(),
+        0);
+}
+
+// A trigger statement whose head cannot be read for the new name is not run at all.
+void TestObjectActions::unreadableHeadRenamesNothing()
+{
+    server()->executeDirect(u"CREATE TRIGGER /* odd */ remarked AFTER DELETE ON notes FOR EACH "
+                            u"ROW SET @c = 1"_qs);
+    button("btAtualizarGatilhos")->click();
+    makeCurrent(SchemaObject::Trigger, u"remarked"_qs);
+    DialogSeamTesting::queueText(u"renamed"_qs);
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    m_window->findChild<QAction *>(u"MenuItem166"_qs)->trigger();
+
+    const QList<DialogSeamTesting::ShownDialog> boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].icon, QMessageBox::Critical);
+    QVERIFY(!textOf(u"renomear_sem_definicao").isEmpty());
+    QCOMPARE(boxes[1].text, textOf(u"renomear_sem_definicao").arg(u"remarked"_qs));
+    QVERIFY(exists(SchemaObject::Trigger, shown, u"remarked"_qs));
+    QVERIFY(!exists(SchemaObject::Trigger, shown, u"renamed"_qs));
 }
 
 QTEST_MAIN(TestObjectActions)

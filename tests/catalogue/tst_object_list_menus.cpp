@@ -76,7 +76,8 @@ const char *const connectionsMenu
 // new table, export and print of a table and of the list, the users' items, the structure
 // grids' new and edit items, the new, edit, drop and script items of views, routines,
 // triggers and events, the help items, the comment items of routines and events and the
-// rename items of views and events. Everything else waits for its window.
+// rename items of views, events, routines and triggers. Everything else waits for its
+// window.
 const QStringList actingItems { "MenuItem39", "MenuItem40", "MenuItem41", "MenuItem44",
     "MenuItem45", "MenuItem124", "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143",
     "MenuItem144", "MenuItem158", "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194",
@@ -88,7 +89,7 @@ const QStringList actingItems { "MenuItem39", "MenuItem40", "MenuItem41", "MenuI
     "MenuItem155", "MenuItem156", "MenuItem160", "MenuItem161", "MenuItem170", "MenuItem171",
     "MenuItem173", "MenuItem174", "MenuItem188", "MenuItem189", "MenuItem191", "MenuItem192",
     "MenuItem147", "MenuItem200", "MenuItem202", "MenuItem152", "MenuItem185", "MenuItem127",
-    "MenuItem184", "MenuItem52", "MenuItem248" };
+    "MenuItem184", "MenuItem52", "MenuItem248", "MenuItem151", "MenuItem166" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 

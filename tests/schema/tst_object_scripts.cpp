@@ -39,6 +39,12 @@ private slots:
     void commentStatements();
     void renameStatements_data();
     void renameStatements();
+    void triggerRenameCreates_data();
+    void triggerRenameCreates();
+    void routineRenameCreates_data();
+    void routineRenameCreates();
+    void routineGrants_data();
+    void routineGrants();
 };
 
 void TestObjectScripts::templatesAreTheFixedTexts_data()
@@ -404,6 +410,86 @@ void TestObjectScripts::renameStatements()
     QFETCH(QString, expected);
     QCOMPARE(objectRenameStatement(SchemaObject(kind), QStringLiteral("a"), QStringLiteral("b`; x"),
                  QStringLiteral("db")),
+        expected);
+}
+
+void TestObjectScripts::triggerRenameCreates_data()
+{
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QString>("expected"); // for the old name `t` and the new name "n`1"
+    const QString body = QStringLiteral(" SET NEW.a = 'FOR EACH ROW'; ");
+    QTest::newRow("quoted, definer")
+        << u"CREATE DEFINER=`root`@`localhost` TRIGGER `t` BEFORE INSERT ON `x` FOR EACH ROW"_qs
+            + body
+        << u"CREATE DEFINER=`root`@`localhost` TRIGGER `db`.`n``1` BEFORE INSERT ON `x` FOR "
+           u"EACH ROW FOLLOWS `t`"_qs
+            + body;
+    QTest::newRow("bare, qualified, lower case, line breaks")
+        << u"create definer=`a b`@`%` trigger db.t\nafter update on db.x\nfor each row"_qs + body
+        << u"create definer=`a b`@`%` trigger `db`.`n``1`\nafter update on db.x\nfor each row "
+           u"FOLLOWS `t`"_qs
+            + body;
+    QTest::newRow("ordering clause replaced")
+        << u"CREATE TRIGGER IF NOT EXISTS `t` AFTER DELETE ON x FOR EACH ROW PRECEDES `o``1`"_qs
+            + body
+        << u"CREATE TRIGGER IF NOT EXISTS `db`.`n``1` AFTER DELETE ON x FOR EACH ROW FOLLOWS `t`"_qs
+            + body;
+    QTest::newRow("unreadable") << QString() << QString();
+    QTest::newRow("comment in the head")
+        << u"CREATE TRIGGER /* x */ `t` AFTER DELETE ON x FOR EACH ROW"_qs + body << QString();
+}
+
+void TestObjectScripts::triggerRenameCreates()
+{
+    QFETCH(QString, definition);
+    QFETCH(QString, expected);
+    QCOMPARE(triggerRenameCreate(definition, u"t"_qs, u"n`1"_qs, u"db"_qs), expected);
+}
+
+void TestObjectScripts::routineRenameCreates_data()
+{
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QString>("routineKind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("procedure")
+        << u"CREATE DEFINER=`r`@`%` PROCEDURE `p``1`(IN x INT)\nCOMMENT 'p' SELECT `p``1`"_qs
+        << "PROCEDURE"
+        << u"CREATE DEFINER=`r`@`%` PROCEDURE `db`.`n'\n`(IN x INT)\nCOMMENT 'p' SELECT `p``1`"_qs;
+    QTest::newRow("function") << u"CREATE FUNCTION `p``1`() RETURNS int(11) RETURN 1"_qs
+                              << "function"
+                              << u"CREATE FUNCTION `db`.`n'\n`() RETURNS int(11) RETURN 1"_qs;
+    QTest::newRow("kind differs") << u"CREATE FUNCTION `p``1`() RETURNS int(11) RETURN 1"_qs
+                                  << "PROCEDURE" << QString();
+    QTest::newRow("unreadable") << QString() << "PROCEDURE" << QString();
+}
+
+void TestObjectScripts::routineRenameCreates()
+{
+    QFETCH(QString, definition);
+    QFETCH(QString, routineKind);
+    QFETCH(QString, expected);
+    QCOMPARE(
+        routineRenameCreate(definition, routineKind, u"p`1"_qs, u"n'\n"_qs, u"db"_qs), expected);
+}
+
+void TestObjectScripts::routineGrants_data()
+{
+    QTest::addColumn<QString>("procPriv");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("execute") << "Execute"
+                             << "GRANT EXECUTE ON FUNCTION `db`.`f` TO 'u'@'h'";
+    QTest::newRow("all, grant option")
+        << "Execute,Alter Routine,Grant"
+        << "GRANT EXECUTE, ALTER ROUTINE ON FUNCTION `db`.`f` TO 'u'@'h' WITH GRANT OPTION";
+    QTest::newRow("none") << ""
+                          << "";
+}
+
+void TestObjectScripts::routineGrants()
+{
+    QFETCH(QString, procPriv);
+    QFETCH(QString, expected);
+    QCOMPARE(routineGrantStatement(u"FUNCTION"_qs, u"f"_qs, u"db"_qs, u"'u'@'h'"_qs, procPriv),
         expected);
 }
 
