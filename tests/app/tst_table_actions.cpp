@@ -51,6 +51,8 @@ QStringList fixtureStatements()
         u"CREATE TABLE single (only_one INT)"_qs,
         u"INSERT INTO single VALUES (1)"_qs,
         u"CREATE TABLE y (id INT)"_qs,
+        // With `x` there, the pieces of the hostile name would each run.
+        u"CREATE TABLE x (id INT)"_qs,
         u"CREATE TABLE "_qs + quoteIdentifier(hostile) + u" (a INT, b INT)"_qs,
     };
 }
