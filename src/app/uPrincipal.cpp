@@ -301,18 +301,81 @@ void TfrmInicial::buildObjectPages()
         button->setEnabled(true);
         connect(button, &QToolButton::clicked, tableActions, handler);
     }
-    // The structure grids' pop-ups offer the same new and edit commands.
+    // The drops act on the grids' multi-selection.
+    tableActions->tablesGrid = objectLists->GridTabelas;
+    tableActions->columnsGrid = structure->GridCamposTabela;
+    tableActions->keysGrid = structure->GridChaves;
+    tableActions->foreignKeysGrid = structure->GridChavesEstr;
+    tableActions->afterStructureDrop = [this, reloadStructure] {
+        reloadStructure();
+        // The table shown in the data tab may have lost a column: it is opened afresh.
+        if (AbaDados->tbDados && AbaDados->tbDados->isActive()) {
+            AbaDados->schemaChanged = true;
+            AbaDados->cbTabelasChange();
+        }
+    };
+    tableActions->closeDataTab = [this] { AbaDados->closeTable(); };
+    const std::pair<QAbstractButton *, void (TableActions::*)()> dropButtons[] = {
+        { objectLists->btExcluirTabela, &TableActions::btExcluirTabelaClick },
+        { structure->btExcluirCampos, &TableActions::btExcluirCamposClick },
+        { structure->ToolButton4, &TableActions::ToolButton4Click },
+        { structure->ToolButton7, &TableActions::ToolButton7Click },
+    };
+    for (const auto &[button, handler] : dropButtons) {
+        button->setEnabled(true);
+        connect(button, &QAbstractButton::clicked, tableActions, handler);
+    }
+    // The structure grids' pop-ups offer the same commands, the tables pop-up its drop.
     const std::pair<QAction *, void (TableActions::*)()> popupItems[] = {
         { structure->MenuItem213, &TableActions::btNovoCampoClick },
         { structure->MenuItem250, &TableActions::btEditarCampoClick },
+        { structure->MenuItem251, &TableActions::btExcluirCamposClick },
         { structure->MenuItem252, &TableActions::ToolButton2Click },
         { structure->MenuItem271, &TableActions::ToolButton3Click },
+        { structure->MenuItem272, &TableActions::ToolButton4Click },
         { structure->MenuItem273, &TableActions::ToolButton5Click },
         { structure->MenuItem277, &TableActions::ToolButton6Click },
+        { structure->MenuItem278, &TableActions::ToolButton7Click },
+        { objectLists->menus->MenuItem43, &TableActions::btExcluirTabelaClick },
     };
     for (const auto &[item, handler] : popupItems) {
         item->setEnabled(true);
         connect(item, &QAction::triggered, tableActions, handler);
+    }
+    wireTableScripts();
+}
+
+void TfrmInicial::wireTableScripts()
+{
+    tableActions->newScriptPage
+        = [this](const QString &text) { TfScriptSQL::novaAbaComTexto(btScript, text); };
+    const std::pair<const char *, void (TableActions::*)()> scriptItems[] = {
+        { "MenuItem53", &TableActions::MenuItem53Click },
+        { "MenuItem56", &TableActions::MenuItem56Click },
+        { "MenuItem58", &TableActions::MenuItem58Click },
+        { "MenuItem59", &TableActions::MenuItem59Click },
+        { "MenuItem60", &TableActions::MenuItem60Click },
+        { "MenuItem61", &TableActions::MenuItem61Click },
+        { "MenuItem54", &TableActions::MenuItem54Click },
+        { "MenuItem63", &TableActions::MenuItem63Click },
+        { "MenuItem65", &TableActions::MenuItem65Click },
+        { "MenuItem66", &TableActions::MenuItem66Click },
+        { "MenuItem67", &TableActions::MenuItem67Click },
+        { "MenuItem68", &TableActions::MenuItem68Click },
+    };
+    ObjectListMenus *menus = objectLists->menus;
+    for (const auto &[name, handler] : scriptItems) {
+        QAction *item = menus->PopupTabelas->findChild<QAction *>(QString::fromLatin1(name));
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, tableActions, handler);
+    }
+    // Every trigger item gives its caption as the timing and event.
+    for (QAction *item : menus->mTabelaNovoGatilhoMDB->actions()) {
+        if (item->isSeparator())
+            continue;
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, tableActions,
+            [this, item] { tableActions->NovoGatilhoTabelaClick(item); });
     }
 }
 

@@ -228,6 +228,7 @@ private:
     void buildPages();
     void buildStartPage();
     void buildObjectPages();
+    void wireTableScripts();
     void buildStatusArea();
     // The frame composes: the side panel's connect, database change and disconnect reach the
     // object lists, the data tab and the frame's own controls through what is wired here.

@@ -7,6 +7,7 @@
 #include "core/uDBUtils.h"
 #include "core/uDados.h"
 #include "core/uMemoEditorDBGrid.h"
+#include "schema/DropRows.h"
 #include "schema/TableStatements.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
@@ -193,39 +194,12 @@ void ObjectActions::drop(SchemaObject object)
     const Kind &what = kind(object);
     ObjectListPage &page = *(m_lists.*what.page);
     MemDataset &list = *page.list;
-    if (!hasRows(list))
-        return;
-    DataGrid &grid = *page.grid;
-    const QList<int> selected = grid.isMultiSelect() ? grid.selectedRows() : QList<int>();
-    const bool confirmed = selected.isEmpty()
-        ? Dialogs::confirm(
-            QStringView(what.oneQuestion), u"confirmacao", { text(list, what.nameColumn) })
-        : Dialogs::confirm(
-            QStringView(what.manyQuestion), u"confirmacao", { QString::number(selected.size()) });
-    if (!confirmed)
-        return;
-
-    const ControlsDisabled frozen(list);
-    ProcessadorScript->clear();
-    if (selected.isEmpty()) {
-        ProcessadorScript->addLine(dropStatement(what));
-    } else {
-        for (const int row : selected) {
-            list.moveTo(row);
-            ProcessadorScript->addLine(dropStatement(what));
-        }
-        grid.setMultiSelect(false);
-    }
-    try {
-        WaitCursor wait;
-        renewLostSession();
-        ProcessadorScript->execute();
-        page.refreshButton->click();
-    } catch (const SqlError &error) {
-        Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
-        return;
-    }
-    Dialogs::messageBox(QStringView(what.dropped), u"mensagem", QMessageBox::Information);
+    dropRows(list, *page.grid,
+        { QStringView(what.manyQuestion), QStringView(what.oneQuestion),
+            QStringView(what.dropped) },
+        { [&list, &what] { return text(list, what.nameColumn); },
+            [this, &what] { return dropStatement(what); }, {},
+            [&page] { page.refreshButton->click(); } });
 }
 
 QString ObjectActions::definitionOf(SchemaObject object) const

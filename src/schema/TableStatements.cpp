@@ -180,3 +180,71 @@ QStringList readViewColumns(const QString &view, const QString &engine)
         names << column.name;
     return names;
 }
+
+namespace {
+
+// The table as the family's statements name it.
+QString tableName(const QString &table, const QString &engineFamily, const QString &database)
+{
+    return engineFamily == u"mysql" ? quoteQualifiedName(database, table, engineFamily)
+                                    : quoteIdentifier(table, engineFamily);
+}
+
+// "ALTER TABLE " + the table + " " + what + ";" for "mysql" and "firebird"; empty for the
+// other families.
+QString alterTable(
+    const QString &table, const QString &engineFamily, const QString &database, const QString &what)
+{
+    if (engineFamily != u"mysql" && engineFamily != u"firebird")
+        return {};
+    return QStringLiteral("ALTER TABLE ") + tableName(table, engineFamily, database)
+        + QLatin1Char(' ') + what + QLatin1Char(';');
+}
+
+} // namespace
+
+QString keyDropStatement(
+    const QString &table, const QString &key, const QString &engineFamily, const QString &database)
+{
+    if (engineFamily == u"mysql" && key == u"PRIMARY")
+        return alterTable(table, engineFamily, database, QStringLiteral("DROP PRIMARY KEY"));
+    return alterTable(table, engineFamily, database,
+        QStringLiteral("DROP INDEX ") + quoteIdentifier(key, engineFamily));
+}
+
+QString foreignKeyDropStatement(const QString &table, const QString &constraint,
+    const QString &engineFamily, const QString &database)
+{
+    return alterTable(table, engineFamily, database,
+        QStringLiteral("DROP FOREIGN KEY ") + quoteIdentifier(constraint, engineFamily));
+}
+
+QString columnDropStatement(const QString &table, const QString &column,
+    const QString &engineFamily, const QString &database)
+{
+    const QString drop
+        = engineFamily == u"mysql" ? QStringLiteral("DROP COLUMN ") : QStringLiteral("DROP ");
+    return alterTable(table, engineFamily, database, drop + quoteIdentifier(column, engineFamily));
+}
+
+QString tableDropStatement(
+    const QString &table, const QString &engineFamily, const QString &database)
+{
+    return QStringLiteral("DROP TABLE ") + tableName(table, engineFamily, database)
+        + QLatin1Char(';');
+}
+
+QString tableCreateText(const QString &definition)
+{
+    return definition + QLatin1Char(';');
+}
+
+QString tableTriggerTemplate(const QString &timingEvent, const QString &table)
+{
+    return QStringLiteral("DELIMITER $$") + CRLF + QStringLiteral("CREATE ") + CRLF
+        + QStringLiteral("  DEFINER = CURRENT_USER ") + CRLF
+        + QStringLiteral("  TRIGGER trigger_name ") + timingEvent + QLatin1Char(' ') + CRLF
+        + QStringLiteral("  ON ") + quoteIdentifier(table) + QStringLiteral(" FOR EACH ROW ") + CRLF
+        + QStringLiteral("BEGIN") + CRLF + QStringLiteral("  /* Trigger Code */") + CRLF
+        + QStringLiteral("END $$") + CRLF + QStringLiteral("DELIMITER ;");
+}

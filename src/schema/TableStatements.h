@@ -59,3 +59,31 @@ QString GeraSelectView(const QString &view);
 // The column names of a view (or table) of the current database of `Conexao`, in column
 // order (MariaDB/MySQL; other engines give none). Throws SqlError.
 QStringList readViewColumns(const QString &view, const QString &engine);
+
+// Statements of the table actions, for the engine family, each with its semicolon. The
+// names are quoted for the family; for "mysql" the table is qualified with database (the
+// database the main window shows), so the statement acts there whatever database the
+// session has moved to. Families without the statement give an empty text.
+//
+// - A key: "mysql" drops the key named exactly "PRIMARY" with DROP PRIMARY KEY and any
+//   other with DROP INDEX; "firebird" with DROP INDEX.
+// - A foreign key: DROP FOREIGN KEY ("mysql", "firebird").
+// - A column: DROP COLUMN ("mysql"), DROP ("firebird").
+// - A table: DROP TABLE for every family.
+QString keyDropStatement(
+    const QString &table, const QString &key, const QString &engineFamily, const QString &database);
+QString foreignKeyDropStatement(const QString &table, const QString &constraint,
+    const QString &engineFamily, const QString &database);
+QString columnDropStatement(const QString &table, const QString &column,
+    const QString &engineFamily, const QString &database);
+QString tableDropStatement(
+    const QString &table, const QString &engineFamily, const QString &database);
+
+// The CREATE text of a table for a script page or the clipboard: its definition as SHOW
+// CREATE TABLE gives it, then ";" (";" alone when the definition could not be read).
+QString tableCreateText(const QString &definition);
+
+// The CREATE TRIGGER template of a new trigger on the table, for the user to complete in a
+// script page. timingEvent: the timing and the event, such as "AFTER DELETE". CRLF line
+// ends, none after the last line.
+QString tableTriggerTemplate(const QString &timingEvent, const QString &table);

@@ -74,10 +74,10 @@ const char *const connectionsMenu
 
 // The items that act today: refresh and show/hide, show data, empty table, table options,
 // new table, export and print of a table and of the list, the users' items, the structure
-// grids' new and edit items, the new, edit, drop and script items of views, routines,
-// triggers and events, the help items, the comment items of routines and events and the
-// rename items of views, events, routines and triggers. Everything else waits for its
-// window.
+// grids' new, edit and drop items, the tables' drop, script and trigger template items, the
+// new, edit, drop and script items of views, routines, triggers and events, the help items,
+// the comment items of routines and events and the rename items of views, events, routines
+// and triggers. Everything else waits for its window.
 const QStringList actingItems { "MenuItem39", "MenuItem40", "MenuItem41", "MenuItem44",
     "MenuItem45", "MenuItem124", "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143",
     "MenuItem144", "MenuItem158", "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194",
@@ -89,7 +89,11 @@ const QStringList actingItems { "MenuItem39", "MenuItem40", "MenuItem41", "MenuI
     "MenuItem155", "MenuItem156", "MenuItem160", "MenuItem161", "MenuItem170", "MenuItem171",
     "MenuItem173", "MenuItem174", "MenuItem188", "MenuItem189", "MenuItem191", "MenuItem192",
     "MenuItem147", "MenuItem200", "MenuItem202", "MenuItem152", "MenuItem185", "MenuItem127",
-    "MenuItem184", "MenuItem52", "MenuItem248", "MenuItem151", "MenuItem166" };
+    "MenuItem184", "MenuItem52", "MenuItem248", "MenuItem151", "MenuItem166", "MenuItem43",
+    "MenuItem251", "MenuItem272", "MenuItem278", "MenuItem53", "MenuItem56", "MenuItem58",
+    "MenuItem59", "MenuItem60", "MenuItem61", "MenuItem54", "MenuItem63", "MenuItem65",
+    "MenuItem66", "MenuItem67", "MenuItem68", "MenuItem242", "MenuItem243", "MenuItem245",
+    "MenuItem246", "MenuItem247" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 

@@ -1,0 +1,55 @@
+#include "DropRows.h"
+
+#include "core/uDados.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/ScriptProcessor.h"
+#include "platform/db/SqlError.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Guards.h"
+
+#include <QMessageBox>
+#include <QStringList>
+
+bool dropRows(Dataset &list, DataGrid &grid, const DropTexts &texts, const DropSteps &steps)
+{
+    if (!list.isActive() || list.isEmpty())
+        return false;
+    const QList<int> selected = grid.isMultiSelect() ? grid.selectedRows() : QList<int>();
+    const bool confirmed = selected.isEmpty()
+        ? Dialogs::confirm(texts.oneQuestion, u"confirmacao", { steps.currentName() })
+        : Dialogs::confirm(
+            texts.manyQuestion, u"confirmacao", { QString::number(selected.size()) });
+    if (!confirmed || (steps.beforeRun && !steps.beforeRun()))
+        return false;
+
+    const ControlsDisabled frozen(list);
+    QStringList statements;
+    if (selected.isEmpty()) {
+        statements << steps.statement();
+    } else {
+        for (const int row : selected) {
+            list.moveTo(row);
+            statements << steps.statement();
+        }
+        grid.setMultiSelect(false);
+    }
+    statements.removeAll(QString());
+    if (statements.isEmpty())
+        return false;
+    ProcessadorScript->clear();
+    for (const QString &statement : statements)
+        ProcessadorScript->addLine(statement);
+    try {
+        WaitCursor wait;
+        renewLostSession();
+        ProcessadorScript->execute();
+        if (steps.afterRun)
+            steps.afterRun();
+    } catch (const SqlError &error) {
+        Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
+        return false;
+    }
+    Dialogs::messageBox(texts.dropped, u"mensagem", QMessageBox::Information);
+    return true;
+}
