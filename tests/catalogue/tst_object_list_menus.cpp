@@ -93,7 +93,7 @@ const QStringList actingItems { "MenuItem39", "MenuItem40", "MenuItem41", "MenuI
     "MenuItem251", "MenuItem272", "MenuItem278", "MenuItem53", "MenuItem56", "MenuItem58",
     "MenuItem59", "MenuItem60", "MenuItem61", "MenuItem54", "MenuItem63", "MenuItem65",
     "MenuItem66", "MenuItem67", "MenuItem68", "MenuItem242", "MenuItem243", "MenuItem245",
-    "MenuItem246", "MenuItem247" };
+    "MenuItem246", "MenuItem247", "NovoGatilhoTabela" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 
