@@ -342,6 +342,22 @@ void TfrmInicial::buildObjectPages()
         item->setEnabled(true);
         connect(item, &QAction::triggered, tableActions, handler);
     }
+    // The tables pop-up's new column, key and foreign key: the table's structure is shown on
+    // that page and its new button pressed.
+    const std::tuple<QAction *, QWidget *, QToolButton *> structureItems[] = {
+        { objectLists->menus->MenuItem237, structure->TabSheet4, structure->btNovoCampo },
+        { objectLists->menus->MenuItem238, structure->TabSheet5, structure->ToolButton2 },
+        { objectLists->menus->MenuItem239, structure->TabSheet6, structure->ToolButton5 },
+    };
+    for (const auto &[item, page, button] : structureItems) {
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, this, [this, structure, page, button] {
+            if (structure->isHidden())
+                objectLists->btVerOcultPropClick();
+            structure->setCurrentWidget(page);
+            button->click();
+        });
+    }
     wireTableScripts();
 }
 

@@ -58,6 +58,8 @@ private slots:
     void pendingEditsAreAskedBeforeTheStatement();
     void columnEditorRefreshesTheStructure();
     void keyEditorsFromTheStructure();
+    void tablesMenuOpensTheStructureEditors_data();
+    void tablesMenuOpensTheStructureEditors();
     void newTableLaunchersShowOneWindow();
 
 private:
@@ -337,6 +339,50 @@ void TestSchemaLaunchers::newTableLaunchersShowOneWindow()
     m_window->pgBancosEsquemasConexoes->window.refreshEditorWindows();
     QCOMPARE(window->lbBanco->text(), u"elsewhere"_qs);
     Conexao->setDatabase(database);
+}
+
+// The tables pop-up's new column, key and foreign key show the table's structure on the page of
+// that kind and open its editor for the list's current table.
+void TestSchemaLaunchers::tablesMenuOpensTheStructureEditors_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("column") << u"MenuItem237"_qs << u"TabSheet4"_qs
+                            << QString::fromLatin1(
+                                   TfInserirEditarCampo::staticMetaObject.className());
+    QTest::newRow("key") << u"MenuItem238"_qs << u"TabSheet5"_qs
+                         << QString::fromLatin1(TfInserirEditarChave::staticMetaObject.className());
+    QTest::newRow("foreign key") << u"MenuItem239"_qs << u"TabSheet6"_qs
+                                 << QString::fromLatin1(
+                                        TfInserirAlterarChavesEstr::staticMetaObject.className());
+}
+
+void TestSchemaLaunchers::tablesMenuOpensTheStructureEditors()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, page);
+    QFETCH(QString, dialog);
+    ObjectListPages *lists = m_window->objectLists;
+    QVERIFY(lists->mTabelas->locate(u"nome_tabela", u"notes"_qs));
+    TableStructurePanel *structure = lists->pgcPropTabela;
+    QVERIFY(structure->isHidden());
+    auto *action = lists->menus->findChild<QAction *>(item);
+    if (!action)
+        action = m_window->findChild<QAction *>(item);
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+
+    QString shown;
+    DialogSeamTesting::queueExec([&shown](QDialog &opened) {
+        shown = QString::fromLatin1(opened.metaObject()->className());
+        opened.reject();
+    });
+    action->trigger();
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QCOMPARE(shown, dialog);
+    QVERIFY(!structure->isHidden());
+    QCOMPARE(structure->currentWidget()->objectName(), page);
 }
 
 QTEST_MAIN(TestSchemaLaunchers)

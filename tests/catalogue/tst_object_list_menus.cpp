@@ -78,22 +78,23 @@ const char *const connectionsMenu
 // new, edit, drop and script items of views, routines, triggers and events, the help items,
 // the comment items of routines and events and the rename items of views, events, routines
 // and triggers. Everything else waits for its window.
-const QStringList actingItems { "MenuItem39", "MenuItem40", "MenuItem41", "MenuItem44",
-    "MenuItem45", "MenuItem124", "MenuItem42", "MenuItem122", "MenuItem123", "MenuItem143",
-    "MenuItem144", "MenuItem158", "MenuItem162", "MenuItem178", "MenuItem179", "MenuItem194",
-    "MenuItem181", "MenuItem197", "MenuItem198", "MenuItem241", "MenuItem269", "MenuItem275",
-    "MenuItem213", "MenuItem250", "MenuItem252", "MenuItem271", "MenuItem273", "MenuItem277",
-    "MenuItem120", "MenuItem135", "MenuItem126", "MenuItem136", "MenuItem150", "MenuItem149",
-    "MenuItem145", "MenuItem164", "MenuItem165", "MenuItem176", "MenuItem182", "MenuItem183",
-    "MenuItem131", "MenuItem132", "MenuItem134", "MenuItem139", "MenuItem140", "MenuItem142",
-    "MenuItem155", "MenuItem156", "MenuItem160", "MenuItem161", "MenuItem170", "MenuItem171",
-    "MenuItem173", "MenuItem174", "MenuItem188", "MenuItem189", "MenuItem191", "MenuItem192",
-    "MenuItem147", "MenuItem200", "MenuItem202", "MenuItem152", "MenuItem185", "MenuItem127",
-    "MenuItem184", "MenuItem52", "MenuItem248", "MenuItem151", "MenuItem166", "MenuItem43",
-    "MenuItem251", "MenuItem272", "MenuItem278", "MenuItem53", "MenuItem56", "MenuItem58",
-    "MenuItem59", "MenuItem60", "MenuItem61", "MenuItem54", "MenuItem63", "MenuItem65",
-    "MenuItem66", "MenuItem67", "MenuItem68", "MenuItem242", "MenuItem243", "MenuItem245",
-    "MenuItem246", "MenuItem247", "NovoGatilhoTabela" };
+const QStringList actingItems { "MenuItem39", "MenuItem237", "MenuItem238", "MenuItem239",
+    "MenuItem40", "MenuItem41", "MenuItem44", "MenuItem45", "MenuItem124", "MenuItem42",
+    "MenuItem122", "MenuItem123", "MenuItem143", "MenuItem144", "MenuItem158", "MenuItem162",
+    "MenuItem178", "MenuItem179", "MenuItem194", "MenuItem181", "MenuItem197", "MenuItem198",
+    "MenuItem241", "MenuItem269", "MenuItem275", "MenuItem213", "MenuItem250", "MenuItem252",
+    "MenuItem271", "MenuItem273", "MenuItem277", "MenuItem120", "MenuItem135", "MenuItem126",
+    "MenuItem136", "MenuItem150", "MenuItem149", "MenuItem145", "MenuItem164", "MenuItem165",
+    "MenuItem176", "MenuItem182", "MenuItem183", "MenuItem131", "MenuItem132", "MenuItem134",
+    "MenuItem139", "MenuItem140", "MenuItem142", "MenuItem155", "MenuItem156", "MenuItem160",
+    "MenuItem161", "MenuItem170", "MenuItem171", "MenuItem173", "MenuItem174", "MenuItem188",
+    "MenuItem189", "MenuItem191", "MenuItem192", "MenuItem147", "MenuItem200", "MenuItem202",
+    "MenuItem152", "MenuItem185", "MenuItem127", "MenuItem184", "MenuItem52", "MenuItem248",
+    "MenuItem151", "MenuItem166", "MenuItem43", "MenuItem251", "MenuItem272", "MenuItem278",
+    "MenuItem53", "MenuItem56", "MenuItem58", "MenuItem59", "MenuItem60", "MenuItem61",
+    "MenuItem54", "MenuItem63", "MenuItem65", "MenuItem66", "MenuItem67", "MenuItem68",
+    "MenuItem242", "MenuItem243", "MenuItem245", "MenuItem246", "MenuItem247",
+    "NovoGatilhoTabela" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 
