@@ -102,11 +102,7 @@ void TestExitWithPendingEdits::init()
         database, original[0], original[1]));
 
     m_program.setUp();
-    m_program.prepareSettingsFile();
-    m_program.saveConnection(
-        ProgramFixture::testServerConnection(TestServer::password(), database));
-    ProgramFixture::startProgram(m_window);
-    ProgramFixture::doubleClickSavedConnection(*m_window);
+    m_program.startConnectedToTestServer(m_window, database);
     QCOMPARE(Conectado, QStringLiteral("sim"));
     QVERIFY(DialogSeamTesting::shown().isEmpty());
 }

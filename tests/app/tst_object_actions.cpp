@@ -306,10 +306,7 @@ void TestObjectActions::init()
             u"CREATE PROCEDURE "_qs + quoteIdentifier(oddProcedure) + u"() SELECT 'other'"_qs);
     }
     m_program.setUp();
-    m_program.prepareSettingsFile();
-    m_program.saveConnection(ProgramFixture::testServerConnection(TestServer::password(), shown));
-    ProgramFixture::startProgram(m_window);
-    ProgramFixture::doubleClickSavedConnection(*m_window);
+    m_program.startConnectedToTestServer(m_window, shown);
     QCOMPARE(Conectado, QStringLiteral("sim"));
     QCOMPARE(Conexao->database(), shown);
     DialogSeamTesting::clearShown();

@@ -83,11 +83,7 @@ void TestSchemaLaunchers::init()
     server->executeDirect(u"INSERT INTO %1.notes VALUES (1, 'one')"_qs.arg(database));
 
     m_program.setUp();
-    m_program.prepareSettingsFile();
-    m_program.saveConnection(
-        ProgramFixture::testServerConnection(TestServer::password(), database));
-    ProgramFixture::startProgram(m_window);
-    ProgramFixture::doubleClickSavedConnection(*m_window);
+    m_program.startConnectedToTestServer(m_window, database);
     QCOMPARE(Conectado, QStringLiteral("sim"));
 }
 

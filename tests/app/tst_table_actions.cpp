@@ -170,10 +170,7 @@ void TestTableActions::init()
             u"CREATE TABLE notes (id INT PRIMARY KEY, name VARCHAR(20), extra INT, more INT)"_qs);
     }
     m_program.setUp();
-    m_program.prepareSettingsFile();
-    m_program.saveConnection(ProgramFixture::testServerConnection(TestServer::password(), shown));
-    ProgramFixture::startProgram(m_window);
-    ProgramFixture::doubleClickSavedConnection(*m_window);
+    m_program.startConnectedToTestServer(m_window, shown);
     QCOMPARE(Conectado, QStringLiteral("sim"));
     QCOMPARE(Conexao->database(), shown);
     DialogSeamTesting::clearShown();

@@ -182,12 +182,7 @@ void TestDatabaseChange::cleanup()
 
 void TestDatabaseChange::startConnectedTo(const QString &database)
 {
-    m_program.prepareSettingsFile();
-    m_program.saveConnection(
-        ProgramFixture::testServerConnection(TestServer::password(), database));
-    ProgramFixture::startProgram(m_window);
-
-    ProgramFixture::doubleClickSavedConnection(*m_window);
+    m_program.startConnectedToTestServer(m_window, database);
     QCOMPARE(Conectado, QStringLiteral("sim"));
     QVERIFY(Conexao->isConnected());
     QCOMPARE(Conexao->database(), database);

@@ -109,11 +109,7 @@ void TestServerMonitor::init()
     REQUIRE_TEST_SERVER();
     m_program.setUp();
     formatSettings() = FormatSettings();
-    m_program.prepareSettingsFile();
-    m_program.saveConnection(
-        ProgramFixture::testServerConnection(TestServer::password(), TestServer::database()));
-    ProgramFixture::startProgram(m_window);
-    ProgramFixture::doubleClickSavedConnection(*m_window);
+    m_program.startConnectedToTestServer(m_window, TestServer::database());
     QCOMPARE(Conectado, u"sim"_qs);
 }
 

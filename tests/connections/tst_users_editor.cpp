@@ -149,11 +149,7 @@ void TestUsersEditor::cleanup()
 
 void TestUsersEditor::connectProgram()
 {
-    m_program.prepareSettingsFile();
-    m_program.saveConnection(
-        ProgramFixture::testServerConnection(TestServer::password(), TestServer::database()));
-    ProgramFixture::startProgram(m_window);
-    ProgramFixture::doubleClickSavedConnection(*m_window);
+    m_program.startConnectedToTestServer(m_window, TestServer::database());
     QCOMPARE(Conectado, u"sim"_qs);
 }
 

@@ -87,11 +87,7 @@ void TestDumpWizard::cleanup()
 
 void TestDumpWizard::startConnected()
 {
-    m_program.prepareSettingsFile();
-    m_program.saveConnection(
-        ProgramFixture::testServerConnection(TestServer::password(), database));
-    ProgramFixture::startProgram(m_window);
-    ProgramFixture::doubleClickSavedConnection(*m_window);
+    m_program.startConnectedToTestServer(m_window, database);
     QVERIFY(Conexao->isConnected());
     DialogSeamTesting::clearShown();
 }

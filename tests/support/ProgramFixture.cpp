@@ -204,3 +204,12 @@ void ProgramFixture::doubleClickSavedConnection(TfrmInicial &window)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
 }
+
+void ProgramFixture::startConnectedToTestServer(
+    std::unique_ptr<TfrmInicial> &window, const QString &database)
+{
+    prepareSettingsFile();
+    saveConnection(testServerConnection(TestServer::password(), database));
+    startProgram(window);
+    doubleClickSavedConnection(*window);
+}

@@ -80,6 +80,9 @@ public:
     // Connects the way a user does: the first saved connection's name, clicked then double
     // clicked.
     static void doubleClickSavedConnection(TfrmInicial &window);
+    // A settings file holding only the test server's connection to this database, the
+    // program started, and that connection double clicked.
+    void startConnectedToTestServer(std::unique_ptr<TfrmInicial> &window, const QString &database);
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
