@@ -38,6 +38,7 @@ TfInserirEditarCampo::TfInserirEditarCampo(QWidget *parent)
 {
     setObjectName(QStringLiteral("fInserirEditarCampo"));
     buildMySqlTab();
+    buildFirebirdTab();
     const QSignalBlocker quiet(PageControl1);
     PageControl1->setCurrentIndex(0);
     resize(620, 520);
@@ -139,6 +140,11 @@ void TfInserirEditarCampo::applyTexts()
 void TfInserirEditarCampo::FormShow()
 {
     applyTexts();
+    if (TipoBanco == u"firebird") {
+        CarregaCampoFirebird();
+        return;
+    }
+    removeDefinitionTab(TabSheet4);
     if (TipoBanco == u"mysql")
         CarregaCampoMySQL();
 }
@@ -296,6 +302,8 @@ MySqlColumnForm TfInserirEditarCampo::mySqlForm() const
 
 QString TfInserirEditarCampo::GeraDDLCampo() const
 {
+    if (TipoBanco == u"firebird")
+        return GeraDDLCampoFirebird(NomeTabela, Modo == u'I', firebirdForm(), ValoresOriginais);
     if (TipoBanco != u"mysql" || !Conexao)
         return QString();
     return GeraDDLCampoMySQL(shownDatabase(), NomeTabela, Modo == u'I', mySqlForm(),

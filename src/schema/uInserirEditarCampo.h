@@ -2,8 +2,12 @@
 
 #include "schema/ColumnSql.h"
 #include "schema/DdlDialog.h"
+#include "schema/FirebirdColumnSql.h"
 
 #include <QPointer>
+
+#include <array>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -11,7 +15,11 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class SqlEditor;
 
 // The column editor: adds a column to a table (Modo 'I') or changes one (Modo 'E', the
 // column named by ValoresOriginais "nome_campo") through one ALTER TABLE. The opener sets
@@ -68,14 +76,157 @@ public:
     QCheckBox *cbMyOnUpdate = nullptr;
     QPlainTextEdit *edMyComentario = nullptr;
 
+    // The Firebird tab: a column of a basic type, of a domain, or computed.
+    void CarregaCampoFirebird();
+    FirebirdColumnForm firebirdForm() const;
+    void rbFbTipoBasicoChange();
+    void rbFbDominioChange();
+    void rbFbProcessadoChange();
+    void cbFbTipoChange();
+    void cbFbSubTipoChange();
+    void cbFbTabCaracteresChange();
+    void TabSheet8Show();
+    void TabSheet11Show();
+    void CheckBox1Change();
+    void CheckBox4Change();
+    void RadioButton1Change();
+    void RadioButton3Change();
+    void CheckBox2Change();
+    void CheckBox3Change();
+    void CheckBox5Change();
+    void CheckBox6Change();
+
+    QWidget *TabSheet4 = nullptr;
+    QLineEdit *edFbNome = nullptr;
+    QGroupBox *GroupBox3 = nullptr; // position
+    QRadioButton *rbFbInicio = nullptr;
+    QRadioButton *rbFbDepois = nullptr;
+    QComboBox *cbFbPosicao = nullptr; // items "number-name"
+    QRadioButton *rbFbTipoBasico = nullptr;
+    QRadioButton *rbFbDominio = nullptr;
+    QRadioButton *rbFbProcessado = nullptr;
+    QCheckBox *cbFBAceitaNulo = nullptr; // "Não Nulo"
+    QCheckBox *cbFbChavePri = nullptr;
+    QStackedWidget *Notebook1 = nullptr;
+
+    // Page of a basic type.
+    QWidget *Tipo_Basico = nullptr;
+    QTabWidget *basicTabs = nullptr;
+    QComboBox *cbFbTipo = nullptr;
+    QLabel *fbSizeLabel = nullptr;
+    QLineEdit *edFbTamanho = nullptr;
+    QLabel *fbDecimalsLabel = nullptr;
+    QLineEdit *edFbDecimal = nullptr;
+    QLabel *fbSubtypeLabel = nullptr;
+    QComboBox *cbFbSubTipo = nullptr;
+    QLabel *fbCharsetLabel = nullptr;
+    QComboBox *cbFbTabCaracteres = nullptr;
+    QLabel *fbCollationLabel = nullptr;
+    QComboBox *cbFbColacao = nullptr;
+    QComboBox *cbFbValorPadrao = nullptr;
+    QPlainTextEdit *edFbValidador = nullptr;
+    QLineEdit *edFbMatriz = nullptr;
+    QWidget *TabSheet8 = nullptr; // auto increment
+    QCheckBox *CheckBox1 = nullptr;
+    QTabWidget *PageControl2 = nullptr;
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QLabel *newGeneratorLabel = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QLabel *initialValueLabel = nullptr;
+    QSpinBox *SpinEdit1 = nullptr;
+    QLabel *existingGeneratorLabel = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QCheckBox *CheckBox2 = nullptr;
+    QLabel *triggerLabel = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QCheckBox *CheckBox3 = nullptr;
+    QLabel *procedureLabel = nullptr;
+    QLineEdit *Edit3 = nullptr;
+    QPlainTextEdit *edFbComentario = nullptr;
+
+    // Page of a domain.
+    QWidget *Dominio = nullptr;
+    QTabWidget *domainTabs = nullptr;
+    QComboBox *cbFbDominios = nullptr;
+    QPushButton *BitBtn3 = nullptr; // "Modificar Domínio": no action
+    QPushButton *BitBtn4 = nullptr; // "Criar Domínio": no action
+    QComboBox *cbFbValorPadraoPaginaDominio = nullptr;
+    QPlainTextEdit *edMyComentario2 = nullptr; // check condition
+    QWidget *TabSheet11 = nullptr; // auto increment
+    QCheckBox *CheckBox4 = nullptr;
+    QTabWidget *PageControl5 = nullptr;
+    QRadioButton *RadioButton3 = nullptr;
+    QRadioButton *RadioButton4 = nullptr;
+    QLabel *newGeneratorLabel2 = nullptr;
+    QLineEdit *Edit4 = nullptr;
+    QLabel *initialValueLabel2 = nullptr;
+    QSpinBox *SpinEdit2 = nullptr;
+    QLabel *existingGeneratorLabel2 = nullptr;
+    QComboBox *ComboBox2 = nullptr;
+    QCheckBox *CheckBox5 = nullptr;
+    QLabel *triggerLabel2 = nullptr;
+    QLineEdit *Edit5 = nullptr;
+    QCheckBox *CheckBox6 = nullptr;
+    QLabel *procedureLabel2 = nullptr;
+    QLineEdit *Edit6 = nullptr;
+    SqlEditor *ScriptDominio = nullptr;
+    QPlainTextEdit *edMyComentario3 = nullptr; // comment
+
+    // Page of a computed column.
+    QWidget *Processado = nullptr;
+    QPlainTextEdit *Memo1 = nullptr; // expression
+    QPlainTextEdit *Memo3 = nullptr; // comment
+
 private:
+    // The controls of one auto-increment tab (the basic page's or the domain page's).
+    struct AutoIncrementControls
+    {
+        QTabWidget *tabs;
+        QWidget *tab;
+        QCheckBox *use;
+        QTabWidget *pages;
+        QRadioButton *newGenerator;
+        QRadioButton *existingGenerator;
+        QLabel *newNameLabel;
+        QLineEdit *newName;
+        QLabel *initialLabel;
+        QSpinBox *initial;
+        QLabel *existingLabel;
+        QComboBox *existing;
+        QCheckBox *trigger;
+        QLabel *triggerLabel;
+        QLineEdit *triggerName;
+        QCheckBox *procedure;
+        QLabel *procedureLabel;
+        QLineEdit *procedureName;
+    };
+
     void buildMySqlTab();
+    void buildFirebirdTab();
+    // names: the tab, the check box, the page control, the two radio buttons, the name, the
+    // initial value, the existing generator, the trigger box and name, the procedure box and
+    // name.
+    AutoIncrementControls buildAutoIncrementTab(
+        QTabWidget *parent, const std::array<const char *, 12> &names, const char *labelSuffix);
+    AutoIncrementControls basicAutoIncrement() const;
+    AutoIncrementControls domainAutoIncrement() const;
+    static FirebirdAutoIncrement autoIncrementOf(const AutoIncrementControls &controls);
+    static void copyAutoIncrement(
+        const AutoIncrementControls &from, const AutoIncrementControls &to);
+    void proposeAutoIncrementNames(const AutoIncrementControls &controls);
+    static void generatorChoiceChanged(const AutoIncrementControls &controls);
+    void loadFirebirdLists();
+    void loadFirebirdColumn(const QStringList &columns);
+    void showFirebirdPage(QWidget *page);
     void applyTexts();
     // What the form does not show of the loaded column, written back unchanged.
     MySqlColumnForm keptAttributes(const QString &column, const MySqlColumnType &type,
         const QString &extra, const QString &generationExpression) const;
 
     MySqlColumnForm m_kept;
+    // Firebird's collations by character set, in the server's order.
+    QList<std::pair<QString, QString>> m_charCollations;
 };
 
 // The one column editor while it is open.
