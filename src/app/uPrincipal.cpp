@@ -18,6 +18,7 @@
 #include "schema/ObjectActions.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/FirebirdServer.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"
@@ -559,6 +560,8 @@ void TfrmInicial::wireConnectionsPanel()
         }
     };
     setCreateDatabaseDialogOpener(openCreateDatabaseDialog);
+    // A Firebird connect first asks the server's service manager for its version.
+    setFirebirdVersionReader(firebirdServerVersion);
     panel->window.dataTabMayClose = [this] { return AbaDados->confirmPendingEdits(); };
     panel->window.pauseDataTab = [this] { return AbaDados->pauseColumnEnter(); };
     panel->window.refreshEditorWindows = [] {

@@ -157,3 +157,88 @@ std::optional<int> connectionLimitOf(const QString &text, bool *valid)
     }
     return limit;
 }
+
+namespace {
+
+// Firebird's character sets with their collations, set=collation, in the server's order.
+const char firebirdCharsets[]
+    = "NONE=,ASCII=ASCII,BIG_5=BIG_5,CP943C=CP943C,CP943C=CP943C_UNICODE,CYRL=CYRL,CYRL=DB_RUS,"
+      "CYRL=PDOX_CYRL,DOS437=DB_DEU437,DOS437=DB_ESP437,DOS437=DB_FIN437,DOS437=DB_FRA437,"
+      "DOS437=DB_ITA437,DOS437=DB_NLD437,DOS437=DB_SVE437,DOS437=DB_UK437,DOS437=DB_US437,"
+      "DOS437=DOS437,DOS437=PDOX_ASCII,DOS437=PDOX_INTL,DOS437=PDOX_SWEDFIN,DOS737=DOS737,"
+      "DOS775=DOS775,DOS850=DB_DEU850,DOS850=DB_ESP850,DOS850=DB_FRA850,DOS850=DB_FRC850,"
+      "DOS850=DB_ITA850,DOS850=DB_NLD850,DOS850=DB_PTB850,DOS850=DB_SVE850,DOS850=DB_UK850,"
+      "DOS850=DB_US850,DOS850=DOS850,DOS852=DB_CSY,DOS852=DB_PLK,DOS852=DB_SLO,DOS852=DOS852,"
+      "DOS852=PDOX_CSY,DOS852=PDOX_HUN,DOS852=PDOX_PLK,DOS852=PDOX_SLO,DOS857=DB_TRK,"
+      "DOS857=DOS857,DOS858=DOS858,DOS860=DB_PTG860,DOS860=DOS860,DOS861=DOS861,"
+      "DOS861=PDOX_ISL,DOS862=DOS862,DOS863=DB_FRC863,DOS863=DOS863,DOS864=DOS864,"
+      "DOS865=DB_DAN865,DOS865=DB_NOR865,DOS865=DOS865,DOS865=PDOX_NORDAN4,DOS866=DOS866,"
+      "DOS869=DOS869,EUCJ_0208=EUCJ_0208,GB18030=GB18030,GB18030=GB18030_UNICODE,GBK=GBK,"
+      "GBK=GBK_UNICODE,GB_2312=GB_2312,ISO8859_1=DA_DA,ISO8859_1=DE_DE,ISO8859_1=DU_NL,"
+      "ISO8859_1=EN_UK,ISO8859_1=EN_US,ISO8859_1=ES_ES,ISO8859_1=ES_ES_CI_AI,ISO8859_1=FI_FI,"
+      "ISO8859_1=FR_CA,ISO8859_1=FR_FR,ISO8859_1=FR_FR_CI_AI,ISO8859_1=ISO8859_1,"
+      "ISO8859_1=IS_IS,ISO8859_1=IT_IT,ISO8859_1=NO_NO,ISO8859_1=PT_BR,ISO8859_1=PT_PT,"
+      "ISO8859_1=SV_SV,ISO8859_13=ISO8859_13,ISO8859_13=LT_LT,ISO8859_2=CS_CZ,"
+      "ISO8859_2=ISO8859_2,ISO8859_2=ISO_HUN,ISO8859_2=ISO_PLK,ISO8859_3=ISO8859_3,"
+      "ISO8859_4=ISO8859_4,ISO8859_5=ISO8859_5,ISO8859_6=ISO8859_6,ISO8859_7=ISO8859_7,"
+      "ISO8859_8=ISO8859_8,ISO8859_9=ISO8859_9,KOI8R=KOI8R,KOI8R=KOI8R_RU,KOI8U=KOI8U,"
+      "KOI8U=KOI8U_UA,KSC_5601=KSC_5601,KSC_5601=KSC_DICTIONARY,NEXT=NEXT,NEXT=NXT_DEU,"
+      "NEXT=NXT_ESP,NEXT=NXT_FRA,NEXT=NXT_ITA,NEXT=NXT_US,NONE=NONE,OCTETS=OCTETS,"
+      "SJIS_0208=SJIS_0208,TIS620=TIS620,TIS620=TIS620_UNICODE,UNICODE_FSS=UNICODE_FSS,"
+      "UTF8=UCS_BASIC,UTF8=UNICODE,UTF8=UNICODE_CI,UTF8=UNICODE_CI_AI,UTF8=UTF8,WIN1250=BS_BA,"
+      "WIN1250=PXW_CSY,WIN1250=PXW_HUN,WIN1250=PXW_HUNDC,WIN1250=PXW_PLK,WIN1250=PXW_SLOV,"
+      "WIN1250=WIN1250,WIN1250=WIN_CZ,WIN1250=WIN_CZ_CI_AI,WIN1251=PXW_CYRL,WIN1251=WIN1251,"
+      "WIN1251=WIN1251_UA,WIN1252=PXW_INTL,WIN1252=PXW_INTL850,WIN1252=PXW_NORDAN4,"
+      "WIN1252=PXW_SPAN,WIN1252=PXW_SWEDFIN,WIN1252=WIN1252,WIN1252=WIN_PTBR,"
+      "WIN1253=PXW_GREEK,WIN1253=WIN1253,WIN1254=PXW_TURK,WIN1254=WIN1254,WIN1255=WIN1255,"
+      "WIN1256=WIN1256,WIN1257=WIN1257,WIN1257=WIN1257_EE,WIN1257=WIN1257_LT,"
+      "WIN1257=WIN1257_LV,WIN1258=WIN1258";
+
+QString charsetOfPair(const QString &pair)
+{
+    return pair.section(u'=', 0, 0);
+}
+
+} // namespace
+
+const QStringList &firebirdCharsetPairs()
+{
+    static const QStringList pairs = QString::fromLatin1(firebirdCharsets).split(u',');
+    return pairs;
+}
+
+QStringList firebirdCharacterSets(const QStringList &pairs)
+{
+    QStringList sets;
+    for (const QString &pair : pairs) {
+        const QString set = charsetOfPair(pair);
+        if (sets.isEmpty() || sets.constLast() != set)
+            sets.append(set);
+    }
+    return sets;
+}
+
+QStringList firebirdCollations(const QStringList &pairs, const QString &charset)
+{
+    QStringList collations;
+    for (const QString &pair : pairs) {
+        const QString collation = pair.section(u'=', 1);
+        if (charsetOfPair(pair) == charset && !collation.isEmpty())
+            collations.append(collation);
+    }
+    return collations;
+}
+
+QString createFirebirdDatabaseStatement(const FirebirdDatabaseOptions &options)
+{
+    const QString engine = QStringLiteral("firebird");
+    QString sql = QStringLiteral("CREATE DATABASE ") + quoteLiteral(options.file, engine)
+        + QStringLiteral(" USER ") + quoteLiteral(options.user, engine)
+        + QStringLiteral(" PASSWORD ") + quoteLiteral(options.password, engine)
+        + QStringLiteral(" PAGE_SIZE ") + options.pageSize;
+    if (options.charset != u"NONE")
+        sql += QStringLiteral(" DEFAULT CHARACTER SET ") + options.charset;
+    if (!options.collation.isEmpty())
+        sql += QStringLiteral(" COLLATION ") + options.collation;
+    return sql;
+}

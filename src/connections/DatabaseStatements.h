@@ -58,3 +58,31 @@ QString createPostgresDatabaseStatement(
 std::optional<int> connectionLimitOf(const QString &text, bool *valid);
 
 QString dropDatabasesScript(const QStringList &names, const QString &engineFamily);
+
+// The Firebird character sets and their collations the Firebird create-database dialog
+// offers, as "set=collation" pairs in table order; the first, "NONE=", stands for no
+// character set and has no collation.
+const QStringList &firebirdCharsetPairs();
+
+// The character sets of those pairs, each once per run of equal neighbours, in table order.
+QStringList firebirdCharacterSets(const QStringList &pairs);
+
+// The collations the pairs give a character set, in table order.
+QStringList firebirdCollations(const QStringList &pairs, const QString &charset);
+
+// What a new Firebird database is made with.
+struct FirebirdDatabaseOptions
+{
+    QString file; // path and file name on the server
+    QString user;
+    QString password;
+    QString pageSize;
+    QString charset; // "NONE": no default character set
+    QString collation; // empty: none
+};
+
+// CREATE DATABASE 'file' USER 'user' PASSWORD 'password' PAGE_SIZE n, then
+// " DEFAULT CHARACTER SET set" unless the set is "NONE", then " COLLATION c" when a
+// collation is chosen. File, user and password are literals; page size, set and collation
+// come from the dialog's fixed lists and stand as they are.
+QString createFirebirdDatabaseStatement(const FirebirdDatabaseOptions &options);

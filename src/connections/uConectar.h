@@ -133,7 +133,8 @@ QString reorderFirebirdVersion(const QString &version);
 
 // How a Firebird server's version is asked of its service manager: host (blank for the local
 // transport), port (0: the default), user, password. Throws SqlError when the service
-// manager reports an error. Set by the Firebird driver; without one, the ask fails.
+// manager reports an error. The frame sets the client library's reader; tests may put
+// another in its place. Without one, the ask fails.
 using FirebirdVersionReader = std::function<QString(
     const QString &host, int port, const QString &user, const QString &password)>;
 void setFirebirdVersionReader(FirebirdVersionReader reader);

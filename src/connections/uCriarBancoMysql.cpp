@@ -4,6 +4,7 @@
 #include "DatabaseStatements.h"
 #include "SavedConnections.h"
 #include "uConectar.h"
+#include "uCriarBancoFirebirdInterbase.h"
 #include "uCriarBancoPostgresql.h"
 #include "uCriarBancoSqlite.h"
 
@@ -223,9 +224,11 @@ void openCreateDatabaseDialog(const QString &connectionType)
         TfCriarBancoPostgresql dialog;
         dialog.TipoServidor = connectionType;
         Dialogs::execDialog(dialog);
+    } else if (connectionType.contains(u"Firebird") || connectionType.contains(u"Interbase")) {
+        TfCriarBancoFbIb dialog;
+        Dialogs::execDialog(dialog);
     } else if (connectionType.contains(u"SQLite")) {
         TfCriarBancoSqlite dialog;
         Dialogs::execDialog(dialog);
     }
-    // Firebird and InterBase types have no create-database dialog yet.
 }

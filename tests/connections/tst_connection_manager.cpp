@@ -11,6 +11,7 @@
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/FirebirdServer.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScriptProcessor.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -73,6 +75,8 @@ private slots:
     void portTextNormalised();
     void firebirdVersionReordered_data();
     void firebirdVersionReordered();
+    void firebirdConnectAsksServiceManager_data();
+    void firebirdConnectAsksServiceManager();
 
 private:
     void start(const QList<HostRow> &saved = {});
@@ -749,6 +753,69 @@ void TestConnectionManager::firebirdVersionReordered()
     QFETCH(QString, version);
     QFETCH(QString, shown);
     QCOMPARE(reorderFirebirdVersion(version), shown);
+}
+
+void TestConnectionManager::firebirdConnectAsksServiceManager_data()
+{
+    QTest::addColumn<bool>("rightPassword");
+    QTest::newRow("version read, then connected") << true;
+    QTest::newRow("refused: a warning, then the connect's own error") << false;
+}
+
+// The type box offers only the MariaDB/MySQL label; a Firebird label put into it takes the
+// Firebird way against the Firebird test server, through the reader the program installs.
+void TestConnectionManager::firebirdConnectAsksServiceManager()
+{
+    QFETCH(bool, rightPassword);
+    REQUIRE_FIREBIRD_TEST_SERVER();
+    useSecretStore(false);
+    start();
+    openManager();
+    VersaoDoServidor.clear();
+    const QString label = u"Firebird 2.5"_qs;
+    auto *type = find<QComboBox>("cbTipo");
+    type->addItem(label);
+    type->setCurrentText(label);
+    QVERIFY(!find<QLineEdit>("edBanco")->isHidden());
+    find<QLineEdit>("edHost")->setText(FirebirdTestServer::host());
+    find<QLineEdit>("edPorta")->setText(QString::number(FirebirdTestServer::port()));
+    find<QLineEdit>("edLogin")->setText(FirebirdTestServer::user());
+    find<QLineEdit>("edSenha")->setText(
+        rightPassword ? FirebirdTestServer::password() : u"not the password"_qs);
+    find<QLineEdit>("edBanco")->setText(FirebirdTestServer::database());
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    if (!rightPassword)
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+    find<QPushButton>("btConectar")->click();
+
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    const auto shown = DialogSeamTesting::shown();
+    if (rightPassword) {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, textOf("dcon_c1"));
+        QVERIFY2(VersaoDoServidor.startsWith(u"Firebird 3.0 - "_qs), qPrintable(VersaoDoServidor));
+        QCOMPARE(VersaoDoServidor,
+            reorderFirebirdVersion(
+                firebirdServerVersion(FirebirdTestServer::host(), FirebirdTestServer::port(),
+                    FirebirdTestServer::user(), FirebirdTestServer::password())));
+        QCOMPARE(m_manager->result(), int(QDialog::Accepted));
+        QCOMPARE(TipoBanco, u"firebird"_qs);
+        QVERIFY(Conexao->isConnected());
+        QCOMPARE(Conexao
+                     ->query(u"SELECT MON$SERVER_PID FROM MON$ATTACHMENTS "
+                             "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"_qs)
+                     .rows.size(),
+            1);
+    } else {
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].caption, textOf("aviso"));
+        QCOMPARE(shown[0].icon, QMessageBox::Warning);
+        QVERIFY(shown[0].text.contains(textOf("erro_extr_usuarios")));
+        QVERIFY2(shown[0].text.contains(u"password"_qs), qPrintable(shown[0].text));
+        QCOMPARE(shown[1].caption, textOf("erro"));
+        QVERIFY(VersaoDoServidor.isEmpty());
+        QCOMPARE(Conectado, u"nao"_qs);
+    }
 }
 
 QTEST_MAIN(TestConnectionManager)

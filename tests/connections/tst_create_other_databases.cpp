@@ -38,7 +38,8 @@ void dropPostgresDatabase(const QString &name)
 } // namespace
 
 // The create-database dialogs of PostgreSQL and SQLite, the PostgreSQL one against the real
-// PostgreSQL test server and the program's own settings file.
+// PostgreSQL test server and the program's own settings file (the Firebird one has a test of
+// its own).
 class TestCreateOtherDatabases : public QObject
 {
     Q_OBJECT
@@ -321,11 +322,6 @@ void TestCreateOtherDatabases::sqliteDialogOnlyCloses()
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY(!QFile::exists(file));
     QCOMPARE(m_program.savedConnections().size(), rowsBefore);
-
-    // A Firebird type has no dialog yet: nothing opens.
-    DialogSeamTesting::clearShown();
-    openCreateDatabaseDialog(QStringLiteral("Firebird 2.5"));
-    QVERIFY(DialogSeamTesting::shown().isEmpty());
 }
 
 QTEST_MAIN(TestCreateOtherDatabases)

@@ -99,6 +99,59 @@ std::unique_ptr<Connection> connect(const QString &database)
 
 } // namespace PostgresTestServer
 
+namespace FirebirdTestServer {
+
+bool available()
+{
+    return qEnvironmentVariableIsSet("VEXA_TEST_FB_HOST")
+        && qEnvironmentVariableIsSet("VEXA_TEST_FB_PORT")
+        && qEnvironmentVariableIsSet("VEXA_TEST_FB_DATABASE");
+}
+QString host()
+{
+    return qEnvironmentVariable("VEXA_TEST_FB_HOST");
+}
+int port()
+{
+    return qEnvironmentVariableIntValue("VEXA_TEST_FB_PORT");
+}
+QString user()
+{
+    return qEnvironmentVariable("VEXA_TEST_FB_USER", QStringLiteral("SYSDBA"));
+}
+QString password()
+{
+    return qEnvironmentVariable("VEXA_TEST_FB_PASSWORD");
+}
+QString dataFolder()
+{
+    return qEnvironmentVariable("VEXA_TEST_FB_DATA");
+}
+QString database()
+{
+    return qEnvironmentVariable("VEXA_TEST_FB_DATABASE");
+}
+
+void configure(Connection &connection, const QString &file)
+{
+    connection.setProtocol(QStringLiteral("firebird-2.5"));
+    connection.setHostName(host());
+    connection.setPort(port());
+    connection.setUser(user());
+    connection.setPassword(password());
+    connection.setDatabase(file);
+}
+
+std::unique_ptr<Connection> connect(const QString &file)
+{
+    auto connection = std::make_unique<Connection>();
+    configure(*connection, file);
+    connection->connect();
+    return connection;
+}
+
+} // namespace FirebirdTestServer
+
 SessionSqlMode::SessionSqlMode(Connection &connection, const QString &mode)
     : m_connection(connection)
     , m_previous(connection.query(QStringLiteral("SELECT @@SESSION.sql_mode"))

@@ -40,6 +40,25 @@ void configure(Connection &connection, const QString &database = QStringLiteral(
 
 } // namespace PostgresTestServer
 
+// The throwaway Firebird 3 server that ./test starts beside them (scripts/testfb-start),
+// reached as SYSDBA; its details arrive through the VEXA_TEST_FB_* variables. It opens and
+// creates databases only in its data folder.
+namespace FirebirdTestServer {
+
+bool available();
+QString host();
+int port();
+QString user();
+QString password();
+QString dataFolder();
+QString database(); // the test database's file, created empty (UTF8) by the start script
+
+// A connected Connection to the server (protocol "firebird-2.5"), on the database `file`.
+std::unique_ptr<Connection> connect(const QString &file = database());
+void configure(Connection &connection, const QString &file = database());
+
+} // namespace FirebirdTestServer
+
 // Puts a session in another sql_mode for as long as it lives, then gives it its own back.
 class SessionSqlMode
 {
@@ -73,5 +92,16 @@ private:
                 QFAIL("the PostgreSQL test server is not configured (VEXA_TEST_PG_* missing)");    \
             QSKIP("no PostgreSQL test server: run ./test or source the env file of "               \
                   "scripts/testpg-start");                                                         \
+        }                                                                                          \
+    } while (false)
+
+// The same for the Firebird test server.
+#define REQUIRE_FIREBIRD_TEST_SERVER()                                                             \
+    do {                                                                                           \
+        if (!FirebirdTestServer::available()) {                                                    \
+            if (qEnvironmentVariableIsSet("VEXA_TEST_REQUIRE_SERVER"))                             \
+                QFAIL("the Firebird test server is not configured (VEXA_TEST_FB_* missing)");      \
+            QSKIP("no Firebird test server: run ./test or source the env file of "                 \
+                  "scripts/testfb-start");                                                         \
         }                                                                                          \
     } while (false)

@@ -128,6 +128,8 @@ void Connection::openSession(const QString &database)
         session = createSqliteDriver(settings);
     } else if (family == u"postgresql") {
         session = createPostgresDriver(settings);
+    } else if (family == u"firebird") {
+        session = createFirebirdDriver(settings);
     } else if (family.isEmpty()) {
         throw SqlError(QStringLiteral("unknown protocol \"%1\"").arg(m_protocol));
     } else {

@@ -26,8 +26,9 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // "mysql-5" (also any "mysql…" or "mariadb…" protocol), "sqlite-3" and "postgresql…" are
-    // served; the engine families are told apart by engineFamily().
+    // "mysql-5" (also any "mysql…" or "mariadb…" protocol), "sqlite-3", "postgresql…" and
+    // "firebird…"/"interbase…" are served; the engine families are told apart by
+    // engineFamily().
     void setProtocol(const QString &protocol) { m_protocol = protocol; }
     QString protocol() const { return m_protocol; }
     // "mysql", "sqlite", "postgresql", "firebird", or empty for an unknown protocol.
@@ -41,7 +42,8 @@ public:
     QString user() const { return m_user; }
     void setPassword(const QString &password) { m_password = password; }
     QString password() const { return m_password; }
-    // The database to open: a schema name for servers, a file path for SQLite.
+    // The database to open: a schema name for servers, a file path for SQLite and Firebird (a
+    // path on the server when a host is set).
     void setDatabase(const QString &database) { m_database = database; }
     QString database() const { return m_database; }
     // The client character set ("utf8mb4" when empty).
@@ -110,8 +112,9 @@ public:
     // The database the session is using now (mysql: SELECT DATABASE()).
     QString currentDatabase();
 
-    // The driver's native handle (MYSQL*, sqlite3*, PGconn*) for code that needs the client
-    // library directly; nullptr when not connected.
+    // The driver's native handle (MYSQL*, sqlite3*, PGconn*, the address of Firebird's
+    // isc_db_handle) for code that needs the client library directly; nullptr when not
+    // connected.
     void *nativeHandle() const;
 
 private:

@@ -62,3 +62,4 @@ public:
 std::unique_ptr<ConnectionDriver> createMariaDbDriver(const ConnectionSettings &settings);
 std::unique_ptr<ConnectionDriver> createSqliteDriver(const ConnectionSettings &settings);
 std::unique_ptr<ConnectionDriver> createPostgresDriver(const ConnectionSettings &settings);
+std::unique_ptr<ConnectionDriver> createFirebirdDriver(const ConnectionSettings &settings);

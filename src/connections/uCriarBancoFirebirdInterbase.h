@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The Firebird character set table as "set=collation" pairs, made anew by each FormCreate.
+extern QStringList ListaCharsetsFb;
+
+// The administrator password the Firebird dialog starts with. It is a setting kept in the
+// desktop's secret store, never in the settings file or the program: until one is saved
+// there, it is the server family's factory password. Never raises.
+QString firebirdAdministratorPassword();
+// Saves it in the secret store; false when no store took it (then nothing is kept).
+bool setFirebirdAdministratorPassword(const QString &password);
+
+// Creates a Firebird or InterBase database, through `ConexaoAuxiliar` (which the opener makes
+// ready and frees afterwards) for the protocols "firebird-2.5" and "firebirdd-2.5", through
+// the client library's create call for the others; both reach the host and port the dialog
+// shows. Registers the new database as a saved connection when asked. Accepted: created.
+class TfCriarBancoFbIb : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfCriarBancoFbIb(QWidget *parent = nullptr);
+
+    void FormCreate();
+    void FormShow();
+    void cbCharsetChange();
+    void CheckBox1Change();
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+    QLabel *Image3 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label13 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *edHost = nullptr;
+    QLabel *Label5 = nullptr;
+    QLineEdit *edLogin = nullptr;
+    QLabel *Label6 = nullptr;
+    QLineEdit *edSenha = nullptr;
+    QLabel *Label7 = nullptr;
+    QLineEdit *edPorta = nullptr;
+    QLabel *Label8 = nullptr;
+    QLineEdit *edNome = nullptr;
+    QPushButton *btProcurar = nullptr;
+    QLabel *Label9 = nullptr;
+    QComboBox *cbCharset = nullptr;
+    QLabel *Label10 = nullptr;
+    QComboBox *cbCollation = nullptr;
+    QLabel *Label11 = nullptr;
+    QComboBox *cbPagina = nullptr;
+    QLabel *Label12 = nullptr;
+    QComboBox *cbDialeto = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QCheckBox *CheckBox2 = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QPushButton *BitBtn2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildWindow();
+    void createThroughConnection();
+    void createThroughClient();
+    void registerConnection();
+
+    bool m_shown = false;
+};
