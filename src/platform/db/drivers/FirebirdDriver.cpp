@@ -162,11 +162,13 @@ class FirebirdDriver;
 class Statement
 {
 public:
-    Statement(FirebirdDriver &driver, const QString &sql);
+    // Allocates the statement; prepare() then gives it its text.
+    explicit Statement(FirebirdDriver &driver);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
+    void prepare(const QString &sql);
     int type() const { return m_type; }
     bool returnsRows() const { return m_output.count() > 0; }
     bool isSelect() const
@@ -286,21 +288,26 @@ private:
     FirebirdCursor *m_cursor = nullptr;
 };
 
-Statement::Statement(FirebirdDriver &driver, const QString &sql)
+Statement::Statement(FirebirdDriver &driver)
     : m_driver(driver)
 {
     Status status;
     if (isc_dsql_allocate_statement(&status, driver.database(), &m_handle))
         driver.fail(status.vector);
+}
+
+void Statement::prepare(const QString &sql)
+{
+    Status status;
     const QByteArray text = sql.toUtf8();
-    if (isc_dsql_prepare(&status, driver.transaction(), &m_handle, 0, text.constData(),
-            driver.dialect(), m_output.descriptor()))
-        driver.fail(status.vector);
+    if (isc_dsql_prepare(&status, m_driver.transaction(), &m_handle, 0, text.constData(),
+            m_driver.dialect(), m_output.descriptor()))
+        m_driver.fail(status.vector);
 
     const char request[] = { isc_info_sql_stmt_type };
     char answer[16] = {};
     if (isc_dsql_sql_info(&status, &m_handle, sizeof request, request, sizeof answer, answer))
-        driver.fail(status.vector);
+        m_driver.fail(status.vector);
     if (answer[0] == isc_info_sql_stmt_type)
         m_type = int(isc_vax_integer(answer + 3, short(isc_vax_integer(answer + 1, 2))));
     describe();
@@ -725,7 +732,9 @@ std::unique_ptr<Statement> FirebirdDriver::prepare(const QString &sql)
     m_startedForStatement = !m_transaction;
     startTransaction();
     try {
-        return std::make_unique<Statement>(*this, sql);
+        auto statement = std::make_unique<Statement>(*this);
+        statement->prepare(sql);
+        return statement;
     } catch (const SqlError &) {
         if (!m_lost)
             statementDone(false);
