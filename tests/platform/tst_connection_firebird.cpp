@@ -83,12 +83,15 @@ void TestConnectionFirebird::valuesStoredAndReadBack_data()
     QTest::newRow("small negative decimal")
         << "DECIMAL(9,2)"
         << "-0.05" << FieldType::Decimal << QVariant(QStringLiteral("-0.05"));
-    QTest::newRow("char keeps its padding")
+    QTest::newRow("char without its padding")
         << "CHAR(4)"
-        << "'ab'" << FieldType::FixedString << QVariant(QStringLiteral("ab  "));
+        << "' ab'" << FieldType::FixedString << QVariant(QStringLiteral(" ab"));
     QTest::newRow("char of multi-byte characters")
         << "CHAR(3)"
-        << "'çã'" << FieldType::FixedString << QVariant(QStringLiteral("çã "));
+        << "'ç😀'" << FieldType::FixedString << QVariant(QStringLiteral("ç😀"));
+    QTest::newRow("blank char is not null")
+        << "CHAR(2)"
+        << "''" << FieldType::FixedString << QVariant(QString(""));
     QTest::newRow("octets with zero and high bytes")
         << "VARCHAR(5) CHARACTER SET OCTETS"
         << "x'00FF27005C'" << FieldType::Bytes << QVariant(QByteArray("\x00\xff\x27\x00\x5c", 5));
@@ -170,11 +173,13 @@ void TestConnectionFirebird::systemTablesRead()
     QCOMPARE(set.rows.at(1).at(1), QVariant(qlonglong(37))); // VARCHAR
     QVERIFY(!set.rows.at(1).at(2).isValid());
 
-    // The system's CHAR(31) names come padded; the column says how long they are.
+    // The system's CHAR(31) names come without their padding; the column says how long they
+    // may be.
     const ResultSet names = connection->query(QStringLiteral(
         "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CATALOGUE_PROBE'"));
     QCOMPARE(names.columns.first().length, 31);
-    QCOMPARE(names.rows.first().first().toString().trimmed(), QStringLiteral("CATALOGUE_PROBE"));
+    QCOMPARE(names.columns.first().type, FieldType::FixedString);
+    QCOMPARE(names.rows.first().first(), QVariant(QStringLiteral("CATALOGUE_PROBE")));
     connection->executeDirect(QStringLiteral("DROP TABLE CATALOGUE_PROBE"));
 }
 

@@ -428,17 +428,13 @@ QVariant Statement::value(int column)
     case SQL_TEXT: {
         if (type == FieldType::Bytes)
             return QByteArray(data, var.sqllen);
-        // CHAR(n) comes padded to its bytes; the value is its first n characters (code
-        // points: a character outside the BMP takes two QChars).
-        QString text = QString::fromUtf8(data, var.sqllen);
-        qsizetype characters = var.sqllen / bytesPerCharacter(charsetOf(var));
-        qsizetype end = 0;
-        for (; end < text.size() && characters > 0; ++end, --characters) {
-            if (text.at(end).isHighSurrogate() && end + 1 < text.size())
-                ++end;
-        }
-        text.truncate(end);
-        return text;
+        // CHAR(n) comes padded with blanks to its bytes. The blanks go: the engine compares
+        // CHAR values as if padded anyway, and the system tables' CHAR names (RDB$RELATION_NAME
+        // and the like) are then usable as they are read.
+        qsizetype length = var.sqllen;
+        while (length > 0 && data[length - 1] == ' ')
+            --length;
+        return length == 0 ? QStringLiteral("") : QString::fromUtf8(data, length);
     }
     case SQL_VARYING: {
         const auto length = readAs<unsigned short>(data);
