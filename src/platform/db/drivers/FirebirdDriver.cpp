@@ -275,6 +275,9 @@ private:
     // Runs a prepared statement that streams no rows, keeping the transaction bookkeeping
     // right for statements that start or end one themselves.
     void run(Statement &statement);
+    // Prepares and runs `sql`, hands it to `work` (which reads what it returns) and ends it:
+    // in auto-commit its transaction commits, or rolls back when anything failed.
+    template<typename Work> auto runWhole(const QString &sql, Work work);
 
     isc_db_handle m_db = 0;
     isc_tr_handle m_transaction = 0;
@@ -774,59 +777,56 @@ void FirebirdDriver::run(Statement &statement)
     }
 }
 
-qint64 FirebirdDriver::executeDirect(const QString &sql)
+template<typename Work> auto FirebirdDriver::runWhole(const QString &sql, Work work)
 {
     std::unique_ptr<Statement> statement = prepare(sql);
     run(*statement);
-    qint64 affected = 0;
     try {
-        if (statement->isSelect()) {
-            Row row;
-            while (statement->fetch(row))
-                ++affected;
-        } else {
-            affected = statement->affectedRows();
-        }
+        auto result = work(*statement);
+        statement.reset();
+        statementDone(true);
+        return result;
     } catch (const SqlError &) {
         statement.reset();
         if (!m_lost)
             statementDone(false);
         throw;
     }
-    statement.reset();
-    statementDone(true);
-    return affected;
+}
+
+qint64 FirebirdDriver::executeDirect(const QString &sql)
+{
+    return runWhole(sql, [](Statement &statement) {
+        if (!statement.isSelect())
+            return statement.affectedRows();
+        qint64 rows = 0;
+        Row row;
+        while (statement.fetch(row))
+            ++rows;
+        return rows;
+    });
 }
 
 ResultSet FirebirdDriver::query(const QString &sql)
 {
-    std::unique_ptr<Statement> statement = prepare(sql);
-    run(*statement);
-    ResultSet set;
-    try {
-        if (statement->returnsRows()) {
-            set.columns = statement->columns();
-            Row row;
-            if (statement->isSelect()) {
-                while (statement->fetch(row))
-                    set.rows.append(std::move(row));
-            } else { // EXECUTE PROCEDURE: its one output row
-                statement->readRow(row);
-                set.rows.append(std::move(row));
-            }
-            set.affectedRows = set.rows.size();
-        } else {
-            set.affectedRows = statement->affectedRows();
+    return runWhole(sql, [](Statement &statement) {
+        ResultSet set;
+        if (!statement.returnsRows()) {
+            set.affectedRows = statement.affectedRows();
+            return set;
         }
-    } catch (const SqlError &) {
-        statement.reset();
-        if (!m_lost)
-            statementDone(false);
-        throw;
-    }
-    statement.reset();
-    statementDone(true);
-    return set;
+        set.columns = statement.columns();
+        Row row;
+        if (statement.isSelect()) {
+            while (statement.fetch(row))
+                set.rows.append(std::move(row));
+        } else { // EXECUTE PROCEDURE, RETURNING: their one output row
+            statement.readRow(row);
+            set.rows.append(std::move(row));
+        }
+        set.affectedRows = set.rows.size();
+        return set;
+    });
 }
 
 std::unique_ptr<Cursor> FirebirdDriver::openCursor(const QString &sql)
