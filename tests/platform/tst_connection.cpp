@@ -62,8 +62,6 @@ void TestConnection::unavailableEnginesRefuseToConnect_data()
 {
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<QString>("text");
-    QTest::newRow("firebird") << "firebird-2.5"
-                              << "driver not available";
     QTest::newRow("unknown") << "oracle-11"
                              << "unknown protocol";
 }

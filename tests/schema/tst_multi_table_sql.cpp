@@ -5,6 +5,7 @@
 #include "schema/MultiTableSql.h"
 #include "support/TestServer.h"
 
+#include <QFile>
 #include <QtTest>
 
 #include <functional>
@@ -64,8 +65,8 @@ Q_DECLARE_METATYPE(DesignTable)
 Q_DECLARE_METATYPE(QList<DesignRow>)
 Q_DECLARE_METATYPE(BackslashMode)
 
-// The design rows' check and the CREATE TABLE scripts, text for text; the MariaDB scripts
-// also run on the test server.
+// The design rows' check and the CREATE TABLE scripts, text for text; the MariaDB and
+// Firebird scripts also run on their test servers.
 class TestMultiTableSql : public QObject
 {
     Q_OBJECT
@@ -79,6 +80,8 @@ private slots:
     void mySqlScriptRunsOnTheServer();
     void firebirdScript_data();
     void firebirdScript();
+    void firebirdScriptRunsOnTheServer_data() { firebirdScript_data(); }
+    void firebirdScriptRunsOnTheServer();
     void sqliteScript_data();
     void sqliteScript();
     void postgreSqlIsNotDesigned();
@@ -502,6 +505,57 @@ void TestMultiTableSql::firebirdScript()
     QFETCH(QList<DesignRow>, rows);
     QFETCH(QString, script);
     QCOMPARE(MontaScriptTabelaFirebird(design, rows, header), script);
+}
+
+// The script as the script window runs it on a Firebird connection (SET TERM delimiters),
+// in a database of its own: the table, its indexes, generator, trigger and comments exist.
+void TestMultiTableSql::firebirdScriptRunsOnTheServer()
+{
+    REQUIRE_FIREBIRD_TEST_SERVER();
+    QFETCH(DesignTable, design);
+    QFETCH(QList<DesignRow>, rows);
+    const QString file = FirebirdTestServer::dataFolder() + "/multi_table_script.fdb";
+    QFile::remove(file);
+    const auto removeAfter = qScopeGuard([&] { QFile::remove(file); });
+    {
+        Connection creator;
+        FirebirdTestServer::configure(creator, file);
+        creator.setProperties({ "CreateNewDatabase=CREATE DATABASE "
+            + quoteLiteral(file, "firebird") + " USER 'SYSDBA' PASSWORD "
+            + quoteLiteral(FirebirdTestServer::password(), "firebird")
+            + " DEFAULT CHARACTER SET UTF8" });
+        creator.connect();
+    }
+    auto connection = FirebirdTestServer::connect(file);
+    ScriptProcessor processor(connection.get());
+    processor.setDelimiterType(ScriptProcessor::DelimiterType::SetTerm);
+    processor.setScript(MontaScriptTabelaFirebird(design, rows, header));
+    processor.execute();
+
+    const auto names = [&](const QString &sql) {
+        QStringList list;
+        for (const Row &row : connection->query(sql).rows)
+            list << row.value(0).toString();
+        return list;
+    };
+    const QStringList columns = names("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE "
+                                      "RDB$RELATION_NAME = 'T' ORDER BY RDB$FIELD_POSITION");
+    QCOMPARE(columns.size(), rows.size());
+    for (const DesignRow &row : rows)
+        QVERIFY2(columns.contains(row.campo), qPrintable(columns.join(u',')));
+    const bool numbered = std::any_of(
+        rows.cbegin(), rows.cend(), [](const DesignRow &row) { return row.ai && row.pk; });
+    QCOMPARE(names("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = 'T' "
+                   "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+        numbered ? QStringList { "T_BI" } : QStringList());
+    if (numbered) {
+        connection->executeDirect("INSERT INTO T (N) VALUES (1)");
+        QCOMPARE(
+            connection->query("SELECT ID FROM T").rows.first().first(), QVariant(qlonglong(1)));
+    }
+    if (!design.comment.isEmpty())
+        QCOMPARE(names("SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T'"),
+            QStringList { design.comment });
 }
 
 void TestMultiTableSql::sqliteScript_data()

@@ -130,10 +130,8 @@ void Connection::openSession(const QString &database)
         session = createPostgresDriver(settings);
     } else if (family == u"firebird") {
         session = createFirebirdDriver(settings);
-    } else if (family.isEmpty()) {
-        throw SqlError(QStringLiteral("unknown protocol \"%1\"").arg(m_protocol));
     } else {
-        throw SqlError(QStringLiteral("driver not available for protocol \"%1\"").arg(m_protocol));
+        throw SqlError(QStringLiteral("unknown protocol \"%1\"").arg(m_protocol));
     }
     m_driver = std::move(session);
 }

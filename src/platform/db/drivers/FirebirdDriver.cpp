@@ -162,11 +162,13 @@ class FirebirdDriver;
 class Statement
 {
 public:
-    Statement(FirebirdDriver &driver, const QString &sql);
+    // Allocates the statement; prepare() then gives it its text.
+    explicit Statement(FirebirdDriver &driver);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
+    void prepare(const QString &sql);
     int type() const { return m_type; }
     bool returnsRows() const { return m_output.count() > 0; }
     bool isSelect() const
@@ -273,6 +275,9 @@ private:
     // Runs a prepared statement that streams no rows, keeping the transaction bookkeeping
     // right for statements that start or end one themselves.
     void run(Statement &statement);
+    // Prepares and runs `sql`, hands it to `work` (which reads what it returns) and ends it:
+    // in auto-commit its transaction commits, or rolls back when anything failed.
+    template<typename Work> auto runWhole(const QString &sql, Work work);
 
     isc_db_handle m_db = 0;
     isc_tr_handle m_transaction = 0;
@@ -286,21 +291,26 @@ private:
     FirebirdCursor *m_cursor = nullptr;
 };
 
-Statement::Statement(FirebirdDriver &driver, const QString &sql)
+Statement::Statement(FirebirdDriver &driver)
     : m_driver(driver)
 {
     Status status;
     if (isc_dsql_allocate_statement(&status, driver.database(), &m_handle))
         driver.fail(status.vector);
+}
+
+void Statement::prepare(const QString &sql)
+{
+    Status status;
     const QByteArray text = sql.toUtf8();
-    if (isc_dsql_prepare(&status, driver.transaction(), &m_handle, 0, text.constData(),
-            driver.dialect(), m_output.descriptor()))
-        driver.fail(status.vector);
+    if (isc_dsql_prepare(&status, m_driver.transaction(), &m_handle, 0, text.constData(),
+            m_driver.dialect(), m_output.descriptor()))
+        m_driver.fail(status.vector);
 
     const char request[] = { isc_info_sql_stmt_type };
     char answer[16] = {};
     if (isc_dsql_sql_info(&status, &m_handle, sizeof request, request, sizeof answer, answer))
-        driver.fail(status.vector);
+        m_driver.fail(status.vector);
     if (answer[0] == isc_info_sql_stmt_type)
         m_type = int(isc_vax_integer(answer + 3, short(isc_vax_integer(answer + 1, 2))));
     describe();
@@ -421,17 +431,13 @@ QVariant Statement::value(int column)
     case SQL_TEXT: {
         if (type == FieldType::Bytes)
             return QByteArray(data, var.sqllen);
-        // CHAR(n) comes padded to its bytes; the value is its first n characters (code
-        // points: a character outside the BMP takes two QChars).
-        QString text = QString::fromUtf8(data, var.sqllen);
-        qsizetype characters = var.sqllen / bytesPerCharacter(charsetOf(var));
-        qsizetype end = 0;
-        for (; end < text.size() && characters > 0; ++end, --characters) {
-            if (text.at(end).isHighSurrogate() && end + 1 < text.size())
-                ++end;
-        }
-        text.truncate(end);
-        return text;
+        // CHAR(n) comes padded with blanks to its bytes. The blanks go: the engine compares
+        // CHAR values as if padded anyway, and the system tables' CHAR names (RDB$RELATION_NAME
+        // and the like) are then usable as they are read.
+        qsizetype length = var.sqllen;
+        while (length > 0 && data[length - 1] == ' ')
+            --length;
+        return length == 0 ? QStringLiteral("") : QString::fromUtf8(data, length);
     }
     case SQL_VARYING: {
         const auto length = readAs<unsigned short>(data);
@@ -725,7 +731,9 @@ std::unique_ptr<Statement> FirebirdDriver::prepare(const QString &sql)
     m_startedForStatement = !m_transaction;
     startTransaction();
     try {
-        return std::make_unique<Statement>(*this, sql);
+        auto statement = std::make_unique<Statement>(*this);
+        statement->prepare(sql);
+        return statement;
     } catch (const SqlError &) {
         if (!m_lost)
             statementDone(false);
@@ -769,59 +777,56 @@ void FirebirdDriver::run(Statement &statement)
     }
 }
 
-qint64 FirebirdDriver::executeDirect(const QString &sql)
+template<typename Work> auto FirebirdDriver::runWhole(const QString &sql, Work work)
 {
     std::unique_ptr<Statement> statement = prepare(sql);
     run(*statement);
-    qint64 affected = 0;
     try {
-        if (statement->isSelect()) {
-            Row row;
-            while (statement->fetch(row))
-                ++affected;
-        } else {
-            affected = statement->affectedRows();
-        }
+        auto result = work(*statement);
+        statement.reset();
+        statementDone(true);
+        return result;
     } catch (const SqlError &) {
         statement.reset();
         if (!m_lost)
             statementDone(false);
         throw;
     }
-    statement.reset();
-    statementDone(true);
-    return affected;
+}
+
+qint64 FirebirdDriver::executeDirect(const QString &sql)
+{
+    return runWhole(sql, [](Statement &statement) {
+        if (!statement.isSelect())
+            return statement.affectedRows();
+        qint64 rows = 0;
+        Row row;
+        while (statement.fetch(row))
+            ++rows;
+        return rows;
+    });
 }
 
 ResultSet FirebirdDriver::query(const QString &sql)
 {
-    std::unique_ptr<Statement> statement = prepare(sql);
-    run(*statement);
-    ResultSet set;
-    try {
-        if (statement->returnsRows()) {
-            set.columns = statement->columns();
-            Row row;
-            if (statement->isSelect()) {
-                while (statement->fetch(row))
-                    set.rows.append(std::move(row));
-            } else { // EXECUTE PROCEDURE: its one output row
-                statement->readRow(row);
-                set.rows.append(std::move(row));
-            }
-            set.affectedRows = set.rows.size();
-        } else {
-            set.affectedRows = statement->affectedRows();
+    return runWhole(sql, [](Statement &statement) {
+        ResultSet set;
+        if (!statement.returnsRows()) {
+            set.affectedRows = statement.affectedRows();
+            return set;
         }
-    } catch (const SqlError &) {
-        statement.reset();
-        if (!m_lost)
-            statementDone(false);
-        throw;
-    }
-    statement.reset();
-    statementDone(true);
-    return set;
+        set.columns = statement.columns();
+        Row row;
+        if (statement.isSelect()) {
+            while (statement.fetch(row))
+                set.rows.append(std::move(row));
+        } else { // EXECUTE PROCEDURE, RETURNING: their one output row
+            statement.readRow(row);
+            set.rows.append(std::move(row));
+        }
+        set.affectedRows = set.rows.size();
+        return set;
+    });
 }
 
 std::unique_ptr<Cursor> FirebirdDriver::openCursor(const QString &sql)
