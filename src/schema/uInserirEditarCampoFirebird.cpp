@@ -729,13 +729,15 @@ void TfInserirEditarCampo::loadFirebirdColumn(const QStringList &columns)
                 row.value(2).toInt(), row.value(3).toInt(), row.value(4).toInt(),
                 row.value(5).toInt(), row.value(6).toInt());
             showOrAdd(cbFbTipo, type.type);
-            if (type.type == u"BLOB") {
-                const QSignalBlocker quiet(cbFbSubTipo);
-                cbFbSubTipo->setCurrentIndex(cbFbSubTipo->findText(type.subtype));
-            }
             cbFbTipoChange();
-            if (type.type == u"BLOB")
+            // The type's rule proposes TEXT; a loaded blob shows its own subtype.
+            if (type.type == u"BLOB") {
+                {
+                    const QSignalBlocker quiet(cbFbSubTipo);
+                    cbFbSubTipo->setCurrentIndex(cbFbSubTipo->findText(type.subtype));
+                }
                 cbFbSubTipoChange();
+            }
             if (edFbTamanho->isEnabled())
                 edFbTamanho->setText(type.size);
             if (edFbDecimal->isEnabled())

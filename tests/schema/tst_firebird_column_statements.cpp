@@ -378,6 +378,23 @@ void TestFirebirdColumnStatements::editLoadsTheColumn()
     QVERIFY(first->rbFbInicio->isChecked());
     QVERIFY(first->cbFBAceitaNulo->isChecked());
     QCOMPARE(first->cbFbPosicao->itemText(0), u"0-Mixed"_qs);
+
+    Conexao->executeDirect(u"ALTER TABLE T ADD BIN BLOB SUB_TYPE BINARY, ADD N NUMERIC(9,2), "
+                           "ADD TWICE COMPUTED BY (A * 2)"_qs);
+    auto blob = open(u'E', u"BIN"_qs);
+    QCOMPARE(blob->cbFbSubTipo->currentText(), u"BINARY"_qs);
+    QVERIFY(!blob->cbFbTabCaracteres->isEnabled());
+    QVERIFY(blob->generate().trimmed().isEmpty());
+    auto numeric = open(u'E', u"N"_qs);
+    QCOMPARE(numeric->cbFbTipo->currentText(), u"NUMERIC"_qs);
+    QCOMPARE(numeric->edFbTamanho->text(), u"9"_qs);
+    QCOMPARE(numeric->edFbDecimal->text(), u"2"_qs);
+    QVERIFY(numeric->generate().trimmed().isEmpty());
+    auto computed = open(u'E', u"TWICE"_qs);
+    QVERIFY(computed->rbFbProcessado->isChecked());
+    QCOMPARE(computed->Memo1->toPlainText(), u"A * 2"_qs);
+    QVERIFY(computed->cbFBAceitaNulo->isHidden());
+    QVERIFY(computed->generate().trimmed().isEmpty());
 }
 
 void TestFirebirdColumnStatements::editedColumnReadsBack_data()
