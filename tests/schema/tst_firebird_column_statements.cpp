@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -100,6 +101,7 @@ private:
     QString describe(const QString &name) const;
     QStringList names(const char *sql) const;
     void dropEverything();
+    static QString databaseFile();
     std::unique_ptr<TfInserirEditarCampo> open(QChar mode, const QString &column = {});
     bool run(TfInserirEditarCampo &dialog);
     // Runs a script through the statement runner; a failure leaves its box's text.
@@ -114,7 +116,18 @@ void TestFirebirdColumnStatements::initTestCase()
     Traducoes = std::make_unique<LanguageTexts>();
     installLanguageLookup();
     TipoBanco = QStringLiteral("firebird");
-    Conexao = FirebirdTestServer::connect();
+    // A database of its own: the tests drop whatever they find in it.
+    QFile::remove(databaseFile());
+    {
+        Connection creator;
+        FirebirdTestServer::configure(creator, databaseFile());
+        creator.setProperties({ u"CreateNewDatabase=CREATE DATABASE "_qs
+            + quoteLiteral(databaseFile(), u"firebird"_qs) + u" USER 'SYSDBA' PASSWORD "_qs
+            + quoteLiteral(FirebirdTestServer::password(), u"firebird"_qs)
+            + u" DEFAULT CHARACTER SET UTF8"_qs });
+        creator.connect();
+    }
+    Conexao = FirebirdTestServer::connect(databaseFile());
 }
 
 void TestFirebirdColumnStatements::init()
@@ -159,6 +172,13 @@ void TestFirebirdColumnStatements::cleanupTestCase()
 {
     Conexao.reset();
     Traducoes.reset();
+    if (FirebirdTestServer::available())
+        QFile::remove(databaseFile());
+}
+
+QString TestFirebirdColumnStatements::databaseFile()
+{
+    return FirebirdTestServer::dataFolder() + u"/column_editor.fdb"_qs;
 }
 
 QStringList TestFirebirdColumnStatements::names(const char *sql) const
