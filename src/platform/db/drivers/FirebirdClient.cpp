@@ -126,13 +126,12 @@ QString firebirdServerVersion(
 
     const char request[] = { isc_info_svc_server_version };
     char answer[1024] = {};
-    const bool failed = isc_service_query(&status, &service, nullptr, 0, nullptr,
-        short(sizeof request), request, short(sizeof answer), answer);
-    const SqlError error = failed ? errorOf(status.vector) : SqlError(QString());
+    isc_service_query(&status, &service, nullptr, 0, nullptr, short(sizeof request), request,
+        short(sizeof answer), answer);
     Status ignored;
     isc_service_detach(&ignored, &service);
-    if (failed)
-        throw error;
+    if (status.failed())
+        throw errorOf(status.vector);
     if (answer[0] != isc_info_svc_server_version)
         throw SqlError(QStringLiteral("the service manager did not report the server version"));
     const int length = int(isc_vax_integer(answer + 1, 2));
