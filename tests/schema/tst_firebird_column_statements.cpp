@@ -2,14 +2,15 @@
 #include "core/uDBUtils.h"
 #include "core/uDados.h"
 #include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
 #include "platform/db/Result.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/Dialogs.h"
 #include "schema/FirebirdColumnSql.h"
-#include "schema/TableOptionsSql.h"
 #include "schema/uInserirEditarCampo.h"
+#include "schema/uOpcoesTabela.h"
 #include "support/ShownBoxes.h"
 #include "support/TestServer.h"
 
@@ -591,9 +592,23 @@ void TestFirebirdColumnStatements::whatTheServerRefuses()
 
 void TestFirebirdColumnStatements::tableCommentKeepsQuotesAndBackslashes()
 {
+    Conexao->executeDirect(u"COMMENT ON TABLE T IS 'was'"_qs);
+    MemDataset tables;
+    tables.copyFrom(Conexao->query(
+        u"SELECT TRIM(RDB$RELATION_NAME) AS \"nome_tabela\", RDB$DESCRIPTION AS \"COMENTARIO\" "
+        "FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T'"_qs));
+    TfOpcoesTabela dialog;
+    dialog.TabelasRef = &tables;
+    dialog.FormShow();
+    dialog.show();
+    QCOMPARE(dialog.edFBComent->toPlainText(), u"was"_qs);
+
+    // On Firebird a backslash is an ordinary character; only the quote is doubled.
     const QString comment = u"it's C:\\dir\\ and \\'"_qs;
-    const QString statement = GeraDDLOpcoesTabelaFirebird(u"T"_qs, comment, {});
-    QCOMPARE(runScript(statement), QString());
+    dialog.edFBComent->setPlainText(comment);
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(names("SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE "
                    "RDB$RELATION_NAME = 'T'"),
         QStringList { comment });
