@@ -571,6 +571,9 @@ void TestFirebirdColumnStatements::whatTheServerRefuses_data()
            "RDB$RELATION_NAME = 'T' AND "
            "RDB$FIELD_NAME = 'C'"
         << "not allowed for system table";
+    QTest::newRow("a segment size of nothing")
+        << "ALTER TABLE T ADD B BLOB SUB_TYPE 0 SEGMENT SIZE "
+        << "Unexpected end of command";
     QTest::newRow("collate before a constraint")
         << "ALTER TABLE T ADD P VARCHAR(5) CHARACTER SET UTF8 NOT NULL COLLATE "
            "UNICODE PRIMARY KEY"
