@@ -219,6 +219,9 @@ private:
     void loadFirebirdLists();
     void loadFirebirdColumn(const QStringList &columns);
     void showFirebirdPage(QWidget *page);
+    // Carries comment, default, check and auto increment between the basic-type page and the
+    // domain page.
+    void carryPageValues(bool toDomain);
     void applyTexts();
     // What the form does not show of the loaded column, written back unchanged.
     MySqlColumnForm keptAttributes(const QString &column, const MySqlColumnType &type,

@@ -435,13 +435,25 @@ void TfInserirEditarCampo::showFirebirdPage(QWidget *page)
     cbFBAceitaNulo->setVisible(page != Processado);
 }
 
+void TfInserirEditarCampo::carryPageValues(bool toDomain)
+{
+    // The basic page's control first, the domain page's second.
+    QPlainTextEdit *const comments[] = { edFbComentario, edMyComentario3 };
+    QComboBox *const defaults[] = { cbFbValorPadrao, cbFbValorPadraoPaginaDominio };
+    QPlainTextEdit *const checks[] = { edFbValidador, edMyComentario2 };
+    const AutoIncrementControls autoIncrements[] = { basicAutoIncrement(), domainAutoIncrement() };
+    const int from = toDomain ? 0 : 1;
+    const int to = 1 - from;
+    comments[to]->setPlainText(comments[from]->toPlainText());
+    defaults[to]->setCurrentText(defaults[from]->currentText());
+    checks[to]->setPlainText(checks[from]->toPlainText());
+    copyAutoIncrement(autoIncrements[from], autoIncrements[to]);
+}
+
 void TfInserirEditarCampo::rbFbTipoBasicoChange()
 {
     if (Notebook1->currentWidget() == Dominio) {
-        edFbComentario->setPlainText(edMyComentario3->toPlainText());
-        cbFbValorPadrao->setCurrentText(cbFbValorPadraoPaginaDominio->currentText());
-        edFbValidador->setPlainText(edMyComentario2->toPlainText());
-        copyAutoIncrement(domainAutoIncrement(), basicAutoIncrement());
+        carryPageValues(false);
     } else if (Notebook1->currentWidget() == Processado) {
         edFbComentario->setPlainText(Memo3->toPlainText());
     }
@@ -451,10 +463,7 @@ void TfInserirEditarCampo::rbFbTipoBasicoChange()
 void TfInserirEditarCampo::rbFbDominioChange()
 {
     if (Notebook1->currentWidget() == Tipo_Basico) {
-        edMyComentario3->setPlainText(edFbComentario->toPlainText());
-        cbFbValorPadraoPaginaDominio->setCurrentText(cbFbValorPadrao->currentText());
-        edMyComentario2->setPlainText(edFbValidador->toPlainText());
-        copyAutoIncrement(basicAutoIncrement(), domainAutoIncrement());
+        carryPageValues(true);
     } else if (Notebook1->currentWidget() == Processado) {
         edMyComentario3->setPlainText(Memo3->toPlainText());
     }
