@@ -209,8 +209,6 @@ private:
     // name.
     AutoIncrementControls buildAutoIncrementTab(
         QTabWidget *parent, const std::array<const char *, 12> &names, const char *labelSuffix);
-    AutoIncrementControls basicAutoIncrement() const;
-    AutoIncrementControls domainAutoIncrement() const;
     static FirebirdAutoIncrement autoIncrementOf(const AutoIncrementControls &controls);
     static void copyAutoIncrement(
         const AutoIncrementControls &from, const AutoIncrementControls &to);
@@ -230,6 +228,9 @@ private:
     MySqlColumnForm m_kept;
     // Firebird's collations by character set, in the server's order.
     QList<std::pair<QString, QString>> m_charCollations;
+    // The basic-type page's and the domain page's auto-increment controls.
+    AutoIncrementControls m_basicAutoIncrement {};
+    AutoIncrementControls m_domainAutoIncrement {};
 };
 
 // The one column editor while it is open.

@@ -175,6 +175,7 @@ void TfInserirEditarCampo::buildFirebirdTab()
         { "TabSheet8", "CheckBox1", "PageControl2", "RadioButton1", "RadioButton2", "Edit1",
             "SpinEdit1", "ComboBox1", "CheckBox2", "Edit2", "CheckBox3", "Edit3" },
         "");
+    m_basicAutoIncrement = basic;
     TabSheet8 = basic.tab;
     CheckBox1 = basic.use;
     PageControl2 = basic.pages;
@@ -232,6 +233,7 @@ void TfInserirEditarCampo::buildFirebirdTab()
         { "TabSheet11", "CheckBox4", "PageControl5", "RadioButton3", "RadioButton4", "Edit4",
             "SpinEdit2", "ComboBox2", "CheckBox5", "Edit5", "CheckBox6", "Edit6" },
         "2");
+    m_domainAutoIncrement = domain;
     TabSheet11 = domain.tab;
     CheckBox4 = domain.use;
     PageControl5 = domain.pages;
@@ -386,20 +388,6 @@ TfInserirEditarCampo::AutoIncrementControls TfInserirEditarCampo::buildAutoIncre
     return c;
 }
 
-TfInserirEditarCampo::AutoIncrementControls TfInserirEditarCampo::basicAutoIncrement() const
-{
-    return { basicTabs, TabSheet8, CheckBox1, PageControl2, RadioButton1, RadioButton2,
-        newGeneratorLabel, Edit1, initialValueLabel, SpinEdit1, existingGeneratorLabel, ComboBox1,
-        CheckBox2, triggerLabel, Edit2, CheckBox3, procedureLabel, Edit3 };
-}
-
-TfInserirEditarCampo::AutoIncrementControls TfInserirEditarCampo::domainAutoIncrement() const
-{
-    return { domainTabs, TabSheet11, CheckBox4, PageControl5, RadioButton3, RadioButton4,
-        newGeneratorLabel2, Edit4, initialValueLabel2, SpinEdit2, existingGeneratorLabel2,
-        ComboBox2, CheckBox5, triggerLabel2, Edit5, CheckBox6, procedureLabel2, Edit6 };
-}
-
 FirebirdAutoIncrement TfInserirEditarCampo::autoIncrementOf(const AutoIncrementControls &c)
 {
     FirebirdAutoIncrement a;
@@ -441,7 +429,7 @@ void TfInserirEditarCampo::carryPageValues(bool toDomain)
     QPlainTextEdit *const comments[] = { edFbComentario, edMyComentario3 };
     QComboBox *const defaults[] = { cbFbValorPadrao, cbFbValorPadraoPaginaDominio };
     QPlainTextEdit *const checks[] = { edFbValidador, edMyComentario2 };
-    const AutoIncrementControls autoIncrements[] = { basicAutoIncrement(), domainAutoIncrement() };
+    const AutoIncrementControls autoIncrements[] = { m_basicAutoIncrement, m_domainAutoIncrement };
     const int from = toDomain ? 0 : 1;
     const int to = 1 - from;
     comments[to]->setPlainText(comments[from]->toPlainText());
@@ -525,12 +513,12 @@ void TfInserirEditarCampo::proposeAutoIncrementNames(const AutoIncrementControls
 
 void TfInserirEditarCampo::TabSheet8Show()
 {
-    proposeAutoIncrementNames(basicAutoIncrement());
+    proposeAutoIncrementNames(m_basicAutoIncrement);
 }
 
 void TfInserirEditarCampo::TabSheet11Show()
 {
-    proposeAutoIncrementNames(domainAutoIncrement());
+    proposeAutoIncrementNames(m_domainAutoIncrement);
 }
 
 void TfInserirEditarCampo::CheckBox1Change()
@@ -553,12 +541,12 @@ void TfInserirEditarCampo::generatorChoiceChanged(const AutoIncrementControls &c
 
 void TfInserirEditarCampo::RadioButton1Change()
 {
-    generatorChoiceChanged(basicAutoIncrement());
+    generatorChoiceChanged(m_basicAutoIncrement);
 }
 
 void TfInserirEditarCampo::RadioButton3Change()
 {
-    generatorChoiceChanged(domainAutoIncrement());
+    generatorChoiceChanged(m_domainAutoIncrement);
 }
 
 void TfInserirEditarCampo::CheckBox2Change()
@@ -609,12 +597,12 @@ FirebirdColumnForm TfInserirEditarCampo::firebirdForm() const
         form.defaultValue = cbFbValorPadraoPaginaDominio->currentText();
         form.check = edMyComentario2->toPlainText();
         form.comment = edMyComentario3->toPlainText();
-        form.autoIncrement = autoIncrementOf(domainAutoIncrement());
+        form.autoIncrement = autoIncrementOf(m_domainAutoIncrement);
     } else {
         form.defaultValue = cbFbValorPadrao->currentText();
         form.check = edFbValidador->toPlainText();
         form.comment = edFbComentario->toPlainText();
-        form.autoIncrement = autoIncrementOf(basicAutoIncrement());
+        form.autoIncrement = autoIncrementOf(m_basicAutoIncrement);
     }
     return form;
 }
