@@ -8,17 +8,55 @@
 //
 // The table (bench_paging, Bench::ensurePagingTable) is generated once into the test database
 // and kept. An argument gives another number of rows (at most the table's). --on-ui-thread
-// runs the statement on the UI thread, as before it waited on a worker, for the figure to
-// compare with.
+// runs the statement on the UI thread, as before it waited on a worker, and --at-end fills the
+// grid only once the read has ended, as before the rows were shown while they arrive: both for
+// the figures to compare with.
 
 #include "BenchSupport.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QApplication>
+#include <QEvent>
 
 #include <cstdio>
 #include <stdexcept>
+
+namespace {
+
+// Notes the first paint of the grid that shows rows, as time since start().
+class FirstRowsPainted : public QObject
+{
+public:
+    FirstRowsPainted(DataGrid &grid)
+        : m_grid(grid)
+    {
+        m_grid.viewport()->installEventFilter(this);
+    }
+
+    void start()
+    {
+        m_clock.start();
+        m_ms = -1;
+    }
+    qint64 ms() const { return m_ms; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_ms < 0 && m_clock.isValid() && m_grid.model()
+            && m_grid.model()->rowCount() > 0)
+            m_ms = m_clock.elapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    DataGrid &m_grid;
+    QElapsedTimer m_clock;
+    qint64 m_ms = -1;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -28,10 +66,13 @@ int main(int argc, char **argv)
     if (!server)
         return 2;
     const bool onUiThread = Bench::onUiThread(argc, argv);
+    bool atEnd = false;
     qint64 rows = 3000000;
     for (int i = 1; i < argc; ++i) {
         if (argv[i][0] != '-')
             rows = QString::fromLocal8Bit(argv[i]).toLongLong();
+        else if (QString::fromLocal8Bit(argv[i]) == u"--at-end")
+            atEnd = true;
     }
 
     try {
@@ -40,7 +81,9 @@ int main(int argc, char **argv)
         connection.connect();
         Bench::ensurePagingTable(connection);
         Query result(&connection);
-        result.setWaitOnWorker(!onUiThread); // as the script window's result sets it
+        // As the script window's result sets it.
+        result.setWaitOnWorker(!onUiThread);
+        result.setShowRowsWhileReading(!atEnd);
         result.setFiltered(true);
         result.setSql(QStringLiteral("SELECT * FROM bench_paging LIMIT %1").arg(rows));
         DataGrid grid;
@@ -48,24 +91,40 @@ int main(int argc, char **argv)
         grid.resize(1000, 700);
         grid.show();
         app.processEvents();
+        FirstRowsPainted firstRows(grid);
+        std::vector<double> firstRowsMs;
 
-        Bench::heartbeatRounds("result_fill", onUiThread, [&](QString &detail) {
-            // Run again over the result shown, as F5 does: the old rows go, the new ones come.
-            Bench::Heartbeat heartbeat;
-            QElapsedTimer timer;
-            timer.start();
-            result.close(); // the old rows let go on the UI thread
-            const qint64 closeMs = timer.elapsed();
-            result.open();
-            app.processEvents(); // the filled grid shown
-            if (result.recordCount() != rows)
-                throw std::runtime_error("the result came short");
-            detail = QStringLiteral("close %1 ms, fill %2 ms, peak memory %3 KiB")
-                         .arg(closeMs)
-                         .arg(timer.elapsed())
-                         .arg(Bench::peakRssKiB());
-            return heartbeat.longestDelayMs();
-        });
+        Bench::heartbeatRounds(
+            "result_fill", onUiThread,
+            [&](QString &detail) {
+                // Run again over the result shown, as F5 does: the old rows go, the new ones come.
+                Bench::Heartbeat heartbeat;
+                QElapsedTimer timer;
+                timer.start();
+                result.close(); // the old rows let go on the UI thread
+                const qint64 closeMs = timer.elapsed();
+                firstRows.start();
+                result.open();
+                app.processEvents(); // the filled grid shown
+                if (result.recordCount() != rows)
+                    throw std::runtime_error("the result came short");
+                firstRowsMs.push_back(double(firstRows.ms()));
+                detail
+                    = QStringLiteral("close %1 ms, first rows shown %2 ms, fill %3 ms, peak memory"
+                                     " %4 KiB")
+                          .arg(closeMs)
+                          .arg(firstRows.ms())
+                          .arg(timer.elapsed())
+                          .arg(Bench::peakRssKiB());
+                return heartbeat.longestDelayMs();
+            },
+            [&] {
+                // The warm-up's figure is not counted.
+                firstRowsMs.erase(firstRowsMs.begin());
+                std::printf("first rows shown: median %.0f ms after the run (rows shown %s)\n",
+                    Bench::median(firstRowsMs),
+                    atEnd ? "once the read has ended" : "while they arrive");
+            });
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
