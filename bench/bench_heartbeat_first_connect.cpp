@@ -5,16 +5,21 @@
 // longest delay and the connect's time; the last line is "heartbeat first_connect <median in
 // ms>". The goal is 100 ms.
 //
-// The test server answers on loopback at once, so the figures show what the connect costs the
-// window on a near server; a far or busy server adds its own wait to the figure of
-// --on-ui-thread, which opens the session on the UI thread as before, and not to the other.
+// The test server answers on loopback at once. --server-delay=MS puts a slow server in
+// between (support/LateServer.h): the connection reaches the test server only MS ms later, as
+// over a slow network or from a busy server, and the connect waits that long for the greeting.
+// --on-ui-thread opens the session on the UI thread, as before, for the figure to compare
+// with.
 
 #include "BenchSupport.h"
 #include "platform/db/ServerWait.h"
+#include "support/LateServer.h"
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -24,11 +29,26 @@ int main(int argc, char **argv)
     if (!server)
         return 2;
     const bool onUiThread = Bench::onUiThread(argc, argv);
+    int delayMs = 0;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(u"--server-delay="))
+            delayMs = argument.section(u'=', 1).toInt();
+    }
+    std::unique_ptr<LateServer> late;
+    Bench::Server target = *server;
+    if (delayMs > 0) {
+        late = std::make_unique<LateServer>(
+            std::chrono::milliseconds(delayMs), server->host, server->port);
+        target.host = QStringLiteral("127.0.0.1");
+        target.port = late->port();
+        std::printf("the server's greeting comes %d ms late\n", delayMs);
+    }
 
     try {
         Bench::heartbeatRounds("first_connect", onUiThread, [&](QString &detail) {
             Connection connection;
-            Bench::configure(connection, *server);
+            Bench::configure(connection, target);
             Bench::Heartbeat heartbeat;
             QElapsedTimer timer;
             timer.start();

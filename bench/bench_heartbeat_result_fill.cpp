@@ -2,9 +2,10 @@
 // window's result grid, as F5 there (or turning the data tab's paging off on such a table)
 // does over the result shown before: a 10 ms heartbeat timer on the UI thread measures the
 // longest delay from the run (the old rows let go) to the filled grid shown. After a warm-up,
-// each round prints its longest delay, the time of the close (the old rows let go), the fill's
-// time and the peak memory; the last line is "heartbeat result_fill <median of the rounds'
-// longest delays in ms>".
+// each round prints its longest delay, the time of the close (the old rows let go), the time
+// from the run to the first rows painted in the grid, the fill's time and the memory the new
+// result holds and took at its peak; then the medians of those figures, and last "heartbeat
+// result_fill <median of the rounds' longest delays in ms>".
 //
 // The table (bench_paging, Bench::ensurePagingTable) is generated once into the test database
 // and kept. An argument gives another number of rows (at most the table's). --on-ui-thread
@@ -18,9 +19,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHeaderView>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -88,11 +92,15 @@ int main(int argc, char **argv)
         result.setSql(QStringLiteral("SELECT * FROM bench_paging LIMIT %1").arg(rows));
         DataGrid grid;
         grid.setDataset(&result);
+        grid.verticalHeader()->setVisible(true); // as the script window's result shows it
         grid.resize(1000, 700);
         grid.show();
         app.processEvents();
         FirstRowsPainted firstRows(grid);
         std::vector<double> firstRowsMs;
+        std::vector<double> heldKiB;
+        std::vector<double> peakKiB;
+        Bench::MemoryProbe memory;
 
         Bench::heartbeatRounds(
             "result_fill", onUiThread,
@@ -103,27 +111,40 @@ int main(int argc, char **argv)
                 timer.start();
                 result.close(); // the old rows let go on the UI thread
                 const qint64 closeMs = timer.elapsed();
+                // The memory figures start here; what measuring them costs is left out of the
+                // heartbeat and of the times.
+                const double closeDelayMs = heartbeat.longestDelayMs();
+                memory.start();
+                heartbeat.reset();
+                timer.start();
                 firstRows.start();
                 result.open();
                 app.processEvents(); // the filled grid shown
+                const qint64 fillMs = timer.elapsed();
+                const double delayMs = std::max(closeDelayMs, heartbeat.longestDelayMs());
                 if (result.recordCount() != rows)
                     throw std::runtime_error("the result came short");
                 firstRowsMs.push_back(double(firstRows.ms()));
-                detail
-                    = QStringLiteral("close %1 ms, first rows shown %2 ms, fill %3 ms, peak memory"
-                                     " %4 KiB")
-                          .arg(closeMs)
-                          .arg(firstRows.ms())
-                          .arg(timer.elapsed())
-                          .arg(Bench::peakRssKiB());
-                return heartbeat.longestDelayMs();
+                heldKiB.push_back(double(memory.heldKiB()));
+                peakKiB.push_back(double(memory.peakKiB()));
+                detail = QStringLiteral("close %1 ms, first rows shown %2 ms, fill %3 ms, held %4"
+                                        " KiB, peak %5 KiB")
+                             .arg(closeMs)
+                             .arg(firstRows.ms())
+                             .arg(fillMs)
+                             .arg(qint64(heldKiB.back()))
+                             .arg(qint64(peakKiB.back()));
+                return delayMs;
             },
             [&] {
-                // The warm-up's figure is not counted.
-                firstRowsMs.erase(firstRowsMs.begin());
+                // The warm-up's figures are not counted.
+                for (std::vector<double> *figures : { &firstRowsMs, &heldKiB, &peakKiB })
+                    figures->erase(figures->begin());
                 std::printf("first rows shown: median %.0f ms after the run (rows shown %s)\n",
                     Bench::median(firstRowsMs),
                     atEnd ? "once the read has ended" : "while they arrive");
+                std::printf("memory of the result: held %.0f KiB, peak %.0f KiB (medians)\n",
+                    Bench::median(heldKiB), Bench::median(peakKiB));
             });
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
