@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -321,8 +322,10 @@ void TfScriptSQLPanel::runAsQuery()
         timer.start();
         // The area is shown as soon as the result opens, for its rows to be seen arriving.
         m_showResultOnOpen = true;
-        tbDados->open();
-        m_showResultOnOpen = false;
+        {
+            const auto once = qScopeGuard([this] { m_showResultOnOpen = false; });
+            tbDados->open();
+        }
         showResultArea();
         PageControl1->setCurrentWidget(TabSheet1);
         const qint64 elapsed = timer.elapsed();
@@ -336,7 +339,6 @@ void TfScriptSQLPanel::runAsQuery()
                 .join(u'\n'),
             false);
     } catch (const SqlError &error) {
-        m_showResultOnOpen = false;
         detach.reattach();
         showMessages(error.message() + QStringLiteral("\n\n") + statementLine, true);
         showResultArea();
