@@ -144,7 +144,7 @@ using Clock = std::chrono::steady_clock;
 // of a chunk of the row store unused.
 constexpr qsizetype rowByRow = 100;
 constexpr Clock::duration firstInterval = std::chrono::milliseconds(20);
-constexpr Clock::duration longestInterval = std::chrono::milliseconds(320);
+constexpr Clock::duration longestInterval = std::chrono::milliseconds(160);
 
 } // namespace
 
