@@ -142,7 +142,7 @@ int main(int argc, char **argv)
                     figures->erase(figures->begin());
                 std::printf("first rows shown: median %.0f ms after the run (rows shown %s)\n",
                     Bench::median(firstRowsMs),
-                    atEnd ? "once the read has ended" : "while they arrive");
+                    atEnd || onUiThread ? "once the read has ended" : "while they arrive");
                 std::printf("memory of the result: held %.0f KiB, peak %.0f KiB (medians)\n",
                     Bench::median(heldKiB), Bench::median(peakKiB));
             });
