@@ -34,6 +34,7 @@ private slots:
     void streamedOpenShowsTheFirstRowsWhileTheServerPauses();
     void streamedOpenEndsWithEveryRowExactly_data();
     void streamedOpenEndsWithEveryRowExactly();
+    void filterInForcePicksFromTheArrivingRows();
     void stoppedReadKeepsTheRowsReadSoFar();
     void failureInTheMiddleLeavesTheResultClosed();
     void duringAStreamedOpenTheConnectionTakesNoSecondStatement();
@@ -249,6 +250,30 @@ void TestServerWait::streamedOpenEndsWithEveryRowExactly()
     }
     QCOMPARE(query.recNo(), 0);
     QVERIFY(answers(*connection));
+}
+
+// A result read again keeps its filter: rows that arrive after the first ones are shown only
+// when they pass it.
+void TestServerWait::filterInForcePicksFromTheArrivingRows()
+{
+    auto connection = TestServer::connect();
+    Query query(connection.get());
+    showRowsWhileReading(query, QStringLiteral("SELECT seq FROM seq_1_to_200000"));
+    query.setFiltered(true);
+    query.setFilter(QStringLiteral("seq < 4 or seq > 199997"));
+    DataGrid grid;
+    grid.setDataset(&query);
+    grid.show();
+    query.open();
+
+    QCOMPARE(query.recordCount(), 6);
+    QCOMPARE(grid.model()->rowCount(), 6);
+    const qlonglong expected[] = { 1, 2, 3, 199998, 199999, 200000 };
+    for (int row = 0; row < 6; ++row)
+        QCOMPARE(query.valueAt(row, 0), QVariant(expected[row]));
+    // Without the filter every row is there.
+    query.setFilter(QString());
+    QCOMPARE(query.recordCount(), 200000);
 }
 
 void TestServerWait::stoppedReadKeepsTheRowsReadSoFar()
