@@ -143,6 +143,9 @@ using Clock = std::chrono::steady_clock;
 // intervals: each hand-over costs the main thread a step of its views, and each leaves the end
 // of a chunk of the row store unused.
 constexpr qsizetype rowByRow = 100;
+// Each hand-over gives its rows a chunk of memory of their own: rows that come faster than this
+// go together.
+constexpr Clock::duration rowSpacing = std::chrono::milliseconds(1);
 constexpr Clock::duration firstInterval = std::chrono::milliseconds(20);
 constexpr Clock::duration longestInterval = std::chrono::milliseconds(160);
 
@@ -201,17 +204,16 @@ struct StreamedRows::Shared
                 while (!stopping.load(std::memory_order_relaxed) && cursor->next()) {
                     cursor->appendTo(rows);
                     const qsizetype count = rows.size();
-                    if (handed >= rowByRow) {
-                        // The clock is read for every row of a slow stream, and for every
-                        // 64th of a fast one.
-                        if (count >= 64 && count % 64 != 0)
-                            continue;
-                        const Clock::time_point now = Clock::now();
-                        if (now - last < interval)
-                            continue;
-                        last = now;
+                    // The clock is read for every row of a slow stream, and for every 64th of
+                    // a fast one.
+                    if (count >= 64 && count % 64 != 0)
+                        continue;
+                    const Clock::time_point now = Clock::now();
+                    if (handed > 0 && now - last < (handed < rowByRow ? rowSpacing : interval))
+                        continue;
+                    if (handed >= rowByRow)
                         interval = std::min(interval * 2, longestInterval);
-                    }
+                    last = now;
                     handed += count;
                     handOver(rows, false);
                 }
