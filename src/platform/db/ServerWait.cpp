@@ -137,14 +137,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The first rows go to the main thread one by one as they arrive, so that a grid shows them
-// whatever pauses the server makes; the grid opens once it has a screenful of them, or what
-// came in the first interval after the first one. Later rows go in batches at growing
-// intervals: each hand-over costs the main thread a step of its views, and each leaves the end
-// of a chunk of the row store unused.
+// The first rows go to the main thread as they arrive, so that a grid shows them whatever
+// pauses the server makes; the grid opens once it has a screenful of them, or what came in the
+// first interval after the first one. Later rows go in batches at growing intervals: each
+// hand-over costs the main thread a step of its views, and each leaves the end of a chunk of
+// the row store unused.
 constexpr qsizetype rowByRow = 100;
-// Each hand-over gives its rows a chunk of memory of their own: rows that come faster than this
-// go together.
+// Among the first rows, those that come closer together than this share a hand-over (and so a
+// chunk).
 constexpr Clock::duration rowSpacing = std::chrono::milliseconds(1);
 constexpr Clock::duration firstInterval = std::chrono::milliseconds(20);
 constexpr Clock::duration longestInterval = std::chrono::milliseconds(160);
