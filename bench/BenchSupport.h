@@ -506,10 +506,11 @@ private:
 
 // The rounds of a heartbeat benchmark: a warm-up, then roundCount() rounds, each returning its
 // longest heartbeat delay in ms and saying in `detail` what else it measured. Prints every
-// round, then last "heartbeat <name> <median of the rounds' longest delays>". A round's
-// exception goes to the caller. The way to compare with (--on-ui-thread) is a run of its own.
-inline void heartbeatRounds(
-    const char *name, bool onUiThread, const std::function<double(QString &detail)> &round)
+// round, then what `summary` prints of the other figures, then last "heartbeat <name> <median
+// of the rounds' longest delays>". A round's exception goes to the caller. The way to compare
+// with (--on-ui-thread) is a run of its own.
+inline void heartbeatRounds(const char *name, bool onUiThread,
+    const std::function<double(QString &detail)> &round, const std::function<void()> &summary = {})
 {
     std::vector<double> delays;
     const int rounds = roundCount();
@@ -524,6 +525,8 @@ inline void heartbeatRounds(
         std::printf("round %d: longest delay %.1f ms, %s\n", number, delayMs, qPrintable(detail));
         std::fflush(stdout);
     }
+    if (summary)
+        summary();
     std::printf("statements %s; goal 100 ms\n", onUiThread ? "on the UI thread" : "on a worker");
     std::printf("heartbeat %s %.1f\n", name, median(delays));
 }

@@ -487,7 +487,7 @@ void ConnectionsPanel::connectSavedRow(const QString &password)
 
     m_status.showProgress(0, "conectando");
     pump();
-    Conexao->connect();
+    waitForServer(*Conexao, [] { Conexao->connect(); });
     startServerSession(family);
     TipoBanco = family;
     TipoConexao = label;

@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlError.h"
 #include "platform/os/SecretStore.h"
 #include "platform/ui/DataGrid.h"
@@ -661,7 +662,7 @@ void TfConectar::btTestarClick()
     WaitCursor wait;
     try {
         fillAuxiliaryConnection(password, databaseForConnect());
-        ConexaoAuxiliar->connect();
+        waitForServer(*ConexaoAuxiliar, [] { ConexaoAuxiliar->connect(); });
         ConexaoAuxiliar->disconnect();
         wait.restore();
         Dialogs::messageBox(u"dcon_c1", u"mensagem", QMessageBox::Information);
@@ -680,9 +681,12 @@ void TfConectar::cbBancoDropDown()
     try {
         // The server's own catalogue database always exists, whatever the box holds.
         fillAuxiliaryConnection(edSenha->text(), QString());
-        ConexaoAuxiliar->connect();
+        QStringList names;
+        waitForServer(*ConexaoAuxiliar, [&] {
+            ConexaoAuxiliar->connect();
+            names = ConexaoAuxiliar->catalogNames();
+        });
         const QString typed = cbBanco->currentText();
-        const QStringList names = ConexaoAuxiliar->catalogNames();
         cbBanco->clear();
         cbBanco->addItems(names);
         cbBanco->setCurrentIndex(-1);
@@ -729,7 +733,7 @@ void TfConectar::btConectarClick()
             }
             VersaoDoServidor = reorderFirebirdVersion(VersaoDoServidor);
         }
-        Conexao->connect();
+        waitForServer(*Conexao, [] { Conexao->connect(); });
         startServerSession(family);
         wait.restore();
         Dialogs::messageBox(u"dcon_c1", u"mensagem", QMessageBox::Information);

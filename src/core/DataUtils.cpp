@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlText.h"
 
 #include <QRegularExpression>
@@ -94,11 +95,20 @@ QList<ColumnDescription> firebirdColumns(const QString &table)
     return columns;
 }
 
+// A statement of the shared connection read whole on the waits' worker, the windows repainting
+// meanwhile; refused (SqlError) while the connection is in use.
+ResultSet queryWaiting(const QString &sql)
+{
+    ResultSet result;
+    waitForServer(*Conexao, [&] { result = Conexao->query(sql); });
+    return result;
+}
+
 // The declared length of character columns in characters, whatever the character set, and
 // the precision and scale of exact numerics.
 QList<ColumnDescription> mysqlColumns(const QString &table)
 {
-    const ResultSet result = Conexao->query(
+    const ResultSet result = queryWaiting(
         QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, COALESCE(CHARACTER_MAXIMUM_LENGTH, "
                        "NUMERIC_PRECISION) AS COLUMN_SIZE, NUMERIC_SCALE AS DECIMAL_DIGITS "
                        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ")
@@ -117,7 +127,7 @@ QList<ColumnDescription> sqliteColumns(const QString &table)
 {
     static const QRegularExpression declared(
         QStringLiteral(R"(^\s*([^(]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"));
-    const ResultSet result = Conexao->query(QStringLiteral("PRAGMA table_info(")
+    const ResultSet result = queryWaiting(QStringLiteral("PRAGMA table_info(")
         + quoteIdentifier(table, QStringLiteral("sqlite")) + u')');
     const int nameColumn = result.columnIndex(u"name");
     const int typeColumn = result.columnIndex(u"type");

@@ -19,6 +19,7 @@ void CarregaTabelasVisoes(QStringList &lista);
 
 // The columns of a table of the current database, in their order: names as they are, or
 // (comTipos) "name :TYPE" with the name in lower case, e.g. "preco :DECIMAL(10,2)",
-// "nome :VARCHAR(60)", "id :INT". Never fails: a missing table or a lost connection gives
-// an empty or partial list.
+// "nome :VARCHAR(60)", "id :INT". The windows repaint while the server answers. Never fails:
+// a missing table, a lost connection or one in use by another statement gives an empty or
+// partial list.
 void ListaCamposTabela(QStringList &lista, const QString &tabela, bool comTipos);

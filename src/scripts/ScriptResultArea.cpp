@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -36,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -59,6 +61,7 @@ void TfScriptSQLPanel::buildResultArea()
     tbDados->setObjectName(QStringLiteral("tbDados"));
     tbDados->setFiltered(true);
     tbDados->setWaitOnWorker(true); // a big result must not freeze the window
+    tbDados->setShowRowsWhileReading(true); // nor keep its first rows from the user
 
     auto *layout = new QVBoxLayout(TabSheet1);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -317,7 +320,12 @@ void TfScriptSQLPanel::runAsQuery()
         renewLostSession();
         QElapsedTimer timer;
         timer.start();
-        tbDados->open();
+        // The area is shown as soon as the result opens, for its rows to be seen arriving.
+        m_showResultOnOpen = true;
+        {
+            const auto once = qScopeGuard([this] { m_showResultOnOpen = false; });
+            tbDados->open();
+        }
         showResultArea();
         PageControl1->setCurrentWidget(TabSheet1);
         const qint64 elapsed = timer.elapsed();
@@ -353,6 +361,10 @@ void TfScriptSQLPanel::tbDadosAfterOpen()
         edFiltrar->setEditText(filterText);
     }
     tbDadosTag = 1;
+    if (std::exchange(m_showResultOnOpen, false)) {
+        showResultArea();
+        PageControl1->setCurrentWidget(TabSheet1);
+    }
 }
 
 void TfScriptSQLPanel::tbDadosAfterClose()
@@ -457,6 +469,10 @@ void TfScriptSQLPanel::btAtualizaGridDadosClick()
 void TfScriptSQLPanel::refreshPendingResult()
 {
     if (tbDadosTag != 1)
+        return;
+    // Not while a page's rows are still arriving (or anything else holds the connection):
+    // the refresh stays owed.
+    if (Conexao && Conexao->inUse())
         return;
     tbDadosTag = 0;
     // Reading again would drop edits the user has not committed.

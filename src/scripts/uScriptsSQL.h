@@ -76,7 +76,8 @@ public:
     void showMessages(const QString &text, bool isError);
     // The refresh a page owes after a run (tbDadosTag 1): the query is read again from the
     // server, a failure ignored; a result with edits the user has not committed is left
-    // alone. The tag is 0 afterwards in every case.
+    // alone. The tag is 0 afterwards in every case, but while the connection is in use (a
+    // page's rows still arriving) nothing happens and the refresh stays owed.
     void refreshPendingResult();
     // With edits cached in the result (or a changed row still open), asks whether to commit
     // them (Yes), drop them (No) or stay (Cancel). True when the caller may go on.
@@ -233,6 +234,7 @@ private:
 
     QPointer<TfScriptSQL> m_window;
     bool m_equalWidths = false; // columns 100 wide instead of fitted, also in later runs
+    bool m_showResultOnOpen = false; // a run shows the result area once the result opens
     QStringList m_keywords;
     QStringList m_dataTypes;
     QStringList m_functions;

@@ -9,6 +9,7 @@
 #include "data/TAbaDados.h"
 #include "support/Components.h"
 #include "support/ListContents.h"
+#include "support/LateServer.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 #include "support/UnsavedWorkWindow.h"
@@ -17,6 +18,8 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/ServerWait.h"
+#include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
 
@@ -28,8 +31,11 @@
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <chrono>
 
 namespace {
 
@@ -75,6 +81,8 @@ private slots:
     void scriptWindowRepeatsTheStatusBar();
     void failedLoadLeavesConnectButtonWorking_data();
     void failedLoadLeavesConnectButtonWorking();
+    void slowServerKeepsTheWindowPaintingAndTheConnectionToTheConnect_data();
+    void slowServerKeepsTheWindowPaintingAndTheConnectionToTheConnect();
 
 private:
     void startWithSavedConnection(const QString &password, const QString &database);
@@ -574,6 +582,71 @@ void TestConnect::failedLoadLeavesConnectButtonWorking()
     QCOMPARE(DialogSeamTesting::shown().size(), 1);
     QCOMPARE(DialogSeamTesting::shown()[0].kind, DialogSeamTesting::Kind::ModalDialog);
     QCOMPARE(Conectado, QStringLiteral("nao"));
+}
+
+void TestConnect::slowServerKeepsTheWindowPaintingAndTheConnectionToTheConnect_data()
+{
+    QTest::addColumn<bool>("fromManager");
+    QTest::newRow("saved connection") << false;
+    QTest::newRow("connection manager") << true;
+}
+
+// The connect waits for the server's greeting on a worker: meanwhile the UI thread's timers
+// fire, and one that tries a statement on the connection being opened is refused without
+// anything sent. The connect then goes through as usual.
+void TestConnect::slowServerKeepsTheWindowPaintingAndTheConnectionToTheConnect()
+{
+    QFETCH(bool, fromManager);
+    const LateServer late(std::chrono::milliseconds(400), TestServer::host(), TestServer::port());
+    QVERIFY(late.port() > 0);
+    const QString port = QString::number(late.port());
+    m_program.prepareSettingsFile();
+    m_program.saveConnection({ u"late"_qs, mysqlLabel, u"127.0.0.1"_qs, port, TestServer::user(),
+        TestServer::password(), QString(), QString(), fixtureDatabase, QString() });
+    ProgramFixture::startProgram(m_window);
+
+    int ticksWhileHeld = 0;
+    bool inUseWhileHeld = true;
+    bool ran = false;
+    int refusals = 0;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (!late.holding())
+            return;
+        ++ticksWhileHeld;
+        inUseWhileHeld = inUseWhileHeld && Conexao->inUse();
+        try {
+            waitForServer(*Conexao, [&] { ran = true; });
+        } catch (const SqlError &) {
+            ++refusals;
+        }
+    });
+    probe.start(10);
+    if (fromManager) {
+        DialogSeamTesting::queueExec([port](QDialog &dialog) {
+            auto *manager = qobject_cast<TfConectar *>(&dialog);
+            QVERIFY(manager);
+            manager->edHost->setText(u"127.0.0.1"_qs);
+            manager->edPorta->setText(port);
+            manager->edLogin->setText(TestServer::user());
+            manager->edSenha->setText(TestServer::password());
+            manager->cbBanco->setEditText(fixtureDatabase);
+            manager->btConectar->click();
+        });
+        DialogSeamTesting::queueButton(QMessageBox::Ok); // the manager's "connected"
+        QTest::mouseClick(find<QToolButton>("btConDesc"), Qt::LeftButton);
+    } else {
+        doubleClickSavedConnection();
+    }
+    probe.stop();
+
+    QVERIFY2(ticksWhileHeld >= 3, qPrintable(QString::number(ticksWhileHeld)));
+    QVERIFY(inUseWhileHeld);
+    QVERIFY(!ran);
+    QCOMPARE(refusals, ticksWhileHeld);
+    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conexao->isConnected() && !Conexao->inUse());
+    QCOMPARE(Conexao->currentDatabase(), fixtureDatabase);
 }
 
 QTEST_MAIN(TestConnect)

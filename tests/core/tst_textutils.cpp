@@ -4,10 +4,14 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
+#include "platform/db/SqlError.h"
 
 #include "support/TestServer.h"
 
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -57,6 +61,7 @@ private slots:
     void tableColumnsOnServer_data();
     void tableColumnsOnServer();
     void tableColumnsOnSqlite();
+    void tableColumnsKeepOffAConnectionInUse();
 };
 
 // Each row: a lower-case text and its upper-case form; both directions are checked, so
@@ -419,6 +424,44 @@ void TstTextUtils::tableColumnsOnSqlite()
     TipoBanco.clear();
     QCOMPARE(list,
         (QStringList { "nome :VARCHAR(60)", "preco :DECIMAL(10,2)", "id :INTEGER", "foto :BLOB" }));
+}
+
+// While a worker holds the connection, the list sends nothing on it and comes back empty; the
+// worker's statement is undisturbed.
+void TstTextUtils::tableColumnsKeepOffAConnectionInUse()
+{
+    REQUIRE_TEST_SERVER();
+    Conexao = TestServer::connect();
+    TipoBanco = QStringLiteral("mysql");
+    Conexao->executeDirect(QStringLiteral("CREATE OR REPLACE TABLE ListaCampos_busy (id INT)"));
+    std::atomic<bool> holding = false;
+    QVariant slept;
+    QString failure;
+    std::thread worker([&] {
+        const ClientThreadScope clientThread;
+        const ConnectionUse use(*Conexao);
+        holding = true;
+        try {
+            slept = Conexao->query(QStringLiteral("SELECT SLEEP(0.3)")).rows.at(0).at(0);
+        } catch (const SqlError &error) {
+            failure = error.message();
+        }
+    });
+    while (!holding)
+        std::this_thread::yield();
+    QStringList during { "left over" };
+    ListaCamposTabela(during, QStringLiteral("ListaCampos_busy"), false);
+    worker.join();
+    QStringList after;
+    ListaCamposTabela(after, QStringLiteral("ListaCampos_busy"), false);
+    Conexao->executeDirect(QStringLiteral("DROP TABLE ListaCampos_busy"));
+    Conexao.reset();
+    TipoBanco.clear();
+
+    QCOMPARE(during, QStringList());
+    QCOMPARE(failure, QString());
+    QCOMPARE(slept, QVariant(qlonglong(0)));
+    QCOMPARE(after, QStringList { QStringLiteral("id") });
 }
 
 QTEST_GUILESS_MAIN(TstTextUtils)

@@ -2,6 +2,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/ServerWait.h"
 #include "platform/db/SqlError.h"
+#include "platform/ui/DataGrid.h"
 
 #include "support/TestServer.h"
 
@@ -13,7 +14,9 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 class TestServerWait : public QObject
 {
@@ -27,7 +30,41 @@ private slots:
     void failureIsThrownToTheCaller();
     void connectionInUseTakesNoSecondStatement();
     void offTheMainThreadTheWorkRunsInPlace();
+
+    void streamedOpenShowsTheFirstRowsWhileTheServerPauses();
+    void streamedOpenEndsWithEveryRowExactly_data();
+    void streamedOpenEndsWithEveryRowExactly();
+    void filterInForcePicksFromTheArrivingRows();
+    void stoppedReadKeepsTheRowsReadSoFar();
+    void failureInTheMiddleLeavesTheResultClosed();
+    void duringAStreamedOpenTheConnectionTakesNoSecondStatement();
+    void closedDuringTheReadFreesTheConnection();
 };
+
+namespace {
+
+// Rows of about 20 KB leave the server's send buffer one by one; the pause after the first
+// ones stands for a server that takes its time over the rest.
+const QString pausingRead
+    = QStringLiteral("SELECT seq, REPEAT('x', 20000) AS pad, SLEEP(IF(seq = 30, 1, 0)) AS paused"
+                     " FROM seq_1_to_40");
+
+// A query that shows its rows while they arrive, as the script window's result does.
+void showRowsWhileReading(Query &query, const QString &sql)
+{
+    query.setWaitOnWorker(true);
+    query.setShowRowsWhileReading(true);
+    query.setSql(sql);
+}
+
+// The connection answers a plain statement again.
+bool answers(Connection &connection)
+{
+    return !connection.inUse()
+        && connection.query(QStringLiteral("SELECT 7")).rows.at(0).at(0) == QVariant(qlonglong(7));
+}
+
+} // namespace
 
 void TestServerWait::queryOpenKeepsTimersRunningAndHoldsBackUserInput()
 {
@@ -134,6 +171,231 @@ void TestServerWait::offTheMainThreadTheWorkRunsInPlace()
     const std::thread::id workerId = worker.get_id();
     worker.join();
     QCOMPARE(ranOn, workerId);
+}
+
+void TestServerWait::streamedOpenShowsTheFirstRowsWhileTheServerPauses()
+{
+    auto connection = TestServer::connect();
+    Query query(connection.get());
+    showRowsWhileReading(query, pausingRead);
+    int rowsAtOpen = -1;
+    bool readingAtOpen = false;
+    query.afterOpen = [&](Dataset &) {
+        rowsAtOpen = query.recordCount();
+        readingAtOpen = query.isReading();
+    };
+    std::vector<int> countsWhileReading;
+    QObject::connect(&query, &QAbstractItemModel::rowsInserted, [&] {
+        if (query.isReading())
+            countsWhileReading.push_back(query.rowCount());
+    });
+    query.open();
+
+    // The result opened with the rows before the pause, the read still going.
+    QVERIFY(readingAtOpen);
+    QVERIFY2(rowsAtOpen >= 1 && rowsAtOpen < 30, qPrintable(QString::number(rowsAtOpen)));
+    QVERIFY(!countsWhileReading.empty());
+    QVERIFY(std::is_sorted(countsWhileReading.begin(), countsWhileReading.end()));
+    // open() returns with the whole result, the connection free.
+    QVERIFY(!query.isReading());
+    QCOMPARE(query.recordCount(), 40);
+    QCOMPARE(query.rowCount(), 40);
+    QCOMPARE(query.valueAt(39, 0), QVariant(qlonglong(40)));
+    QVERIFY(answers(*connection));
+}
+
+void TestServerWait::streamedOpenEndsWithEveryRowExactly_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("fewer than a screenful") << 7;
+    QTest::newRow("many hand-overs") << 150000;
+}
+
+void TestServerWait::streamedOpenEndsWithEveryRowExactly()
+{
+    QFETCH(int, rows);
+    auto connection = TestServer::connect();
+    // Texts with NULLs and characters beyond Latin-1, exact decimals, times, binary values
+    // with NUL bytes, and now and then a row of more than 64 KiB.
+    const QString sql = QStringLiteral(
+        "SELECT seq, IF(seq MOD 7 = 0, NULL, CONCAT('ção-', seq)) AS t, seq * 1.25 AS d,"
+        " CAST(seq AS DECIMAL(20,3)) / 3 AS q, '2024-01-01' + INTERVAL seq MINUTE AS at,"
+        " CONCAT(CHAR(0), UNHEX(HEX(seq))) AS b,"
+        " IF(seq MOD 50000 = 3, REPEAT('y', 70000), '') AS big"
+        " FROM seq_1_to_%1")
+                            .arg(rows);
+    const ResultSet expected = TestServer::connect()->query(sql);
+    QCOMPARE(expected.rows.size(), rows);
+
+    Query query(connection.get());
+    showRowsWhileReading(query, sql);
+    DataGrid grid;
+    grid.setDataset(&query);
+    grid.show();
+    query.open();
+
+    QCOMPARE(query.recordCount(), rows);
+    QCOMPARE(grid.model()->rowCount(), rows);
+    QCOMPARE(query.fieldCount(), int(expected.columns.size()));
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < query.fieldCount(); ++column) {
+            const QVariant value = query.valueAt(row, column);
+            const QVariant &wanted = expected.rows.at(row).at(column);
+            if (value != wanted || value.isNull() != wanted.isNull())
+                QFAIL(qPrintable(QStringLiteral("row %1, column %2: %3 instead of %4")
+                                     .arg(row)
+                                     .arg(column)
+                                     .arg(value.toString().left(40), wanted.toString().left(40))));
+        }
+    }
+    QCOMPARE(query.recNo(), 0);
+    QVERIFY(answers(*connection));
+}
+
+// A result read again keeps its filter: rows that arrive after the first ones are shown only
+// when they pass it.
+void TestServerWait::filterInForcePicksFromTheArrivingRows()
+{
+    auto connection = TestServer::connect();
+    Query query(connection.get());
+    showRowsWhileReading(query, QStringLiteral("SELECT seq FROM seq_1_to_200000"));
+    query.setFiltered(true);
+    query.setFilter(QStringLiteral("seq < 4 or seq > 199997"));
+    DataGrid grid;
+    grid.setDataset(&query);
+    grid.show();
+    query.open();
+
+    QCOMPARE(query.recordCount(), 6);
+    QCOMPARE(grid.model()->rowCount(), 6);
+    const qlonglong expected[] = { 1, 2, 3, 199998, 199999, 200000 };
+    for (int row = 0; row < 6; ++row)
+        QCOMPARE(query.valueAt(row, 0), QVariant(expected[row]));
+    // Without the filter every row is there.
+    query.setFilter(QString());
+    QCOMPARE(query.recordCount(), 200000);
+}
+
+void TestServerWait::stoppedReadKeepsTheRowsReadSoFar()
+{
+    auto connection = TestServer::connect();
+    Query query(connection.get());
+    showRowsWhileReading(query, QStringLiteral("SELECT seq FROM seq_1_to_2000000"));
+    DataGrid grid;
+    grid.setDataset(&query);
+    grid.show();
+    bool stopped = false;
+    QObject::connect(&query, &QAbstractItemModel::rowsInserted, [&] {
+        if (!stopped) {
+            stopped = true;
+            query.stopReading();
+        }
+    });
+    query.open();
+
+    QVERIFY(stopped);
+    QVERIFY(query.isActive());
+    QVERIFY(!query.isReading());
+    const int rows = query.recordCount();
+    QVERIFY2(rows > 0 && rows < 2000000, qPrintable(QString::number(rows)));
+    QCOMPARE(grid.model()->rowCount(), rows);
+    // The rows kept are the first ones, each once, in order.
+    for (int row = 0; row < rows; ++row) {
+        if (query.valueAt(row, 0) != QVariant(qlonglong(row + 1)))
+            QFAIL(qPrintable(
+                QStringLiteral("row %1 holds %2").arg(row).arg(query.valueAt(row, 0).toString())));
+    }
+    QVERIFY(answers(*connection));
+}
+
+void TestServerWait::failureInTheMiddleLeavesTheResultClosed()
+{
+    auto connection = TestServer::connect();
+    Query query(connection.get());
+    // The correlated subquery gives two rows, an error, only from row 3000 on.
+    showRowsWhileReading(query,
+        QStringLiteral("SELECT t.seq, IF(t.seq < 3000, t.seq, (SELECT s.seq FROM seq_1_to_2 s"
+                       " WHERE s.seq <= t.seq)) AS v FROM seq_1_to_5000 t"));
+    DataGrid grid;
+    grid.setDataset(&query);
+    grid.show();
+    try {
+        query.open();
+        QFAIL("the failing read passed");
+    } catch (const SqlError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("more than 1 row")),
+            qPrintable(error.message()));
+    }
+    QVERIFY(!query.isActive());
+    QVERIFY(!query.isReading());
+    QCOMPARE(grid.model()->rowCount(), 0);
+    QVERIFY(answers(*connection));
+}
+
+void TestServerWait::duringAStreamedOpenTheConnectionTakesNoSecondStatement()
+{
+    auto connection = TestServer::connect();
+    Query query(connection.get());
+    showRowsWhileReading(query, pausingRead);
+    Query second(connection.get());
+    showRowsWhileReading(second, QStringLiteral("SELECT 1"));
+    bool tried = false;
+    bool ran = false;
+    int refusals = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (tried || !query.isReading() || query.isEmpty())
+            return;
+        tried = true;
+        QVERIFY(connection->inUse());
+        try {
+            waitForServer(*connection, [&] { ran = true; });
+        } catch (const SqlError &) {
+            ++refusals;
+        }
+        try {
+            second.open();
+        } catch (const SqlError &) {
+            ++refusals;
+        }
+    });
+    probe.start(5);
+    query.open();
+    probe.stop();
+
+    QVERIFY(tried);
+    QVERIFY(!ran);
+    QCOMPARE(refusals, 2);
+    QVERIFY(!second.isActive());
+    // The read went on undisturbed.
+    QCOMPARE(query.recordCount(), 40);
+    QVERIFY(answers(*connection));
+    second.open();
+    QCOMPARE(second.recordCount(), 1);
+}
+
+void TestServerWait::closedDuringTheReadFreesTheConnection()
+{
+    auto connection = TestServer::connect();
+    Query query(connection.get());
+    showRowsWhileReading(query, QStringLiteral("SELECT seq FROM seq_1_to_2000000"));
+    bool closed = false;
+    QObject::connect(&query, &QAbstractItemModel::rowsInserted, [&] {
+        if (!closed) {
+            closed = true;
+            query.close(); // as a refresh from a timer would
+        }
+    });
+    query.open();
+
+    QVERIFY(closed);
+    QVERIFY(!query.isActive());
+    QVERIFY(!query.isReading());
+    QVERIFY(answers(*connection));
+    // And the query opens again as usual.
+    query.setSql(QStringLiteral("SELECT seq FROM seq_1_to_3"));
+    query.open();
+    QCOMPARE(query.recordCount(), 3);
 }
 
 QTEST_MAIN(TestServerWait)

@@ -1,3 +1,4 @@
+#include "core/DataUtils.h"
 #include "core/ErrorHandler.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
@@ -30,8 +31,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -40,6 +43,11 @@ namespace {
 const QString database = QStringLiteral("vexa_query_result");
 const QString farDatabase = QStringLiteral("vexa_query_result_far");
 const QString people = QStringLiteral("SELECT * FROM people ORDER BY id");
+// Rows of about 20 KB leave the server's send buffer one by one; the pause after the first
+// ones stands for a server that takes its time over the rest.
+const QString pausingRead = QStringLiteral(
+    "SELECT seq AS id, REPEAT('x', 20000) AS pad, SLEEP(IF(seq = 30, 1, 0)) AS paused"
+    " FROM seq_1_to_60");
 
 using Rows = QList<QStringList>;
 
@@ -112,6 +120,9 @@ private slots:
     void pendingEditsAreAskedAboutBeforeTheyGo();
     void anOpenEditorsValueCommitsAndRowsShowTheServersValues();
     void printedRowsGoThroughThePreview();
+    void rowsShowWhileTheyArriveAndTheCountEndsRight_data();
+    void rowsShowWhileTheyArriveAndTheCountEndsRight();
+    void statementsDuringTheFillAreRefused();
 
 private:
     void run(const QString &sql);
@@ -866,6 +877,98 @@ void TestQueryResult::printedRowsGoThroughThePreview()
     const QString printed = pdfText(pdf);
     for (const char *expected : { "People of the shop", "name", "Abba", "drab", "Nob", "note two" })
         QVERIFY2(printed.contains(QLatin1StringView(expected)), expected);
+}
+
+void TestQueryResult::rowsShowWhileTheyArriveAndTheCountEndsRight_data()
+{
+    QTest::addColumn<bool>("stopInTheMiddle");
+    QTest::newRow("read to the end") << false;
+    QTest::newRow("stopped in the middle") << true;
+}
+
+void TestQueryResult::rowsShowWhileTheyArriveAndTheCountEndsRight()
+{
+    QFETCH(bool, stopInTheMiddle);
+    int shownWhileReading = 0;
+    bool areaShownWhileReading = false;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (!m_page->tbDados->isReading())
+            return;
+        shownWhileReading = std::max(shownWhileReading, m_page->GridDados->model()->rowCount());
+        areaShownWhileReading = m_page->resultAreaVisible()
+            && m_page->PageControl1->currentWidget() == m_page->TabSheet1;
+        if (stopInTheMiddle && shownWhileReading > 0)
+            m_page->tbDados->stopReading();
+    });
+    probe.start(5);
+    run(pausingRead);
+    probe.stop();
+
+    QVERIFY2(shownWhileReading > 0 && shownWhileReading < 60,
+        qPrintable(QString::number(shownWhileReading)));
+    QVERIFY(areaShownWhileReading);
+    QVERIFY(!Conexao->inUse());
+    const int rows = m_page->tbDados->recordCount();
+    if (stopInTheMiddle)
+        QVERIFY2(rows >= shownWhileReading && rows < 60, qPrintable(QString::number(rows)));
+    else
+        QCOMPARE(rows, 60);
+    // The count reported is the grid's, whose rows are the first ones, in order.
+    QCOMPARE(m_page->mMensagens->toPlainText().split(u'\n').first(),
+        QStringLiteral("Records: %1").arg(rows));
+    QCOMPARE(m_page->GridDados->model()->rowCount(), rows);
+    const int id = m_page->tbDados->fieldIndex(u"id");
+    for (int row = 0; row < rows; ++row)
+        QCOMPARE(m_page->tbDados->index(row, id).data(), QVariant(qlonglong(row + 1)));
+    QCOMPARE(m_page->tbDados->valueAt(rows - 1, 1), QVariant(QString(20000, u'x')));
+    QVERIFY(m_page->btFechaConsulta->isEnabled());
+}
+
+// While a page's rows arrive the worker holds the shared connection: another page's run and
+// the editor's column list, reached from a timer meanwhile, are refused without a statement
+// sent, and the fill goes on to its end.
+void TestQueryResult::statementsDuringTheFillAreRefused()
+{
+    m_window->btedNovoClick();
+    TfScriptSQLPanel *second = m_window->currentPanel();
+    QVERIFY(second != m_page);
+    second->SynMemo1->setText(people);
+    m_window->PageControl1->setCurrentIndex(0);
+    // The column list reads the connection's own database.
+    m_admin->executeDirect(QStringLiteral("CREATE OR REPLACE TABLE fill_probe (id INT)"));
+    const auto dropProbe = qScopeGuard(
+        [this] { m_admin->executeDirect(QStringLiteral("DROP TABLE IF EXISTS fill_probe")); });
+    QCOMPARE(m_window->currentPanel(), m_page);
+
+    bool tried = false;
+    QStringList columnsDuringFill;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (tried || !m_page->tbDados->isReading() || m_page->tbDados->isEmpty())
+            return;
+        tried = true;
+        second->runAsQuery();
+        ListaCamposTabela(columnsDuringFill, QStringLiteral("fill_probe"), false);
+    });
+    probe.start(5);
+    run(pausingRead);
+    probe.stop();
+
+    QVERIFY(tried);
+    QVERIFY(!second->tbDados->isActive());
+    QCOMPARE(second->mMensagens->palette().color(QPalette::Text), QColor(255, 0, 0));
+    QVERIFY2(second->mMensagens->toPlainText().contains(u"busy"),
+        qPrintable(second->mMensagens->toPlainText()));
+    QVERIFY(columnsDuringFill.isEmpty());
+    QCOMPARE(m_page->tbDados->recordCount(), 60);
+
+    // Once the fill has ended both work again.
+    second->runAsQuery();
+    QCOMPARE(second->tbDados->recordCount(), 5);
+    QStringList columns;
+    ListaCamposTabela(columns, QStringLiteral("fill_probe"), false);
+    QCOMPARE(columns, QStringList { QStringLiteral("id") });
 }
 
 QTEST_MAIN(TestQueryResult)

@@ -347,6 +347,37 @@ void Dataset::appendRecord(Row &&record)
     m_records.append(record);
 }
 
+void Dataset::appendRecords(RowStore &&records)
+{
+    if (records.isEmpty())
+        return;
+    const int first = int(m_records.size());
+    const int last = first + int(records.size()) - 1;
+    m_records.appendStore(std::move(records));
+    std::vector<int> shown;
+    if (filterActive()) {
+        for (int record = first; record <= last; ++record) {
+            if (passesFilter(record))
+                shown.push_back(record);
+        }
+    }
+    const int firstRow = recordCount();
+    const int added = filterActive() ? int(shown.size()) : last - first + 1;
+    const bool tell = notifying() && !m_resetting && added > 0;
+    if (tell)
+        beginInsertRows({}, firstRow, firstRow + added - 1);
+    for (int record = first; record <= last; ++record)
+        m_order.push_back(record);
+    m_view.insert(m_view.end(), shown.begin(), shown.end());
+    if (tell)
+        endInsertRows();
+    if (m_current < 0 && !isEmpty()) {
+        m_bof = true;
+        m_eof = false;
+        setCurrent(0, true);
+    }
+}
+
 void Dataset::reserveRecords(qsizetype count)
 {
     m_records.reserve(count);
@@ -454,6 +485,11 @@ void Dataset::open()
         rebuildView();
     } catch (...) {
         clearStorage();
+        // What the subclass holds of the failed open goes too.
+        try {
+            doClose();
+        } catch (...) {
+        }
         endReset();
         if (notifying() && std::exchange(m_fieldsChangedWhileDisabled, false))
             emit fieldsChanged();
@@ -476,6 +512,12 @@ void Dataset::open()
         afterOpen(*this);
     if (afterScroll)
         afterScroll(*this);
+    try {
+        doFinishOpen();
+    } catch (...) {
+        close();
+        throw;
+    }
 }
 
 void Dataset::close()

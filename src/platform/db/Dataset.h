@@ -198,6 +198,10 @@ protected:
     // Subclasses load their fields and rows here (setFieldList, loadRecords); a throw
     // leaves the dataset closed.
     virtual void doOpen() = 0;
+    // Called last in open(), once the dataset is open and its views and handlers were told: a
+    // subclass that reads its rows in steps adds the rest here (appendRecords), the views
+    // following each step. A throw closes the dataset and passes on.
+    virtual void doFinishOpen() { }
     virtual void doClose() { }
     // Called by post() before the row is stored, with the stored record (its old values)
     // still unchanged; a throw keeps the edit. assigned[i]: setValue() was called on i.
@@ -212,6 +216,10 @@ protected:
     void loadRecords(QList<Row> &&records);
     void loadRecords(RowStore &&records);
     void appendRecord(Row &&record); // a loaded record, at the end of the order
+    // Loaded records added to an open dataset, at the end of the order (also when sorted);
+    // bound views are told of the rows that pass the filter, and an empty dataset gets its
+    // first row as the current one.
+    void appendRecords(RowStore &&records);
     void reserveRecords(qsizetype count);
     Row record(int index) const { return m_records.row(index); }
     void setRecord(int index, const Row &values);

@@ -82,7 +82,16 @@ RowStore Query::readResult(QList<ColumnInfo> &columns)
 void Query::doOpen()
 {
     QList<ColumnInfo> columns;
-    RowStore rows = readResult(columns);
+    RowStore rows;
+    if (m_waitOnWorker && m_showRowsWhileReading) {
+        // The columns and the first rows now; doFinishOpen() adds the rest.
+        auto stream = std::make_shared<StreamedRows>(requireConnection(), m_sql);
+        columns = stream->columns();
+        stream->takeRows(rows);
+        m_stream = std::move(stream);
+    } else {
+        rows = readResult(columns);
+    }
     QList<Field> fields;
     fields.reserve(columns.size());
     for (const ColumnInfo &column : std::as_const(columns))
@@ -96,8 +105,39 @@ void Query::doOpen()
     m_updateTarget.reset();
 }
 
+void Query::doFinishOpen()
+{
+    const std::shared_ptr<StreamedRows> stream = m_stream;
+    try {
+        bool more = stream != nullptr;
+        while (more) {
+            RowStore rows;
+            more = stream->nextRows(rows);
+            // Closed (or opened again) by a timer meanwhile: these rows belong to nobody.
+            if (stream != m_stream)
+                return;
+            appendRecords(std::move(rows));
+        }
+    } catch (...) {
+        if (stream == m_stream)
+            m_stream.reset();
+        throw;
+    }
+    if (stream == m_stream)
+        m_stream.reset();
+}
+
+void Query::stopReading()
+{
+    if (m_stream)
+        m_stream->stop();
+}
+
 void Query::doClose()
 {
+    // A read still going is stopped and waited for: the connection is free once closed.
+    if (const std::shared_ptr<StreamedRows> stream = std::exchange(m_stream, nullptr))
+        stream->stop();
     m_columns.clear();
     m_changes.clear();
     m_changeOrder.clear();

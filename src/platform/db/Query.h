@@ -9,6 +9,7 @@
 #include <vector>
 
 class Connection;
+class StreamedRows;
 struct UpdateTarget;
 
 // A dataset over the rows of one SQL statement on a Connection. open() runs the
@@ -54,6 +55,16 @@ public:
     // statement runs on a worker while the windows keep repainting. Off by default.
     void setWaitOnWorker(bool on) { m_waitOnWorker = on; }
     bool waitsOnWorker() const { return m_waitOnWorker; }
+    // With it set as well, open() shows the rows while they arrive: the dataset opens with the
+    // columns and the first rows, and the rest are added as the worker reads them, bound grids
+    // following; open() still returns once the read has ended. Off by default.
+    void setShowRowsWhileReading(bool on) { m_showRowsWhileReading = on; }
+    bool showsRowsWhileReading() const { return m_showRowsWhileReading; }
+    // Whether an open() is still reading rows.
+    bool isReading() const { return m_stream != nullptr; }
+    // Ends the read of an open() in progress (from a timer or a queued call) after the rows
+    // being read: the rows read so far stay, and open() returns as at the end of the rows.
+    void stopReading();
 
     // The result's columns as the server described them (valid while open).
     const QList<ColumnInfo> &columns() const { return m_columns; }
@@ -94,6 +105,7 @@ public:
 
 protected:
     void doOpen() override;
+    void doFinishOpen() override;
     void doClose() override;
     void doPost(
         int record, Row &values, const std::vector<bool> &assigned, bool inserting) override;
@@ -122,6 +134,9 @@ private:
     QString m_updateDatabase;
     QStringList m_keyFields;
     bool m_waitOnWorker = false;
+    bool m_showRowsWhileReading = false;
+    // The read of an open() that shows its rows while they arrive, until it has ended.
+    std::shared_ptr<StreamedRows> m_stream;
     // The update table as described once per open: describing it costs server round trips.
     std::unique_ptr<UpdateTarget> m_updateTarget;
 

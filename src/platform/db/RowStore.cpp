@@ -4,6 +4,7 @@
 #include <QIODevice>
 
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -252,6 +253,24 @@ void RowStore::appendAll(QList<Row> &&rows)
         row = Row();
     }
     rows = {};
+}
+
+void RowStore::appendStore(RowStore &&other)
+{
+    if (this == &other)
+        return;
+    if (m_rows.empty() && m_chunks.empty()) {
+        *this = std::move(other);
+        return;
+    }
+    m_rows.insert(m_rows.end(), other.m_rows.begin(), other.m_rows.end());
+    // The chunk being filled here stays the one new rows go into.
+    m_chunks.insert(m_chunks.end(), std::make_move_iterator(other.m_chunks.begin()),
+        std::make_move_iterator(other.m_chunks.end()));
+    other.m_rows.clear();
+    other.m_chunks.clear();
+    other.m_free = nullptr;
+    other.m_left = 0;
 }
 
 Row RowStore::row(qsizetype index) const

@@ -38,6 +38,9 @@ public:
     // Appends one row per entry, emptying the list as it goes so the two never both hold
     // everything.
     void appendAll(QList<Row> &&rows);
+    // Appends the rows of another store, taking over its memory without copying a row; the
+    // other store is left empty.
+    void appendStore(RowStore &&other);
 
     Row row(qsizetype index) const;
     int columnCount(qsizetype index) const;
