@@ -1,6 +1,6 @@
 // Reads a generated result of a million rows and ten columns with a Query and copies it
-// row by row into a MemDataset, the way the program fills its lists (append, set each
-// value by position, post, with the bound views suspended). Compares the time, in
+// into a MemDataset the way the program fills its lists (CopiaDataset rebuilding the list's
+// fields from the query's, with the bound views suspended). Compares the time, in
 // alternating rounds, with the mariadb command-line client reading the same result to
 // /dev/null (its connect cost taken off), and prints the memory the copied rows hold and
 // the peak of the whole fill against their raw text size, with the client's own peak.
@@ -9,6 +9,7 @@
 // An optional argument gives the row count (at most 1,000,000).
 
 #include "BenchSupport.h"
+#include "core/DataUtils.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
@@ -65,21 +66,7 @@ int main(int argc, char **argv)
             query.open();
             const qint64 readNs = timer.nsecsElapsed();
             MemDataset list;
-            {
-                ControlsDisabled sourceQuiet(query);
-                ControlsDisabled listQuiet(list);
-                for (const Field &field : query.fields())
-                    list.addField(field.name, field.type, field.size);
-                list.reserve(query.recordCount());
-                list.createDataset();
-                const int columns = query.fieldCount();
-                for (query.first(); !query.eof(); query.next()) {
-                    list.append();
-                    for (int c = 0; c < columns; ++c)
-                        list.setValue(c, query.valueAt(query.recNo(), c));
-                    list.post();
-                }
-            }
+            CopiaDataset(list, query, true);
             query.close(); // the list keeps its own values
             const qint64 ns = timer.nsecsElapsed();
             rounds.addMemory(memory.heldKiB(), memory.peakKiB());
