@@ -4,6 +4,8 @@
 // alternating rounds, with the mariadb command-line client reading the same result to
 // /dev/null (its connect cost taken off), and prints the memory the copied rows hold and
 // the peak of the whole fill against their raw text size, with the client's own peak.
+// VEXA_BENCH_FIELD_BY_FIELD=1 copies into fields defined first instead, the way CopiaDataset
+// fills a list whose fields the caller chose (append, set each value by position, post).
 //
 // Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 // An optional argument gives the row count (at most 1,000,000).
@@ -50,6 +52,7 @@ int main(int argc, char **argv)
     Connection connection;
     Bench::configure(connection, *server);
 
+    const bool fieldByField = qEnvironmentVariable("VEXA_BENCH_FIELD_BY_FIELD") == u"1";
     qint64 rawBytes = 0;
     Bench::Rounds rounds("mariadb client");
     try {
@@ -66,7 +69,12 @@ int main(int argc, char **argv)
             query.open();
             const qint64 readNs = timer.nsecsElapsed();
             MemDataset list;
-            CopiaDataset(list, query, true);
+            if (fieldByField) {
+                for (const Field &field : query.fields())
+                    list.addField(field.name, field.type, field.size);
+                list.reserve(query.recordCount());
+            }
+            CopiaDataset(list, query, !fieldByField);
             query.close(); // the list keeps its own values
             const qint64 ns = timer.nsecsElapsed();
             rounds.addMemory(memory.heldKiB(), memory.peakKiB());

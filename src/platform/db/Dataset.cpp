@@ -673,7 +673,10 @@ void Dataset::startInsert(int row)
         endInsertRows();
     m_rowBeforeInsert = m_current;
     m_editRecord = recordIndex;
-    m_buffer = Row(fieldCount());
+    // The buffer keeps its room from the last edit: a list filled row by row allocates
+    // none per row.
+    m_buffer.clear();
+    m_buffer.resize(fieldCount());
     m_assigned.assign(size_t(fieldCount()), false);
     m_modified = false;
     m_bof = m_eof = false;
@@ -710,7 +713,7 @@ void Dataset::post()
     const bool inserting = m_state == State::Insert;
     doPost(m_editRecord, m_buffer, m_assigned, inserting);
     m_records.replace(m_editRecord, m_buffer);
-    m_buffer = {};
+    m_buffer.clear();
     m_assigned.clear();
     m_modified = false;
     const int record = m_editRecord;
