@@ -38,6 +38,22 @@ private:
             " (3, 0, 0, 0, 0, '2000-01-01', '00:00:00', '2000-01-01 00:00:00', '', '', '', '{}')"));
     }
 
+    // A query over a fresh "query_types", open; expected gets its rows as the connection
+    // reads them.
+    static std::unique_ptr<Query> openTypesQuery(
+        Connection &connection, QList<Row> &expected, bool waitOnWorker)
+    {
+        createTypesTable(connection);
+        const QString sql = QStringLiteral("SELECT * FROM query_types ORDER BY id");
+        expected = connection.query(sql).rows;
+        auto query = std::make_unique<Query>(&connection);
+        query->setWaitOnWorker(waitOnWorker);
+        query->setSql(sql);
+        query->setUpdateTable(QStringLiteral("query_types"));
+        query->open();
+        return query;
+    }
+
     // Every cell of the query, as the model gives it, is the value the connection reads for
     // it: the same type and the same value (NULL as NULL, empty as empty).
     static void compareWithConnection(Dataset &query, const QList<Row> &expected)
@@ -199,15 +215,9 @@ private slots:
         REQUIRE_TEST_SERVER();
         QFETCH(bool, waitOnWorker);
         auto connection = TestServer::connect();
-        createTypesTable(*connection);
-        const QString sql = QStringLiteral("SELECT * FROM query_types ORDER BY id");
-        const QList<Row> expected = connection->query(sql).rows;
-
-        Query query(connection.get());
-        query.setWaitOnWorker(waitOnWorker);
-        query.setSql(sql);
-        query.setUpdateTable(QStringLiteral("query_types"));
-        query.open();
+        QList<Row> expected;
+        const auto opened = openTypesQuery(*connection, expected, waitOnWorker);
+        Query &query = *opened;
         QVERIFY(!connection->inUse());
         compareWithConnection(query, expected);
         QCOMPARE(query.data(query.index(0, query.fieldIndex(u"b"))).toByteArray(),
@@ -255,14 +265,9 @@ private slots:
     {
         REQUIRE_TEST_SERVER();
         auto connection = TestServer::connect();
-        createTypesTable(*connection);
-        const QString sql = QStringLiteral("SELECT * FROM query_types ORDER BY id");
-        const QList<Row> expected = connection->query(sql).rows;
-
-        Query query(connection.get());
-        query.setSql(sql);
-        query.setUpdateTable(QStringLiteral("query_types"));
-        query.open();
+        QList<Row> expected;
+        const auto opened = openTypesQuery(*connection, expected, false);
+        Query &query = *opened;
         MemDataset list;
         list.copyFrom(query);
         compareWithConnection(list, expected);
