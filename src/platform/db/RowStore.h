@@ -38,8 +38,6 @@ public:
     // Appends one row per entry, emptying the list as it goes so the two never both hold
     // everything.
     void appendAll(QList<Row> &&rows);
-    // Appends another store's row as it is kept there, without reading its values.
-    void appendCopy(const RowStore &source, qsizetype index);
 
     Row row(qsizetype index) const;
     int columnCount(qsizetype index) const;
@@ -78,6 +76,8 @@ public:
     };
     Builder &startRow();
     void appendRow();
+    // Appends another store's row as it is kept there, without reading its values.
+    void appendCopy(const RowStore &source, qsizetype index);
 
 private:
     const quint8 *store(const Builder &builder);
