@@ -133,16 +133,16 @@ int main(int argc, char **argv)
         if (qEnvironmentVariable("VEXA_BENCH_ALL_ROWS") != u"0") {
             const QString all = QStringLiteral("SELECT * FROM `bench_paging`");
             const qint64 rawBytes = Bench::rawTextBytes(*Conexao, all);
+            // The box reopens the table from its toggled signal, as a click does; calling the
+            // handler as well would read every row twice.
             const auto everyRow = [&]() -> qint64 {
                 tab.cbLimitarRegistros->setChecked(true);
-                tab.cbLimitarRegistrosChange();
                 QApplication::processEvents();
                 Bench::MemoryProbe memory;
                 memory.start();
                 QElapsedTimer timer;
                 timer.start();
                 tab.cbLimitarRegistros->setChecked(false);
-                tab.cbLimitarRegistrosChange();
                 tab.repaint();
                 QApplication::processEvents();
                 const qint64 ns = timer.nsecsElapsed();
@@ -161,7 +161,6 @@ int main(int argc, char **argv)
             if (!allRows.run(everyRow, client))
                 return 1;
             tab.cbLimitarRegistros->setChecked(true);
-            tab.cbLimitarRegistrosChange();
             allRows.printMemory("data_tab_all_rows", Bench::pagingTableRows, rawBytes);
             std::printf("every row: median ours %.1f ms, client %.1f ms, ratio %.3f\n",
                 allRows.medianOursMs(), allRows.medianPeerMs(), allRows.medianRatio());

@@ -1,14 +1,17 @@
 // Reads a generated result of a million rows and ten columns with a Query and copies it
-// row by row into a MemDataset, the way the program fills its lists (append, set each
-// value by position, post, with the bound views suspended). Compares the time, in
+// into a MemDataset the way the program fills its lists (CopiaDataset rebuilding the list's
+// fields from the query's, with the bound views suspended). Compares the time, in
 // alternating rounds, with the mariadb command-line client reading the same result to
 // /dev/null (its connect cost taken off), and prints the memory the copied rows hold and
 // the peak of the whole fill against their raw text size, with the client's own peak.
+// VEXA_BENCH_FIELD_BY_FIELD=1 copies into fields defined first instead, the way CopiaDataset
+// fills a list whose fields the caller chose (append, set each value by position, post).
 //
 // Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 // An optional argument gives the row count (at most 1,000,000).
 
 #include "BenchSupport.h"
+#include "core/DataUtils.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
@@ -49,6 +52,7 @@ int main(int argc, char **argv)
     Connection connection;
     Bench::configure(connection, *server);
 
+    const bool fieldByField = qEnvironmentVariable("VEXA_BENCH_FIELD_BY_FIELD") == u"1";
     qint64 rawBytes = 0;
     Bench::Rounds rounds("mariadb client");
     try {
@@ -65,21 +69,12 @@ int main(int argc, char **argv)
             query.open();
             const qint64 readNs = timer.nsecsElapsed();
             MemDataset list;
-            {
-                ControlsDisabled sourceQuiet(query);
-                ControlsDisabled listQuiet(list);
+            if (fieldByField) {
                 for (const Field &field : query.fields())
                     list.addField(field.name, field.type, field.size);
                 list.reserve(query.recordCount());
-                list.createDataset();
-                const int columns = query.fieldCount();
-                for (query.first(); !query.eof(); query.next()) {
-                    list.append();
-                    for (int c = 0; c < columns; ++c)
-                        list.setValue(c, query.valueAt(query.recNo(), c));
-                    list.post();
-                }
             }
+            CopiaDataset(list, query, !fieldByField);
             query.close(); // the list keeps its own values
             const qint64 ns = timer.nsecsElapsed();
             rounds.addMemory(memory.heldKiB(), memory.peakKiB());

@@ -7,6 +7,28 @@
 
 #include <memory>
 
+// A dataset over rows kept as they were given, some shorter than its fields.
+class GivenRows : public Dataset
+{
+public:
+    GivenRows(const QList<Field> &fields, const QList<Row> &rows)
+        : m_given(fields)
+        , m_rows(rows)
+    {
+    }
+
+protected:
+    void doOpen() override
+    {
+        setFieldList(m_given);
+        loadRecords(QList<Row>(m_rows));
+    }
+
+private:
+    QList<Field> m_given;
+    QList<Row> m_rows;
+};
+
 // The in-memory dataset: filters, locate, the edit state machine, events, and what bound
 // views see while their updating is suspended.
 class TestDataset : public QObject
@@ -888,6 +910,110 @@ private slots:
         copy.clear();
         QVERIFY(!copy.isActive());
         QCOMPARE(copy.fieldCount(), 0);
+    }
+
+    // A copy takes the rows as the source shows them: in the sort's order, through its
+    // filter, the row being edited or inserted with its unposted values, a row stored
+    // shorter than the fields with NULLs for the rest. Afterwards the two are independent.
+    void copyTakesTheRowsAsTheSourceShowsThem_data()
+    {
+        QTest::addColumn<QString>("editing"); // "", "edit" or "insert"
+        QTest::newRow("browsing") << QString();
+        QTest::newRow("a row in edit") << QStringLiteral("edit");
+        QTest::newRow("a row being inserted") << QStringLiteral("insert");
+    }
+
+    void copyTakesTheRowsAsTheSourceShowsThem()
+    {
+        QFETCH(QString, editing);
+        auto source = sample();
+        source->setSort(QStringLiteral("n"), Qt::DescendingOrder);
+        source->setFiltered(true);
+        source->setFilter(QStringLiteral("n <> 3"));
+        source->moveTo(1);
+        if (editing == u"edit") {
+            source->edit();
+            source->setValue(u"nome", QStringLiteral("unposted"));
+            source->setValue(u"n", QVariant());
+        } else if (editing == u"insert") {
+            source->insert();
+            source->setValue(u"nome", QStringLiteral("new"));
+        }
+        QStringList shown;
+        for (int r = 0; r < source->recordCount(); ++r) {
+            for (int c = 0; c < source->fieldCount(); ++c)
+                shown.append(valueText(source->valueAt(r, c)) + u'|'
+                    + QString::number(source->valueAt(r, c).typeId()));
+        }
+
+        MemDataset copy;
+        copy.copyFrom(*source);
+        QStringList copied;
+        for (int r = 0; r < copy.recordCount(); ++r) {
+            for (int c = 0; c < copy.fieldCount(); ++c)
+                copied.append(valueText(copy.valueAt(r, c)) + u'|'
+                    + QString::number(copy.valueAt(r, c).typeId()));
+        }
+        QCOMPARE(copied, shown);
+        QCOMPARE(copy.valueAt(0, 1).toLongLong(), 25);
+
+        // Changing either leaves the other as it was.
+        copy.moveTo(1);
+        copy.edit();
+        copy.setValue(u"tipo", QStringLiteral("copy only"));
+        copy.post();
+        QVERIFY(source->valueAt(1, 2) != QVariant(QStringLiteral("copy only")));
+        source->cancel();
+        QCOMPARE(copy.valueAt(1, 0),
+            QVariant(editing == u"edit" ? QStringLiteral("unposted")
+                                        : (editing == u"insert" ? QStringLiteral("new")
+                                                                : QStringLiteral("log_table"))));
+
+        const QList<Field> fields { Field(QStringLiteral("a"), FieldType::String, 10),
+            Field(QStringLiteral("b"), FieldType::Integer),
+            Field(QStringLiteral("c"), FieldType::Blob) };
+        GivenRows ragged(fields,
+            { Row { QStringLiteral("x") }, Row { QStringLiteral("y"), 2, QByteArray("\0z", 2) },
+                Row {} });
+        ragged.open();
+        copy.copyFrom(ragged);
+        QCOMPARE(copy.recordCount(), 3);
+        QCOMPARE(copy.valueAt(0, 0), QVariant(QStringLiteral("x")));
+        QVERIFY(!copy.valueAt(0, 2).isValid());
+        QCOMPARE(copy.valueAt(1, 2), QVariant(QByteArray("\0z", 2)));
+        QVERIFY(!copy.valueAt(2, 0).isValid());
+        // Every copied row has a value for each field, which an edit of the last one needs.
+        copy.moveTo(2);
+        copy.edit();
+        copy.setValue(2, QByteArray("w"));
+        copy.post();
+        QCOMPARE(copy.currentValues(), (Row { QVariant(), QVariant(), QByteArray("w") }));
+    }
+
+    // The rows of a column's smallest and largest number, as a grid sizing the column needs
+    // them: NULLs and filtered rows left out, numbers kept as text read as numbers, the
+    // first of equal values, an unposted edit counted.
+    void numberExtremesFindTheSmallestAndLargestRow()
+    {
+        auto numbers = valueList(FieldType::Integer,
+            { 5, QVariant(), -3, qlonglong(9000000000), -3, 9000000000.0, 7, 1 });
+        QCOMPARE(numbers->numberExtremes(1), (std::pair { 2, 3 }));
+        QCOMPARE(numbers->numberExtremes(0), (std::pair { 0, 7 }));
+        numbers->setFiltered(true);
+        numbers->setFilter(QStringLiteral("id > 2"));
+        QCOMPARE(numbers->numberExtremes(1), (std::pair { 1, 0 }));
+        numbers->moveTo(3);
+        numbers->edit();
+        numbers->setValue(1, qlonglong(-40));
+        QCOMPARE(numbers->numberExtremes(1), (std::pair { 3, 0 }));
+        numbers->cancel();
+        QCOMPARE(numbers->numberExtremes(9), (std::pair { -1, -1 }));
+
+        auto decimals = valueList(FieldType::Decimal,
+            { QStringLiteral("12.50"), QStringLiteral("-0.001"), QStringLiteral("123.4567") });
+        QCOMPARE(decimals->numberExtremes(1), (std::pair { 1, 2 }));
+        auto empty = valueList(FieldType::Float, { QVariant(), QVariant() });
+        QCOMPARE(empty->numberExtremes(1), (std::pair { -1, -1 }));
     }
 };
 

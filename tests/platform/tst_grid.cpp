@@ -532,6 +532,8 @@ void TestGrid::fittingNeverCutsANumber_data()
     QTest::newRow("integer") << int(FieldType::LargeInt) << QVariant(qlonglong(1428571428571));
     QTest::newRow("negative") << int(FieldType::LargeInt) << QVariant(qlonglong(-9876543210));
     QTest::newRow("fraction") << int(FieldType::Float) << QVariant(-123456789.25);
+    QTest::newRow("decimal text") << int(FieldType::Decimal)
+                                  << QVariant(QStringLiteral("-12345678901.2345"));
 }
 
 void TestGrid::fittingNeverCutsANumber()

@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"
 #include "support/TestServer.h"
@@ -37,9 +38,25 @@ private:
             " (3, 0, 0, 0, 0, '2000-01-01', '00:00:00', '2000-01-01 00:00:00', '', '', '', '{}')"));
     }
 
+    // A query over a fresh "query_types", open; expected gets its rows as the connection
+    // reads them.
+    static std::unique_ptr<Query> openTypesQuery(
+        Connection &connection, QList<Row> &expected, bool waitOnWorker)
+    {
+        createTypesTable(connection);
+        const QString sql = QStringLiteral("SELECT * FROM query_types ORDER BY id");
+        expected = connection.query(sql).rows;
+        auto query = std::make_unique<Query>(&connection);
+        query->setWaitOnWorker(waitOnWorker);
+        query->setSql(sql);
+        query->setUpdateTable(QStringLiteral("query_types"));
+        query->open();
+        return query;
+    }
+
     // Every cell of the query, as the model gives it, is the value the connection reads for
     // it: the same type and the same value (NULL as NULL, empty as empty).
-    static void compareWithConnection(Query &query, const QList<Row> &expected)
+    static void compareWithConnection(Dataset &query, const QList<Row> &expected)
     {
         QCOMPARE(query.recordCount(), expected.size());
         for (int r = 0; r < query.recordCount(); ++r) {
@@ -198,15 +215,9 @@ private slots:
         REQUIRE_TEST_SERVER();
         QFETCH(bool, waitOnWorker);
         auto connection = TestServer::connect();
-        createTypesTable(*connection);
-        const QString sql = QStringLiteral("SELECT * FROM query_types ORDER BY id");
-        const QList<Row> expected = connection->query(sql).rows;
-
-        Query query(connection.get());
-        query.setWaitOnWorker(waitOnWorker);
-        query.setSql(sql);
-        query.setUpdateTable(QStringLiteral("query_types"));
-        query.open();
+        QList<Row> expected;
+        const auto opened = openTypesQuery(*connection, expected, waitOnWorker);
+        Query &query = *opened;
         QVERIFY(!connection->inUse());
         compareWithConnection(query, expected);
         QCOMPARE(query.data(query.index(0, query.fieldIndex(u"b"))).toByteArray(),
@@ -244,6 +255,57 @@ private slots:
         query.reload();
         QVERIFY(!connection->inUse());
         compareWithConnection(query, expected);
+        connection->executeDirect(QStringLiteral("DROP TABLE query_types"));
+    }
+
+    // A list copies a query's rows as they are stored; the copy must give the values the
+    // connection read (NULLs, binary values with NUL bytes, decimal and time texts), a row
+    // changed in the cache as it is now, and leave the query's originals alone.
+    void mariaDbRowsCopiedIntoAListKeepTheirValues()
+    {
+        REQUIRE_TEST_SERVER();
+        auto connection = TestServer::connect();
+        QList<Row> expected;
+        const auto opened = openTypesQuery(*connection, expected, false);
+        Query &query = *opened;
+        MemDataset list;
+        list.copyFrom(query);
+        compareWithConnection(list, expected);
+        QCOMPARE(list.valueAt(0, list.fieldIndex(u"b")).toByteArray(), QByteArray("a\0b\0", 4));
+        QCOMPARE(list.valueAt(0, list.fieldIndex(u"d")), QVariant(QStringLiteral("12.3400")));
+        QCOMPARE(list.valueAt(0, list.fieldIndex(u"ts")),
+            QVariant(QStringLiteral("2024-02-29 13:45:00.123456")));
+
+        // A posted cached edit and one still in the edit buffer are copied as they are now.
+        query.moveTo(0);
+        query.edit();
+        query.setValue(u"b", QByteArray("\0\xff", 2));
+        query.setValue(u"ts", QVariant());
+        query.post();
+        query.moveTo(1);
+        query.edit();
+        query.setValue(u"d", QStringLiteral("1.5"));
+        list.copyFrom(query);
+        QCOMPARE(list.valueAt(0, list.fieldIndex(u"b")).toByteArray(), QByteArray("\0\xff", 2));
+        QVERIFY(!list.valueAt(0, list.fieldIndex(u"ts")).isValid());
+        QCOMPARE(list.valueAt(1, list.fieldIndex(u"d")), QVariant(QStringLiteral("1.5")));
+        QCOMPARE(list.valueAt(2, list.fieldIndex(u"v")), QVariant(QStringLiteral("")));
+
+        // The copy is the list's own: editing it changes nothing in the query, whose
+        // originals still give back the rows as read.
+        list.moveTo(2);
+        list.edit();
+        list.setValue(u"v", QStringLiteral("list only"));
+        list.post();
+        query.post();
+        const auto updates = query.pendingUpdates();
+        QCOMPARE(updates.size(), 2);
+        for (const auto &update : updates)
+            QCOMPARE(update.originalValues, expected.at(update.record));
+        query.cancelUpdates();
+        compareWithConnection(query, expected);
+        QCOMPARE(list.valueAt(2, list.fieldIndex(u"v")), QVariant(QStringLiteral("list only")));
+        QCOMPARE(list.valueAt(1, list.fieldIndex(u"d")), QVariant(QStringLiteral("1.5")));
         connection->executeDirect(QStringLiteral("DROP TABLE query_types"));
     }
 

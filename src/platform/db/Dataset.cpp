@@ -715,7 +715,10 @@ void Dataset::startInsert(int row)
         endInsertRows();
     m_rowBeforeInsert = m_current;
     m_editRecord = recordIndex;
-    m_buffer = Row(fieldCount());
+    // The buffer keeps its room from the last edit: a list filled row by row allocates
+    // none per row.
+    m_buffer.clear();
+    m_buffer.resize(fieldCount());
     m_assigned.assign(size_t(fieldCount()), false);
     m_modified = false;
     m_bof = m_eof = false;
@@ -752,7 +755,7 @@ void Dataset::post()
     const bool inserting = m_state == State::Insert;
     doPost(m_editRecord, m_buffer, m_assigned, inserting);
     m_records.replace(m_editRecord, m_buffer);
-    m_buffer = {};
+    m_buffer.clear();
     m_assigned.clear();
     m_modified = false;
     const int record = m_editRecord;
@@ -936,6 +939,57 @@ QVariant Dataset::valueAt(int row, int column) const
     if (row == m_current && isEditing())
         return m_buffer.at(column);
     return m_records.value(r[size_t(row)], column);
+}
+
+std::pair<int, int> Dataset::numberExtremes(int column) const
+{
+    int smallest = -1;
+    int largest = -1;
+    if (column < 0 || column >= m_fields.size())
+        return { smallest, largest };
+    const auto &r = rows();
+    const int edited = isEditing() ? m_current : -1;
+    double low = 0;
+    double high = 0;
+    for (int row = 0; row < int(r.size()); ++row) {
+        double number = 0;
+        if (row == edited) {
+            const QVariant &value = m_buffer.at(column);
+            if (!value.isValid())
+                continue;
+            number = value.toDouble();
+        } else if (!m_records.number(r[size_t(row)], column, number)) {
+            continue;
+        }
+        if (smallest < 0 || number < low) {
+            smallest = row;
+            low = number;
+        }
+        if (largest < 0 || number > high) {
+            largest = row;
+            high = number;
+        }
+    }
+    return { smallest, largest };
+}
+
+void Dataset::appendVisibleRows(RowStore &target) const
+{
+    const auto &r = rows();
+    const int columns = fieldCount();
+    const int edited = isEditing() ? m_current : -1;
+    target.reserve(target.size() + qsizetype(r.size()));
+    for (int row = 0; row < int(r.size()); ++row) {
+        const int record = r[size_t(row)];
+        if (row != edited && m_records.columnCount(record) == columns) {
+            target.appendCopy(m_records, record);
+            continue;
+        }
+        RowStore::Builder &values = target.startRow();
+        for (int column = 0; column < columns; ++column)
+            values.variant(valueAt(row, column));
+        target.appendRow();
+    }
 }
 
 bool Dataset::nullAt(int row, int column) const

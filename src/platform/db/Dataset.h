@@ -146,6 +146,15 @@ public:
     // NULL when out of range. Reads the one value without building the row: for loops
     // over many rows.
     QVariant valueAt(int row, int column) const;
+    // The visible rows holding the smallest and the largest number of a column (the first of
+    // equal ones), values read as QVariant::toDouble() reads them; -1 for both when no row
+    // has a value there. Stored numbers are read without a QVariant each: for measuring a
+    // number column of millions of rows.
+    std::pair<int, int> numberExtremes(int column) const;
+    // Appends the visible rows, in their order, to a store as valueAt() reads them (the row
+    // being edited from its edit buffer), each with one value per field. A stored row of that
+    // shape is copied as it is kept, without making QVariants: for copying many rows.
+    void appendVisibleRows(RowStore &target) const;
 
     // --- filter
     // Throws FilterError when the text cannot be read (the previous filter stays) or,

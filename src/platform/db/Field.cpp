@@ -145,10 +145,13 @@ bool clearsToNull(FieldType type)
 
 bool isBlankText(const QVariant &value)
 {
+    // Looked at in place: every value set into a field comes through here.
     if (value.typeId() == QMetaType::QString)
-        return value.toString().trimmed().isEmpty();
+        return QStringView(*static_cast<const QString *>(value.constData())).trimmed().isEmpty();
     if (value.typeId() == QMetaType::QByteArray)
-        return value.toByteArray().trimmed().isEmpty();
+        return QByteArrayView(*static_cast<const QByteArray *>(value.constData()))
+            .trimmed()
+            .isEmpty();
     return false;
 }
 

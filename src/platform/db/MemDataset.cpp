@@ -62,17 +62,8 @@ void MemDataset::copyFrom(const Dataset &source)
     for (const Field &f : source.fields())
         m_definitions.append(Field(f.name, f.type, f.size));
     RowStore rows;
-    if (source.isActive()) {
-        const int count = source.recordCount();
-        const int columns = source.fieldCount();
-        rows.reserve(count);
-        for (int r = 0; r < count; ++r) {
-            RowStore::Builder &values = rows.startRow();
-            for (int c = 0; c < columns; ++c)
-                values.variant(source.valueAt(r, c));
-            rows.appendRow();
-        }
-    }
+    if (source.isActive())
+        source.appendVisibleRows(rows);
     m_pending = std::move(rows);
     open();
 }

@@ -66,6 +66,13 @@ struct RowView
     {
     }
 
+    // The whole block: header, offsets, tags and payload.
+    size_t size() const
+    {
+        return size_t(reinterpret_cast<const quint8 *>(payload) - block)
+            + (count ? end(count - 1) : 0);
+    }
+
     quint32 end(int column) const
     {
         const quint8 *ends = block + kHeaderBytes;
@@ -300,6 +307,55 @@ bool RowStore::isNull(qsizetype index, int column) const
 {
     const RowView view(m_rows.at(size_t(index)));
     return column < 0 || column >= view.count || view.tags[column] == TagNull;
+}
+
+bool RowStore::number(qsizetype index, int column, double &out) const
+{
+    const RowView view(m_rows.at(size_t(index)));
+    if (column < 0 || column >= view.count)
+        return false;
+    const quint32 start = column == 0 ? 0 : view.end(column - 1);
+    const auto at = reinterpret_cast<const quint8 *>(view.payload) + start;
+    switch (view.tags[column]) {
+    case TagNull:
+        return false;
+    case TagInt8:
+        out = double(load<qint8>(at));
+        return true;
+    case TagInt16:
+        out = double(load<qint16>(at));
+        return true;
+    case TagInt32:
+    case TagInt:
+        out = double(load<qint32>(at));
+        return true;
+    case TagInt64:
+        out = double(load<qint64>(at));
+        return true;
+    case TagUInt64:
+        out = double(load<quint64>(at));
+        return true;
+    case TagReal:
+        out = load<double>(at);
+        return true;
+    case TagLatin1:
+    case TagUtf8:
+        // Exact numerics come as the server's text; digits read the same in either encoding.
+        out = QByteArrayView(view.payload + start, qsizetype(view.end(column) - start)).toDouble();
+        return true;
+    default:
+        out = view.value(column).toDouble();
+        return true;
+    }
+}
+
+void RowStore::appendCopy(const RowStore &source, qsizetype index)
+{
+    const quint8 *from = source.m_rows.at(size_t(index));
+    const size_t bytes = RowView(from).size();
+    quint8 *row = allocate(bytes);
+    std::memcpy(row, from, bytes);
+    m_rows.push_back(row);
 }
 
 // ---------------------------------------------------------------- builder

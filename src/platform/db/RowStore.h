@@ -47,6 +47,9 @@ public:
     // NULL (an invalid QVariant) for a column the row does not have.
     QVariant value(qsizetype index, int column) const;
     bool isNull(qsizetype index, int column) const;
+    // The value as QVariant::toDouble() reads it (0 for what is no number), without making
+    // the QVariant for stored numbers; false for NULL and for a column the row does not have.
+    bool number(qsizetype index, int column, double &out) const;
 
     // Builds one row value by value without making QVariants, for readers that convert a
     // driver's raw values themselves; appendRow() stores it.
@@ -76,6 +79,8 @@ public:
     };
     Builder &startRow();
     void appendRow();
+    // Appends another store's row as it is kept there, without reading its values.
+    void appendCopy(const RowStore &source, qsizetype index);
 
 private:
     const quint8 *store(const Builder &builder);

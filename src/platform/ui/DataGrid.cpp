@@ -173,25 +173,8 @@ int DataGrid::widestNumberWidth(int column) const
         || !isNumericType(FieldType(rows->index(0, column).data(Dataset::FieldTypeRole).toInt())))
         return 0;
     // The widest text of a number column is that of its smallest or its largest value; a
-    // walk over the values costs no text and no allocation per row.
-    int smallest = -1;
-    int largest = -1;
-    double low = 0;
-    double high = 0;
-    for (int row = 0; row < m_dataset->rowCount(); ++row) {
-        const QVariant value = rows->index(row, column).data(Qt::EditRole);
-        if (!value.isValid())
-            continue;
-        const double number = value.toDouble();
-        if (smallest < 0 || number < low) {
-            smallest = row;
-            low = number;
-        }
-        if (largest < 0 || number > high) {
-            largest = row;
-            high = number;
-        }
-    }
+    // walk over the stored values costs no text and no allocation per row.
+    const auto [smallest, largest] = m_dataset->numberExtremes(column);
     int width = 0;
     for (const int row : { smallest, largest }) {
         if (row >= 0)
