@@ -647,12 +647,20 @@ void GridEditor::resultOpened()
     view.setShowGrid(true);
     view.horizontalHeader()->setStretchLastSection(false);
     setCellDelegates();
+    fitColumns();
+    watchGridSelection();
+    placeEditButton();
+}
+
+void GridEditor::fitColumns()
+{
+    DataGrid &view = grid();
+    if (view.dataset() != &m_query || !m_query.isActive())
+        return;
     if (m_equalWidths)
         view.setAllColumnWidths(equalColumnWidth);
     else
         view.fitColumnsToContents(maxFittedColumnWidth);
-    watchGridSelection();
-    placeEditButton();
 }
 
 void GridEditor::resultClosed()

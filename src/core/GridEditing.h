@@ -327,6 +327,9 @@ public:
     // blob and (for Firebird and PostgreSQL) float columns given their cell texts, the
     // columns their widths, the ellipsis placed.
     void resultOpened();
+    // The columns their widths again, as on opening: for a result whose rows kept coming after
+    // it opened, once they have all come (a number column must fit its largest value).
+    void fitColumns();
     // The query closed: every control off, the picture and memo panels released through
     // their toggles (a disabled button ignores click()), the grid's options back to the
     // design's, the ellipsis hidden.

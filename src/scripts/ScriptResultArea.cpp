@@ -326,6 +326,8 @@ void TfScriptSQLPanel::runAsQuery()
             const auto once = qScopeGuard([this] { m_showResultOnOpen = false; });
             tbDados->open();
         }
+        // The columns were sized on the first rows; the rest have come now.
+        m_editor->fitColumns();
         showResultArea();
         PageControl1->setCurrentWidget(TabSheet1);
         const qint64 elapsed = timer.elapsed();
@@ -450,6 +452,7 @@ void TfScriptSQLPanel::reopenResult()
     // The connection of the run may have been replaced since (a disconnect makes a new one).
     tbDados->setConnection(Conexao.get());
     tbDados->open();
+    m_editor->fitColumns();
 }
 
 void TfScriptSQLPanel::btAtualizaGridDadosClick()

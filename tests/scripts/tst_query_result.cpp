@@ -122,6 +122,7 @@ private slots:
     void printedRowsGoThroughThePreview();
     void rowsShowWhileTheyArriveAndTheCountEndsRight_data();
     void rowsShowWhileTheyArriveAndTheCountEndsRight();
+    void aNumberColumnFitsTheLargestValueOfRowsThatCameLate();
     void statementsDuringTheFillAreRefused();
 
 private:
@@ -923,6 +924,23 @@ void TestQueryResult::rowsShowWhileTheyArriveAndTheCountEndsRight()
         QCOMPARE(m_page->tbDados->index(row, id).data(), QVariant(qlonglong(row + 1)));
     QCOMPARE(m_page->tbDados->valueAt(rows - 1, 1), QVariant(QString(20000, u'x')));
     QVERIFY(m_page->btFechaConsulta->isEnabled());
+}
+
+// The columns are first sized on the rows that came before the pause; the largest number
+// comes after it, and must not be shown cut once every row is in.
+void TestQueryResult::aNumberColumnFitsTheLargestValueOfRowsThatCameLate()
+{
+    run(QStringLiteral("SELECT IF(seq = 60, 123456789012345, seq) AS n, REPEAT('x', 20000) AS pad,"
+                       " SLEEP(IF(seq = 30, 1, 0)) AS paused FROM seq_1_to_60"));
+    QCOMPARE(m_page->tbDados->recordCount(), 60);
+    const int n = m_page->tbDados->fieldIndex(u"n");
+    const QModelIndex largest = m_page->tbDados->index(59, n);
+    QCOMPARE(largest.data(), QVariant(qlonglong(123456789012345)));
+    QVERIFY2(
+        m_page->GridDados->columnWidth(n) >= m_page->GridDados->sizeHintForIndex(largest).width(),
+        qPrintable(QStringLiteral("%1 < %2")
+                       .arg(m_page->GridDados->columnWidth(n))
+                       .arg(m_page->GridDados->sizeHintForIndex(largest).width())));
 }
 
 // While a page's rows arrive the worker holds the shared connection: another page's run and
