@@ -21,15 +21,13 @@ QString propertyFrom(const QStringList &lines, const QString &key)
     return {};
 }
 
-// The client library's global state must be set up once, before any thread uses it;
-// mysql_init() would do it implicitly, but not safely when two threads race to it.
+} // namespace
+
 void ensureClientLibrary()
 {
     static std::once_flag once;
     std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
 }
-
-} // namespace
 
 QString ConnectionSettings::property(const QString &key) const
 {

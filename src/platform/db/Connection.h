@@ -153,6 +153,13 @@ private:
     Connection &m_connection;
 };
 
+// Sets the client library's global state up, once, before any thread uses it: mysql_init()
+// would do it implicitly, but not safely when two threads race to it. The set-up also leaves
+// state of its own on the thread that runs it (the TLS library's error queue), so a thread of
+// ours calls this before it starts a worker, which would otherwise hold that state unfreed
+// at exit.
+void ensureClientLibrary();
+
 // Registers the calling thread with the client libraries for its lifetime
 // (mysql_thread_init / mysql_thread_end). Worker threads that use a Connection hold one.
 class ClientThreadScope

@@ -35,6 +35,7 @@ class ServerThread
 public:
     static ServerThread &instance()
     {
+        ensureClientLibrary(); // on the caller's thread, before the worker starts
         static ServerThread thread;
         return thread;
     }
