@@ -459,16 +459,16 @@ void TestConnectionFirebird::createsDatabasesBothWays()
     // Through the client library's create call, with page size, character set and dialect.
     const QString first = FirebirdTestServer::dataFolder() + QStringLiteral("/created 'one'.fdb");
     QFile::remove(first);
-    FirebirdNewDatabase spec;
-    spec.host = FirebirdTestServer::host();
-    spec.port = FirebirdTestServer::port();
-    spec.user = FirebirdTestServer::user();
-    spec.password = FirebirdTestServer::password();
-    spec.file = first;
-    spec.characterSet = QStringLiteral("WIN1252");
-    spec.dialect = 3;
-    spec.pageSize = 8192;
-    createFirebirdDatabase(spec);
+    FirebirdNewDatabase newDatabase;
+    newDatabase.host = FirebirdTestServer::host();
+    newDatabase.port = FirebirdTestServer::port();
+    newDatabase.user = FirebirdTestServer::user();
+    newDatabase.password = FirebirdTestServer::password();
+    newDatabase.file = first;
+    newDatabase.characterSet = QStringLiteral("WIN1252");
+    newDatabase.dialect = 3;
+    newDatabase.pageSize = 8192;
+    createFirebirdDatabase(newDatabase);
     {
         auto created = FirebirdTestServer::connect(first);
         const ResultSet set = created->query(QStringLiteral(
@@ -478,7 +478,7 @@ void TestConnectionFirebird::createsDatabasesBothWays()
         QCOMPARE(set.rows.first().at(1), QVariant(qlonglong(8192)));
         QCOMPARE(set.rows.first().at(2), QVariant(qlonglong(3)));
     }
-    QVERIFY_THROWS_EXCEPTION(SqlError, createFirebirdDatabase(spec)); // it exists now
+    QVERIFY_THROWS_EXCEPTION(SqlError, createFirebirdDatabase(newDatabase)); // it exists now
     QVERIFY(QFile::remove(first));
 
     // Through a connection whose statement creates it on the configured server.
