@@ -166,39 +166,38 @@ inline void resetPeakRss()
         clear.write("5");
 }
 
-// What one run of the mariadb client cost: its wall time and its own peak resident set.
+// What one run of a child program cost: its wall time and its own peak resident set.
 struct ClientRun
 {
-    qint64 ns = -1; // -1: the client failed
+    qint64 ns = -1; // -1: the program failed
     qint64 peakKiB = -1;
 };
 
-// Runs the mariadb command-line client on the server with the given arguments after its
-// connection options (the character set pinned to ours, utf8mb4), its output thrown away
-// and, when a file is named, its input read from that file. Its own messages go to our
-// stderr.
-inline ClientRun runClient(
-    const Server &server, const QStringList &arguments, const QString &inputFile = {})
+// Runs a program with entries added to our environment (an entry replaces ours of the same
+// name), its input read from a file when one is named and its output written to a file, or
+// thrown away. Its own messages go to our stderr.
+inline ClientRun runProgram(const QStringList &command, const QStringList &extraEnvironment,
+    const QString &inputFile = {}, const QString &outputFile = {})
 {
-    const QStringList all = QStringList { QStringLiteral("mariadb"),
-        QStringLiteral("--no-defaults"), QStringLiteral("--default-character-set=utf8mb4"),
-        QStringLiteral("-h") + server.host, QStringLiteral("-P") + QString::number(server.port),
-        QStringLiteral("-u") + server.user }
-        + arguments;
     std::vector<QByteArray> storage;
-    for (const QString &argument : all)
+    for (const QString &argument : command)
         storage.push_back(argument.toLocal8Bit());
     std::vector<char *> argv;
     for (QByteArray &argument : storage)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    // The password goes through the environment: on the command line any user could read it.
     std::vector<QByteArray> environment;
     for (char **entry = environ; *entry; ++entry) {
-        if (std::strncmp(*entry, "MYSQL_PWD=", 10) != 0)
+        const bool replaced = std::any_of(
+            extraEnvironment.begin(), extraEnvironment.end(), [entry](const QString &extra) {
+                const QByteArray name = extra.section(QLatin1Char('='), 0, 0).toLocal8Bit() + '=';
+                return std::strncmp(*entry, name.constData(), size_t(name.size())) == 0;
+            });
+        if (!replaced)
             environment.emplace_back(*entry);
     }
-    environment.push_back("MYSQL_PWD=" + server.password.toLocal8Bit());
+    for (const QString &extra : extraEnvironment)
+        environment.push_back(extra.toLocal8Bit());
     std::vector<char *> envp;
     for (QByteArray &entry : environment)
         envp.push_back(entry.data());
@@ -206,7 +205,10 @@ inline ClientRun runClient(
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const QByteArray output
+        = outputFile.isEmpty() ? QByteArray("/dev/null") : outputFile.toLocal8Bit();
+    posix_spawn_file_actions_addopen(
+        &actions, 1, output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const QByteArray input = inputFile.toLocal8Bit();
     if (!inputFile.isEmpty())
         posix_spawn_file_actions_addopen(&actions, 0, input.constData(), O_RDONLY, 0);
@@ -214,13 +216,13 @@ inline ClientRun runClient(
     QElapsedTimer timer;
     timer.start();
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "mariadb", &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        std::fprintf(stderr, "could not start the mariadb client\n");
+        std::fprintf(stderr, "could not start %s\n", argv[0]);
         return run;
     }
-    // The client's peak is read from its own status while it runs: the rusage of a spawned
+    // The child's peak is read from its own status while it runs: the rusage of a spawned
     // child also counts the memory of the process it was spawned from, ours.
     int status = 0;
     for (;;) {
@@ -229,17 +231,32 @@ inline ClientRun runClient(
         if (ended == pid)
             break;
         if (ended < 0) {
-            std::fprintf(stderr, "lost the mariadb client\n");
+            std::fprintf(stderr, "lost %s\n", argv[0]);
             return {};
         }
         usleep(1000);
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "the mariadb client failed\n");
+        std::fprintf(stderr, "%s failed\n", argv[0]);
         return {};
     }
     run.ns = timer.nsecsElapsed();
     return run;
+}
+
+// Runs the mariadb command-line client on the server with the given arguments after its
+// connection options (the character set pinned to ours, utf8mb4), its output thrown away
+// and, when a file is named, its input read from that file.
+inline ClientRun runClient(
+    const Server &server, const QStringList &arguments, const QString &inputFile = {})
+{
+    const QStringList all = QStringList { QStringLiteral("mariadb"),
+        QStringLiteral("--no-defaults"), QStringLiteral("--default-character-set=utf8mb4"),
+        QStringLiteral("-h") + server.host, QStringLiteral("-P") + QString::number(server.port),
+        QStringLiteral("-u") + server.user }
+        + arguments;
+    // The password goes through the environment: on the command line any user could read it.
+    return runProgram(all, { QStringLiteral("MYSQL_PWD=") + server.password }, inputFile);
 }
 
 // The client's wall time in nanoseconds, or -1 when it failed.
@@ -412,11 +429,11 @@ public:
         const double raw = double(qMax<qint64>(rawBytes, 1)) / 1024.0;
         const double held = median(m_held);
         const double peak = median(m_peak);
-        std::printf(
-            "raw text %.1f bytes per row\n", double(rawBytes) / double(qMax<qint64>(rows, 1)));
-        std::printf("memory %s: held %.0f bytes per row (%.2fx raw, goal 3x), peak %.0f bytes per"
-                    " row (%.2fx raw, goal 4x)\n",
-            name, held * perRow, held / raw, peak * perRow, peak / raw);
+        // Narrow rows carry more fixed cost per byte: the row width goes beside the ratios.
+        std::printf("memory %s, rows of %.1f raw bytes: held %.0f bytes per row (%.2fx raw, goal "
+                    "3x), peak %.0f bytes per row (%.2fx raw, goal 4x)\n",
+            name, double(rawBytes) / double(qMax<qint64>(rows, 1)), held * perRow, held / raw,
+            peak * perRow, peak / raw);
         printPeerPeak(raw);
     }
 
@@ -433,11 +450,14 @@ public:
     double medianPeerMs() const { return median(m_peer) / 1e6; }
     double medianRatio() const { return median(m_ratios); }
 
-    // The summary and, as the benchmark's last line, "ratio <name> <median>".
-    void printRatio(const char *name) const
+    // The summary, the goal when there is one, and, as the benchmark's last line,
+    // "ratio <name> <median>".
+    void printRatio(const char *name, double goal = 0) const
     {
         std::printf(
             "median: ours %.1f ms, %s %.1f ms\n", medianOursMs(), m_peerName, medianPeerMs());
+        if (goal > 0)
+            std::printf("goal: ratio <= %.1f\n", goal);
         std::printf("ratio %s %.3f\n", name, medianRatio());
     }
 
@@ -527,7 +547,8 @@ inline void heartbeatRounds(const char *name, bool onUiThread,
     }
     if (summary)
         summary();
-    std::printf("statements %s; goal 100 ms\n", onUiThread ? "on the UI thread" : "on a worker");
+    std::printf(
+        "statements %s; goal 16 ms (one frame)\n", onUiThread ? "on the UI thread" : "on a worker");
     std::printf("heartbeat %s %.1f\n", name, median(delays));
 }
 

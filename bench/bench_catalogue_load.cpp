@@ -14,7 +14,7 @@
 // copying them, building the name lists, fitting the grid; waiting for the server costs no
 // processor time), plus the repaint that follows. For comparison it prints the wall time
 // outside the open of the catalogue query as well. The aim is a ratio within 1.5 and no
-// stall over 100 ms.
+// stall over one frame, 16 ms.
 //
 // Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 
@@ -251,7 +251,7 @@ int main(int argc, char **argv)
                 longestStallReader = lists[i].name;
             }
         }
-        std::printf("longest UI stall %.1f ms (%s), goal 100 ms\n", longestStallNs / 1e6,
+        std::printf("longest UI stall %.1f ms (%s), goal 16 ms\n", longestStallNs / 1e6,
             longestStallReader);
         rounds.printRatio("catalogue_load");
     } catch (const std::exception &error) {

@@ -173,6 +173,7 @@ int main(int argc, char **argv)
     double worst = 0;
     for (const Bench::Rounds &page : pages)
         worst = std::max(worst, page.medianRatio());
+    std::printf("goal: ratio <= 1.0\n");
     std::printf("ratio data_paging %.3f\n", worst);
     return 0;
 }

@@ -137,7 +137,8 @@ int main(int argc, char **argv)
     std::printf("mariadb -B read the same rows in %.0f ms\n", clientMs);
     if (!outfile.empty()) {
         std::printf("SELECT ... INTO OUTFILE wrote them in %.0f ms\n", Bench::median(outfile));
-        std::printf("ratio export_csv_vs_outfile %.3f\n", ourMs / Bench::median(outfile));
+        std::printf(
+            "ratio export_csv_vs_outfile %.3f (goal <= 1.5)\n", ourMs / Bench::median(outfile));
     }
     std::printf("peak RSS growth over the rounds %lld KiB\n", peakGrowth);
     std::printf("ratio export_csv %.3f\n", ourMs / clientMs);

@@ -3,7 +3,8 @@
 // argument): a 10 ms heartbeat timer runs on the UI thread during the whole load of the eight
 // lists, as connecting loads them, and its longest delay is the longest freeze. After a
 // warm-up, each round prints its longest delay and the load's time; the last line is
-// "heartbeat catalogue_load <median of the rounds' longest delays in ms>". The goal is 100 ms.
+// "heartbeat catalogue_load <median of the rounds' longest delays in ms>". The goal is one frame,
+// 16 ms.
 //
 // --on-ui-thread runs the readers' statements on the UI thread, as they ran before they
 // waited on a worker, for the figure to compare with.

@@ -4,7 +4,7 @@
 // on the UI thread measures the longest delay over the first, a middle and the last page.
 // After a warm-up, each round prints its longest delay and the three pages' time; the last
 // line is "heartbeat data_page <median of the rounds' longest delays in ms>". The goal is
-// 100 ms.
+// one frame, 16 ms.
 //
 // The table (bench_paging, Bench::ensurePagingTable) is generated once into the test
 // database and kept. --on-ui-thread runs the statements on the UI thread, as before they

@@ -6,7 +6,7 @@
 // the argument) and the empty test database. A 10 ms heartbeat timer on the UI thread measures
 // the longest delay of each change. After a warm-up, each round prints the longest delay of
 // its two changes; the last line is "heartbeat database_change <median in ms>". The goal is
-// 100 ms.
+// one frame, 16 ms.
 //
 // --on-ui-thread opens the session and runs the readers' statements on the UI thread, as
 // before they waited on a worker, for the figure to compare with.

@@ -3,7 +3,7 @@
 // on the UI thread measures the longest delay from the start of the connect to its end. Each
 // round connects a new Connection to the test server; after a warm-up, each round prints its
 // longest delay and the connect's time; the last line is "heartbeat first_connect <median in
-// ms>". The goal is 100 ms.
+// ms>". The goal is one frame, 16 ms.
 //
 // The test server answers on loopback at once. --server-delay=MS puts a slow server in
 // between (support/LateServer.h): the connection reaches the test server only MS ms later, as

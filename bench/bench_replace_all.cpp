@@ -1,12 +1,15 @@
 // Replace all in a generated SQL script of about 50 MB with 366,340 occurrences, in an SQL
 // editor set up for scripts as the script window's is, against `sed` making the same
-// replacements in the same file. After a warm-up, alternating rounds time both; prints each
-// round, and last "ratio replace_all <median of the rounds' ours / sed>".
+// replacements in the same file. Our side takes the replace dialog's own path: the dialog as
+// the script window opens it (entire scope hidden), the user turning the direction down with
+// the caret at the start, then Replace all. After a warm-up, alternating rounds time both; prints
+// each round, and last "ratio replace_all <median of the rounds' ours / sed>".
 //
 // An optional argument gives the number of occurrences (one per line), for a quick run on a
 // smaller script. Needs no server.
 
 #include "BenchSupport.h"
+#include "core/EditorCommands.h"
 #include "platform/editor/FindReplaceDialog.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/editor/SqlHighlighter.h"
@@ -79,6 +82,12 @@ int main(int argc, char **argv)
     std::printf("script: %.1f MB, %d occurrences\n", size / 1048576.0, occurrences);
 
     SqlHighlighter settings;
+    FindReplaceDialog dialog(FindReplaceDialog::Kind::Replace);
+    FindReplaceDialog other(FindReplaceDialog::Kind::Find);
+    openSearchDialog(dialog, other);
+    dialog.setOptions(dialog.options() | FindReplaceDialog::Down | FindReplaceDialog::MatchCase);
+    dialog.setFindText(searched);
+    dialog.setReplaceText(replacement);
     // Our side: a fresh editor with the script loaded (not timed), then replace all and the
     // repaint that follows it.
     const auto ours = [&]() -> qint64 {
@@ -92,8 +101,8 @@ int main(int argc, char **argv)
 
         QElapsedTimer timer;
         timer.start();
-        const int replaced = searchReplace(editor, searched, replacement,
-            SearchOption::MatchCase | SearchOption::EntireScope | SearchOption::ReplaceAll);
+        editor.setCursorPosition(0, 0);
+        const int replaced = replaceFromDialog(editor, dialog, true);
         QCoreApplication::processEvents(); // the repaint that follows belongs to it
         const qint64 ns = timer.nsecsElapsed();
         if (replaced != occurrences) {
@@ -111,7 +120,8 @@ int main(int argc, char **argv)
     Bench::Rounds rounds("sed");
     if (!rounds.run(ours, sed))
         return 1;
-    std::printf("peak memory: %lld KiB\n", Bench::peakRssKiB());
-    rounds.printRatio("replace_all");
+    std::printf("peak memory: %lld KiB, %.1fx the file (goal <= 4x)\n", Bench::peakRssKiB(),
+        double(Bench::peakRssKiB()) * 1024 / double(size));
+    rounds.printRatio("replace_all", 3.0);
     return 0;
 }
