@@ -469,19 +469,33 @@ void tst_DumpWriter::roundTrip_data()
     QTest::addColumn<QString>("fixture");
     // Statements whose results must match on both sides, beyond the snapshot.
     QTest::addColumn<QStringList>("checks");
-    QTest::newRow("sample shop") << QStringLiteral("sample") << QStringList();
+    // Lines the script holds.
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("sample shop") << QStringLiteral("sample") << QStringList() << QStringList();
     QTest::newRow("hostile names and values")
         << QStringLiteral("hostile")
         << QStringList { QStringLiteral("SELECT CONCAT(`hidden`, '/', HEX(`it's \"text\"`)) FROM "
-                                        "`odd``name;\nDROP TABLE x` WHERE `id` = 0") };
+                                        "`odd``name;\nDROP TABLE x` WHERE `id` = 0") }
+        << QStringList();
     QTest::newRow("sequences and a key drawn from one")
         << QStringLiteral("sequences")
         << QStringList { QStringLiteral("SELECT NEXTVAL(`s_stepped`)"),
-               QStringLiteral("SELECT GROUP_CONCAT(`id`, `note` ORDER BY `id`) FROM `numbered`") };
+               QStringLiteral("SELECT GROUP_CONCAT(`id`, `note` ORDER BY `id`) FROM `numbered`") }
+        << QStringList { QStringLiteral("DROP SEQUENCE IF EXISTS `s_plain`;"),
+               QStringLiteral("SELECT SETVAL(`s_plain`, 1001, 0);"),
+               QStringLiteral("SELECT SETVAL(`s_stepped`, 110, 0, 1);"),
+               QStringLiteral("  `id` int(11) NOT NULL DEFAULT nextval(`s_plain`),") };
     QTest::newRow("objects made by a latin1 client")
         << QStringLiteral("latin1")
         << QStringList { QStringLiteral("SELECT `made_latin1`(), HEX(`accented`())"),
-               QStringLiteral("SELECT HEX(`word`), `cs` FROM `latin1_view`") };
+               QStringLiteral("SELECT HEX(`word`), `cs` FROM `latin1_view`") }
+        << QStringList { QStringLiteral(
+                             "SET @OLD_OBJECT_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT, "
+                             "CHARACTER_SET_CLIENT='latin1';"),
+               QStringLiteral("SET @OLD_OBJECT_COLLATION_CONNECTION=@@COLLATION_CONNECTION, "
+                              "COLLATION_CONNECTION='latin1_swedish_ci';"),
+               QStringLiteral("ALTER DATABASE COLLATE 'latin1_swedish_ci';"),
+               QStringLiteral("EXECUTE OLD_OBJECT_STATEMENT;") };
     QTest::newRow("system-versioned tables with history")
         << QStringLiteral("history")
         << QStringList { QStringLiteral(
@@ -490,7 +504,12 @@ void tst_DumpWriter::roundTrip_data()
                              "FOR SYSTEM_TIME ALL"),
                QStringLiteral("SELECT GROUP_CONCAT(`id`, UNIX_TIMESTAMP(`rs`), "
                               "UNIX_TIMESTAMP(`re`) ORDER BY `id`) FROM `stamped` "
-                              "FOR SYSTEM_TIME ALL") };
+                              "FOR SYSTEM_TIME ALL") }
+        << QStringList { QStringLiteral("SET @OLD_SYSTEM_VERSIONING_INSERT_HISTORY="
+                                        "@@SYSTEM_VERSIONING_INSERT_HISTORY, "
+                                        "SYSTEM_VERSIONING_INSERT_HISTORY=1;"),
+               QStringLiteral(
+                   "SET SYSTEM_VERSIONING_INSERT_HISTORY=@OLD_SYSTEM_VERSIONING_INSERT_HISTORY;") };
 }
 
 // Dump, load into an empty database with the mariadb client (in another time zone), and
@@ -499,6 +518,7 @@ void tst_DumpWriter::roundTrip()
 {
     QFETCH(QString, fixture);
     QFETCH(QStringList, checks);
+    QFETCH(QStringList, lines);
     QTemporaryDir folder;
     drop(*m_server, sourceName);
     if (fixture == u"sample") {
@@ -536,6 +556,13 @@ void tst_DumpWriter::roundTrip()
     QStringList skipped;
     const QByteArray script = dump(*session, sourceName, DumpChoices(), &skipped);
     QCOMPARE(skipped, QStringList());
+    QList<QByteArray> scriptLines = script.split('\n');
+    for (QByteArray &line : scriptLines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    for (const QString &line : std::as_const(lines))
+        QVERIFY2(scriptLines.contains(line.toUtf8()), qPrintable(line));
     // The session is handed back as it came.
     const Row settings = session
                              ->query(QStringLiteral("SELECT @@character_set_client, "
