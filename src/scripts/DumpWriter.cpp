@@ -134,6 +134,7 @@ void DumpWriter::write()
 {
     m_skipped.clear();
     m_buffer.clear();
+    m_historyInsertable.reset();
     m_buffer.reserve(flushSize + flushSize / 4);
 
     const auto run = [this](const char *sql) { m_session.executeDirect(QString::fromLatin1(sql)); };
@@ -160,13 +161,21 @@ void DumpWriter::write()
         }
     };
     try {
+        const QStringList collation
+            = names(QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
+                                   "WHERE SCHEMA_NAME = %1"));
+        m_databaseCollation = collation.value(0).toUtf8();
         writeHeader();
         if (m_choices.tables || m_choices.rows) {
-            for (const QString &table :
-                names(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
-                                     "TABLE_SCHEMA = %1 AND TABLE_TYPE IN ('BASE TABLE', "
-                                     "'SYSTEM VERSIONED') ORDER BY TABLE_NAME")))
-                writeTable(table);
+            // Sequences first: a table's default may draw on one.
+            writeSequences();
+            const ResultSet tables = m_session.query(
+                QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE "
+                               "TABLE_SCHEMA = %1 AND TABLE_TYPE IN ('BASE TABLE', "
+                               "'SYSTEM VERSIONED') ORDER BY TABLE_NAME")
+                    .arg(quoteLiteral(m_session, m_database)));
+            for (const Row &row : tables.rows)
+                writeTable(row.at(0).toString(), row.at(1).toString() == u"SYSTEM VERSIONED");
         }
         // Routines before views, which may call them; triggers last, after every row.
         if (m_choices.procedures)
@@ -241,24 +250,41 @@ QStringList DumpWriter::names(const QString &sql)
     return result;
 }
 
-QStringList DumpWriter::showCreate(const QString &kind, const QString &name)
+QList<QByteArray> DumpWriter::showCreate(const QString &kind, const QString &name)
 {
     const QString object = kind + QStringLiteral(" ") + quoteQualifiedName(m_database, name);
-    QStringList values;
+    // Tables and sequences keep their text in UTF-8. The other objects keep the text their
+    // client sent, in that client's character set, which binary results give back untouched
+    // (converted, a latin1 body would have to be sent back in utf8mb4).
+    const bool asSent = kind != u"TABLE" && kind != u"SEQUENCE";
+    const auto results = [this](const char *characterSet) {
+        m_session.executeDirect(
+            QStringLiteral("SET CHARACTER_SET_RESULTS=") + QString::fromLatin1(characterSet));
+    };
+    QList<QByteArray> values;
     try {
-        const ResultSet set = m_session.query(QStringLiteral("SHOW CREATE ") + object);
-        if (!set.rows.isEmpty()) {
-            for (const QVariant &value : set.rows.first())
-                values.append(value.toString());
+        if (asSent)
+            results("binary");
+        {
+            const auto cursor = m_session.openCursor(QStringLiteral("SHOW CREATE ") + object);
+            if (cursor->next()) {
+                for (int i = 0; i < int(cursor->columns().size()); ++i)
+                    values.append(cursor->rawValue(i).toByteArray());
+            }
         }
+        if (asSent)
+            results("utf8mb4");
     } catch (const SqlError &) {
         if (!m_session.isConnected())
             throw;
         values.clear();
+        if (asSent)
+            results("utf8mb4");
     }
-    // The definition column: 1 for tables and views, 2 for routines and triggers, 3 for
-    // events. Without it (no right to read the body) the object is left out, not emptied.
-    const int column = kind == u"TABLE" || kind == u"VIEW" ? 1 : kind == u"EVENT" ? 3 : 2;
+    // The definition column: 1 for tables, sequences and views, 2 for routines and triggers,
+    // 3 for events. Without it (no right to read the body) the object is left out, not
+    // emptied.
+    const int column = kind == u"EVENT" ? 3 : asSent && kind != u"VIEW" ? 2 : 1;
     if (values.size() <= column || values.at(column).isEmpty()) {
         m_skipped.append(object);
         return {};
@@ -266,15 +292,55 @@ QStringList DumpWriter::showCreate(const QString &kind, const QString &name)
     return values;
 }
 
-void DumpWriter::writeTable(const QString &table)
+void DumpWriter::writeSequences()
+{
+    for (const QString &sequence : names(
+             QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                            "TABLE_SCHEMA = %1 AND TABLE_TYPE = 'SEQUENCE' ORDER BY TABLE_NAME"))) {
+        if (m_progress)
+            m_progress(sequence);
+        const QString name = quoteIdentifier(sequence);
+        if (m_choices.tables) {
+            const QList<QByteArray> created = showCreate(QStringLiteral("SEQUENCE"), sequence);
+            if (created.isEmpty())
+                continue;
+            append(crlf + QStringLiteral("DROP SEQUENCE IF EXISTS ") + name + QStringLiteral(";")
+                + crlf + QString::fromUtf8(created.at(1)) + QStringLiteral(";") + crlf);
+        }
+        if (m_choices.rows) {
+            // Where the sequence goes on after a restart of the server: values still cached
+            // by sessions are passed over, as a restart passes them over.
+            const ResultSet state
+                = m_session.query(QStringLiteral("SELECT next_not_cached_value, cycle_count FROM ")
+                    + quoteQualifiedName(m_database, sequence));
+            if (!state.rows.isEmpty()) {
+                const Row &row = state.rows.first();
+                QString text = QStringLiteral("SELECT SETVAL(") + name + QStringLiteral(", ")
+                    + row.at(0).toString() + QStringLiteral(", 0");
+                if (row.at(1).toString() != u"0")
+                    text += QStringLiteral(", ") + row.at(1).toString();
+                append(text + QStringLiteral(");") + crlf);
+            }
+        }
+        flushIfFull();
+    }
+}
+
+void DumpWriter::writeTable(const QString &table, bool versioned)
 {
     if (m_progress)
         m_progress(table);
     if (m_choices.tables) {
-        const QStringList created = showCreate(QStringLiteral("TABLE"), table);
+        const QList<QByteArray> created = showCreate(QStringLiteral("TABLE"), table);
         if (created.isEmpty())
             return;
-        QString definition = created.at(1);
+        QString definition = QString::fromUtf8(created.at(1));
+        // The server names the database in a default's sequence call; the script names none,
+        // so the sequence is the one loaded with it, in whichever database that is.
+        const QRegularExpression ownSequence(QStringLiteral("\\b(nextval|lastval|setval)\\(")
+                + QRegularExpression::escape(quoteIdentifier(m_database) + u'.'),
+            QRegularExpression::CaseInsensitiveOption);
+        definition.replace(ownSequence, QStringLiteral("\\1("));
         if (!m_choices.rows) {
             // Without rows the next auto-increment value means nothing to the new table.
             static const QRegularExpression autoIncrement(
@@ -287,7 +353,7 @@ void DumpWriter::writeTable(const QString &table)
         flushIfFull();
     }
     if (m_choices.rows)
-        writeRows(table);
+        writeRows(table, versioned);
 }
 
 QList<DumpWriter::Column> DumpWriter::insertableColumns(const QString &table)
@@ -309,11 +375,50 @@ QList<DumpWriter::Column> DumpWriter::insertableColumns(const QString &table)
     return columns;
 }
 
-void DumpWriter::writeRows(const QString &table)
+QStringList DumpWriter::historyColumns(const QString &table)
 {
-    const QList<Column> columns = insertableColumns(table);
+    if (!m_historyInsertable) {
+        m_historyInsertable
+            = !m_session
+                   .query(QStringLiteral("SHOW VARIABLES LIKE "
+                                         "'system\\_versioning\\_insert\\_history'"))
+                   .rows.isEmpty();
+    }
+    if (!*m_historyInsertable)
+        return {};
+    const ResultSet set = m_session.query(
+        QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS WHERE "
+                       "TABLE_SCHEMA = %1 AND TABLE_NAME = %2 AND GENERATION_EXPRESSION IN "
+                       "('ROW START', 'ROW END') ORDER BY GENERATION_EXPRESSION DESC")
+            .arg(quoteLiteral(m_session, m_database), quoteLiteral(m_session, table)));
+    // Versioning made without naming the columns keeps them hidden under these names.
+    if (set.rows.isEmpty())
+        return { QStringLiteral("row_start"), QStringLiteral("row_end") };
+    QStringList columns;
+    for (const Row &row : set.rows) {
+        // Versioned by transaction: the server refuses history rows in any case.
+        if (row.at(1).toString().compare(u"timestamp", Qt::CaseInsensitive) != 0)
+            return {};
+        columns.append(row.at(0).toString());
+    }
+    return columns;
+}
+
+void DumpWriter::writeRows(const QString &table, bool versioned)
+{
+    QList<Column> columns = insertableColumns(table);
     if (columns.isEmpty())
         return;
+    QStringList history;
+    if (versioned) {
+        history = historyColumns(table);
+        if (history.isEmpty()) {
+            m_skipped.append(QStringLiteral("TABLE ") + quoteQualifiedName(m_database, table)
+                + QStringLiteral(" FOR SYSTEM_TIME ALL"));
+        }
+        for (const QString &column : std::as_const(history))
+            columns.append({ column });
+    }
     QStringList quoted;
     QStringList selected;
     for (const Column &column : columns) {
@@ -328,7 +433,8 @@ void DumpWriter::writeRows(const QString &table)
 
     auto cursor
         = m_session.openCursor(QStringLiteral("SELECT ") + selected.join(QStringLiteral(", "))
-            + QStringLiteral(" FROM ") + quoteQualifiedName(m_database, table));
+            + QStringLiteral(" FROM ") + quoteQualifiedName(m_database, table)
+            + (history.isEmpty() ? QString() : QStringLiteral(" FOR SYSTEM_TIME ALL")));
     const QList<ColumnInfo> &info = cursor->columns();
     std::vector<char> kinds(size_t(columns.size()));
     for (qsizetype i = 0; i < columns.size(); ++i)
@@ -356,6 +462,11 @@ void DumpWriter::writeRows(const QString &table)
             first = false;
             append(crlf + QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" DISABLE KEYS;")
                 + crlf + QStringLiteral("SET AUTOCOMMIT=0;") + crlf);
+            if (!history.isEmpty())
+                append(QStringLiteral("SET @OLD_SYSTEM_VERSIONING_INSERT_HISTORY="
+                                      "@@SYSTEM_VERSIONING_INSERT_HISTORY, "
+                                      "SYSTEM_VERSIONING_INSERT_HISTORY=1;")
+                    + crlf);
             if (m_choices.insert == DumpChoices::Insert::DeleteFirst)
                 append(QStringLiteral("DELETE FROM ") + name + QStringLiteral(";") + crlf);
         }
@@ -377,9 +488,14 @@ void DumpWriter::writeRows(const QString &table)
         m_buffer += ");\r\n";
         flushIfFull();
     }
-    if (!first)
-        append(QStringLiteral("COMMIT;") + crlf + QStringLiteral("ALTER TABLE ") + name
-            + QStringLiteral(" ENABLE KEYS;") + crlf);
+    if (first)
+        return;
+    append(QStringLiteral("COMMIT;") + crlf + QStringLiteral("ALTER TABLE ") + name
+        + QStringLiteral(" ENABLE KEYS;") + crlf);
+    if (!history.isEmpty())
+        append(QStringLiteral("SET SYSTEM_VERSIONING_INSERT_HISTORY="
+                              "@OLD_SYSTEM_VERSIONING_INSERT_HISTORY;")
+            + crlf);
 }
 
 void DumpWriter::writeViews()
@@ -416,12 +532,20 @@ void DumpWriter::writeViews()
     for (const QString &view : ordered) {
         if (m_progress)
             m_progress(view);
-        const QStringList created = showCreate(QStringLiteral("VIEW"), view);
+        const QList<QByteArray> created = showCreate(QStringLiteral("VIEW"), view);
         if (created.isEmpty())
             continue;
+        const MadeUnder settings { false, {}, {}, created.value(2), created.value(3), {} };
+        // The layout only moves blanks and line breaks between ASCII characters, so a text
+        // in another character set goes through it byte for byte as Latin-1.
+        const bool utf8 = settings.characterSetClient.startsWith("utf8");
+        const QString text
+            = utf8 ? QString::fromUtf8(created.at(1)) : QString::fromLatin1(created.at(1));
+        const QString laidOut = layoutViewDefinition(text);
         append(crlf + QStringLiteral("DROP VIEW IF EXISTS ") + quoteIdentifier(view)
-            + QStringLiteral(";") + crlf + layoutViewDefinition(created.at(1)) + QStringLiteral(";")
-            + crlf);
+            + QStringLiteral(";") + crlf + madeUnder(settings));
+        append(QByteArrayView(utf8 ? laidOut.toUtf8() : laidOut.toLatin1()));
+        append(QStringLiteral(";") + crlf + afterMadeUnder(settings));
         flushIfFull();
     }
 }
@@ -446,33 +570,86 @@ void DumpWriter::writeBlocks(const QString &kind)
     for (const QString &name : names(sql)) {
         if (m_progress)
             m_progress(name);
-        const QStringList created = showCreate(kind, name);
+        const QList<QByteArray> created = showCreate(kind, name);
         if (created.isEmpty())
             continue;
-        if (kind == u"EVENT")
-            writeBlock(kind, name, created.at(3), created.at(1), created.at(2));
-        else
-            writeBlock(kind, name, created.at(2), created.at(1), {});
+        if (kind == u"EVENT") {
+            writeBlock(kind, name, created.at(3),
+                { true, created.at(1), created.at(2), created.value(4), created.value(5),
+                    created.value(6) });
+        } else {
+            writeBlock(kind, name, created.at(2),
+                { true, created.at(1), {}, created.value(3), created.value(4), created.value(5) });
+        }
     }
 }
 
-void DumpWriter::writeBlock(const QString &kind, const QString &name, const QString &definition,
-    const QString &sqlMode, const QString &timeZone)
+QString DumpWriter::madeUnder(const MadeUnder &settings) const
 {
-    // Each object is created under the SQL mode (and an event under the time zone) it was
-    // made with, which its body keeps for its whole life.
-    QString text = crlf + QStringLiteral("DROP ") + kind + QStringLiteral(" IF EXISTS ")
-        + quoteIdentifier(name) + QStringLiteral(";") + crlf;
-    text += QStringLiteral("SET @OLD_OBJECT_SQL_MODE=@@SQL_MODE, SQL_MODE=") + literal(sqlMode)
-        + QStringLiteral(";") + crlf;
-    if (!timeZone.isEmpty())
+    const auto value = [this](const QByteArray &text) { return literal(QString::fromUtf8(text)); };
+    QString text;
+    if (settings.keepsSqlMode) {
+        text += QStringLiteral("SET @OLD_OBJECT_SQL_MODE=@@SQL_MODE, SQL_MODE=")
+            + value(settings.sqlMode) + QStringLiteral(";") + crlf;
+    }
+    if (!settings.timeZone.isEmpty())
         text += QStringLiteral("SET @OLD_OBJECT_TIME_ZONE=@@TIME_ZONE, TIME_ZONE=")
-            + literal(timeZone) + QStringLiteral(";") + crlf;
-    text += QStringLiteral("DELIMITER $$") + crlf + definition + QStringLiteral(" $$") + crlf;
-    text += QStringLiteral("DELIMITER ;") + crlf;
-    text += QStringLiteral("SET SQL_MODE=@OLD_OBJECT_SQL_MODE;") + crlf;
-    if (!timeZone.isEmpty())
+            + value(settings.timeZone) + QStringLiteral(";") + crlf;
+    if (!settings.characterSetClient.isEmpty()) {
+        text += QStringLiteral("SET @OLD_OBJECT_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT, "
+                               "CHARACTER_SET_CLIENT=")
+            + value(settings.characterSetClient) + QStringLiteral(";") + crlf;
+    }
+    if (!settings.collationConnection.isEmpty()) {
+        text += QStringLiteral("SET @OLD_OBJECT_COLLATION_CONNECTION=@@COLLATION_CONNECTION, "
+                               "COLLATION_CONNECTION=")
+            + value(settings.collationConnection) + QStringLiteral(";") + crlf;
+    }
+    // The collation of the database an object was made in decides its parameters' and
+    // variables' character set; only the database's own default gives it to a new object.
+    if (!settings.collationDatabase.isEmpty()
+        && settings.collationDatabase != m_databaseCollation) {
+        text += QStringLiteral("SET @OLD_OBJECT_COLLATION_DATABASE=@@COLLATION_DATABASE;") + crlf
+            + QStringLiteral("ALTER DATABASE COLLATE ") + value(settings.collationDatabase)
+            + QStringLiteral(";") + crlf;
+    }
+    return text;
+}
+
+QString DumpWriter::afterMadeUnder(const MadeUnder &settings) const
+{
+    QString text;
+    if (settings.keepsSqlMode)
+        text += QStringLiteral("SET SQL_MODE=@OLD_OBJECT_SQL_MODE;") + crlf;
+    if (!settings.timeZone.isEmpty())
         text += QStringLiteral("SET TIME_ZONE=@OLD_OBJECT_TIME_ZONE;") + crlf;
-    append(text);
+    if (!settings.characterSetClient.isEmpty())
+        text += QStringLiteral("SET CHARACTER_SET_CLIENT=@OLD_OBJECT_CHARACTER_SET_CLIENT;") + crlf;
+    if (!settings.collationConnection.isEmpty())
+        text += QStringLiteral("SET COLLATION_CONNECTION=@OLD_OBJECT_COLLATION_CONNECTION;") + crlf;
+    if (!settings.collationDatabase.isEmpty()
+        && settings.collationDatabase != m_databaseCollation) {
+        // ALTER DATABASE takes no variable; a prepared statement gives it the saved name.
+        text += QStringLiteral("SET @OLD_OBJECT_STATEMENT=CONCAT('ALTER DATABASE COLLATE ', "
+                               "QUOTE(@OLD_OBJECT_COLLATION_DATABASE));")
+            + crlf + QStringLiteral("PREPARE OLD_OBJECT_STATEMENT FROM @OLD_OBJECT_STATEMENT;")
+            + crlf + QStringLiteral("EXECUTE OLD_OBJECT_STATEMENT;") + crlf
+            + QStringLiteral("DEALLOCATE PREPARE OLD_OBJECT_STATEMENT;") + crlf;
+    }
+    return text;
+}
+
+void DumpWriter::writeBlock(
+    const QString &kind, const QString &name, QByteArrayView definition, const MadeUnder &settings)
+{
+    // Each object is created under the settings it was made with, which its body keeps for
+    // its whole life: the SQL mode, an event's time zone, the character sets its text was
+    // sent in.
+    append(crlf + QStringLiteral("DROP ") + kind + QStringLiteral(" IF EXISTS ")
+        + quoteIdentifier(name) + QStringLiteral(";") + crlf + madeUnder(settings)
+        + QStringLiteral("DELIMITER $$") + crlf);
+    append(definition);
+    append(QStringLiteral(" $$") + crlf + QStringLiteral("DELIMITER ;") + crlf
+        + afterMadeUnder(settings));
     flushIfFull();
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 class Connection;
@@ -53,9 +54,16 @@ private:
 };
 
 // Writes one database as an SQL script that the `mariadb` client (or our script window) runs
-// to rebuild it: a header that sets up the loading session, the tables with their rows, the
-// routines, the views in dependency order, the events, the triggers, and a trailer that puts
-// the loading session back as it found it. Lines end in CR LF.
+// to rebuild it: a header that sets up the loading session, the sequences with their next
+// values, the tables with their rows (and, where the server lets them be inserted, the history
+// rows of system-versioned tables), the routines, the views in dependency order, the events,
+// the triggers, and a trailer that puts the loading session back as it found it. Lines end in
+// CR LF.
+//
+// Routines, views, events and triggers are written as the server keeps them: their text in
+// the character set of the client that made them, under that character set, collation and
+// SQL mode, so they come back behaving as they did. A file may thus hold more than one
+// character set, as the server's own dump tool writes it.
 //
 // It works on a session of its own, which it changes (character set, time zone, SQL mode)
 // and restores when done: rows are read as the server's own text in utf8mb4 and written as
@@ -81,7 +89,10 @@ public:
     void write();
 
     // Objects whose definition the server would not give (a view over a dropped table, a
-    // routine the account may not read): nothing of them is in the script.
+    // routine the account may not read): nothing of them is in the script. A system-versioned
+    // table whose history rows the server cannot take back in (before MariaDB 10.11, or
+    // versioned by transaction) is named with FOR SYSTEM_TIME ALL: its current rows are in
+    // the script, its history is not.
     const QStringList &skippedObjects() const { return m_skipped; }
 
     // A value as the script writes it between quotes, read with backslash escapes: quotes
@@ -95,20 +106,40 @@ private:
         bool bit = false;
         bool single = false; // FLOAT: its text has six digits, which loads back another value
     };
+    // The settings an object was made under, which the server keeps with it.
+    struct MadeUnder
+    {
+        bool keepsSqlMode = true; // not views
+        QByteArray sqlMode;
+        QByteArray timeZone; // events only
+        QByteArray characterSetClient;
+        QByteArray collationConnection;
+        QByteArray collationDatabase; // empty for views, which keep none
+    };
 
     void writeHeader();
     void writeTrailer();
-    void writeTable(const QString &table);
-    void writeRows(const QString &table);
+    void writeSequences();
+    void writeTable(const QString &table, bool versioned);
+    void writeRows(const QString &table, bool versioned);
     void writeViews();
     void writeBlocks(const QString &kind);
-    void writeBlock(const QString &kind, const QString &name, const QString &definition,
-        const QString &sqlMode, const QString &timeZone);
+    void writeBlock(const QString &kind, const QString &name, QByteArrayView definition,
+        const MadeUnder &settings);
+    // The statements that give the loading session an object's settings, and that take them
+    // back afterwards.
+    QString madeUnder(const MadeUnder &settings) const;
+    QString afterMadeUnder(const MadeUnder &settings) const;
     QStringList names(const QString &sql);
     QList<Column> insertableColumns(const QString &table);
-    // The row of a SHOW CREATE statement; empty (and the object noted as skipped) when the
-    // server refuses it while the session stays up.
-    QStringList showCreate(const QString &kind, const QString &name);
+    // The row start and row end columns of a system-versioned table whose history the server
+    // takes back in; empty when it cannot.
+    QStringList historyColumns(const QString &table);
+    // The row of a SHOW CREATE statement, each value as the server's bytes: UTF-8 for tables
+    // and sequences, the character set of the client that made it for the other objects.
+    // Empty (and the object noted as skipped) when the server refuses it while the session
+    // stays up.
+    QList<QByteArray> showCreate(const QString &kind, const QString &name);
 
     void append(const QString &text) { m_buffer += text.toUtf8(); }
     void append(QByteArrayView bytes) { m_buffer.append(bytes); }
@@ -124,4 +155,6 @@ private:
     std::function<void(const QString &)> m_progress;
     QStringList m_skipped;
     QByteArray m_buffer;
+    QByteArray m_databaseCollation;
+    std::optional<bool> m_historyInsertable;
 };

@@ -34,7 +34,7 @@ void drop(Connection &server, const QString &name)
 // Runs a script file with the server's own client, as a user restores a dump: no --force, so
 // the first failing statement fails the load.
 QString loadWithClient(
-    const QString &database, const QString &file, const QString &initCommand = {})
+    const QString &database, const QString &file, const QStringList &options = {})
 {
     QProcess client;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -45,8 +45,7 @@ QString loadWithClient(
         QStringLiteral("--host=") + TestServer::host(),
         QStringLiteral("--port=") + QString::number(TestServer::port()),
         QStringLiteral("--user=") + TestServer::user() };
-    if (!initCommand.isEmpty())
-        arguments.append(QStringLiteral("--init-command=") + initCommand);
+    arguments.append(options);
     arguments.append(database);
     client.start(QStringLiteral("mariadb"), arguments);
     if (!client.waitForFinished(120000))
@@ -65,54 +64,83 @@ QStringList column(Connection &connection, const QString &sql)
 }
 
 // Everything a restore must bring back, as comparable text: each object's definition (and
-// the SQL mode and time zone it was made under), each table's checksum and row count.
+// the SQL mode, time zone and character sets it was made under), each sequence's state, each
+// table's checksum, and a versioned table's count of rows with its history. The database's
+// own name, which a definition names in a sequence call, reads as "db".
 QStringList snapshot(Connection &connection, const QString &database)
 {
     const QString schema = quoteLiteral(connection, database);
     QStringList facts;
+    const auto fact = [&](const QString &subject, const QString &value) {
+        facts.append(subject + QStringLiteral(": ")
+            + QString(value).replace(quoteIdentifier(database) + u'.', QStringLiteral("`db`.")));
+    };
     const auto show = [&](const QString &kind, const QString &name, QList<int> columns) {
         const Row row = connection
                             .query(QStringLiteral("SHOW CREATE ") + kind + QStringLiteral(" ")
                                 + quoteQualifiedName(database, name))
                             .rows.first();
         for (const int index : columns)
-            facts.append(kind + QStringLiteral(" ") + name + QStringLiteral(": ")
-                + row.at(index).toString());
+            fact(kind + QStringLiteral(" ") + name, row.at(index).toString());
     };
-    for (const QString &table :
+    const auto first = [&](const QString &sql) {
+        const Row row = connection.query(sql).rows.first();
+        QStringList values;
+        for (const QVariant &value : row)
+            values.append(value.toString());
+        return values.join(u'/');
+    };
+    for (const QString &sequence :
         column(connection,
             QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ")
-                + schema + QStringLiteral(" AND TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"))) {
+                + schema + QStringLiteral(" AND TABLE_TYPE = 'SEQUENCE' ORDER BY TABLE_NAME"))) {
+        show(QStringLiteral("SEQUENCE"), sequence, { 1 });
+        fact(QStringLiteral("state ") + sequence,
+            first(QStringLiteral("SELECT next_not_cached_value, cycle_count FROM ")
+                + quoteQualifiedName(database, sequence)));
+    }
+    const ResultSet tables = connection.query(
+        QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE "
+                       "TABLE_SCHEMA = ")
+        + schema
+        + QStringLiteral(
+            " AND TABLE_TYPE IN ('BASE TABLE', 'SYSTEM VERSIONED') ORDER BY TABLE_NAME"));
+    for (const Row &row : tables.rows) {
+        const QString table = row.at(0).toString();
         show(QStringLiteral("TABLE"), table, { 1 });
         const Row sum = connection
                             .query(QStringLiteral("CHECKSUM TABLE ")
                                 + quoteQualifiedName(database, table) + QStringLiteral(" EXTENDED"))
                             .rows.first();
-        facts.append(
-            QStringLiteral("checksum ") + table + QStringLiteral(": ") + sum.at(1).toString());
+        fact(QStringLiteral("checksum ") + table, sum.at(1).toString());
+        if (row.at(1).toString() == u"SYSTEM VERSIONED") {
+            fact(QStringLiteral("with history ") + table,
+                first(QStringLiteral("SELECT COUNT(*) FROM ") + quoteQualifiedName(database, table)
+                    + QStringLiteral(" FOR SYSTEM_TIME ALL")));
+        }
     }
     for (const QString &view : column(connection,
              QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ")
                  + schema + QStringLiteral(" ORDER BY TABLE_NAME")))
-        show(QStringLiteral("VIEW"), view, { 1 });
+        show(QStringLiteral("VIEW"), view, { 1, 2, 3 });
     for (const QString &kind : { QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION") }) {
         for (const QString &routine : column(connection,
                  QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
                                 "ROUTINE_SCHEMA = ")
                      + schema + QStringLiteral(" AND ROUTINE_TYPE = '") + kind
                      + QStringLiteral("' ORDER BY ROUTINE_NAME")))
-            show(kind, routine, { 1, 2 });
+            show(kind, routine, { 1, 2, 3, 4, 5 });
     }
     for (const QString &trigger : column(connection,
              QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
                             "TRIGGER_SCHEMA = ")
                  + schema + QStringLiteral(" ORDER BY TRIGGER_NAME")))
-        show(QStringLiteral("TRIGGER"), trigger, { 1, 2 });
+        show(QStringLiteral("TRIGGER"), trigger, { 1, 2, 3, 4, 5 });
     for (const QString &event :
         column(connection,
             QStringLiteral("SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = ")
                 + schema + QStringLiteral(" ORDER BY EVENT_NAME")))
-        show(QStringLiteral("EVENT"), event, { 1, 2, 3 });
+        show(QStringLiteral("EVENT"), event, { 1, 2, 3, 4, 5, 6 });
     return facts;
 }
 
@@ -183,6 +211,76 @@ void loadHostile(Connection &source)
         source.executeDirect(sql);
 }
 
+// Sequences, one cached and one that has gone round once, and a table whose key is drawn
+// from one of them (and sorts before it).
+void loadSequences(Connection &source)
+{
+    for (const char *sql : {
+             "CREATE SEQUENCE `s_plain`",
+             "CREATE SEQUENCE `s_stepped` START WITH 100 MINVALUE 100 MAXVALUE 110 INCREMENT BY 5 "
+             "NOCACHE CYCLE",
+             "CREATE TABLE `numbered` (`id` INT NOT NULL DEFAULT (NEXTVAL(`s_plain`)) PRIMARY KEY, "
+             "`note` VARCHAR(10))",
+             "INSERT INTO `numbered` (`note`) VALUES ('a'), ('b')",
+             "SELECT NEXTVAL(`s_stepped`), NEXTVAL(`s_stepped`), NEXTVAL(`s_stepped`), "
+             "NEXTVAL(`s_stepped`), NEXTVAL(`s_stepped`)",
+         })
+        source.executeDirect(QString::fromLatin1(sql));
+}
+
+// Objects sent by a latin1 client, one of each kind, some with a non-ASCII byte in their
+// text; then the database's default changes, so the objects' database collation is no
+// longer the database's.
+void loadLatin1Objects(const QString &database, const QTemporaryDir &folder)
+{
+    const QByteArray e = "\xe9";
+    const QByteArray text = "CREATE FUNCTION `made_latin1`() RETURNS VARCHAR(100) DETERMINISTIC "
+                            "RETURN CONCAT(CHARSET('x'),' ',COLLATION('x'));\n"
+                            "CREATE FUNCTION `accented`() RETURNS VARCHAR(10) DETERMINISTIC "
+                            "RETURN 'caf"
+        + e
+        + "';\n"
+          "CREATE TABLE `words` (`w` VARCHAR(10)) CHARACTER SET latin1;\n"
+          "CREATE VIEW `latin1_view` AS SELECT 'caf"
+        + e
+        + "' AS `word`, CHARSET('x') AS `cs`;\n"
+          "CREATE TRIGGER `latin1_trigger` BEFORE INSERT ON `words` FOR EACH ROW "
+          "SET NEW.`w` = CONCAT(NEW.`w`, '"
+        + e
+        + "');\n"
+          "CREATE EVENT `latin1_event` ON SCHEDULE EVERY 1 DAY STARTS '2030-01-01 00:00:00' "
+          "DISABLE DO INSERT INTO `words` VALUES ('"
+        + e
+        + "');\n"
+          "ALTER DATABASE CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;\n";
+    QFile script(folder.filePath(QStringLiteral("latin1.sql")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(text);
+    script.close();
+    QCOMPARE(loadWithClient(
+                 database, script.fileName(), { QStringLiteral("--default-character-set=latin1") }),
+        QString());
+}
+
+// A table versioned without naming its period columns and one that names them, each with
+// history rows.
+void loadHistory(Connection &source)
+{
+    for (const char *sql : {
+             "CREATE TABLE `kept` (`id` INT PRIMARY KEY, `v` VARCHAR(10)) WITH SYSTEM VERSIONING",
+             "INSERT INTO `kept` VALUES (1, 'a')",
+             "UPDATE `kept` SET `v` = 'b'",
+             "UPDATE `kept` SET `v` = 'c'",
+             "UPDATE `kept` SET `v` = 'd'",
+             "CREATE TABLE `stamped` (`id` INT, `rs` TIMESTAMP(6) GENERATED ALWAYS AS ROW START, "
+             "`re` TIMESTAMP(6) GENERATED ALWAYS AS ROW END, PERIOD FOR SYSTEM_TIME (`rs`, `re`)) "
+             "WITH SYSTEM VERSIONING",
+             "INSERT INTO `stamped` (`id`) VALUES (1), (2)",
+             "DELETE FROM `stamped` WHERE `id` = 1",
+         })
+        source.executeDirect(QString::fromLatin1(sql));
+}
+
 DumpHeader fixedHeader()
 {
     return { QStringLiteral("Vexa Admin for MariaDB [Linux]"), QStringLiteral("MariaDB - 10.11"),
@@ -248,6 +346,7 @@ private slots:
     void scriptText();
     void roundTrip_data();
     void roundTrip();
+    void historyLeftOutIsReported();
     void unreadableObjectIsReportedAndLeftOut();
     void refusedOutputFailsAndRestoresTheSession();
     void quotedText_data();
@@ -291,13 +390,20 @@ void tst_DumpWriter::scriptText_data()
                                         "%1`t` (`id`, `name`) VALUES ('2', NULL);\r\n"
                                         "COMMIT;\r\n"
                                         "ALTER TABLE `t` ENABLE KEYS;\r\n");
-    const QString procedure = QStringLiteral("\r\nDROP PROCEDURE IF EXISTS `p`;\r\n"
-                                             "SET @OLD_OBJECT_SQL_MODE=@@SQL_MODE, SQL_MODE='';\r\n"
-                                             "DELIMITER $$\r\n"
-                                             "CREATE DEFINER=%1 PROCEDURE `p`()\n"
-                                             "SELECT 1 $$\r\n"
-                                             "DELIMITER ;\r\n"
-                                             "SET SQL_MODE=@OLD_OBJECT_SQL_MODE;\r\n");
+    const QString procedure
+        = QStringLiteral("\r\nDROP PROCEDURE IF EXISTS `p`;\r\n"
+                         "SET @OLD_OBJECT_SQL_MODE=@@SQL_MODE, SQL_MODE='';\r\n"
+                         "SET @OLD_OBJECT_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT, "
+                         "CHARACTER_SET_CLIENT='utf8mb4';\r\n"
+                         "SET @OLD_OBJECT_COLLATION_CONNECTION=@@COLLATION_CONNECTION, "
+                         "COLLATION_CONNECTION='utf8mb4_general_ci';\r\n"
+                         "DELIMITER $$\r\n"
+                         "CREATE DEFINER=%1 PROCEDURE `p`()\n"
+                         "SELECT 1 $$\r\n"
+                         "DELIMITER ;\r\n"
+                         "SET SQL_MODE=@OLD_OBJECT_SQL_MODE;\r\n"
+                         "SET CHARACTER_SET_CLIENT=@OLD_OBJECT_CHARACTER_SET_CLIENT;\r\n"
+                         "SET COLLATION_CONNECTION=@OLD_OBJECT_COLLATION_CONNECTION;\r\n");
     const QString definer = QStringLiteral("`vexa_test`@`127.0.0.1`");
 
     DumpChoices nothing;
@@ -360,28 +466,88 @@ void tst_DumpWriter::scriptText()
 
 void tst_DumpWriter::roundTrip_data()
 {
-    QTest::addColumn<bool>("sample");
-    QTest::newRow("sample shop") << true;
-    QTest::newRow("hostile names and values") << false;
+    QTest::addColumn<QString>("fixture");
+    // Statements whose results must match on both sides, beyond the snapshot.
+    QTest::addColumn<QStringList>("checks");
+    // Lines the script holds.
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("sample shop") << QStringLiteral("sample") << QStringList() << QStringList();
+    QTest::newRow("hostile names and values")
+        << QStringLiteral("hostile")
+        << QStringList { QStringLiteral("SELECT CONCAT(`hidden`, '/', HEX(`it's \"text\"`)) FROM "
+                                        "`odd``name;\nDROP TABLE x` WHERE `id` = 0") }
+        << QStringList();
+    QTest::newRow("sequences and a key drawn from one")
+        << QStringLiteral("sequences")
+        << QStringList { QStringLiteral("SELECT NEXTVAL(`s_stepped`)"),
+               QStringLiteral("SELECT GROUP_CONCAT(`id`, `note` ORDER BY `id`) FROM `numbered`") }
+        << QStringList { QStringLiteral("DROP SEQUENCE IF EXISTS `s_plain`;"),
+               QStringLiteral("SELECT SETVAL(`s_plain`, 1001, 0);"),
+               QStringLiteral("SELECT SETVAL(`s_stepped`, 110, 0, 1);"),
+               QStringLiteral("  `id` int(11) NOT NULL DEFAULT nextval(`s_plain`),") };
+    QTest::newRow("objects made by a latin1 client")
+        << QStringLiteral("latin1")
+        << QStringList { QStringLiteral("SELECT `made_latin1`(), HEX(`accented`())"),
+               QStringLiteral("SELECT HEX(`word`), `cs` FROM `latin1_view`") }
+        << QStringList { QStringLiteral(
+                             "SET @OLD_OBJECT_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT, "
+                             "CHARACTER_SET_CLIENT='latin1';"),
+               QStringLiteral("SET @OLD_OBJECT_COLLATION_CONNECTION=@@COLLATION_CONNECTION, "
+                              "COLLATION_CONNECTION='latin1_swedish_ci';"),
+               QStringLiteral("ALTER DATABASE COLLATE 'latin1_swedish_ci';"),
+               QStringLiteral("EXECUTE OLD_OBJECT_STATEMENT;") };
+    QTest::newRow("system-versioned tables with history")
+        << QStringLiteral("history")
+        << QStringList { QStringLiteral(
+                             "SELECT GROUP_CONCAT(`id`, `v`, UNIX_TIMESTAMP(`row_start`), "
+                             "UNIX_TIMESTAMP(`row_end`) ORDER BY `row_start`) FROM `kept` "
+                             "FOR SYSTEM_TIME ALL"),
+               QStringLiteral("SELECT GROUP_CONCAT(`id`, UNIX_TIMESTAMP(`rs`), "
+                              "UNIX_TIMESTAMP(`re`) ORDER BY `id`) FROM `stamped` "
+                              "FOR SYSTEM_TIME ALL") }
+        << QStringList { QStringLiteral("SET @OLD_SYSTEM_VERSIONING_INSERT_HISTORY="
+                                        "@@SYSTEM_VERSIONING_INSERT_HISTORY, "
+                                        "SYSTEM_VERSIONING_INSERT_HISTORY=1;"),
+               QStringLiteral(
+                   "SET SYSTEM_VERSIONING_INSERT_HISTORY=@OLD_SYSTEM_VERSIONING_INSERT_HISTORY;") };
 }
 
 // Dump, load into an empty database with the mariadb client (in another time zone), and
 // find the same objects, the same definitions and modes, and the same rows.
 void tst_DumpWriter::roundTrip()
 {
-    QFETCH(bool, sample);
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, checks);
+    QFETCH(QStringList, lines);
     QTemporaryDir folder;
     drop(*m_server, sourceName);
-    if (sample) {
+    if (fixture == u"sample") {
         loadSample(sourceName, folder);
-        if (QTest::currentTestFailed())
-            return;
     } else {
         recreate(*m_server, sourceName, QStringLiteral(" CHARACTER SET latin1"));
         auto source = TestServer::connect(sourceName);
-        loadHostile(*source);
+        if (fixture == u"hostile")
+            loadHostile(*source);
+        else if (fixture == u"sequences")
+            loadSequences(*source);
+        else if (fixture == u"latin1")
+            loadLatin1Objects(sourceName, folder);
+        else
+            loadHistory(*source);
     }
-    recreate(*m_server, targetName, QStringLiteral(" CHARACTER SET latin1"));
+    if (QTest::currentTestFailed())
+        return;
+    // The target is made as the source's database is, as a restore makes it.
+    const Row defaults = m_server
+                             ->query(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME, "
+                                                    "DEFAULT_COLLATION_NAME FROM "
+                                                    "information_schema.SCHEMATA WHERE "
+                                                    "SCHEMA_NAME = ")
+                                 + quoteLiteral(*m_server, sourceName))
+                             .rows.first();
+    recreate(*m_server, targetName,
+        QStringLiteral(" CHARACTER SET ") + defaults.at(0).toString() + QStringLiteral(" COLLATE ")
+            + defaults.at(1).toString());
 
     auto session = TestServer::connect(sourceName);
     // A session whose own settings would spoil what it reads.
@@ -390,6 +556,13 @@ void tst_DumpWriter::roundTrip()
     QStringList skipped;
     const QByteArray script = dump(*session, sourceName, DumpChoices(), &skipped);
     QCOMPARE(skipped, QStringList());
+    QList<QByteArray> scriptLines = script.split('\n');
+    for (QByteArray &line : scriptLines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    for (const QString &line : std::as_const(lines))
+        QVERIFY2(scriptLines.contains(line.toUtf8()), qPrintable(line));
     // The session is handed back as it came.
     const Row settings = session
                              ->query(QStringLiteral("SELECT @@character_set_client, "
@@ -406,26 +579,49 @@ void tst_DumpWriter::roundTrip()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(script);
     file.close();
-    QCOMPARE(
-        loadWithClient(targetName, file.fileName(), QStringLiteral("SET time_zone = '+09:00'")),
+    QCOMPARE(loadWithClient(targetName, file.fileName(),
+                 { QStringLiteral("--init-command=SET time_zone = '+09:00'") }),
         QString());
 
     auto target = TestServer::connect(targetName);
     auto source = TestServer::connect(sourceName);
     QCOMPARE(snapshot(*target, targetName), snapshot(*source, sourceName));
-    if (!sample) {
+    for (const QString &check : std::as_const(checks))
+        QCOMPARE(column(*target, check), column(*source, check));
+    if (fixture == u"hostile") {
         // The trigger still works as made: without strict mode it cuts the text.
         target->executeDirect(QStringLiteral("SET sql_mode = 'STRICT_ALL_TABLES'"));
         target->executeDirect(QStringLiteral("INSERT INTO `short` VALUES ('ab')"));
         QCOMPARE(column(*target, QStringLiteral("SELECT `code` FROM `short`")),
             QStringList { QStringLiteral("ab") });
-        QCOMPARE(column(*target,
-                     QStringLiteral("SELECT CONCAT(`hidden`, '/', HEX(`it's \"text\"`)) FROM "
-                                    "`odd``name;\nDROP TABLE x` WHERE `id` = 0")),
-            column(*source,
-                QStringLiteral("SELECT CONCAT(`hidden`, '/', HEX(`it's \"text\"`)) FROM "
-                               "`odd``name;\nDROP TABLE x` WHERE `id` = 0")));
     }
+    if (fixture == u"sequences") {
+        // The loaded table draws its keys from the loaded sequence.
+        target->executeDirect(QStringLiteral("INSERT INTO `numbered` (`note`) VALUES ('c')"));
+        QCOMPARE(column(*target, QStringLiteral("SELECT MAX(`id`) FROM `numbered`")),
+            QStringList { QStringLiteral("1001") });
+    }
+}
+
+// History that the server cannot take back in (a table versioned by transaction) is named
+// among the left-out objects; the table and its current rows are still in the script.
+void tst_DumpWriter::historyLeftOutIsReported()
+{
+    recreate(*m_server, smallName);
+    auto session = TestServer::connect(smallName);
+    session->executeDirect(QStringLiteral(
+        "CREATE TABLE `by_transaction` (`id` INT, `rs` BIGINT UNSIGNED GENERATED ALWAYS AS ROW "
+        "START, `re` BIGINT UNSIGNED GENERATED ALWAYS AS ROW END, PERIOD FOR SYSTEM_TIME "
+        "(`rs`, `re`)) ENGINE=InnoDB WITH SYSTEM VERSIONING"));
+    session->executeDirect(QStringLiteral("INSERT INTO `by_transaction` (`id`) VALUES (1)"));
+    session->executeDirect(QStringLiteral("UPDATE `by_transaction` SET `id` = 2"));
+    QStringList skipped;
+    const QString script = QString::fromUtf8(dump(*session, smallName, DumpChoices(), &skipped));
+    QCOMPARE(skipped,
+        QStringList {
+            QStringLiteral("TABLE `vexa_dump_small`.`by_transaction` FOR SYSTEM_TIME ALL") });
+    QVERIFY(script.contains(QStringLiteral("INSERT INTO `by_transaction` (`id`) VALUES ('2');")));
+    QVERIFY(!script.contains(QStringLiteral("SYSTEM_VERSIONING_INSERT_HISTORY")));
 }
 
 // An account that may run a routine but not read its body gets no definition for it: the
