@@ -354,7 +354,7 @@ void TestScriptWorker::cancelStopsTheRunningStatementOnTheServer_data()
     const QString update = QStringLiteral("UPDATE worker_items SET a=a+10000 WHERE SLEEP(1)=0");
     QTest::newRow("update of InnoDB rows")
         << false << update + QStringLiteral(";\nINSERT INTO worker_marker VALUES (2);\n") << update
-        << QStringLiteral("Running statement 1 of 2: ") + update << QStringLiteral("<none>")
+        << QStringLiteral("Running statement 1 of 2: ") + update << QString()
         << QStringLiteral("Script cancelled: 0 of 2 statements ran; the server stopped statement "
                           "1, which left no change on transactional tables (InnoDB)");
 }
