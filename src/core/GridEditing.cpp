@@ -747,6 +747,7 @@ bool GridEditor::commit(
         return false;
     }
     setCommitControls(false);
+    m_insideUserTransaction = written.insideUserTransaction;
 
     // The rows are on the server now: whatever fails from here on must not read as a failed
     // commit. The session stays: a script page may still have its own work open in it.

@@ -354,6 +354,9 @@ public:
     // failure there shows "commit_ok_falha_reconexao": the rows are on the
     // server, and true is returned.
     bool commit(const std::function<void()> &reopen, const std::function<void()> &afterwards = {});
+    // Whether the last commit that reached the server wrote inside a transaction the user had
+    // open on the session (WrittenRows::insideUserTransaction): the user's COMMIT keeps it.
+    bool committedInsideUserTransaction() const { return m_insideUserTransaction; }
 
     // Before the query's result goes away: the text of an open cell editor is put into the
     // row first (refused: false, the editor left open); with cached edits or a changed row
@@ -391,4 +394,5 @@ private:
     QList<int> m_cellDelegateColumns;
     // The selection model whose current cell is followed already.
     QPointer<QItemSelectionModel> m_watchedSelection;
+    bool m_insideUserTransaction = false;
 };

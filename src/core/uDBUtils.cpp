@@ -5,6 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
@@ -165,6 +166,12 @@ void TSQLThread::runScript()
 bool ExecutaSQLThread(const QString &text, bool playSound, bool runInCaller)
 {
     const RunMark mark;
+    // The wrapper ends whatever transaction the session holds (START TRANSACTION commits it;
+    // SQLite's reconnect drops it): one the user opened in a script page is ended only if the
+    // user agrees, else nothing is sent.
+    if (Conexao && Conexao->autoCommit() && sessionInTransaction(*Conexao)
+        && !Dialogs::confirm(u"transacao_usuario_aberta_confirmar"))
+        return false;
     bool succeeded = false;
     QString errorMessage;
     {

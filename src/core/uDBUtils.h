@@ -19,6 +19,10 @@ class ScriptProcessor;
 // reach `Conexao` meanwhile. runInCaller true: everything runs in the calling thread.
 // playSound: a beep when the run succeeded.
 //
+// A transaction the user opened on `Conexao` (a script page's START TRANSACTION) would be ended
+// by the wrapper: the run first asks "transacao_usuario_aberta_confirmar" (Yes/No) and, on No,
+// sends nothing and returns false without an error box.
+//
 // Returns true when every statement ran and the commit succeeded. Call it from the UI
 // thread only, one run at a time.
 bool ExecutaSQLThread(const QString &text, bool playSound, bool runInCaller);

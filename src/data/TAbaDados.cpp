@@ -203,6 +203,10 @@ TAbaDados::TAbaDados(QWidget *parent)
     lbLinhasTotal = new QLabel(QStringLiteral("000000"), Panel20);
     lbLinhasTotal->setObjectName(QStringLiteral("lbLinhasTotal"));
     counter->addWidget(lbLinhasTotal);
+    lbUserTransaction = new QLabel(Panel20);
+    lbUserTransaction->setObjectName(QStringLiteral("lbUserTransaction"));
+    lbUserTransaction->setVisible(false);
+    counter->addWidget(lbUserTransaction);
     counter->addStretch(1);
     cbLimitarRegistros = new QCheckBox(Panel20);
     cbLimitarRegistros->setObjectName(QStringLiteral("cbLimitarRegistros"));
@@ -303,6 +307,7 @@ void TAbaDados::applyTexts()
     LabelLT->setText(textOf(u"total_de_reg"));
     cbLimitarRegistros->setText(textOf(u"Limitar"));
     Label4->setText(textOf(u"reg_por_pg"));
+    lbUserTransaction->setText(textOf(u"dados_gravados_transacao_usuario"));
     btPaginaPrimeira->setToolTip(textOf(u"pagina_primeira"));
     btPaginaAnterior->setToolTip(textOf(u"pagina_anterior"));
     btPaginaProxima->setToolTip(textOf(u"pagina_proxima"));

@@ -218,6 +218,8 @@ public:
     QWidget *PainelLimite = nullptr;
     QLabel *LabelLT = nullptr;
     QLabel *lbLinhasTotal = nullptr;
+    // Shown after a commit that wrote inside the transaction the user has open on the session.
+    QLabel *lbUserTransaction = nullptr;
     QCheckBox *cbLimitarRegistros = nullptr;
     QLabel *Label4 = nullptr;
     QLineEdit *edLimiteReg = nullptr; // rows per page

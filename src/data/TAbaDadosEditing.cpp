@@ -181,7 +181,14 @@ bool TAbaDados::commitPendingEdits()
         LabelLT->setText(textOf(u"total_de_reg"));
         lbLinhasTotal->setText(TotalRegistros(object, TipoBanco, shownDatabase()));
     };
-    return m_editor->commit(reopen, recount);
+    const bool committed = m_editor->commit(reopen, recount);
+    if (committed) {
+        // The user's own transaction took the changes: they last only if the user commits it.
+        const bool inside = m_editor->committedInsideUserTransaction();
+        lbUserTransaction->setText(textOf(u"dados_gravados_transacao_usuario"));
+        lbUserTransaction->setVisible(inside);
+    }
+    return committed;
 }
 
 void TAbaDados::dsDadosStateChange()

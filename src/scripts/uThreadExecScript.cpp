@@ -5,13 +5,13 @@
 #include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/Dialogs.h"
 #include "scripts/ScriptRunReport.h"
 #include "core/ApplicationTitle.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,6 +32,19 @@ QPointer<TfThreadExecScripts> fThreadExecScripts;
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
+
+// The server's error for a statement that KILL QUERY ended (ER_QUERY_INTERRUPTED).
+constexpr int queryInterrupted = 1317;
+
+// The start of a statement for the progress label: its first line, cut short.
+QString statementHead(const QString &text)
+{
+    constexpr qsizetype shown = 60;
+    QString head = text.trimmed().section(u'\n', 0, 0).trimmed();
+    if (head.size() > shown)
+        head = head.left(shown) + QStringLiteral("...");
+    return head;
+}
 
 // Engines whose session survives a script as it is; the others are reconnected after it.
 bool keepsSessionAfterScript()
@@ -86,7 +99,18 @@ void TMinhaThread::setFreeOnTerminate(bool on)
 
 void TMinhaThread::requestStop()
 {
+    m_stopAsked.store(true);
     requestInterruption();
+}
+
+bool TMinhaThread::cancelStatement()
+{
+    const quint64 session = m_sessionId.load();
+    if (session == 0 || !Conexao)
+        return false;
+    // Conexao's settings are only read here; the worker, which uses the session, does not
+    // change them.
+    return cancelRunningStatement(*Conexao, session);
 }
 
 void TMinhaThread::run()
@@ -159,11 +183,21 @@ void TMinhaThread::Execute()
 
             runStatements();
 
-            // A stopped run says where it stopped, whatever the statements before did.
-            const QString outcome = stopRequested()
-                ? textOf("script_cancelado_em")
-                      .arg(QString::number(Contador), QString::number(m_statementCount))
-                : textOf(LogScript.isEmpty() ? "dtred_9" : "dtred_8");
+            // A stopped run says where it stopped, whatever the statements before did: after
+            // which statement, or which one the server stopped half way.
+            QString outcome;
+            if (m_interrupted >= 0)
+                outcome
+                    = textOf("script_cancelado_interrompida")
+                          .arg(QString::number(m_interrupted), QString::number(m_statementCount),
+                              QString::number(m_interrupted + 1));
+            else if (stopRequested())
+                outcome = textOf("script_cancelado_em")
+                              .arg(QString::number(Contador), QString::number(m_statementCount));
+            else
+                outcome = textOf(LogScript.isEmpty() ? "dtred_9" : "dtred_8");
+            if (stopRequested())
+                StopOutcome = outcome;
             const QString summary = u' ' + outcome + u' ';
             LogScript = scriptSummary(summary);
             Synchronize(&TMinhaThread::MostraLogScript);
@@ -231,16 +265,36 @@ void TMinhaThread::runStatements()
     const std::unique_ptr<ScriptSplitter> source = ProcessadorScript->splitter();
     ScriptStatement statement;
     while (Contador < m_statementCount && !stopRequested() && source->next(statement)) {
+        // The label names the statement before it runs: a long one shows what the wait is.
+        m_runningStatement = statementHead(statement.text);
+        Synchronize(&TMinhaThread::AtualizaProgresso);
+        m_sessionId.store(serverSessionId(*Conexao));
+        if (stopRequested()) {
+            m_sessionId.store(0);
+            break;
+        }
         try {
             runStatement(statement, Contador);
+            m_sessionId.store(0);
+        } catch (const SqlError &error) {
+            m_sessionId.store(0);
+            if (stopRequested() && error.code() == queryInterrupted) {
+                // Cancel stopped it on the server: not a failure of the script.
+                m_interrupted = Contador;
+                break;
+            }
+            LogScript = scriptFailureReport(qint64(Contador) + 1, statement.text,
+                exceptionMessage(std::current_exception()), textOf("dtred_6"), textOf("dtred_7"));
+            Synchronize(&TMinhaThread::MostraLogScript);
         } catch (...) {
+            m_sessionId.store(0);
             LogScript = scriptFailureReport(qint64(Contador) + 1, statement.text,
                 exceptionMessage(std::current_exception()), textOf("dtred_6"), textOf("dtred_7"));
             Synchronize(&TMinhaThread::MostraLogScript);
         }
-        Synchronize(&TMinhaThread::AtualizaProgresso);
         ++Contador;
     }
+    Synchronize(&TMinhaThread::AtualizaProgresso);
 }
 
 void TMinhaThread::runStatement(const ScriptStatement &statement, qsizetype index)
@@ -283,7 +337,13 @@ void TMinhaThread::AtualizaProgresso()
         form->setProgressNormal();
         form->ProgressBar1->setMaximum(
             int(qMin<qint64>(m_statementCount, std::numeric_limits<int>::max())));
-        form->Label1->setText(textOf("dtred_12"));
+        // Which statement runs now; once the last has run, the phase's own text.
+        if (Contador < m_statementCount)
+            form->Label1->setText(textOf("script_executando_instrucao")
+                                      .arg(QString::number(Contador + 1),
+                                          QString::number(m_statementCount), m_runningStatement));
+        else
+            form->Label1->setText(textOf("dtred_12"));
         form->ProgressBar1->setValue(Contador);
         break;
     case 4:
@@ -309,6 +369,8 @@ void TMinhaThread::MostraLogScript()
     TfThreadExecScripts *form = m_form.data();
     if (!form)
         return;
+    if (!StopOutcome.isEmpty())
+        form->StopOutcome = StopOutcome;
     form->Memo1->append(LogScript);
     form->Memo1->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
 }
@@ -431,15 +493,18 @@ void TfThreadExecScripts::BitBtn1Click()
     if (TMinhaThread *worker = ThreadScript.data()) {
         if (!worker->isRunning() && !worker->isFinished())
             worker->start();
-        worker->requestStop();
     }
-    // Lets the worker's pending steps through; no click or key can come in meanwhile.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The report below says what ran, so the worker must have ended first; its steps on this
+    // thread run meanwhile.
+    waitForWorker();
     setProgressNormal();
     ProgressBar1->setValue(ProgressBar1->maximum());
     setProgressError(true);
     Label1->setText(textOf("dtred_4"));
-    Dialogs::messageBoxText(textOf("dtred_5"), applicationTitle(), QMessageBox::Information);
+    QString report = textOf("dtred_5");
+    if (!StopOutcome.isEmpty())
+        report += crlf + crlf + StopOutcome;
+    Dialogs::messageBoxText(report, applicationTitle(), QMessageBox::Information);
 }
 
 void TfThreadExecScripts::FormClose()
@@ -468,10 +533,16 @@ void TfThreadExecScripts::waitForWorker()
     if (!worker)
         return;
     if (worker->isRunning()) {
-        // Closing while the worker runs means stopping it: it finishes the statement in
-        // progress, writes its summary and ends. Its steps on this thread keep running
-        // through the loop below; clicks and keys wait.
+        // Closing while the worker runs means stopping it: the server stops the statement
+        // in progress (or, where it cannot, the worker finishes it), the worker starts no
+        // other, writes its summary and ends. Its steps on this thread keep running through
+        // the loop below; clicks and keys wait.
         worker->requestStop();
+        try {
+            worker->cancelStatement();
+        } catch (const std::exception &) {
+            // The worker still stops after its statement; its summary says where.
+        }
         BitBtn1->setEnabled(false);
         Label1->setText(textOf("dtred_4") + QStringLiteral(" - ") + textOf("dtred_1"));
         QEventLoop loop;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
+
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -39,15 +41,21 @@ public:
     // The worker deletes itself (later, on the UI thread) once it has ended.
     void setFreeOnTerminate(bool on);
 
-    // Asks the worker to stop: it finishes the statement in progress and starts no other;
-    // it still writes its summary. Any thread, once the worker has been started (the request
-    // is the thread's interruption, which holds only while it runs).
+    // Asks the worker to start no other statement; it still writes its summary. Any thread,
+    // once the worker has been started (the request is the thread's interruption, which holds
+    // only while it runs). The statement in progress runs on unless cancelStatement() stops
+    // it on the server.
     void requestStop();
-    bool stopRequested() const { return isInterruptionRequested(); }
+    bool stopRequested() const { return m_stopAsked.load() || isInterruptionRequested(); }
+    // Asks the server to stop the statement in progress (cancelRunningStatement on the
+    // session the worker runs it on). UI thread, after requestStop(). False when there is
+    // nothing the server can stop; a failure of the second connection is thrown.
+    bool cancelStatement();
 
     qint32 Contador = 0; // index of the statement being run, from 0
     qint16 Fase = 0; // 1 preparing, 2 parsing, 3 running, 4 finished
     QString LogScript; // the report block last built
+    QString StopOutcome; // a stopped run's summary line: what ran, what was stopped
 
     // The worker's body; run() calls it on the worker thread.
     void Execute();
@@ -59,6 +67,9 @@ public:
 
     // The statements the counting pass found (the progress bar's maximum).
     qint64 statementCount() const { return m_statementCount; }
+    // The statement (from 0) that a cancel stopped on the server, -1 when none was: it failed
+    // after the stop was asked for, so the server ended it before it completed.
+    qint64 interruptedStatement() const { return m_interrupted; }
 
 protected:
     void run() override;
@@ -76,15 +87,25 @@ private:
     const QString m_caption; // of the failure box, read on the UI thread
     QMetaObject::Connection m_freeOnTerminate;
     qint64 m_statementCount = 0;
+    qint64 m_interrupted = -1;
+    QString m_runningStatement; // the start of the statement in progress, for the label
+    // The server's id of the session while a statement runs on it, else 0; read by
+    // cancelStatement() on the UI thread.
+    std::atomic<quint64> m_sessionId { 0 };
+    // Set before cancelStatement() reads m_sessionId, and read by the worker after it stored
+    // the id: either the cancel finds the statement's session or the worker starts no statement.
+    std::atomic<bool> m_stopAsked { false };
 };
 
 // The modal progress dialog of a script run: the phase, a progress bar, the report of the
 // failed statements and one button that cancels the run or, once it has ended, closes the
 // dialog. Showing it starts the worker.
 //
-// The dialog does not close before its worker has ended: closing while the worker runs asks
-// it to stop after its current statement and waits for that (the worker's steps on the UI
-// thread still run meanwhile). Whoever frees the dialog may therefore use `Conexao` and
+// The dialog does not close before its worker has ended: cancelling or closing while the
+// worker runs stops the statement in progress on the server (KILL QUERY from a second
+// connection), asks the worker to start no other and waits for it to end (the worker's steps
+// on the UI thread still run meanwhile); the cancel box then says which statements ran and
+// which one the server stopped. Whoever frees the dialog may therefore use `Conexao` and
 // `ProcessadorScript` again at once.
 class TfThreadExecScripts : public QDialog
 {
@@ -105,6 +126,10 @@ public:
 
     // Whether the bar is shown in its red error state.
     bool progressInErrorState() const { return m_barError; }
+
+    // Set by the worker's summary step when the run was stopped: the line the cancel box adds
+    // to its text.
+    QString StopOutcome;
 
     QPointer<TMinhaThread> ThreadScript;
 

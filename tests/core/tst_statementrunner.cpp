@@ -3,9 +3,11 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/SessionControl.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
 
+#include "support/GeneralLog.h"
 #include "support/TestServer.h"
 
 #include <QLineEdit>
@@ -29,6 +31,8 @@ private slots:
     void wrapperScriptPerEngine();
     void runsInsideTransaction_data();
     void runsInsideTransaction();
+    void userTransactionEndsOnlyWhenTheUserAgrees_data();
+    void userTransactionEndsOnlyWhenTheUserAgrees();
     void workerRunWaitsAndHoldsBackUserInput();
     void failureWithoutConnectionIsReported();
     void sqliteRunsAsOneTransaction_data();
@@ -196,6 +200,53 @@ void TstStatementRunner::runsInsideTransaction()
             qPrintable(shown.first().text));
     }
     QCOMPARE(tableRows(), rowsAfter);
+    checkDefaultTransactionSettings();
+}
+
+// A transaction the user opened on the session (a script page's START TRANSACTION) would be
+// committed by the wrapper's own START TRANSACTION: the run asks first, and on No sends
+// nothing at all.
+void TstStatementRunner::userTransactionEndsOnlyWhenTheUserAgrees_data()
+{
+    QTest::addColumn<bool>("inCaller");
+    QTest::addColumn<bool>("agree");
+
+    QTest::newRow("declined, in caller") << true << false;
+    QTest::newRow("declined, on the worker") << false << false;
+    QTest::newRow("agreed, in caller") << true << true;
+}
+
+void TstStatementRunner::userTransactionEndsOnlyWhenTheUserAgrees()
+{
+    REQUIRE_TEST_SERVER();
+    QFETCH(bool, inCaller);
+    QFETCH(bool, agree);
+    const auto monitor = TestServer::connect();
+    const GeneralLog log(*monitor);
+
+    Conexao->executeDirect(QStringLiteral("START TRANSACTION"));
+    Conexao->executeDirect(QStringLiteral("INSERT INTO runner_rows (v) VALUES ('user')"));
+    DialogSeamTesting::queueButton(agree ? QMessageBox::Yes : QMessageBox::No);
+    const bool ran = ExecutaSQLThread(
+        QStringLiteral("INSERT INTO runner_rows (v) VALUES ('wrapped')"), false, inCaller);
+    QCOMPARE(ran, agree);
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().text.startsWith(u"transacao_usuario_aberta_confirmar|"),
+        qPrintable(shown.first().text));
+
+    const QStringList sent = log.queries(serverSessionId(*Conexao));
+    if (agree) {
+        // Committed with the user's consent, the wrapped statement with it.
+        QCOMPARE(tableRows(), QStringList({ "user", "wrapped" }));
+        QVERIFY(!sessionInTransaction(*Conexao));
+    } else {
+        QCOMPARE(sent,
+            QStringList({ "START TRANSACTION", "INSERT INTO runner_rows (v) VALUES ('user')" }));
+        QCOMPARE(tableRows(), QStringList());
+        QVERIFY(sessionInTransaction(*Conexao));
+        Conexao->executeDirect(QStringLiteral("ROLLBACK"));
+    }
     checkDefaultTransactionSettings();
 }
 

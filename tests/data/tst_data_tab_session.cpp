@@ -123,7 +123,8 @@ void TestDataTabSession::initTestCase()
                        u"conf_exc_dados_tabela_banco=Empty %1 of %2?\n"
                        u"sucesso_excluir_tabela=%1 emptied.\n"
                        u"atencao=Warning\n"
-                       u"objeto_nao_selecionavel=%1 is not in the box.\n");
+                       u"objeto_nao_selecionavel=%1 is not in the box.\n"
+                       u"dados_gravados_transacao_usuario=Written inside the open transaction.\n");
     installLanguageLookup();
 }
 
@@ -255,13 +256,22 @@ void TestDataTabSession::aScriptSessionOutlivesTheDataTab()
     QCOMPARE(scalar(session, QStringLiteral("SELECT count(*) FROM scratch")), QStringLiteral("2"));
     QCOMPARE(scalar(session, QStringLiteral("SELECT v FROM script_side")),
         QStringLiteral("uncommitted"));
-    if (action != u"commit") {
-        // Still the script's own transaction: nobody else sees its row yet.
-        QCOMPARE(scalar(session, QStringLiteral("SELECT @@in_transaction")), QStringLiteral("1"));
-        auto other = TestServer::connect(windowDatabase);
-        QCOMPARE(
-            scalar(*other, QStringLiteral("SELECT v FROM script_side")), QStringLiteral("before"));
-    }
+    // Still the script's own transaction, a commit of the tab's edits included: nobody else
+    // sees its row yet, nor the edit the tab wrote inside it; the tab's status says where the
+    // edit went.
+    QCOMPARE(scalar(session, QStringLiteral("SELECT @@in_transaction")), QStringLiteral("1"));
+    auto other = TestServer::connect(windowDatabase);
+    QCOMPARE(scalar(*other, QStringLiteral("SELECT v FROM script_side")), QStringLiteral("before"));
+    const QString firstName
+        = QStringLiteral("SELECT name FROM %1.items WHERE id = 1").arg(windowDatabase);
+    QCOMPARE(scalar(*other, firstName), QStringLiteral("shown 1"));
+    const bool committed = action == u"commit";
+    QCOMPARE(scalar(session, firstName),
+        committed ? QStringLiteral("changed") : QStringLiteral("shown 1"));
+    QCOMPARE(m_tab->lbUserTransaction->isVisibleTo(m_tab), committed);
+    if (committed)
+        QCOMPARE(m_tab->lbUserTransaction->text(),
+            QStringLiteral("Written inside the open transaction."));
     session.executeDirect(QStringLiteral("ROLLBACK"));
 }
 

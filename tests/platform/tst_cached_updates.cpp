@@ -1,7 +1,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/UpdateResolver.h"
+#include "support/GeneralLog.h"
 #include "support/TestServer.h"
 
 #include <QTest>
@@ -184,6 +186,79 @@ private slots:
                                            " ORDER BY id")),
             QList<Row>({ { QStringLiteral("ann2"), QStringLiteral("a") },
                 { QStringLiteral("cy"), QStringLiteral("changed") } }));
+    }
+
+    // With the user's own transaction open on the session (a script page's START
+    // TRANSACTION), a commit of the cached edits neither commits nor rolls that transaction
+    // back: the edits go inside it under a savepoint, which a refused edit rolls back to, and
+    // nothing is on the server for anyone else until the user commits.
+    void userTransactionStaysOpenAndUncommitted_data()
+    {
+        QTest::addColumn<bool>("refused"); // the second edit breaks the unique name
+        QTest::addColumn<QList<Row>>("afterUserCommit"); // id, name, note
+
+        QTest::newRow("edits written")
+            << false
+            << QList<Row>({ { qlonglong(1), QStringLiteral("ann"), QStringLiteral("user") },
+                   { qlonglong(2), QStringLiteral("bobby"), QVariant() },
+                   { qlonglong(3), QStringLiteral("cy"), QStringLiteral("grid") } });
+        QTest::newRow("edit refused")
+            << true
+            << QList<Row>({ { qlonglong(1), QStringLiteral("ann"), QStringLiteral("user") },
+                   { qlonglong(2), QStringLiteral("bob"), QVariant() },
+                   { qlonglong(3), QStringLiteral("cy"), QStringLiteral("c") } });
+    }
+
+    void userTransactionStaysOpenAndUncommitted()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QList<Row>, afterUserCommit);
+        const auto monitor = TestServer::connect();
+        const GeneralLog log(*monitor);
+        const QString rowsSql = QStringLiteral("SELECT id, name, note FROM people ORDER BY id");
+        const QList<Row> before = serverRows(rowsSql);
+
+        run(QStringLiteral("START TRANSACTION"));
+        run(QStringLiteral("UPDATE people SET note = 'user' WHERE id = 1"));
+        QVERIFY(sessionInTransaction(*m_connection));
+        auto query = openQuery(QStringLiteral("people"), QStringLiteral("id"));
+        editRow(*query, 2, u"note", QStringLiteral("grid"));
+        editRow(*query, 1, u"name", refused ? QStringLiteral("ann") : QStringLiteral("bobby"));
+
+        bool failed = false;
+        try {
+            const WrittenRows written = applyUpdates(*query, *m_connection);
+            QVERIFY(written.insideUserTransaction);
+        } catch (const SqlError &error) {
+            failed = true;
+            QVERIFY2(error.serverMessage().contains(u"Duplicate"), qPrintable(error.message()));
+        }
+        QCOMPARE(failed, refused);
+        QCOMPARE(query->updatesPending(), refused);
+
+        // Still the user's transaction, still uncommitted: another session sees none of it.
+        QVERIFY(sessionInTransaction(*m_connection));
+        QCOMPARE(serverRows(rowsSql), before);
+        const QStringList sent = log.queries(serverSessionId(*m_connection));
+        const qsizetype start = sent.indexOf(QStringLiteral("START TRANSACTION"));
+        QVERIFY2(start >= 0, qPrintable(sent.join(u'\n')));
+        QStringList transactionControl;
+        for (const QString &sql : sent.mid(start + 1)) {
+            const QString head = sql.section(u' ', 0, 0).toUpper();
+            if (QStringList { "START", "BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE" }
+                    .contains(head))
+                transactionControl << sql;
+        }
+        QStringList expected { QStringLiteral("SAVEPOINT vexa_data_write") };
+        if (refused)
+            expected << QStringLiteral("ROLLBACK TO SAVEPOINT vexa_data_write");
+        expected << QStringLiteral("RELEASE SAVEPOINT vexa_data_write");
+        QCOMPARE(transactionControl, expected);
+
+        // The user's COMMIT keeps the user's own change and what the savepoint kept.
+        run(QStringLiteral("COMMIT"));
+        QVERIFY(!sessionInTransaction(*m_connection));
+        QCOMPARE(serverRows(rowsSql), afterUserCommit);
     }
 
     void rowGoneMeanwhileFailsTheCommit_data()

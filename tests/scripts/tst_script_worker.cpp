@@ -3,6 +3,8 @@
 #include "core/EditorWindows.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/SessionControl.h"
+#include "platform/db/SqlText.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/Dialogs.h"
 #include "scripts/ScriptRunReport.h"
@@ -84,8 +86,8 @@ private slots:
     void delimiterBlocksRunAndStayOnTheServer();
     void reportOfARun_data();
     void reportOfARun();
-    void cancelStopsAfterTheCurrentStatement_data();
-    void cancelStopsAfterTheCurrentStatement();
+    void cancelStopsTheRunningStatementOnTheServer_data();
+    void cancelStopsTheRunningStatementOnTheServer();
     void failureOutsideAStatementEndsTheRunInRed();
     void sqliteRunsTheWholeScriptAsOneText_data();
     void sqliteRunsTheWholeScriptAsOneText();
@@ -325,63 +327,108 @@ void TestScriptWorker::reportOfARun()
     checkAutoCommitOn();
 }
 
-void TestScriptWorker::cancelStopsAfterTheCurrentStatement_data()
+void TestScriptWorker::cancelStopsTheRunningStatementOnTheServer_data()
 {
     QTest::addColumn<bool>("escape");
-    QTest::newRow("cancel button") << false;
-    QTest::newRow("escape key") << true;
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("running"); // the statement cancelled while it runs
+    QTest::addColumn<QString>("label"); // the dialog's label meanwhile
+    QTest::addColumn<QString>("markers"); // worker_marker's ids afterwards
+    QTest::addColumn<QString>("outcome"); // the summary's line, also in the box
+
+    const QString sleeps = QStringLiteral("INSERT INTO worker_marker VALUES (1);\n"
+                                          "SELECT SLEEP(60);\n"
+                                          "INSERT INTO worker_marker VALUES (2);\n"
+                                          "SELECT SLEEP(60);\n"
+                                          "INSERT INTO worker_marker VALUES (3);\n");
+    const QString sleepStopped = QStringLiteral(
+        "Script cancelled: 1 of 5 statements ran; the server stopped statement 2, which left no "
+        "change on transactional tables (InnoDB)");
+    QTest::newRow("cancel button") << false << sleeps << QStringLiteral("SELECT SLEEP(60)")
+                                   << QStringLiteral("Running statement 2 of 5: SELECT SLEEP(60)")
+                                   << QStringLiteral("1") << sleepStopped;
+    QTest::newRow("escape key") << true << sleeps << QStringLiteral("SELECT SLEEP(60)")
+                                << QStringLiteral("Running statement 2 of 5: SELECT SLEEP(60)")
+                                << QStringLiteral("1") << sleepStopped;
+    // One SLEEP per row: the statement runs 5 s unless stopped, and InnoDB undoes what it did.
+    const QString update = QStringLiteral("UPDATE worker_items SET a=a+10000 WHERE SLEEP(1)=0");
+    QTest::newRow("update of InnoDB rows")
+        << false << update + QStringLiteral(";\nINSERT INTO worker_marker VALUES (2);\n") << update
+        << QStringLiteral("Running statement 1 of 2: ") + update << QString()
+        << QStringLiteral("Script cancelled: 0 of 2 statements ran; the server stopped statement "
+                          "1, which left no change on transactional tables (InnoDB)");
 }
 
-void TestScriptWorker::cancelStopsAfterTheCurrentStatement()
+void TestScriptWorker::cancelStopsTheRunningStatementOnTheServer()
 {
     QFETCH(bool, escape);
+    QFETCH(QString, script);
+    QFETCH(QString, running);
+    QFETCH(QString, label);
+    QFETCH(QString, markers);
+    QFETCH(QString, outcome);
 
-    Outcome outcome;
-    DialogSeamTesting::queueExec([&outcome, escape](QDialog &dialog) {
+    m_admin->executeDirect(QStringLiteral("CREATE TABLE worker_items (id INT PRIMARY KEY, a INT) "
+                                          "ENGINE=InnoDB"));
+    m_admin->executeDirect(
+        QStringLiteral("INSERT INTO worker_items VALUES (1, 1), (2, 2), (3, 3), (4, 4), (5, 5)"));
+    const quint64 session = serverSessionId(*Conexao);
+    QVERIFY(session != 0);
+    const QString runningCount
+        = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 AND "
+                         "INFO LIKE %2")
+              .arg(session)
+              .arg(quoteLiteral(running + u'%'));
+
+    Outcome seen;
+    QString labelWhileRunning;
+    bool inUse = false;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
         auto &form = static_cast<TfThreadExecScripts &>(dialog);
-        // The running phase shows after the first statement; the worker is in the first
-        // SLEEP then, for a second.
-        QTRY_COMPARE_WITH_TIMEOUT(form.Label1->text(), textOf("dtred_12"), 10000);
+        // The server's own process list says when the statement runs; QTRY spins the event
+        // loop, where the worker's steps run.
+        QTRY_COMPARE_WITH_TIMEOUT(scalar(*m_admin, runningCount), QStringLiteral("1"), 20000);
+        labelWhileRunning = form.Label1->text();
         QCOMPARE(form.BitBtn1->text(), QStringLiteral("Cancel"));
-        const bool inUse = Conexao->inUse();
+        inUse = Conexao->inUse();
         queueButton(QMessageBox::Ok);
         if (escape)
             QTest::keyClick(&form, Qt::Key_Escape);
         else
             form.BitBtn1->click();
         // The click came back only once the worker had ended; the dialog is still there.
-        outcome = readDialog(form);
-        outcome.workerEndedBeforeClose = !form.ThreadScript || form.ThreadScript->isFinished();
-        outcome.connectionInUse = inUse;
+        seen = readDialog(form);
+        seen.workerEndedBeforeClose = !form.ThreadScript || form.ThreadScript->isFinished();
         QVERIFY(!form.isVisible());
     });
     Conexao->setAutoCommit(false);
     ProcessadorScript->clear();
-    ProcessadorScript->setScript(QStringLiteral("INSERT INTO worker_marker VALUES (1);\n"
-                                                "SELECT SLEEP(1);\n"
-                                                "INSERT INTO worker_marker VALUES (2);\n"
-                                                "SELECT SLEEP(1);\n"
-                                                "INSERT INTO worker_marker VALUES (3);\n"));
+    ProcessadorScript->setScript(script);
     TfThreadExecScripts::executeModal(nullptr);
 
-    QVERIFY(outcome.workerEndedBeforeClose);
+    QCOMPARE(labelWhileRunning, label);
+    QVERIFY(seen.workerEndedBeforeClose);
     // The worker held the connection while it ran, and let go of it when it ended.
-    QVERIFY(outcome.connectionInUse);
+    QVERIFY(inUse);
     QVERIFY(!Conexao->inUse());
-    QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT GROUP_CONCAT(id) FROM worker_marker")),
-        QStringLiteral("1"));
-    // Cancelled: red bar, the button never offered to close, and the summary says where the
-    // run stopped, never that it finished.
-    QVERIFY(outcome.errorState);
-    QCOMPARE(outcome.button, QStringLiteral("Cancel"));
-    QVERIFY(outcome.label.startsWith(QStringLiteral("Cancelled")));
-    QCOMPARE(outcome.memo,
-        QStringLiteral("\r\n/*****************************************************/\r\n"
-                       "/* Script cancelled: stopped after 2 of 5 statements */\r\n"
-                       "/*****************************************************/\r\n"));
+    // Stopped on the server, not waited out: gone from its process list, no row changed by
+    // it, and nothing after it ran.
+    QTRY_COMPARE_WITH_TIMEOUT(scalar(*m_admin, runningCount), QStringLiteral("0"), 5000);
+    QCOMPARE(
+        scalar(*m_admin, QStringLiteral("SELECT GROUP_CONCAT(a ORDER BY id) FROM worker_items")),
+        QStringLiteral("1,2,3,4,5"));
+    QCOMPARE(
+        scalar(*m_admin, QStringLiteral("SELECT GROUP_CONCAT(id) FROM worker_marker")), markers);
+    // Cancelled: red bar, the button never offered to close, and the summary says which
+    // statements ran and which one the server stopped, never that the script finished.
+    QVERIFY(seen.errorState);
+    QCOMPARE(seen.button, QStringLiteral("Cancel"));
+    QVERIFY(seen.label.startsWith(QStringLiteral("Cancelled")));
+    QCOMPARE(seen.memo, scriptSummary(u' ' + outcome + u' '));
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 2); // the dialog, then the box
-    QCOMPARE(shown.at(1).text, QStringLiteral("The script run was cancelled by the user."));
+    QCOMPARE(shown.at(1).text,
+        QStringLiteral("The script run was cancelled by the user.\r\n\r\n") + outcome);
     checkAutoCommitOn();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Field.h"
+#include "SessionControl.h"
 #include "SqlError.h"
 #include "SqlText.h"
 
@@ -486,9 +487,16 @@ WrittenRows applyUpdates(Query &query, Connection &connection)
     const std::vector<ResolvedStatement> statements = resolveUpdates(updates, target);
 
     // With auto-commit on, the statements need a transaction of their own; with it off,
-    // the connection already runs one that commit() ends.
-    const bool ownTransaction = connection.autoCommit();
-    if (ownTransaction)
+    // the connection already runs one that commit() ends. A transaction the user opened on
+    // the session (a script page's START TRANSACTION) is not ours to end: a START TRANSACTION
+    // would commit it. The statements then go inside it under a savepoint, which undoes only
+    // them on a failure, and COMMIT stays with the user.
+    const bool insideUserTransaction = connection.autoCommit() && sessionInTransaction(connection);
+    const bool ownTransaction = connection.autoCommit() && !insideUserTransaction;
+    const QString savepoint = QStringLiteral("vexa_data_write");
+    if (insideUserTransaction)
+        connection.executeDirect(QStringLiteral("SAVEPOINT ") + savepoint);
+    else if (ownTransaction)
         connection.executeDirect(target.engineFamily == u"mysql"
                 ? QStringLiteral("START TRANSACTION")
                 : QStringLiteral("BEGIN"));
@@ -517,16 +525,22 @@ WrittenRows applyUpdates(Query &query, Connection &connection)
                 generated.push_back(
                     { statement.record, statement.generatedColumn, result.lastInsertId });
         }
-        if (ownTransaction)
+        if (insideUserTransaction)
+            connection.executeDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+        else if (ownTransaction)
             connection.executeDirect(QStringLiteral("COMMIT"));
         else
             connection.commit();
     } catch (...) {
         try {
-            if (ownTransaction)
+            if (insideUserTransaction) {
+                connection.executeDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+                connection.executeDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+            } else if (ownTransaction) {
                 connection.executeDirect(QStringLiteral("ROLLBACK"));
-            else
+            } else {
                 connection.rollback();
+            }
         } catch (const SqlError &) {
             // The first failure is the one worth reporting.
         }
@@ -540,6 +554,7 @@ WrittenRows applyUpdates(Query &query, Connection &connection)
 
     WrittenRows written;
     written.target = target;
+    written.insideUserTransaction = insideUserTransaction;
     for (const ResolvedStatement &statement : statements) {
         if (statement.kind == ResolvedStatement::Kind::Delete)
             continue;

@@ -100,6 +100,9 @@ struct WrittenRows
     };
     UpdateTarget target;
     std::vector<Written> rows;
+    // The changes went into a transaction the user had open on the session (under a
+    // savepoint, released): they are in the database once the user commits it.
+    bool insideUserTransaction = false;
 };
 
 // Applies every pending change of the query in one transaction: BEGIN, each statement
@@ -107,6 +110,9 @@ struct WrittenRows
 // cleared (Query::commitUpdates) and generated auto-increment values written into the
 // inserted rows. On any failure the transaction is rolled back, the cache is kept as it
 // was, and SqlError is thrown (an UPDATE or DELETE that matched no row says so).
+// When the user has a transaction of their own open on the session (sessionInTransaction),
+// it is neither committed nor rolled back: the statements run inside it under a savepoint,
+// released on success (the cache is cleared then), rolled back to on a failure.
 // Returns the rows written, for readBackWrittenRows().
 WrittenRows applyUpdates(Query &query, Connection &connection);
 

@@ -1,0 +1,54 @@
+#include "SessionControl.h"
+
+#include "Connection.h"
+
+#include <libpq-fe.h>
+#include <mysql.h>
+#include <sqlite3.h>
+
+bool sessionInTransaction(const Connection &connection)
+{
+    if (!connection.isConnected())
+        return false;
+    void *handle = connection.nativeHandle();
+    if (!handle)
+        return false;
+    const QString family = connection.engineFamily();
+    if (family == u"mysql") {
+        return (static_cast<MYSQL *>(handle)->server_status & SERVER_STATUS_IN_TRANS) != 0;
+    }
+    if (family == u"sqlite")
+        return sqlite3_get_autocommit(static_cast<sqlite3 *>(handle)) == 0;
+    if (family == u"postgresql") {
+        const PGTransactionStatusType status = PQtransactionStatus(static_cast<PGconn *>(handle));
+        return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+    }
+    return false;
+}
+
+quint64 serverSessionId(const Connection &connection)
+{
+    if (!connection.isConnected() || connection.engineFamily() != u"mysql")
+        return 0;
+    void *handle = connection.nativeHandle();
+    return handle ? quint64(mysql_thread_id(static_cast<MYSQL *>(handle))) : 0;
+}
+
+bool cancelRunningStatement(const Connection &settings, quint64 sessionId)
+{
+    if (sessionId == 0 || settings.engineFamily() != u"mysql")
+        return false;
+    Connection control;
+    control.setProtocol(settings.protocol());
+    control.setHostName(settings.hostName());
+    control.setPort(settings.port());
+    control.setUser(settings.user());
+    control.setPassword(settings.password());
+    control.setClientCharset(settings.clientCharset());
+    control.setProperties(settings.properties());
+    // No database: the session's own may be gone, and KILL needs none.
+    control.connect();
+    control.executeDirect(QStringLiteral("KILL QUERY ") + QString::number(sessionId));
+    control.disconnect();
+    return true;
+}

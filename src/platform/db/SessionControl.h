@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtGlobal>
+
+class Connection;
+
+// What the program asks of a session beside running statements on it: whether someone opened
+// a transaction on it, which session the server knows it as, and stopping the statement it is
+// running from outside.
+//
+// The program never commits or rolls back a transaction it did not open: before it opens one
+// of its own (START TRANSACTION, BEGIN) it asks sessionInTransaction(), because on MariaDB
+// and MySQL a START TRANSACTION silently commits whatever the session held open, typically a
+// script page's own START TRANSACTION. With the user's transaction open, the program writes
+// inside it under a savepoint and leaves COMMIT to the user, or it asks first.
+
+// Whether a transaction is open on the session now, from what the client library knows
+// without a round trip: the server status flags of the last answer on MariaDB/MySQL
+// (SERVER_STATUS_IN_TRANS), sqlite3_get_autocommit() on SQLite, the transaction status on
+// PostgreSQL. Firebird's driver always holds a transaction of its own: false. False when not
+// connected. Only the thread that uses the connection calls it.
+bool sessionInTransaction(const Connection &connection);
+
+// The server's id of the session (MariaDB/MySQL: the connection id that KILL takes), 0 when
+// the engine has none or the connection is not open. Only the thread that uses the connection
+// calls it; the id may then be handed to any thread.
+quint64 serverSessionId(const Connection &connection);
+
+// Stops the statement that session `sessionId` is running on the server of `settings`, from a
+// second, short-lived connection with the same settings (MariaDB/MySQL: KILL QUERY). The
+// session itself stays open; its statement ends with the server's "interrupted" error and,
+// on a transactional engine, leaves no change. Safe from any thread while another thread
+// waits on the statement, since `settings` is only read. Returns false when the engine has
+// no such stop or the id is unknown; throws SqlError when the second connection or the KILL
+// fails.
+bool cancelRunningStatement(const Connection &settings, quint64 sessionId);
