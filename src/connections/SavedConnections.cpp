@@ -148,14 +148,14 @@ bool sessionPasswordSaved()
 }
 
 bool registerCreatedDatabase(
-    Query &hosts, Connection &settings, const DatabaseRegistration &registration)
+    Query &hosts, Connection &settings, const DatabaseRegistration &registration, bool neverInClear)
 {
     const int row = hosts.isActive() ? hosts.recNo() : -1;
     const ControlsDisabled quiet(hosts);
     const SavedConnection identity { registration.name, registration.type };
     KeptPassword kept = keepPasswordOfAddedRow(settings, identity, registration.password);
     // Never in clear in the settings file: without a secret store, for this run only.
-    const bool sessionOnly = !kept.column.isEmpty();
+    const bool sessionOnly = neverInClear && !kept.column.isEmpty();
     if (sessionOnly) {
         keepPasswordForSession(identity, kept.column);
         kept.column.clear();

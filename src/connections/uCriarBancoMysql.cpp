@@ -207,7 +207,8 @@ void TfCriarBancoMysql::registerConnection()
     const bool sessionOnly = registerCreatedDatabase(*dm->tbHosts, *dm->dbVexaAdmin,
         { TipoConexao, database + u'@' + edHost->text(), edHost->text(), edPorta->text(),
             edLogin->text(), CheckBox2->isChecked() ? edSenha->text() : QString(),
-            cbCharset->currentText(), cbCollation->currentText(), database });
+            cbCharset->currentText(), cbCollation->currentText(), database },
+        true);
     if (sessionOnly)
         Dialogs::messageBox(u"dcmdb_senha_sessao", u"atencao", QMessageBox::Warning);
 }
