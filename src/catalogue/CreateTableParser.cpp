@@ -1,6 +1,7 @@
 #include "CreateTableParser.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -152,6 +153,10 @@ QList<KeyDefinition> parseKeyDefinitions(const QString &ddl)
 {
     QList<KeyDefinition> keys;
     const QString text = withLineFeeds(ddl);
+    static const QRegularExpression memoryEngine(
+        QStringLiteral(R"(^\)[^\n]*\bENGINE=(?:MEMORY|HEAP)\b)"),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    const bool engineIsMemory = memoryEngine.match(text).hasMatch();
     auto matches = keyLinePattern().globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
@@ -163,13 +168,31 @@ QList<KeyDefinition> parseKeyDefinitions(const QString &ddl)
         key.indiceUnico = kind == u"UNIQUE";
         key.campos = unquotedNames(match.capturedView(4));
         key.tipoIndice = match.captured(3);
-        if (key.tipoIndice.isEmpty()) {
-            auto options = keyOptionPattern().globalMatch(match.captured(5));
-            while (options.hasNext() && key.tipoIndice.isEmpty())
-                key.tipoIndice = options.next().captured(1);
+        QStringList kept;
+        auto options = keyOptionPattern().globalMatch(match.captured(5));
+        while (options.hasNext()) {
+            const QRegularExpressionMatch option = options.next();
+            if (option.hasCaptured(1)) {
+                if (key.tipoIndice.isEmpty())
+                    key.tipoIndice = option.captured(1);
+                continue;
+            }
+            const QString written = option.captured(0).trimmed();
+            if (written.startsWith(u"COMMENT", Qt::CaseInsensitive)
+                || written.startsWith(u"NOT", Qt::CaseInsensitive))
+                continue;
+            kept << written;
         }
+        key.opcoes = kept.join(u' ');
         if (kind == u"FULLTEXT" || kind == u"SPATIAL")
             key.tipoIndice = kind;
+        if (kind == u"PRIMARY") {
+            key.indiceUnico = true;
+            if (key.tipoIndice.isEmpty()) {
+                key.tipoIndice = engineIsMemory ? QStringLiteral("HASH") : QStringLiteral("BTREE");
+                key.tipoIndiceImplicito = true;
+            }
+        }
         keys.append(key);
     }
     return keys;

@@ -16,6 +16,11 @@ struct KeyDefinition
     bool indiceUnico = false; // the word before KEY is UNIQUE
     QString campos; // the column list, backticks removed: "a,b", "a(10)"
     QString tipoIndice; // BTREE, HASH, …; FULLTEXT or SPATIAL for such keys; else empty
+    // The key's other options as the text writes them, in its order, blank-separated:
+    // KEY_BLOCK_SIZE=…, WITH PARSER …, IGNORED, CLUSTERING=…; not USING, COMMENT or the
+    // default NOT IGNORED.
+    QString opcoes;
+    bool tipoIndiceImplicito = false; // tipoIndice is the engine's default, not written
 };
 
 // One FOREIGN KEY constraint.
@@ -29,8 +34,9 @@ struct ForeignKeyDefinition
     QString deleteTipo;
 };
 
-// The keys of the definition text, in text order. Key lines that carry a COMMENT, are
-// IGNORED or name a parser still count.
+// The keys of the definition text, in text order. PRIMARY counts as unique; without a USING
+// its index type is the engine's default (HASH for MEMORY, else BTREE). Key lines that carry a
+// COMMENT, are IGNORED or name a parser still count.
 QList<KeyDefinition> parseKeyDefinitions(const QString &ddl);
 // The foreign keys of the definition text, in text order.
 QList<ForeignKeyDefinition> parseForeignKeyDefinitions(const QString &ddl);

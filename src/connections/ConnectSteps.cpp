@@ -1,6 +1,7 @@
 #include "ConnectSteps.h"
 
 #include "ConnectionTypes.h"
+#include "SavedConnections.h"
 
 #include "core/uDBUtils.h"
 #include "core/uDados.h"
@@ -17,7 +18,10 @@
 QString savedConnectionPassword(const QString &name, const QString &type, const QString &column)
 {
     const QString stored = savedPassword(name, type);
-    return stored.isEmpty() ? column : stored;
+    if (!stored.isEmpty())
+        return stored;
+    const QString kept = sessionOnlyPassword({ name, type });
+    return kept.isEmpty() ? column : kept;
 }
 
 QString clientCharsetOf(const QString &saved)

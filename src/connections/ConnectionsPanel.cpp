@@ -458,6 +458,7 @@ void ConnectionsPanel::GridConexoesDblClick()
     const QString label = saved->asString(u"tipo");
     QString password
         = savedConnectionPassword(saved->asString(u"nome"), label, saved->asString(u"senha"));
+    setSessionPasswordSaved(!password.isEmpty());
     if (password.trimmed().isEmpty() && !label.contains(u"SQLite"))
         password = Dialogs::inputText(textOf("Senha"), textOf("digite_senha"), QString(), true)
                        .value_or(QString());
@@ -983,6 +984,8 @@ void ConnectionsPanel::btNbancoClick()
         dialog.edHost->setText(Conexao->hostName());
         dialog.edLogin->setText(Conexao->user());
         dialog.edSenha->setText(Conexao->password());
+        // The new connection keeps its password only where the source connection does.
+        dialog.CheckBox2->setChecked(sessionPasswordSaved());
         dialog.edPorta->setText(QString::number(Conexao->port()));
         dialog.cbCharset->setCurrentText(ConjCaracConexao);
         dialog.cbCharsetChange();
@@ -1001,8 +1004,14 @@ void ConnectionsPanel::btExcluirBancosClick()
     {
         const int row = mBancos->recNo();
         const ControlsDisabled quiet(*mBancos);
+        // The server's own databases are not offered: dropping one breaks the server.
+        static const QStringList systemDatabases { QStringLiteral("mysql"), QStringLiteral("sys"),
+            QStringLiteral("information_schema"), QStringLiteral("performance_schema") };
         for (int record = 0; record < mBancos->recordCount(); ++record) {
-            auto *item = new QListWidgetItem(mBancos->valueAt(record, 0).toString());
+            const QString name = mBancos->valueAt(record, 0).toString();
+            if (TipoBanco == u"mysql" && systemDatabases.contains(name, Qt::CaseInsensitive))
+                continue;
+            auto *item = new QListWidgetItem(name);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
             dialog.CheckListBox1->addItem(item);

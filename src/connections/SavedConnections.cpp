@@ -7,6 +7,7 @@
 #include "platform/os/SecretStore.h"
 #include "platform/ui/DataGrid.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
 #include <QScopeGuard>
@@ -106,13 +107,59 @@ KeptPassword keepPasswordOfAddedRow(
     return keepSavedPassword(identity, password);
 }
 
-void registerCreatedDatabase(
-    Query &hosts, Connection &settings, const DatabaseRegistration &registration)
+namespace {
+
+QHash<QString, QString> &sessionPasswords()
+{
+    static QHash<QString, QString> passwords;
+    return passwords;
+}
+
+QString sessionKey(const SavedConnection &identity)
+{
+    return identity.type + u'\n' + identity.name;
+}
+
+bool passwordSaved = false;
+
+} // namespace
+
+void keepPasswordForSession(const SavedConnection &identity, const QString &password)
+{
+    if (password.isEmpty())
+        sessionPasswords().remove(sessionKey(identity));
+    else
+        sessionPasswords().insert(sessionKey(identity), password);
+}
+
+QString sessionOnlyPassword(const SavedConnection &identity)
+{
+    return sessionPasswords().value(sessionKey(identity));
+}
+
+void setSessionPasswordSaved(bool saved)
+{
+    passwordSaved = saved;
+}
+
+bool sessionPasswordSaved()
+{
+    return passwordSaved;
+}
+
+bool registerCreatedDatabase(
+    Query &hosts, Connection &settings, const DatabaseRegistration &registration, bool neverInClear)
 {
     const int row = hosts.isActive() ? hosts.recNo() : -1;
     const ControlsDisabled quiet(hosts);
     const SavedConnection identity { registration.name, registration.type };
-    const KeptPassword kept = keepPasswordOfAddedRow(settings, identity, registration.password);
+    KeptPassword kept = keepPasswordOfAddedRow(settings, identity, registration.password);
+    // Never in clear in the settings file: without a secret store, for this run only.
+    const bool sessionOnly = neverInClear && !kept.column.isEmpty();
+    if (sessionOnly) {
+        keepPasswordForSession(identity, kept.column);
+        kept.column.clear();
+    }
     hosts.close();
     hosts.open();
     hosts.append();
@@ -135,4 +182,5 @@ void registerCreatedDatabase(
     hosts.open();
     if (row >= 0 && !hosts.isEmpty())
         hosts.moveTo(row);
+    return sessionOnly;
 }

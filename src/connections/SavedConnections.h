@@ -84,5 +84,18 @@ struct DatabaseRegistration
 // and put back on the row it showed before, its controls quiet meanwhile. The password goes
 // where keepPasswordOfAddedRow() puts it. A row the settings file refuses is not left half
 // entered.
-void registerCreatedDatabase(
-    Query &hosts, Connection &settings, const DatabaseRegistration &registration);
+// neverInClear: where no secret store takes the password, the settings file gets none: the
+// password is kept in memory for this run of the program only (sessionOnlyPassword), and the
+// result is true so that the dialog can say so. Otherwise the result is false.
+bool registerCreatedDatabase(Query &hosts, Connection &settings,
+    const DatabaseRegistration &registration, bool neverInClear = false);
+
+// Passwords kept in memory until the program ends, for connections whose password no secret
+// store took; empty when none is kept.
+void keepPasswordForSession(const SavedConnection &identity, const QString &password);
+QString sessionOnlyPassword(const SavedConnection &identity);
+
+// Whether the session's connection has its password saved with it (the user chose so): a
+// connection the create-database dialog registers follows that choice.
+void setSessionPasswordSaved(bool saved);
+bool sessionPasswordSaved();

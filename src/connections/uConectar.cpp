@@ -735,6 +735,7 @@ void TfConectar::btConectarClick()
         }
         waitForServer(*Conexao, [] { Conexao->connect(); });
         startServerSession(family);
+        setSessionPasswordSaved(CheckBox1->isChecked() && !password.isEmpty());
         wait.restore();
         Dialogs::messageBox(u"dcon_c1", u"mensagem", QMessageBox::Information);
         TipoBanco = family;

@@ -204,10 +204,13 @@ void TfCriarBancoMysql::registerConnection()
     if (!dm)
         return;
     const QString database = edNome->text().trimmed();
-    registerCreatedDatabase(*dm->tbHosts, *dm->dbVexaAdmin,
+    const bool sessionOnly = registerCreatedDatabase(*dm->tbHosts, *dm->dbVexaAdmin,
         { TipoConexao, database + u'@' + edHost->text(), edHost->text(), edPorta->text(),
             edLogin->text(), CheckBox2->isChecked() ? edSenha->text() : QString(),
-            cbCharset->currentText(), cbCollation->currentText(), database });
+            cbCharset->currentText(), cbCollation->currentText(), database },
+        true);
+    if (sessionOnly)
+        Dialogs::messageBox(u"dcmdb_senha_sessao", u"atencao", QMessageBox::Warning);
 }
 
 void TfCriarBancoMysql::BitBtn2Click()

@@ -106,6 +106,11 @@ void TfInsEditarUsuariosMariaDB::buildWindow()
     Grid1->verticalHeader()->hide();
     Grid1->setCheckBoxField(QStringLiteral("marca_novo"), yes, no);
     general->addWidget(Grid1, 1);
+    btMarcarTodos = make(new QPushButton(TabSheet1), "btMarcarTodos");
+    btMarcarTodos->setAutoDefault(false);
+    general->addWidget(btMarcarTodos, 0, Qt::AlignLeft);
+    connect(btMarcarTodos, &QPushButton::clicked, this,
+        &TfInsEditarUsuariosMariaDB::btMarcarTodosClick);
     PageControl1->addTab(TabSheet1, QString());
 
     TabSheet2 = make(new QWidget(PageControl1), "TabSheet2");
@@ -238,6 +243,7 @@ void TfInsEditarUsuariosMariaDB::FormShow()
     Label6->setText(textOf("duser_4"));
     mPrivilegios->setDisplayLabel(u"campo", textOf("duser_5"));
     btSalvar->setText(textOf("duser_6"));
+    btMarcarTodos->setText(textOf("duser_marcar_todos"));
     btCancelar->setText(textOf("duser_7"));
     PageControl1->setTabText(1, textOf("duser_8"));
     GroupBox2->setTitle(textOf("duser_9"));
@@ -303,11 +309,34 @@ void TfInsEditarUsuariosMariaDB::btSalvarClick()
     case AccountScript::Outcome::Script:
         break;
     }
+    // An account without a password lets anyone in who can reach the server as that name.
+    if (Modo != 'E' && Edit3->text().trimmed().isEmpty()
+        && !Dialogs::confirm(u"duser_senha_vazia", u"atencao"))
+        return;
     // A failure has had its box from the runner; everything stays as typed.
     if (!ExecutaSQLThread(saved.script, false, true))
         return;
     Dialogs::messageBox(u"duser_18", u"mensagem", QMessageBox::Information);
     done(QDialog::Accepted);
+}
+
+void TfInsEditarUsuariosMariaDB::tickAllPrivileges(bool on)
+{
+    if (mPrivilegios->isEditing())
+        mPrivilegios->post();
+    const int current = mPrivilegios->recNo();
+    for (int row = 0; row < mPrivilegios->recordCount(); ++row) {
+        mPrivilegios->moveTo(row);
+        mPrivilegios->edit();
+        mPrivilegios->setValue(u"marca_novo", on ? yes : no);
+        mPrivilegios->post();
+    }
+    mPrivilegios->moveTo(qMax(current, 0));
+}
+
+void TfInsEditarUsuariosMariaDB::btMarcarTodosClick()
+{
+    tickAllPrivileges(true);
 }
 
 void TfInsEditarUsuariosMariaDB::btCancelarClick()
@@ -342,6 +371,8 @@ bool runNewAccountEditor(const Dataset &users)
         return false;
     TfInsEditarUsuariosMariaDB dialog;
     dialog.fitPrivilegesTo(users);
+    // A new account starts with no global privilege: OK must not make a superuser.
+    dialog.tickAllPrivileges(false);
     dialog.Edit1->setText(QStringLiteral("new_user"));
     dialog.Edit2->setText(Conexao->hostName());
     dialog.Modo = 'I';

@@ -34,6 +34,9 @@ public:
     void FormShow();
     void btSalvarClick();
     void btCancelarClick();
+    // Ticks (or clears) every privilege of the list.
+    void tickAllPrivileges(bool on);
+    void btMarcarTodosClick();
     void FormClose();
 
     // Keeps only the privileges a server of these "mysql.user" columns has.
@@ -82,6 +85,7 @@ public:
     QLineEdit *Edit11 = nullptr;
     QWidget *Panel1 = nullptr;
     QPushButton *btSalvar = nullptr;
+    QPushButton *btMarcarTodos = nullptr; // ticks every privilege
     QPushButton *btCancelar = nullptr;
 
 protected:

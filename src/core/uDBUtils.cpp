@@ -70,6 +70,15 @@ TSQLThread::TSQLThread(const QString &text, QObject *parent)
     setStackSize(stackSize);
 }
 
+TSQLThread::TSQLThread(const QStringList &statements, QObject *parent)
+    : QThread(parent)
+    , m_statements(statements)
+    , m_wholeStatements(true)
+    , m_processor(std::make_unique<ScriptProcessor>(Conexao.get()))
+{
+    setStackSize(stackSize);
+}
+
 TSQLThread::~TSQLThread()
 {
     wait();
@@ -111,7 +120,10 @@ void TSQLThread::Execute()
     try {
         if (!Conexao)
             throw SqlError(QStringLiteral("no connection"));
-        runScript();
+        if (m_wholeStatements)
+            runStatements();
+        else
+            runScript();
         m_succeeded = true;
     } catch (...) {
         m_errorMessage = exceptionMessage(std::current_exception());
@@ -163,7 +175,40 @@ void TSQLThread::runScript()
     Conexao->commit();
 }
 
-bool ExecutaSQLThread(const QString &text, bool playSound, bool runInCaller)
+void TSQLThread::runStatements()
+{
+    const bool mysql = TipoBanco == u"mysql";
+    const bool sqlite = TipoBanco == u"sqlite";
+    if (sqlite)
+        Conexao->reconnect();
+    Conexao->setIsolation(Connection::Isolation::None);
+    if (!sqlite)
+        Conexao->setAutoCommit(false);
+    QStringList sent;
+    if (mysql)
+        sent << QStringLiteral("SET AUTOCOMMIT=OFF") << QStringLiteral("START TRANSACTION");
+    else if (TipoBanco == u"postgresql")
+        sent << QStringLiteral("BEGIN");
+    else if (sqlite)
+        sent << QStringLiteral("BEGIN TRANSACTION");
+    for (const QString &statement : std::as_const(m_statements)) {
+        QString whole = statement.trimmed();
+        if (whole.endsWith(u';'))
+            whole.chop(1);
+        if (!whole.trimmed().isEmpty())
+            sent << whole;
+    }
+    sent << QStringLiteral("COMMIT");
+    if (mysql)
+        sent << QStringLiteral("SET AUTOCOMMIT=ON");
+    for (const QString &statement : std::as_const(sent))
+        Conexao->executeDirect(statement);
+    Conexao->commit();
+}
+
+namespace {
+
+template<typename Work> bool runAndReport(const Work &work, bool playSound, bool runInCaller)
 {
     const RunMark mark;
     // The wrapper ends whatever transaction the session holds (START TRANSACTION commits it;
@@ -177,7 +222,7 @@ bool ExecutaSQLThread(const QString &text, bool playSound, bool runInCaller)
     {
         const DefaultTransactionSettings restoreOnEveryWayOut;
         WaitCursor waitCursor;
-        TSQLThread thread(text);
+        TSQLThread thread(work);
         if (runInCaller) {
             thread.Execute();
         } else {
@@ -200,4 +245,16 @@ bool ExecutaSQLThread(const QString &text, bool playSound, bool runInCaller)
     else if (playSound)
         QApplication::beep();
     return succeeded;
+}
+
+} // namespace
+
+bool ExecutaSQLThread(const QString &text, bool playSound, bool runInCaller)
+{
+    return runAndReport(text, playSound, runInCaller);
+}
+
+bool ExecutaSQLStatements(const QStringList &statements, bool playSound, bool runInCaller)
+{
+    return runAndReport(statements, playSound, runInCaller);
 }

@@ -27,6 +27,11 @@ class ScriptProcessor;
 // thread only, one run at a time.
 bool ExecutaSQLThread(const QString &text, bool playSound, bool runInCaller);
 
+// As ExecutaSQLThread, for statements the program generated: each is sent to the server as
+// the one statement it is (a closing ";" aside), never split again at the semicolons a
+// literal or a name of it may hold. No DELIMITER lines.
+bool ExecutaSQLStatements(const QStringList &statements, bool playSound, bool runInCaller);
+
 // Whether a run of ExecutaSQLThread is going on (for code that may be reached from the event
 // loop while a worker run waits, e.g. timers that read the server).
 bool statementRunInProgress();
@@ -42,6 +47,8 @@ public:
     static constexpr uint stackSize = 4 * 1024 * 1024;
 
     explicit TSQLThread(const QString &text, QObject *parent = nullptr);
+    // A run of whole statements (ExecutaSQLStatements).
+    explicit TSQLThread(const QStringList &statements, QObject *parent = nullptr);
     ~TSQLThread() override;
 
     // The run itself; called by run() on the worker thread or directly in caller mode.
@@ -62,8 +69,11 @@ protected:
 
 private:
     void runScript();
+    void runStatements();
 
     QString m_text;
+    QStringList m_statements;
+    bool m_wholeStatements = false;
     std::unique_ptr<ScriptProcessor> m_processor;
     bool m_succeeded = false;
     QString m_errorMessage;

@@ -1,5 +1,7 @@
 #include "ColumnSql.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString mysql = QStringLiteral("mysql");
@@ -19,9 +21,79 @@ bool isTextOrBlob(const QString &type)
         QLatin1StringView("TINYTEXT,TEXT,MEDIUMTEXT,LONGTEXT,TINYBLOB,BLOB,MEDIUMBLOB,LONGBLOB"));
 }
 
-// The auto increment or default part of a column that is not generated.
-QString defaultClause(const MySqlColumnForm &form, const MySqlTypeRules &rules)
+// A quoted text from its first to its last character: the quote doubled or escaped inside.
+bool isQuotedLiteral(QStringView text)
 {
+    if (text.size() < 2)
+        return false;
+    const QChar quote = text.front();
+    if ((quote != u'\'' && quote != u'"') || text.back() != quote)
+        return false;
+    for (qsizetype i = 1; i < text.size() - 1; ++i) {
+        const QChar c = text[i];
+        if (c == u'\\') {
+            ++i;
+            if (i >= text.size() - 1)
+                return false; // the closing quote itself escaped
+            continue;
+        }
+        if (c == quote) {
+            if (i + 1 >= text.size() - 1 || text[i + 1] != quote)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+// "(...)" whose first parenthesis closes at the last character, outside quoted texts.
+bool isParenthesised(QStringView text)
+{
+    if (text.size() < 2 || text.front() != u'(' || text.back() != u')')
+        return false;
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == u'\\')
+                ++i;
+            else if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"' || c == u'`')
+            quote = c;
+        else if (c == u'(')
+            ++depth;
+        else if (c == u')' && --depth == 0 && i != text.size() - 1)
+            return false;
+    }
+    return depth == 0 && quote.isNull();
+}
+
+bool readsAsDefaultSql(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    static const QRegularExpression number(
+        QStringLiteral(R"(^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?$)"));
+    static const QRegularExpression binary(
+        QStringLiteral(R"(^(?:[xX]'[0-9a-fA-F]*'|[bB]'[01]*'|0x[0-9a-fA-F]+|0b[01]+)$)"));
+    static const QRegularExpression keyword(
+        QStringLiteral(R"(^(?:NULL|TRUE|FALSE|CURRENT_TIMESTAMP|LOCALTIME|LOCALTIMESTAMP|NOW|)"
+                       R"(CURRENT_DATE|CURDATE|CURRENT_TIME|CURTIME|UTC_TIMESTAMP|UTC_DATE|)"
+                       R"(UTC_TIME|SYSDATE|CURRENT_USER|CURRENT_ROLE|USER|UUID|UUID_SHORT)"
+                       R"()(?:\s*\(\s*\d*\s*\))?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return number.match(text).hasMatch() || binary.match(text).hasMatch()
+        || keyword.match(text).hasMatch() || isQuotedLiteral(text) || isParenthesised(text);
+}
+
+// The auto increment or default part of a column that is not generated.
+QString defaultClause(
+    const MySqlColumnForm &form, const MySqlTypeRules &rules, BackslashMode backslashMode)
+{
+    const QString defaultValue = mySqlColumnDefault(form, backslashMode);
     if (rules.autoIncrement && form.autoIncrement)
         return QStringLiteral(" AUTO_INCREMENT");
     if (form.defaultValue.toUpper() == u"NULL")
@@ -30,15 +102,23 @@ QString defaultClause(const MySqlColumnForm &form, const MySqlTypeRules &rules)
         // The default as typed, then the update rule; alone when there is no default.
         QString clause = QStringLiteral("\r\n  ");
         if (!form.defaultValue.isEmpty())
-            clause += QStringLiteral("DEFAULT ") + form.defaultValue + u' ';
+            clause += QStringLiteral("DEFAULT ") + defaultValue + u' ';
         return clause + QStringLiteral("ON UPDATE CURRENT_TIMESTAMP");
     }
     if (!form.defaultValue.isEmpty())
-        return QStringLiteral("\r\n  DEFAULT ") + form.defaultValue;
+        return QStringLiteral("\r\n  DEFAULT ") + defaultValue;
     return QString();
 }
 
 } // namespace
+
+QString mySqlColumnDefault(const MySqlColumnForm &form, BackslashMode backslashMode)
+{
+    const QString &typed = form.defaultValue;
+    if (typed.isEmpty() || typed == form.loadedDefault || readsAsDefaultSql(typed))
+        return typed;
+    return quoteLiteral(typed, mysql, backslashMode);
+}
 
 MySqlTypeRules mySqlTypeRules(const QString &type)
 {
@@ -118,7 +198,7 @@ QString mySqlColumnStatement(const QString &schema, const QString &table, bool n
             + QStringLiteral(") ") + form.generation;
     } else {
         s += form.nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
-        s += defaultClause(form, rules);
+        s += defaultClause(form, rules, backslashMode);
     }
 
     if (form.invisible)
@@ -138,22 +218,34 @@ QString mySqlColumnStatement(const QString &schema, const QString &table, bool n
     return s;
 }
 
+QStringList mySqlColumnStatements(const QString &schema, const QString &table, bool newColumn,
+    const MySqlColumnForm &form, const OriginalValues &original, const QString &initialStatement,
+    BackslashMode backslashMode)
+{
+    const QString s = mySqlColumnStatement(schema, table, newColumn, form, original, backslashMode);
+    if (newColumn)
+        return { s };
+    if (s == initialStatement)
+        return {};
+    if (form.defaultValue.isEmpty() && form.generation.isEmpty() && !isTextOrBlob(form.type)
+        && !isTextOrBlob(original.value(QStringLiteral("tipo_campo"))))
+        return { QStringLiteral("ALTER TABLE ") + quoteQualifiedName(schema, table)
+                + QStringLiteral("\r\n \tALTER ")
+                + quoteIdentifier(original.value(QStringLiteral("nome_campo")))
+                + QStringLiteral(" DROP DEFAULT"),
+            s };
+    return { s };
+}
+
 QString GeraDDLCampoMySQL(const QString &schema, const QString &table, bool newColumn,
     const MySqlColumnForm &form, const OriginalValues &original, const QString &initialStatement,
     BackslashMode backslashMode)
 {
-    QString s = mySqlColumnStatement(schema, table, newColumn, form, original, backslashMode);
-    if (newColumn)
-        return s + u';';
-    if (s == initialStatement)
+    const QStringList statements = mySqlColumnStatements(
+        schema, table, newColumn, form, original, initialStatement, backslashMode);
+    if (statements.isEmpty())
         return QString();
-    if (form.defaultValue.isEmpty() && form.generation.isEmpty() && !isTextOrBlob(form.type)
-        && !isTextOrBlob(original.value(QStringLiteral("tipo_campo"))))
-        s = QStringLiteral("ALTER TABLE ") + quoteQualifiedName(schema, table)
-            + QStringLiteral("\r\n \tALTER ")
-            + quoteIdentifier(original.value(QStringLiteral("nome_campo")))
-            + QStringLiteral(" DROP DEFAULT; \r\n") + s;
-    return s + u';';
+    return statements.join(QStringLiteral("; \r\n")) + u';';
 }
 
 MySqlColumnType parseColumnType(const QString &columnType)

@@ -40,6 +40,9 @@ struct MySqlColumnForm
     bool nullable = true;
     bool autoIncrement = false;
     QString defaultValue; // SQL as typed: a string default carries its quotes
+    // The default as the editor loaded it (an existing column): written back as it stands
+    // while the box still shows it.
+    QString loadedDefault;
     bool onUpdate = false; // ON UPDATE CURRENT_TIMESTAMP
     QString comment;
     QString collation;
@@ -62,6 +65,18 @@ struct MySqlColumnForm
 // column takes neither nulls, default nor auto increment.
 QString mySqlColumnStatement(const QString &schema, const QString &table, bool newColumn,
     const MySqlColumnForm &form, const OriginalValues &original, BackslashMode backslashMode);
+
+// The default as it goes into the statement. A default that still equals the loaded one
+// goes as it stands. Any other text goes as typed when it reads as an SQL default (a number,
+// NULL, a quoted literal, a hex or bit literal, a parenthesised expression, or one of the
+// server's default keywords and functions such as CURRENT_TIMESTAMP(3)); otherwise it is
+// taken for the value itself and written as a literal of the backslash mode.
+QString mySqlColumnDefault(const MySqlColumnForm &form, BackslashMode backslashMode);
+
+// The statements of GeraDDLCampoMySQL, each without its closing ";", to be sent one by one.
+QStringList mySqlColumnStatements(const QString &schema, const QString &table, bool newColumn,
+    const MySqlColumnForm &form, const OriginalValues &original, const QString &initialStatement,
+    BackslashMode backslashMode);
 
 // The whole statement. A new column: its ADD COLUMN. An edited column (original holds
 // "nome_campo" and "tipo_campo"): empty when the statement equals `initialStatement` (the

@@ -253,8 +253,21 @@ bool DdlDialog::mayRun(const QString &, bool)
     return true;
 }
 
-bool DdlDialog::runStatement(const QString &statement, bool)
+QStringList DdlDialog::generatedStatements() const
 {
+    const QString statement = generate();
+    return statement.trimmed().isEmpty() ? QStringList() : QStringList { statement };
+}
+
+bool DdlDialog::runStatement(const QString &statement, bool generated)
+{
+    // A generated statement is sent as the one statement it is: a ";" typed into a field
+    // of the form stays inside its literal.
+    if (generated) {
+        const QStringList statements = generatedStatements();
+        if (!statements.isEmpty())
+            return ExecutaSQLStatements(statements, false, true);
+    }
     return ExecutaSQLThread(statement, false, true);
 }
 

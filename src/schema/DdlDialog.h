@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -65,6 +66,10 @@ public:
 
     // The statement for the current state of the form; empty when there is nothing to do.
     virtual QString generate() const = 0;
+    // The statements of generate(), each to be sent whole; empty: the generated text is a
+    // script for the statement runner (several statements an engine family writes with its
+    // own delimiters).
+    virtual QStringList generatedStatements() const;
 
     // Handlers of the frame.
     void TabSheet5Show();

@@ -118,6 +118,8 @@ QString keyClause(const KeyForm &form, BackslashMode backslashMode)
     if (!form.comment.isEmpty())
         clause += QStringLiteral(" COMMENT ")
             + quoteLiteral(form.comment, QStringLiteral("mysql"), backslashMode);
+    if (!form.options.trimmed().isEmpty())
+        clause += u' ' + form.options.trimmed();
     return clause;
 }
 

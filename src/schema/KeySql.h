@@ -40,6 +40,9 @@ struct KeyForm
     QString algorithm; // "", "BTREE", "HASH"
     QString comment;
     QList<KeyColumn> columns; // the ticked columns in their order
+    // What the form does not show, written back as loaded after the comment: the key's other
+    // options as SHOW CREATE TABLE writes them (KEY_BLOCK_SIZE=…, WITH PARSER …, IGNORED).
+    QString options;
 };
 
 // The values of a key as the editor loaded it: "nome", "tipo", "algoritmo", "comentario" and

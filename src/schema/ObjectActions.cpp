@@ -19,6 +19,7 @@
 #include "platform/ui/Guards.h"
 #include "core/OpenDocument.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -64,6 +65,85 @@ bool sessionHasCreateOrReplace()
     } catch (const SqlError &) {
         return false;
     }
+}
+
+// What the server stored with a routine, trigger or event of the database: its session
+// settings and its definer ("user@host"). Nothing read for a view, or when the catalogue
+// cannot tell (the edit script then runs under the session's settings).
+struct StoredWith
+{
+    ObjectModes modes;
+    QString definer;
+};
+
+StoredWith storedWith(SchemaObject object, const QString &database, const QString &name,
+    const QString &routineKind = {})
+{
+    StoredWith stored;
+    if (!Conexao || object == SchemaObject::View)
+        return stored;
+    Connection &connection = *Conexao;
+    QString where;
+    QString table;
+    switch (object) {
+    case SchemaObject::Routine:
+        table = u"ROUTINES"_qs;
+        where = u"ROUTINE_SCHEMA = %1 AND ROUTINE_NAME = %2 AND ROUTINE_TYPE = %3"_qs.arg(
+            quoteLiteral(connection, database), quoteLiteral(connection, name),
+            quoteLiteral(connection, routineKind.trimmed().toUpper()));
+        break;
+    case SchemaObject::Trigger:
+        table = u"TRIGGERS"_qs;
+        where = u"TRIGGER_SCHEMA = %1 AND TRIGGER_NAME = %2"_qs.arg(
+            quoteLiteral(connection, database), quoteLiteral(connection, name));
+        break;
+    case SchemaObject::Event:
+        table = u"EVENTS"_qs;
+        where = u"EVENT_SCHEMA = %1 AND EVENT_NAME = %2"_qs.arg(
+            quoteLiteral(connection, database), quoteLiteral(connection, name));
+        break;
+    case SchemaObject::View:
+        return stored;
+    }
+    try {
+        renewLostSession();
+        const ResultSet found = connection.query(
+            u"SELECT SQL_MODE, CHARACTER_SET_CLIENT, COLLATION_CONNECTION, DEFINER "
+            u"FROM information_schema."_qs
+            + table + u" WHERE "_qs + where);
+        if (found.rows.isEmpty())
+            return stored;
+        const Row &row = found.rows.first();
+        stored.modes.sqlMode = row.value(0).toString();
+        stored.modes.characterSetClient = row.value(1).toString();
+        stored.modes.collationConnection = row.value(2).toString();
+        stored.modes.read = true;
+        stored.definer = row.value(3).toString();
+    } catch (const SqlError &) {
+        // The script then runs under the session's settings, as typed.
+    }
+    return stored;
+}
+
+// Runs the statement under the object's settings, and puts the session's own back on every
+// way out. Throws SqlError.
+void runUnderModes(const ObjectModes &modes, const QString &statement)
+{
+    Connection &connection = *Conexao;
+    if (modes.isEmpty()) {
+        connection.executeDirect(statement);
+        return;
+    }
+    connection.executeDirect(sessionModesSaveStatement());
+    const auto restore = qScopeGuard([&] {
+        try {
+            connection.executeDirect(sessionModesRestoreStatement());
+        } catch (const SqlError &) {
+            // A lost session starts with the server's settings again.
+        }
+    });
+    connection.executeDirect(objectModesStatement(modes));
+    connection.executeDirect(statement);
 }
 
 } // namespace
@@ -169,8 +249,13 @@ void ObjectActions::edit(SchemaObject object)
     const QString name = text(list, what.nameColumn);
     const QString routineKind = object == SchemaObject::Routine ? text(list, u"tipo") : QString();
     const QString definition = definitionOf(object);
-    newScriptPage(objectEditScript(
-        object, definition, name, shownDatabase(), sessionHasCreateOrReplace(), routineKind));
+    const QString database = shownDatabase();
+    // The object is created again the way the server first read it: a body written under
+    // NO_BACKSLASH_ESCAPES or PIPES_AS_CONCAT means the same only under that mode.
+    const ObjectModes modes = storedWith(object, database, name, routineKind).modes;
+    newScriptPage(withObjectModes(objectEditScript(object, definition, name, database,
+                                      sessionHasCreateOrReplace(), routineKind),
+        modes));
 }
 
 QString ObjectActions::dropStatement(const Kind &what) const
@@ -403,8 +488,19 @@ void ObjectActions::comment(SchemaObject object)
     try {
         WaitCursor wait;
         renewLostSession();
-        Conexao->executeDirect(objectCommentStatement(
-            object, name, shownDatabase(), quoteLiteral(*Conexao, comment), routineKind));
+        const QString database = shownDatabase();
+        const StoredWith stored = storedWith(object, database, name, routineKind);
+        // ALTER EVENT makes the current account the definer unless it names the original.
+        // The literal is read under the object's sql_mode, not the session's.
+        const QString literal = stored.modes.isEmpty()
+            ? quoteLiteral(*Conexao, comment)
+            : quoteLiteral(comment, mysqlFamily,
+                stored.modes.sqlMode.contains(u"NO_BACKSLASH_ESCAPES", Qt::CaseInsensitive)
+                    ? BackslashMode::Ordinary
+                    : BackslashMode::Escape);
+        runUnderModes(stored.modes,
+            objectCommentStatement(object, name, database, literal, routineKind,
+                object == SchemaObject::Event ? definerClauseAccount(stored.definer) : QString()));
     } catch (const SqlError &error) {
         Dialogs::messageBoxText(error.message(), QString(), QMessageBox::Critical);
     }
@@ -454,10 +550,25 @@ void ObjectActions::rename(SchemaObject object, QStringView titleKey)
         return;
     }
     bool renamed = false;
-    {
+    if (object == SchemaObject::Event) {
+        try {
+            WaitCursor wait;
+            renewLostSession();
+            const QString database = shownDatabase();
+            const StoredWith stored = storedWith(object, database, oldName);
+            runUnderModes(stored.modes,
+                objectRenameStatement(
+                    object, oldName, *typed, database, definerClauseAccount(stored.definer)));
+            renamed = true;
+        } catch (const SqlError &error) {
+            Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
+        }
+        if (renamed)
+            QApplication::beep();
+    } else {
         WaitCursor wait;
-        renamed = ExecutaSQLThread(
-            objectRenameStatement(object, oldName, *typed, shownDatabase()), true, true);
+        renamed = ExecutaSQLStatements(
+            { objectRenameStatement(object, oldName, *typed, shownDatabase()) }, true, true);
     }
     if (renamed || object == SchemaObject::Event)
         page.refreshButton->click();

@@ -146,6 +146,69 @@ QString objectEditScript(SchemaObject kind, const QString &definition, const QSt
     return {};
 }
 
+namespace {
+
+const QString savedPrefix = QStringLiteral("@vexa_saved_");
+
+QString modeLiteral(const QString &value)
+{
+    return quoteLiteral(value, QStringLiteral("mysql"), BackslashMode::Escape);
+}
+
+} // namespace
+
+QString objectModesStatement(const ObjectModes &modes)
+{
+    QStringList settings;
+    if (modes.read)
+        settings << u"SESSION sql_mode = "_qs + modeLiteral(modes.sqlMode);
+    if (!modes.characterSetClient.isEmpty())
+        settings << u"SESSION character_set_client = "_qs + modeLiteral(modes.characterSetClient);
+    if (!modes.collationConnection.isEmpty())
+        settings << u"SESSION collation_connection = "_qs + modeLiteral(modes.collationConnection);
+    return settings.isEmpty() ? QString() : u"SET "_qs + settings.join(u", "_qs);
+}
+
+QString sessionModesSaveStatement()
+{
+    return u"SET "_qs + savedPrefix + u"sql_mode = @@SESSION.sql_mode, "_qs + savedPrefix
+        + u"character_set_client = @@SESSION.character_set_client, "_qs + savedPrefix
+        + u"collation_connection = @@SESSION.collation_connection"_qs;
+}
+
+QString sessionModesRestoreStatement()
+{
+    return u"SET SESSION sql_mode = "_qs + savedPrefix
+        + u"sql_mode, SESSION character_set_client = "_qs + savedPrefix
+        + u"character_set_client, SESSION collation_connection = "_qs + savedPrefix
+        + u"collation_connection"_qs;
+}
+
+QString withObjectModes(const QString &editScript, const ObjectModes &modes)
+{
+    const QString open = QStringLiteral("DELIMITER $$") + crlf;
+    const QString close = crlf + QStringLiteral("DELIMITER ;");
+    const qsizetype at = editScript.indexOf(open);
+    if (modes.isEmpty() || at < 0 || !editScript.endsWith(close))
+        return editScript;
+    const QString end = QStringLiteral(" $$") + crlf;
+    const QString body
+        = editScript.mid(at + open.size(), editScript.size() - close.size() - at - open.size());
+    return editScript.left(at) + open + sessionModesSaveStatement() + end
+        + objectModesStatement(modes) + end + body + crlf + sessionModesRestoreStatement()
+        + QStringLiteral(" $$") + close;
+}
+
+QString definerClauseAccount(const QString &definer)
+{
+    if (definer.isEmpty())
+        return {};
+    const qsizetype at = definer.lastIndexOf(u'@');
+    if (at < 0)
+        return quoteIdentifier(definer);
+    return quoteIdentifier(definer.left(at)) + u'@' + quoteIdentifier(definer.mid(at + 1));
+}
+
 QString objectDropStatement(SchemaObject kind, const QString &engineFamily, const QString &name,
     const QString &database, const QString &routineKind, const QString &detail)
 {
@@ -213,28 +276,30 @@ QString referencePageAddress(ReferencePage page, const QString &engineFamily)
 }
 
 QString objectCommentStatement(SchemaObject kind, const QString &name, const QString &database,
-    const QString &commentLiteral, const QString &routineKind)
+    const QString &commentLiteral, const QString &routineKind, const QString &definer)
 {
     QString word;
     if (kind == SchemaObject::Routine)
         word = routineWord(routineKind);
     else if (kind == SchemaObject::Event)
-        word = QStringLiteral("EVENT");
+        word = definer.isEmpty() ? QStringLiteral("EVENT")
+                                 : u"DEFINER="_qs + definer + QStringLiteral(" EVENT");
     else
         return {};
     return u"ALTER "_qs + word + u' ' + quoteQualifiedName(database, name) + u" COMMENT "_qs
         + commentLiteral;
 }
 
-QString objectRenameStatement(
-    SchemaObject kind, const QString &oldName, const QString &newName, const QString &database)
+QString objectRenameStatement(SchemaObject kind, const QString &oldName, const QString &newName,
+    const QString &database, const QString &definer)
 {
     const QString from = quoteQualifiedName(database, oldName);
     const QString to = quoteQualifiedName(database, newName);
     if (kind == SchemaObject::View)
         return u"RENAME TABLE "_qs + from + u" TO "_qs + to;
     if (kind == SchemaObject::Event)
-        return u"ALTER EVENT "_qs + from + u" RENAME TO "_qs + to;
+        return u"ALTER "_qs + (definer.isEmpty() ? QString() : u"DEFINER="_qs + definer + u' ')
+            + u"EVENT "_qs + from + u" RENAME TO "_qs + to;
     return {};
 }
 

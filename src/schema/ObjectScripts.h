@@ -38,6 +38,36 @@ bool serverHasCreateOrReplace(const QString &serverVersion);
 QString objectEditScript(SchemaObject kind, const QString &definition, const QString &name,
     const QString &database, bool createOrReplace, const QString &routineKind = {});
 
+// What the server stored with a routine, trigger or event besides its text: the session
+// settings it was created under.
+struct ObjectModes
+{
+    QString sqlMode;
+    QString characterSetClient;
+    QString collationConnection;
+    bool read = false; // the settings were read (an empty sql_mode is a mode too)
+
+    bool isEmpty() const { return !read; }
+};
+
+// The SET that gives the session the object's settings (those that are known), e.g.
+// "SET SESSION sql_mode = '…', SESSION character_set_client = 'utf8mb4', …".
+QString objectModesStatement(const ObjectModes &modes);
+// The SET that keeps the session's own settings in user variables, and the SET that puts them
+// back from there.
+QString sessionModesSaveStatement();
+QString sessionModesRestoreStatement();
+
+// An edit script (objectEditScript of a routine, trigger or event) that runs its statements
+// under the object's own settings: inside the DELIMITER frame, the session's settings are
+// kept, the object's set, and the session's put back after the last statement. A script
+// without the frame, or empty modes, is returned as it is.
+QString withObjectModes(const QString &editScript, const ObjectModes &modes);
+
+// An account as information_schema writes a definer ("user@host", split at the last "@") in
+// the form a DEFINER clause takes: `user`@`host`. Empty for an empty text.
+QString definerClauseAccount(const QString &definer);
+
 // One object's DROP statement with its semicolon, for the engine family. The name is quoted
 // for the family and, for "mysql", qualified with database. routineKind: "FUNCTION" or
 // "PROCEDURE" ("mysql" routines). detail: a PostgreSQL function's argument list, or a
@@ -64,14 +94,18 @@ QString referencePageAddress(ReferencePage page, const QString &engineFamily);
 // ALTER PROCEDURE or ALTER EVENT with the name qualified with database and the comment as
 // the literal given (quoted for the connection it goes on). The server keeps the object,
 // its definition and a routine's grants as they are. Views and triggers give an empty text.
+// definer: an event's account as definerClauseAccount writes it, kept with "ALTER DEFINER=…
+// EVENT" (the server would make the current account the definer otherwise); ignored for
+// routines, whose ALTER keeps theirs.
 QString objectCommentStatement(SchemaObject kind, const QString &name, const QString &database,
-    const QString &commentLiteral, const QString &routineKind = {});
+    const QString &commentLiteral, const QString &routineKind = {}, const QString &definer = {});
 
 // The statement that renames a view (RENAME TABLE) or an event (ALTER EVENT … RENAME TO) in
 // one step on the server, both names qualified with database. Routines and triggers give an
 // empty text: the server has no statement that renames them.
-QString objectRenameStatement(
-    SchemaObject kind, const QString &oldName, const QString &newName, const QString &database);
+// definer: an event's, as for objectCommentStatement.
+QString objectRenameStatement(SchemaObject kind, const QString &oldName, const QString &newName,
+    const QString &database, const QString &definer = {});
 
 // The CREATE that re-creates a routine under a new name: its definition as SHOW CREATE gives
 // it, with the name the server printed after FUNCTION or PROCEDURE made newName qualified

@@ -3,6 +3,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Result.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString clauseStart = QStringLiteral("\r\n  ");
@@ -133,6 +135,35 @@ QString GeraDDLOpcoesTabelaMySQL(const QString &schema, const QString &table,
         return QString();
     s.chop(1);
     return s + u';';
+}
+
+NumericOptionProblem checkNumericOptions(
+    const MySqlTableOptions &form, const OriginalValues &original)
+{
+    struct Option
+    {
+        const QString &value;
+        const char *entry;
+        const char *name;
+        quint64 largest;
+    };
+    const Option options[] = {
+        { form.autoIncrement, "auto_increment", "AUTO_INCREMENT", ~quint64(0) },
+        { form.avgRowLength, "avg_row_length", "AVG_ROW_LENGTH", 4294967295ULL },
+        { form.maxRows, "max_rows", "MAX_ROWS", ~quint64(0) },
+    };
+    for (const Option &option : options) {
+        if (option.value == original.value(QString::fromLatin1(option.entry)))
+            continue;
+        const bool digits = !option.value.isEmpty()
+            && std::all_of(option.value.cbegin(), option.value.cend(),
+                [](QChar c) { return c >= u'0' && c <= u'9'; });
+        bool inRange = false;
+        const quint64 number = option.value.toULongLong(&inRange);
+        if (!digits || !inRange || number > option.largest)
+            return { QString::fromLatin1(option.name), QString::number(option.largest) };
+    }
+    return {};
 }
 
 QString GeraDDLOpcoesTabelaFirebird(

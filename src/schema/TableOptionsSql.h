@@ -51,6 +51,17 @@ QString GeraDDLOpcoesTabelaMySQL(const QString &schema, const QString &table,
     const MySqlTableOptions &form, const OriginalValues &original, BackslashMode backslashMode,
     const CollationTable &collations);
 
+// A numeric option the statement would write (changed from the original) whose text is not
+// a whole number the server takes for it: its name ("AUTO_INCREMENT", "AVG_ROW_LENGTH",
+// "MAX_ROWS") and the largest value it takes. Name empty: every written number is good.
+struct NumericOptionProblem
+{
+    QString option;
+    QString largest;
+};
+NumericOptionProblem checkNumericOptions(
+    const MySqlTableOptions &form, const OriginalValues &original);
+
 // "COMMENT ON TABLE" for Firebird when the comment is not empty or differs from the loaded
 // one, with CR LF after its ";"; empty otherwise.
 QString GeraDDLOpcoesTabelaFirebird(

@@ -202,8 +202,8 @@ void TfInserirEditarCampo::CarregaCampoMySQL()
             if (rules.attribute)
                 showOrAdd(cbMyAtributos, type.attribute);
             // The catalogue gives the default as SQL: literals quoted, expressions as such.
-            cbMyValorPadrao->setCurrentText(
-                row.value(2).isNull() ? QString() : row.value(2).toString());
+            m_loadedDefault = row.value(2).isNull() ? QString() : row.value(2).toString();
+            cbMyValorPadrao->setCurrentText(m_loadedDefault);
             const QString extra = row.value(4).toString().toLower();
             cbMyAceitaNulo->setChecked(row.value(3).toString() == u"YES");
             cbMyAutoIncremento->setChecked(extra.contains(u"auto_increment"));
@@ -287,6 +287,7 @@ MySqlColumnForm TfInserirEditarCampo::mySqlForm() const
     form.nullable = cbMyAceitaNulo->isChecked();
     form.autoIncrement = rules.autoIncrement && cbMyAutoIncremento->isChecked();
     form.defaultValue = cbMyValorPadrao->currentText();
+    form.loadedDefault = m_loadedDefault;
     form.onUpdate = cbMyOnUpdate->isChecked();
     form.comment = edMyComentario->toPlainText();
     form.collation = when(rules.collation, cbMyColacao->currentText());
@@ -307,5 +308,14 @@ QString TfInserirEditarCampo::GeraDDLCampo() const
     if (TipoBanco != u"mysql" || !Conexao)
         return QString();
     return GeraDDLCampoMySQL(shownDatabase(), NomeTabela, Modo == u'I', mySqlForm(),
+        ValoresOriginais, DDLInicial, Conexao->backslashMode());
+}
+
+QStringList TfInserirEditarCampo::generatedStatements() const
+{
+    // Firebird's text is a script of several statements in the runner's own terms.
+    if (TipoBanco != u"mysql" || !Conexao)
+        return {};
+    return mySqlColumnStatements(shownDatabase(), NomeTabela, Modo == u'I', mySqlForm(),
         ValoresOriginais, DDLInicial, Conexao->backslashMode());
 }

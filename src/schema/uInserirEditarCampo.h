@@ -40,6 +40,7 @@ public:
     void cbMyTipoChange();
 
     QString generate() const override { return GeraDDLCampo(); }
+    QStringList generatedStatements() const override;
     QString GeraDDLCampo() const;
     MySqlColumnForm mySqlForm() const;
 
@@ -226,6 +227,7 @@ private:
         const QString &extra, const QString &generationExpression) const;
 
     MySqlColumnForm m_kept;
+    QString m_loadedDefault; // the default box's text as loaded
     // Firebird's collations by character set, in the server's order.
     QList<std::pair<QString, QString>> m_charCollations;
     // The basic-type page's and the domain page's auto-increment controls.

@@ -1,5 +1,6 @@
 #include "uInserirEditarChaves.h"
 
+#include "catalogue/CreateTableParser.h"
 #include "core/LanguageTexts.h"
 #include "schema/FormControls.h"
 #include "core/uDados.h"
@@ -289,6 +290,21 @@ void TfInserirEditarChave::CarregaChaveMySQL()
             comment = found.rows.first().value(0).toString();
     }
     edComentario->setPlainText(comment);
+    // The key is dropped and added again: what the form does not show (IGNORED, the block
+    // size, the parser) is read from the table's definition and written back.
+    if (Conexao) {
+        const ResultSet shown = Conexao->query(
+            QStringLiteral("SHOW CREATE TABLE ") + quoteQualifiedName(shownDatabase(), NomeTabela));
+        if (!shown.rows.isEmpty())
+            for (const KeyDefinition &key :
+                parseKeyDefinitions(shown.rows.first().value(1).toString()))
+                if (key.nome == name) {
+                    m_keptOptions = key.opcoes;
+                    // The engine's default index type stays unwritten.
+                    if (key.tipoIndiceImplicito)
+                        showOrAdd(cbAlgoritmoOrdem, QString());
+                }
+    }
     // The change test compares the form with the key as shown now.
     const OriginalValues shown = keyOriginalValues(keyForm());
     for (auto value = shown.begin(); value != shown.end(); ++value)
@@ -366,6 +382,7 @@ KeyForm TfInserirEditarChave::keyForm() const
     form.algorithm = cbAlgoritmoOrdem->currentText();
     form.comment = edComentario->toPlainText();
     form.columns = tickedKeyColumns(*mCamposChave);
+    form.options = m_keptOptions;
     return form;
 }
 

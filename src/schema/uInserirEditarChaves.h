@@ -84,6 +84,7 @@ private:
     void markAll(const QString &mark);
 
     QStringList m_tableColumns;
+    QString m_keptOptions; // the edited key's options the form does not show
     QStringList m_prefixable;
 };
 

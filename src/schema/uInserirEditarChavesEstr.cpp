@@ -262,12 +262,12 @@ bool TfInserirAlterarChavesEstr::runStatement(const QString &statement, bool gen
     const ForeignKeyStatements parts = statements();
     if (!generated || parts.drop.isEmpty())
         return DdlDialog::runStatement(statement, generated);
-    if (!ExecutaSQLThread(parts.drop, false, true))
+    if (!ExecutaSQLStatements({ parts.drop }, false, true))
         return false;
-    if (ExecutaSQLThread(parts.add, false, true))
+    if (ExecutaSQLStatements({ parts.add }, false, true))
         return true;
     // The new constraint was refused (the runner said why): the original goes back.
-    if (ExecutaSQLThread(parts.restore, false, true))
+    if (ExecutaSQLStatements({ parts.restore }, false, true))
         Dialogs::messageBox(u"destr_22", u"mensagem", QMessageBox::Information);
     return false;
 }

@@ -364,6 +364,14 @@ QString TfOpcoesTabela::GeraDDLOpcoesTabela() const
 
 bool TfOpcoesTabela::mayRun(const QString &, bool generated)
 {
+    if (generated && engineFamily() == u"mysql") {
+        const NumericOptionProblem problem = checkNumericOptions(mySqlForm(), ValoresOriginais);
+        if (!problem.option.isEmpty()) {
+            Dialogs::messageBox(u"dtbop_numero_invalido", u"atencao", QMessageBox::Warning,
+                QMessageBox::Ok, { problem.option, problem.largest });
+            return false;
+        }
+    }
     if (!generated || engineFamily() != u"mysql" || cbMyEngine->currentText() != u"MERGE"
         || ValoresOriginais.value(QStringLiteral("engine")) == u"MERGE")
         return true;

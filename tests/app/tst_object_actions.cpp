@@ -1,5 +1,6 @@
 #include "app/uPrincipal.h"
 #include "catalogue/ObjectListMenus.h"
+#include "catalogue/ObjectListPage.h"
 #include "catalogue/ObjectListPages.h"
 #include "catalogue/uMetadadosMariaDB.h"
 #include "connections/ConnectionsPanel.h"
@@ -258,6 +259,10 @@ private slots:
     void refusedRenameLeavesTheOriginal();
     void failedGrantTakesTheCopyBack();
     void unreadableHeadRenamesNothing();
+    void editKeepsTheObjectsOwnModes_data();
+    void editKeepsTheObjectsOwnModes();
+    void eventKeepsItsDefiner_data();
+    void eventKeepsItsDefiner();
 
 private:
     MemDataset *list(SchemaObject kind) const;
@@ -269,6 +274,7 @@ private:
     QString lastPageText() const;
     int pageCount() const;
     QString editScriptOf(SchemaObject kind, const QString &name);
+    void refresh(SchemaObject kind);
 
     QString definition(SchemaObject kind, const QString &name, const QString &routineKind) const;
     // Triggers the item with the current row of the list on the object; the page's or the
@@ -395,6 +401,14 @@ QString TestObjectActions::editScriptOf(SchemaObject kind, const QString &name)
     if (pageCount() != pages + 1)
         return QStringLiteral("(no new page)");
     return lastPageText();
+}
+
+void TestObjectActions::refresh(SchemaObject kind)
+{
+    ObjectListPages *lists = m_window->objectLists;
+    ObjectListPage *pages[]
+        = { lists->viewsPage, lists->routinesPage, lists->triggersPage, lists->eventsPage };
+    pages[int(kind)]->refreshButton->click();
 }
 
 void TestObjectActions::launchersOpenTheTemplates_data()
@@ -1331,6 +1345,135 @@ void TestObjectActions::unreadableHeadRenamesNothing()
     QCOMPARE(boxes[1].text, textOf(u"renomear_sem_definicao").arg(u"remarked"_qs));
     QVERIFY(exists(SchemaObject::Trigger, shown, u"remarked"_qs));
     QVERIFY(!exists(SchemaObject::Trigger, shown, u"renamed"_qs));
+}
+
+namespace {
+
+const QString modalMode = QStringLiteral("PIPES_AS_CONCAT,NO_BACKSLASH_ESCAPES");
+
+// What the server stored for an object: its sql_mode and its body's bytes.
+QString storedModeAndBody(SchemaObject kind, const QString &name)
+{
+    const auto connection = server();
+    QString sql;
+    switch (kind) {
+    case SchemaObject::Routine:
+        sql = u"SELECT SQL_MODE, HEX(ROUTINE_DEFINITION), CHARACTER_SET_CLIENT FROM "
+              u"information_schema.ROUTINES WHERE ROUTINE_SCHEMA = %1 AND ROUTINE_NAME = %2"_qs;
+        break;
+    case SchemaObject::Trigger:
+        sql = u"SELECT SQL_MODE, HEX(ACTION_STATEMENT), CHARACTER_SET_CLIENT FROM "
+              u"information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = %1 AND TRIGGER_NAME = %2"_qs;
+        break;
+    case SchemaObject::Event:
+        sql = u"SELECT SQL_MODE, HEX(EVENT_DEFINITION), CHARACTER_SET_CLIENT FROM "
+              u"information_schema.EVENTS WHERE EVENT_SCHEMA = %1 AND EVENT_NAME = %2"_qs;
+        break;
+    case SchemaObject::View:
+        return {};
+    }
+    const auto rows
+        = connection
+              ->query(sql.arg(quoteLiteral(*connection, shown), quoteLiteral(*connection, name)))
+              .rows;
+    if (rows.isEmpty())
+        return u"(gone)"_qs;
+    return rows.first().value(0).toString() + u" | "_qs + rows.first().value(1).toString()
+        + u" | "_qs + rows.first().value(2).toString();
+}
+
+} // namespace
+
+void TestObjectActions::editKeepsTheObjectsOwnModes_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("create");
+    QTest::newRow("function") << int(SchemaObject::Routine) << "modal"
+                              << "CREATE FUNCTION modal() RETURNS VARCHAR(20) DETERMINISTIC "
+                                 "RETURN 'a\\b' || 'c'";
+    QTest::newRow("trigger") << int(SchemaObject::Trigger) << "modal_trg"
+                             << "CREATE TRIGGER modal_trg BEFORE UPDATE ON notes FOR EACH ROW "
+                                "SET NEW.n = LENGTH('a\\b' || 'c')";
+    QTest::newRow("event") << int(SchemaObject::Event) << "modal_evt"
+                           << "CREATE EVENT modal_evt ON SCHEDULE EVERY 1 DAY DISABLE DO "
+                              "SET @modal = 'a\\b' || 'c'";
+}
+
+// An object written under NO_BACKSLASH_ESCAPES and PIPES_AS_CONCAT, edited and run unchanged
+// from a session with the server's usual mode: its mode, its body's bytes and what it does
+// stay, and the session has its own settings back afterwards.
+void TestObjectActions::editKeepsTheObjectsOwnModes()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, create);
+    const auto object = SchemaObject(kind);
+    {
+        const auto creator = server();
+        creator->executeDirect(u"SET SESSION sql_mode = "_qs + quoteLiteral(*creator, modalMode));
+        creator->executeDirect(create);
+    }
+    refresh(object);
+    const QString before = storedModeAndBody(object, name);
+    QVERIFY2(before.startsWith(modalMode), qPrintable(before));
+
+    const QString script = editScriptOf(object, name);
+    const auto page = server();
+    const QString sessionMode
+        = page->query(u"SELECT @@SESSION.sql_mode"_qs).rows.first().value(0).toString();
+    QVERIFY(!sessionMode.contains(u"NO_BACKSLASH_ESCAPES"_qs));
+    try {
+        runScript(*page, script);
+    } catch (const SqlError &error) {
+        QFAIL(qPrintable(error.message() + u"\n"_qs + script));
+    }
+    QCOMPARE(storedModeAndBody(object, name), before);
+    QCOMPARE(
+        page->query(u"SELECT @@SESSION.sql_mode"_qs).rows.first().value(0).toString(), sessionMode);
+    if (object == SchemaObject::Routine)
+        QCOMPARE(page->query(u"SELECT "_qs + q(name) + u"()"_qs).rows.first().value(0).toString(),
+            u"a\\bc"_qs);
+}
+
+void TestObjectActions::eventKeepsItsDefiner_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("comment") << "MenuItem185";
+    QTest::newRow("rename") << "MenuItem184";
+}
+
+// The comment and the rename of an event leave it its definer, not the account that acts.
+void TestObjectActions::eventKeepsItsDefiner()
+{
+    QFETCH(QString, item);
+    server()->executeDirect(u"CREATE DEFINER = "_qs + grantee
+        + u" EVENT owned_evt ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1"_qs);
+    refresh(SchemaObject::Event);
+    makeCurrent(SchemaObject::Event, u"owned_evt"_qs);
+    if (item == u"MenuItem185") {
+        DialogSeamTesting::queueExec([](QDialog &dialog) {
+            dialog.findChild<QPlainTextEdit *>(u"CampoMemo"_qs)->setPlainText(u"owned"_qs);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(u"btSalvar"_qs), Qt::LeftButton);
+        });
+    } else {
+        DialogSeamTesting::queueText(u"owned_renamed"_qs);
+    }
+    m_window->findChild<QAction *>(item)->trigger();
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    const auto connection = server();
+    const auto rows
+        = connection
+              ->query(u"SELECT EVENT_NAME, EVENT_COMMENT, DEFINER FROM "
+                      u"information_schema.EVENTS WHERE EVENT_SCHEMA = %1 AND "
+                      u"EVENT_NAME LIKE 'owned%'"_qs.arg(quoteLiteral(*connection, shown)))
+              .rows;
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().value(0).toString(),
+        item == u"MenuItem185" ? u"owned_evt"_qs : u"owned_renamed"_qs);
+    if (item == u"MenuItem185")
+        QCOMPARE(rows.first().value(1).toString(), u"owned"_qs);
+    QCOMPARE(rows.first().value(2).toString(), u"vexa_object_grantee@localhost"_qs);
 }
 
 QTEST_MAIN(TestObjectActions)

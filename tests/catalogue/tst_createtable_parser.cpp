@@ -42,6 +42,8 @@ class TestCreateTableParser : public QObject
 private slots:
     void keys_data();
     void keys();
+    void keyOptionsAndPrimaryType_data();
+    void keyOptionsAndPrimaryType();
     void foreignKeys_data();
     void foreignKeys();
     void defaultNull_data();
@@ -63,12 +65,13 @@ void TestCreateTableParser::keys_data()
         << table({ "  `id` int(11) NOT NULL", "  PRIMARY KEY (`id`)",
                "  UNIQUE KEY `uk` (`a`,`b`) USING BTREE", "  FULLTEXT KEY `ft` (`t`)",
                "  SPATIAL KEY `sp` (`p`)" })
-        << QStringList { "PRIMARY||id|", "uk|unique|a,b|BTREE", "ft||t|FULLTEXT", "sp||p|SPATIAL" };
+        << QStringList { "PRIMARY|unique|id|BTREE", "uk|unique|a,b|BTREE", "ft||t|FULLTEXT",
+               "sp||p|SPATIAL" };
     QTest::newRow("LF line breaks")
         << table({ "  PRIMARY KEY (`id`)", "  KEY `k` (`a`) USING HASH" }, "\n")
-        << QStringList { "PRIMARY||id|", "k||a|HASH" };
+        << QStringList { "PRIMARY|unique|id|BTREE", "k||a|HASH" };
     QTest::newRow("CR line breaks") << table({ "  PRIMARY KEY (`id`)", "  KEY `k` (`a`)" }, "\r")
-                                    << QStringList { "PRIMARY||id|", "k||a|" };
+                                    << QStringList { "PRIMARY|unique|id|BTREE", "k||a|" };
     QTest::newRow("method written before the columns")
         << table({ "  KEY `k` USING HASH (`a`)" }) << QStringList { "k||a|HASH" };
     QTest::newRow("prefix and descending columns")
@@ -78,7 +81,8 @@ void TestCreateTableParser::keys_data()
                "  KEY `k_ign` (`n`,`g`) COMMENT 'x) y, KEY `z` (`q`)' IGNORED",
                "  UNIQUE KEY `u` (`a`) USING HASH COMMENT 'it''s \\'quoted\\''",
                "  KEY `kb` (`c`) KEY_BLOCK_SIZE=8", "  KEY `ni` (`d`) NOT IGNORED" })
-        << QStringList { "PRIMARY||id|", "k_ign||n,g|", "u|unique|a|HASH", "kb||c|", "ni||d|" };
+        << QStringList { "PRIMARY|unique|id|BTREE", "k_ign||n,g|", "u|unique|a|HASH", "kb||c|",
+               "ni||d|" };
     QTest::newRow("fulltext key with a parser")
         << table({ "  FULLTEXT KEY `ft` (`t`) WITH PARSER `ngram`" })
         << QStringList { "ft||t|FULLTEXT" };
@@ -101,6 +105,41 @@ void TestCreateTableParser::keys()
     QFETCH(QString, ddl);
     QFETCH(QStringList, expected);
     QCOMPARE(keyRows(ddl), expected);
+}
+
+void TestCreateTableParser::keyOptionsAndPrimaryType_data()
+{
+    QTest::addColumn<QString>("ddl");
+    QTest::addColumn<QStringList>("expected"); // name|options|index type
+
+    QTest::newRow("options other than the method and the comment")
+        << table({ "  PRIMARY KEY (`id`) COMMENT 'the id'",
+               "  KEY `k_ign` (`n`,`g`) COMMENT 'x) y IGNORED' IGNORED",
+               "  KEY `kb` (`c`) KEY_BLOCK_SIZE=8 IGNORED", "  KEY `ni` (`d`) NOT IGNORED",
+               "  FULLTEXT KEY `ft` (`t`) WITH PARSER `ngram`" })
+        << QStringList { "PRIMARY||BTREE", "k_ign|IGNORED|", "kb|KEY_BLOCK_SIZE=8 IGNORED|", "ni||",
+               "ft|WITH PARSER `ngram`|FULLTEXT" };
+    QTest::newRow("primary key of a MEMORY table")
+        << QStringLiteral("CREATE TABLE `m` (\r\n  `id` int(11) NOT NULL,\r\n  PRIMARY KEY "
+                          "(`id`)\r\n) ENGINE=MEMORY DEFAULT CHARSET=utf8mb4")
+        << QStringList { "PRIMARY||HASH" };
+    QTest::newRow("primary key with its method written")
+        << table({ "  PRIMARY KEY (`id`) USING HASH" }) << QStringList { "PRIMARY||HASH" };
+}
+
+// What a key editor must write back besides the columns, and the type the key list shows
+// for the primary key.
+void TestCreateTableParser::keyOptionsAndPrimaryType()
+{
+    QFETCH(QString, ddl);
+    QFETCH(QStringList, expected);
+    QStringList rows;
+    for (const KeyDefinition &key : parseKeyDefinitions(ddl)) {
+        rows << key.nome + u'|' + key.opcoes + u'|' + key.tipoIndice;
+        if (key.nome == u"PRIMARY")
+            QVERIFY(key.indiceUnico);
+    }
+    QCOMPARE(rows, expected);
 }
 
 void TestCreateTableParser::foreignKeys_data()

@@ -236,7 +236,7 @@ void TestStructureReaders::keysMatchTheStatistics()
     for (const Row &row : statistics.rows) {
         const QString name = row.at(0).toString();
         Key &key = expected[name];
-        key.unique = row.at(1).toInt() == 0 && name != u"PRIMARY";
+        key.unique = row.at(1).toInt() == 0; // the primary key included
         key.method = row.at(5).toString();
         QString column = row.at(2).toString();
         // A spatial key's prefix is implied and not written out.
@@ -262,7 +262,9 @@ void TestStructureReaders::keysMatchTheStatistics()
         QCOMPARE(keys.valueAt(row, 1).toBool(), key.unique);
         QCOMPARE(keys.valueAt(row, 2).toString(), key.columns.join(u','));
         const QString method = keys.valueAt(row, 3).toString();
-        // The server leaves out USING for its default method.
+        // The server leaves out USING for its default method; the primary key shows it.
+        if (name == u"PRIMARY")
+            QCOMPARE(method, key.method);
         QCOMPARE(method.isEmpty() ? QStringLiteral("BTREE") : method, key.method);
     }
 }

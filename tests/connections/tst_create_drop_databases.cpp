@@ -87,6 +87,7 @@ private slots:
     void dropThreeAtOnce();
     void failedDropKeepsTheDialogOpen();
     void droppingTheShownDatabaseMovesToTheDefaultOne();
+    void serverDatabasesAreNotOffered();
 
 private:
     void start(const QList<HostRow> &saved = {});
@@ -307,14 +308,20 @@ void TestCreateDropDatabases::createAndRegister()
         dialog->cbCollation->setCurrentText(collation);
         dialog->CheckBox2->setChecked(keepPassword);
         DialogSeamTesting::queueButton(QMessageBox::Ok);
+        if (keepPassword && !secretStore)
+            DialogSeamTesting::queueButton(QMessageBox::Ok);
         dialog->BitBtn1->click();
     });
     QTest::mouseClick(m_window->btNbanco, Qt::LeftButton);
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
     const auto boxes = DialogSeamTesting::shown();
-    QCOMPARE(boxes.size(), 3); // the dialog, then its two boxes
+    // The dialog, then its two boxes, and the word that the password is kept for this
+    // session only where no secret store took it.
+    QCOMPARE(boxes.size(), keepPassword && !secretStore ? 4 : 3);
     QCOMPARE(boxes[1].text, textOf("dcmdb_c1"));
     QCOMPARE(boxes[2].text, textOf("dcmdb_c3"));
+    if (boxes.size() == 4)
+        QCOMPARE(boxes[3].text, textOf("dcmdb_senha_sessao"));
 
     // The database as named without its leading blanks, with its defaults.
     const auto schema = TestServer::connect()->query(
@@ -339,9 +346,8 @@ void TestCreateDropDatabases::createAndRegister()
     QCOMPARE(row.collation, collation);
     QCOMPARE(row.banco, createdDatabase);
     QCOMPARE(row.status, u"salvo"_qs);
-    // The password goes where the connection manager puts it: the column only without a
-    // secret store.
-    QCOMPARE(row.senha, keepPassword && !secretStore ? TestServer::password() : QString());
+    // The password is never written in clear: in the secret store, or for this session only.
+    QCOMPARE(row.senha, QString());
     if (secretStore)
         QCOMPARE(savedPassword(savedName, mysqlLabel),
             keepPassword ? TestServer::password() : QString());
@@ -425,6 +431,7 @@ void TestCreateDropDatabases::createFromConnectionManager()
         dialog.edLogin->setText(TestServer::user());
         dialog.edSenha->setText(TestServer::password());
         DialogSeamTesting::queueButton(QMessageBox::Ok);
+        DialogSeamTesting::queueButton(QMessageBox::Ok); // kept for this session only
         dialog.BitBtn1->click();
     });
     manager.btCriarBanco->click();
@@ -597,6 +604,24 @@ void TestCreateDropDatabases::droppingTheShownDatabaseMovesToTheDefaultOne()
     QCOMPARE(tab->tbDados->recordCount(), 2);
     QVERIFY(grid->isVisible());
     QVERIFY(DialogSeamTesting::shown().isEmpty());
+}
+
+// The server's own databases are not in the drop list; the others are.
+void TestCreateDropDatabases::serverDatabasesAreNotOffered()
+{
+    connectTo(TestServer::database());
+    QStringList offered;
+    DialogSeamTesting::queueExec([&](QDialog &shown) {
+        auto *dialog = qobject_cast<TfExcluirBancos *>(&shown);
+        QVERIFY(dialog);
+        for (int row = 0; row < dialog->CheckListBox1->count(); ++row)
+            offered << dialog->CheckListBox1->item(row)->text();
+        dialog->reject();
+    });
+    QTest::mouseClick(panel()->btExcluirBancos, Qt::LeftButton);
+    QVERIFY(offered.contains(TestServer::database()));
+    for (const char *system : { "mysql", "sys", "information_schema", "performance_schema" })
+        QVERIFY2(!offered.contains(QString::fromLatin1(system)), system);
 }
 
 QTEST_MAIN(TestCreateDropDatabases)

@@ -98,6 +98,7 @@ private slots:
 
     void newAccountLogsInWithItsPassword_data();
     void newAccountLogsInWithItsPassword();
+    void newAccountStartsWithoutPrivileges();
     void editGrantsRevokesLimitsAndRenames();
     void dropsSelectedAccounts();
     void hostileAccountDropsOnlyItself();
@@ -340,6 +341,8 @@ void TestUsersEditor::newAccountLogsInWithItsPassword()
         QCOMPARE(editor.Edit1->text(), u"new_user"_qs);
         QCOMPARE(editor.Edit2->text(), TestServer::host());
         QCOMPARE(editor.mPrivilegios->recordCount(), 29);
+        // Into the test database it needs a privilege there; a new account starts with none.
+        editor.btMarcarTodos->click();
         editor.Edit1->setText(editedUser);
         editor.Edit3->setText(password);
         editor.Edit4->setText(password);
@@ -355,6 +358,53 @@ void TestUsersEditor::newAccountLogsInWithItsPassword()
     login.connect();
     QCOMPARE(login.query(u"SELECT CURRENT_USER()"_qs).rows[0][0].toString(),
         editedUser + u'@' + TestServer::host());
+}
+
+// OK on a new account as proposed makes no superuser: nothing is ticked until the user
+// ticks it ("tick all" is one click away), and an empty password is asked about first.
+void TestUsersEditor::newAccountStartsWithoutPrivileges()
+{
+    connectProgram();
+    int tickedAtFirst = -1;
+    int tickedAfterAll = -1;
+    const auto ticked = [](const TfInsEditarUsuariosMariaDB &editor) {
+        int count = 0;
+        for (int row = 0; row < editor.mPrivilegios->recordCount(); ++row)
+            if (editor.mPrivilegios->valueAt(row, editor.mPrivilegios->fieldIndex(u"marca_novo"))
+                    .toString()
+                == u"sim")
+                ++count;
+        return count;
+    };
+    // Without a password: answered No, nothing is created and the editor stays.
+    DialogSeamTesting::queueExec([&](QDialog &shown) {
+        auto &editor = *qobject_cast<TfInsEditarUsuariosMariaDB *>(&shown);
+        tickedAtFirst = ticked(editor);
+        editor.btMarcarTodos->click();
+        tickedAfterAll = ticked(editor);
+        editor.Edit1->setText(editedUser);
+        DialogSeamTesting::queueButton(QMessageBox::No);
+        editor.btSalvar->click();
+        QVERIFY(DialogSeamTesting::shown().last().text == textOf("duser_senha_vazia"));
+        QCOMPARE(accountColumn(editedUser, TestServer::host(), u"User"_qs), u"(none)"_qs);
+        editor.reject();
+    });
+    m_window->btNusuario->click();
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QCOMPARE(tickedAtFirst, 0);
+    QCOMPARE(tickedAfterAll, 29);
+
+    answerEditor([&](TfInsEditarUsuariosMariaDB &editor) {
+        editor.Edit1->setText(editedUser);
+        editor.Edit3->setText(u"secret"_qs);
+        editor.Edit4->setText(u"secret"_qs);
+    });
+    m_window->btNusuario->click();
+    QCOMPARE(DialogSeamTesting::shown().last().text, textOf("duser_18"));
+    for (const char *column :
+        { "Select_priv", "Super_priv", "File_priv", "Shutdown_priv", "Grant_priv" })
+        QCOMPARE(
+            accountColumn(editedUser, TestServer::host(), QString::fromLatin1(column)), u"N"_qs);
 }
 
 void TestUsersEditor::editGrantsRevokesLimitsAndRenames()

@@ -66,6 +66,8 @@ private slots:
     void commentOnlyEditKeepsTheColumn();
     void newColumnAsProposed();
     void runsOnTheShownDatabaseAfterUse();
+    void typedDefaultIsOneLiteral_data();
+    void typedDefaultIsOneLiteral();
 
 private:
     std::unique_ptr<TfInserirEditarCampo> open(QChar mode, const QString &column = {});
@@ -211,6 +213,52 @@ void TestColumnEditor::runsOnTheShownDatabaseAfterUse()
                               .toString();
     QVERIFY(!other.contains(u"COMMENT"_qs));
     m_database.admin().executeDirect(u"DROP TABLE %1.cols"_qs.arg(otherDatabase));
+}
+
+void TestColumnEditor::typedDefaultIsOneLiteral_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("statements after a quoted value")
+        << u"'0'; CREATE DATABASE inj_proof; -- "_qs << u"'0'; CREATE DATABASE inj_proof; -- "_qs;
+    QTest::newRow("bare text") << u"n/a"_qs << u"n/a"_qs;
+    QTest::newRow("backslash and quote") << u"it's a \\ b"_qs << u"it's a \\ b"_qs;
+    QTest::newRow("quoted literal as typed") << u"'n/a'"_qs << u"n/a"_qs;
+    QTest::newRow("number") << u"42"_qs << u"42"_qs;
+    QTest::newRow("expression") << u"(concat('a', 'b'))"_qs << u"ab"_qs;
+}
+
+// A default that does not read as SQL is the value itself: it reaches the server as one
+// literal of the one statement, never as statements of its own.
+void TestColumnEditor::typedDefaultIsOneLiteral()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    auto &admin = m_database.admin();
+    admin.executeDirect(u"DROP DATABASE IF EXISTS inj_proof"_qs);
+
+    const auto dialog = open(u'I');
+    dialog->edMyNome->setText(u"note"_qs);
+    dialog->cbMyTipo->setCurrentText(u"varchar"_qs);
+    dialog->edMyTamanho->setText(u"60"_qs);
+    dialog->cbMyValorPadrao->setCurrentText(typed);
+    run(*dialog);
+    QCOMPARE(DialogSeamTesting::shown().last().text, u"Column changed."_qs);
+
+    QCOMPARE(admin
+                 .query(u"SELECT COUNT(*) FROM information_schema.SCHEMATA "
+                        "WHERE SCHEMA_NAME = 'inj_proof'"_qs)
+                 .rows.first()
+                 .value(0)
+                 .toInt(),
+        0);
+    admin.executeDirect(u"INSERT INTO %1.cols (flag) VALUES (5)"_qs.arg(fixtureDatabase));
+    QCOMPARE(admin.query(u"SELECT note FROM %1.cols WHERE flag = 5"_qs.arg(fixtureDatabase))
+                 .rows.first()
+                 .value(0)
+                 .toString(),
+        stored);
+    admin.executeDirect(u"DROP DATABASE IF EXISTS inj_proof"_qs);
 }
 
 QTEST_MAIN(TestColumnEditor)

@@ -47,6 +47,8 @@ private slots:
     void newColumn();
     void changedColumn_data();
     void changedColumn();
+    void typedDefaults_data();
+    void typedDefaults();
     void statementsRunOnTheServer();
     void columnTypeFromTheCatalogue_data();
     void columnTypeFromTheCatalogue();
@@ -308,6 +310,50 @@ void TestColumnSql::changedColumn()
     edit(form);
     QCOMPARE(
         GeraDDLCampoMySQL(QString(), "t", false, form, original, initial, backslashes), statement);
+}
+
+void TestColumnSql::typedDefaults_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("written");
+    const auto row
+        = [](const char *name, const QString &typed, const QString &written,
+              const QString &loaded = {}) { QTest::newRow(name) << typed << loaded << written; };
+    row("number", u"-1.5e3"_qs, u"-1.5e3"_qs);
+    row("NULL in lower case", u"null"_qs, u"null"_qs);
+    row("quoted literal", u"'it''s \\' x'"_qs, u"'it''s \\' x'"_qs);
+    row("double-quoted literal", u"\"a\""_qs, u"\"a\""_qs);
+    row("hex and bit literals", u"0x1F"_qs, u"0x1F"_qs);
+    row("bit literal", u"b'01'"_qs, u"b'01'"_qs);
+    row("parenthesised expression", u"(concat('a', ')'))"_qs, u"(concat('a', ')'))"_qs);
+    row("keyword with precision", u"current_timestamp(3)"_qs, u"current_timestamp(3)"_qs);
+    row("bare text", u"n/a"_qs, u"'n/a'"_qs);
+    row("statements after a literal", u"'0'; CREATE DATABASE inj_proof; -- "_qs,
+        u"'''0''; CREATE DATABASE inj_proof; -- '"_qs);
+    row("two expressions", u"(1); DROP TABLE t; (2)"_qs, u"'(1); DROP TABLE t; (2)'"_qs);
+    row("literal closed early", u"'a' 'b"_qs, u"'''a'' ''b'"_qs);
+    row("backslash", u"a\\b"_qs, u"'a\\\\b'"_qs);
+    row("word that is no keyword", u"CURRENT_TIMESTAMPS"_qs, u"'CURRENT_TIMESTAMPS'"_qs);
+    // The catalogue writes string defaults quoted and expressions bare.
+    row("loaded literal left as it was", u"'n/a'"_qs, u"'n/a'"_qs, u"'n/a'"_qs);
+    row("loaded expression left as it was", u"1 + 2"_qs, u"1 + 2"_qs, u"1 + 2"_qs);
+}
+
+// A default reads as SQL only when it is one; anything else is the value, as one literal.
+void TestColumnSql::typedDefaults()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, loaded);
+    QFETCH(QString, written);
+    MySqlColumnForm form;
+    form.name = u"c"_qs;
+    form.type = u"varchar"_qs;
+    form.defaultValue = typed;
+    form.loadedDefault = loaded;
+    QCOMPARE(mySqlColumnDefault(form, BackslashMode::Escape), written);
+    QVERIFY(GeraDDLCampoMySQL(QString(), u"t"_qs, true, form, {}, QString(), BackslashMode::Escape)
+                .contains(u"DEFAULT "_qs + written, Qt::CaseInsensitive));
 }
 
 void TestColumnSql::statementsRunOnTheServer()

@@ -35,6 +35,7 @@ const char *const fixtureTables[] = {
     " KEY b_first (b, a, id),"
     " KEY `odd``name` (`we``ird, col`, id DESC) USING BTREE,"
     " FULLTEXT KEY ft (body, name),"
+    " KEY ignored_b (b, id) COMMENT 'unused' IGNORED,"
     " CONSTRAINT fk_ba FOREIGN KEY (b, a) REFERENCES parent (x, y) ON DELETE CASCADE,"
     " CONSTRAINT `fk``odd` FOREIGN KEY (`we``ird, col`, a) REFERENCES parent (y, x)"
     " ON UPDATE NO ACTION)",
@@ -275,6 +276,10 @@ void TestKeyEditors::compositeKeyReorderedKeepsItsComment()
 
 void TestKeyEditors::primaryKeyCanBeEdited()
 {
+    // The list shows the primary key as the unique key it is, with its index type.
+    QVERIFY(m_keys.locate(u"nome", u"PRIMARY"_qs));
+    QVERIFY(m_keys.value(u"indice_unico").toBool());
+    QCOMPARE(m_keys.asString(u"tipo_indice"), u"BTREE"_qs);
     const auto dialog = openKey(u"PRIMARY"_qs);
     QVERIFY(!dialog->edNome->isEnabled());
     QCOMPARE(dialog->cbTipo->currentText(), u"PRIMARY"_qs);

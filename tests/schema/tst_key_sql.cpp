@@ -20,7 +20,7 @@ KeyForm keyForm(const char *name, const char *kind, QList<KeyColumn> columns,
     const char *algorithm = "", const char *comment = "")
 {
     return KeyForm { QString::fromUtf8(name), QString::fromUtf8(kind), QString::fromUtf8(algorithm),
-        QString::fromUtf8(comment), std::move(columns) };
+        QString::fromUtf8(comment), std::move(columns), QString() };
 }
 
 ForeignKeyForm foreignKey(const char *name, const QStringList &columns, const char *refTable,

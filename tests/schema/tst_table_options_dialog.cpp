@@ -40,7 +40,8 @@ const char *const texts = "erro=Error\n"
                           "dtbop_9=Nothing to run.\n"
                           "dtbop_10=Options changed.\n"
                           "dtbop_23=Close without running?\n"
-                          "dtbop_merge_com_linhas=The table holds %1 rows.\n";
+                          "dtbop_merge_com_linhas=The table holds %1 rows.\n"
+                          "dtbop_numero_invalido=%1 takes 0 to %2.\n";
 
 } // namespace
 
@@ -65,6 +66,8 @@ private slots:
     void switchingToMergeKeepsRows();
     void runsOnTheShownDatabaseAfterUse();
     void serverErrorKeepsTheDialogOpen();
+    void numericOptionsAreCheckedFirst_data();
+    void numericOptionsAreCheckedFirst();
     void nothingChangedHasNothingToRun();
     void scriptTabRegeneratesUnlessEditedByHand();
     void handEditedTextRunsOnlyFromTheScriptTab();
@@ -317,20 +320,71 @@ void TestTableOptionsDialog::runsOnTheShownDatabaseAfterUse()
 void TestTableOptionsDialog::serverErrorKeepsTheDialogOpen()
 {
     m_database.admin().executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
+    m_database.admin().executeDirect(u"CREATE TABLE %1.taken (a INT)"_qs.arg(fixtureDatabase));
     const auto dialog = open(u"t"_qs);
-    dialog->edMyAutoInc->setText(u"many"_qs);
+    dialog->edMYNome->setText(u"taken"_qs);
     dialog->edMYComent->setPlainText(u"kept"_qs);
     run(*dialog);
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().caption, u"Error"_qs);
-    QVERIFY(shown.first().text.contains(u"many"_qs));
+    QVERIFY(shown.first().text.contains(u"taken"_qs));
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->result() != QDialog::Accepted);
     QCOMPARE(dialog->edMYComent->toPlainText(), u"kept"_qs);
     QCOMPARE(read(u"SELECT table_comment FROM information_schema.tables WHERE table_schema = "
                   "'vexa_table_options'"_qs),
         QString());
+}
+
+void TestTableOptionsDialog::numericOptionsAreCheckedFirst_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("statement after the number")
+        << "edMyAutoInc"
+        << "7; CREATE DATABASE inj_autoinc"
+        << "AUTO_INCREMENT takes 0 to 18446744073709551615.";
+    QTest::newRow("negative") << "edMyCompLinha"
+                              << "-5"
+                              << "AVG_ROW_LENGTH takes 0 to 4294967295.";
+    QTest::newRow("above the range") << "edMyCompLinha"
+                                     << "4294967296"
+                                     << "AVG_ROW_LENGTH takes 0 to 4294967295.";
+    QTest::newRow("not a whole number") << "edMyNumLinhas"
+                                        << "1e3"
+                                        << "MAX_ROWS takes 0 to 18446744073709551615.";
+    QTest::newRow("blank") << "edMyNumLinhas"
+                           << " "
+                           << "MAX_ROWS takes 0 to 18446744073709551615.";
+}
+
+// A number field that holds anything but a number in range is refused before anything is
+// sent: the box says which, the dialog stays open and the table as it was.
+void TestTableOptionsDialog::numericOptionsAreCheckedFirst()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    auto &admin = m_database.admin();
+    admin.executeDirect(u"DROP DATABASE IF EXISTS inj_autoinc"_qs);
+    admin.executeDirect(u"CREATE TABLE %1.t (a INT) COMMENT 'before'"_qs.arg(fixtureDatabase));
+    const QString before = definition(u"t"_qs);
+    const auto dialog = open(u"t"_qs);
+    dialog->findChild<QLineEdit *>(field)->setText(typed);
+    dialog->edMYComent->setPlainText(u"after"_qs);
+    run(*dialog);
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().caption, u"Warning"_qs);
+    QCOMPARE(shown.first().text, message);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(definition(u"t"_qs), before);
+    QCOMPARE(read(u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = "
+                  "'inj_autoinc'"_qs),
+        u"(none)"_qs);
+    admin.executeDirect(u"DROP DATABASE IF EXISTS inj_autoinc"_qs);
 }
 
 void TestTableOptionsDialog::nothingChangedHasNothingToRun()
