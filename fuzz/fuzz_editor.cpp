@@ -4,7 +4,7 @@
 
 #include "FuzzInput.h"
 
-#include "scripts/EditorTextCommands.h"
+#include "core/EditorTextCommands.h"
 
 namespace {
 

@@ -19,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         QStringLiteral("postgresql"), QStringLiteral("firebird") };
     FuzzedDataProvider input(data, size);
     const QString &engine = engines[input.ConsumeIntegralInRange(0, 3)];
-    const bool mysql = engine == u"mysql";
+    // A MariaDB/MySQL server reads backslashes in literals by its mode; the others never.
+    const BackslashMode mode = engine == u"mysql" && input.ConsumeBool() ? BackslashMode::Escape
+                                                                         : BackslashMode::Ordinary;
+    const bool escapes = mode == BackslashMode::Escape;
     const QString table = fuzzText(input, 24);
     const QString database = input.ConsumeBool() ? fuzzText(input, 12) : QString();
 
@@ -45,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const QString column = fuzzText(input, 16);
             const QString text = fuzzText(input, 24);
             const QString condition
-                = quickFilterCondition({ Field(column, FieldType::String) }, text, engine);
+                = quickFilterCondition({ Field(column, FieldType::String) }, text, engine, mode);
             sql = replaceQuickFilter(sql, condition);
             // The condition's own quoted names and literals (it escapes LIKE's wildcards too).
             literals.clear();
-            for (const QString &token : sqltokens::tokens(condition, mysql)) {
+            for (const QString &token : sqltokens::tokens(condition, escapes)) {
                 if (token.startsWith(u'\'') || token.startsWith(u'"') || token.startsWith(u'`'))
                     literals.append(token);
             }
@@ -63,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
         }
-        const QStringList tokens = sqltokens::tokens(sql, mysql);
+        const QStringList tokens = sqltokens::tokens(sql, escapes);
         QStringList expected = kept;
         if (!order.isEmpty())
             expected.append(order);

@@ -6,7 +6,7 @@
 #include "SqlTokens.h"
 
 #include "catalogue/DefinitionText.h"
-#include "scripts/EditorTextCommands.h"
+#include "core/EditorTextCommands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -350,7 +350,11 @@ void TfrmInicial::buildObjectPages()
         { objectLists->menus->MenuItem238, structure->TabSheet5, structure->ToolButton2 },
         { objectLists->menus->MenuItem239, structure->TabSheet6, structure->ToolButton5 },
     };
-    for (const auto &[item, page, button] : structureItems) {
+    for (const auto &entry : structureItems) {
+        // Plain variables: clang 14 cannot capture a structured binding in a lambda.
+        QAction *item = std::get<0>(entry);
+        QWidget *page = std::get<1>(entry);
+        QToolButton *button = std::get<2>(entry);
         item->setEnabled(true);
         connect(item, &QAction::triggered, this, [this, structure, page, button] {
             if (structure->isHidden())

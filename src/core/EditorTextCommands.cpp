@@ -180,7 +180,8 @@ QString breakLongLines(const QString &text)
         while (splitter.next(statement)) { }
     }
     qsizetype span = 0; // the first span not wholly before the character asked about
-    return wrapTextWhere(text, wrapColumn - 1, breaks[std::clamp(form, 0, 2)], [&](qsizetype i) {
+    const QString &lineBreak = breaks[std::clamp(form, 0, 2)];
+    QString broken = wrapTextWhere(text, wrapColumn - 1, lineBreak, [&](qsizetype i) {
         while (span < opaque.size() && opaque.at(span).end <= i)
             ++span;
         if (span < opaque.size() && opaque.at(span).start <= i)
@@ -188,4 +189,9 @@ QString breakLongLines(const QString &text)
         const QChar c = text.at(i);
         return (c == u' ' || c == u',') && !startsWithDelimiterWord(text, i + 1);
     });
+    // The text's last line keeps its end: a break there would add an empty line, or a line
+    // break to the value of a literal left open at the end.
+    if (!text.endsWith(u'\n') && !text.endsWith(u'\r') && broken.endsWith(lineBreak))
+        broken.chop(lineBreak.size());
+    return broken;
 }

@@ -34,5 +34,6 @@ QString outdentLine(const QString &line);
 // Long lines broken at blanks and commas at or beyond column 70, only where the script still
 // runs the same: never inside a literal, a quoted name, a comment or a delimiter, and never so
 // that a line starts with the word "delimiter". The breaks added take the form the text
-// already uses.
+// already uses; a text without long lines comes back unchanged, and no line break is added at
+// the end.
 QString breakLongLines(const QString &text);

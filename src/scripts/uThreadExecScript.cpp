@@ -174,8 +174,11 @@ void TMinhaThread::Execute()
         } else {
             if (TipoBanco == u"firebird")
                 ProcessadorScript->setDelimiterType(ScriptProcessor::DelimiterType::SetTerm);
-            else if (TipoBanco == u"mysql")
+            else if (TipoBanco == u"mysql") {
                 ProcessadorScript->setDelimiterType(ScriptProcessor::DelimiterType::Delimiter);
+                // Sent as the mariadb client sends the same script.
+                ProcessadorScript->setClientLineBreaks(true);
+            }
             m_statementCount = countStatements();
             Fase = 3;
             Conexao->setAutoCommit(true);

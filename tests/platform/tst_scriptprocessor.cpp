@@ -104,11 +104,18 @@ void TestScriptProcessor::splitsScript_data()
         << "SELECT `a;``b`, `c\\`;SELECT 2" << false
         << QStringList { "SELECT `a;``b`, `c\\`", "SELECT 2" } << QList<int> { 1, 1 };
     QTest::newRow("dash comments between statements are not sent")
-        << "-- first;\nSELECT 1; -- trailing ; text\n-- alone;\nSELECT 2;" << false
-        << QStringList { "SELECT 1", "SELECT 2" } << QList<int> { 2, 4 };
+        << "-- first;\nSELECT 1;\n-- trailing ; text\n-- alone;\nSELECT 2;" << false
+        << QStringList { "SELECT 1", "SELECT 2" } << QList<int> { 2, 5 };
     QTest::newRow("dashes before end of line, tab or end of script are a comment")
-        << "--\nSELECT 1;--\tx;\nSELECT 2;--" << false << QStringList { "SELECT 1", "SELECT 2" }
-        << QList<int> { 2, 3 };
+        << "--\nSELECT 1;\n--\tx;\nSELECT 2;--" << false << QStringList { "SELECT 1", "SELECT 2" }
+        << QList<int> { 2, 4 };
+    QTest::newRow("a comment after the delimiter on its line goes with the statement")
+        << "SELECT 1; -- trailing ; text\nSELECT 2 ;\t# hash;\nSELECT 3;--\tx;\n"
+           "SELECT 4; /* block */ SELECT 5;\nSELECT 6;--x\n;SELECT 7; --"
+        << false
+        << QStringList { "SELECT 1 -- trailing ; text", "SELECT 2 \t# hash;", "SELECT 3--\tx;",
+               "SELECT 4", "SELECT 5", "SELECT 6", "--x", "SELECT 7" }
+        << QList<int> { 1, 2, 3, 4, 4, 5, 5, 6 };
     QTest::newRow("dashes without a blank are an expression")
         << "SELECT 1--1;SELECT 2" << false << QStringList { "SELECT 1--1", "SELECT 2" }
         << QList<int> { 1, 1 };
@@ -128,6 +135,13 @@ void TestScriptProcessor::splitsScript_data()
         << "/*!40101 SET @a = 1; */;\nSELECT /*M!100100 2; */ 1;" << false
         << QStringList { "/*!40101 SET @a = 1; */", "SELECT /*M!100100 2; */ 1" }
         << QList<int> { 1, 2 };
+    QTest::newRow("dash and hash comments in an executable comment run to the line's end")
+        << "SELECT 1 /*! + 1 -- c */ ; SELECT 2;\n*/;\nSELECT /*! 3 # x */ ;\n*/ ;\n"
+           "SELECT /*!--x */ 4;"
+        << false
+        << QStringList { "SELECT 1 /*! + 1 -- c */ ; SELECT 2;\n*/", "SELECT /*! 3 # x */ ;\n*/",
+               "SELECT /*!--x */ 4" }
+        << QList<int> { 1, 3, 5 };
     QTest::newRow("executable comment honours quotes inside")
         << "/*!50003 SELECT '*/;' */;SELECT 2" << false
         << QStringList { "/*!50003 SELECT '*/;' */", "SELECT 2" } << QList<int> { 1, 1 };
@@ -181,6 +195,22 @@ void TestScriptProcessor::splitsScript_data()
         << QStringList { "SELECT 0", "refused: DELIMITER", "SELECT 1", "refused: delimiter",
                "SELECT 2", "refused: delimiter" }
         << QList<int> { 1, 2, 3, 4, 5, 6 };
+    QTest::newRow("the word glued to the delimiter in force is DELIMITER without an argument")
+        << "SELECT 1;\ndelimiter;\nSELECT 2;  DeLiMiTeR;;\ndelimiter $$\ndelimiter;\nSELECT 3$$\n"
+           "delimiter ;\n/* c */ delimiter;"
+        << false
+        << QStringList { "SELECT 1", "refused: delimiter;", "SELECT 2", "refused: DeLiMiTeR;",
+               "delimiter;\nSELECT 3", "delimiter" }
+        << QList<int> { 1, 2, 3, 3, 5, 8 };
+    QTest::newRow("backslashes in a DELIMITER argument: escapes dropped, one left refused")
+        << "delimiter a\\b\nSELECT 1ab\ndelimiter a\\\\b\nSELECT 2ab\ndelimiter `x\\y`\n"
+           "SELECT 3ab\ndelimiter \\\nSELECT 4ab\ndelimiter 'x\\\\y'\nSELECT 5ab\n"
+           "delimiter x\\\ndelimiter 'it\\'s'\nSELECT 6it's"
+        << false
+        << QStringList { "SELECT 1", "backslash: delimiter a\\\\b", "SELECT 2",
+               "backslash: delimiter `x\\y`", "SELECT 3", "backslash: delimiter \\", "SELECT 4",
+               "backslash: delimiter 'x\\\\y'", "SELECT 5", "backslash: delimiter x\\", "SELECT 6" }
+        << QList<int> { 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13 };
     QTest::newRow("DELIMITER lines come before a delimiter spelling the word")
         << "delimiter delimiter\nSELECT 1 delimiter\ndelimiter\ndelimiter ;\nSELECT 2;\n"
            "SELECT 3 delimiter"
@@ -230,8 +260,11 @@ void TestScriptProcessor::splitsScript()
         QStringList texts;
         QList<int> gotLines;
         for (const ScriptStatement &s : got) {
-            // A DELIMITER line refused for want of an argument is listed as "refused: …".
-            texts << (s.delimiterMissing ? QStringLiteral("refused: ") + s.text : s.text);
+            // A DELIMITER line refused for want of an argument is listed as "refused: …", one
+            // refused for a backslash in its delimiter as "backslash: …".
+            texts << (s.delimiterMissing   ? QStringLiteral("refused: ") + s.text
+                    : s.delimiterBackslash ? QStringLiteral("backslash: ") + s.text
+                                           : s.text);
             gotLines << int(s.line);
             QVERIFY2(!s.unterminated, feed.name);
         }
@@ -502,6 +535,11 @@ void TestScriptProcessor::executeRefusesUnsendableStatement_data()
     QTest::newRow("DELIMITER without an argument")
         << "\n  DELIMITER  \nINSERT INTO %1 VALUES (2);\n"
         << 4 << "DELIMITER at line 4";
+    QTest::newRow("DELIMITER glued to the delimiter") << "delimiter;\nINSERT INTO %1 VALUES (2);\n"
+                                                      << 3 << "DELIMITER at line 3 must be";
+    QTest::newRow("DELIMITER with a backslash left in its argument")
+        << "DELIMITER a\\\\b\nINSERT INTO %1 VALUES (2);\n"
+        << 3 << "DELIMITER at line 3 cannot contain a backslash character";
 }
 
 void TestScriptProcessor::executeRefusesUnsendableStatement()

@@ -23,9 +23,8 @@ const QString scratchDatabase = QStringLiteral("script_oracle_scratch");
 
 // The client sends the comments that stand before a statement with it, and a comment line
 // on its own as a statement of its own; we start a statement at its first token and send
-// no comment-only text. Everything else must match. (The client also hangs a "-- " or "#"
-// comment that follows the delimiter on the same line onto the statement before; ours ends
-// at its delimiter, so the scripts below keep such comments on lines of their own.)
+// no comment-only text. Everything else must match, the "-- " or "#" comment that follows a
+// delimiter on its line (sent with the statement it ends) and the line breaks included.
 QString withoutLeadingComments(QString text)
 {
     for (;;) {
@@ -44,13 +43,9 @@ QString withoutLeadingComments(QString text)
     }
 }
 
-// The client reads its input line by line and drops the CR of CR LF; we keep line breaks as
-// they are (the CR LF row checks that separately).
 QString comparable(const QString &text)
 {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return t.trimmed();
+    return text.trimmed();
 }
 
 class GeneralLog
@@ -159,6 +154,54 @@ void TestScriptProcessorOracle::sameStatementsAsClient_data()
                                           "RETURN x * 2; -- doubled\r\nEND//\r\n"
                                           "DELIMITER ;\r\n"
                                           "SELECT twice(a) FROM t;\r\n";
+    QTest::newRow("CR LF inside a literal and a trigger body")
+        << "CREATE TABLE t (a VARCHAR(20), b VARCHAR(20));\r\n"
+           "INSERT INTO t (a) VALUES ('two\r\nlines');\r\n"
+           "DELIMITER $$\r\n"
+           "CREATE TRIGGER t_bi BEFORE INSERT ON t FOR EACH ROW\r\nBEGIN\r\n"
+           "  SET NEW.b = 'set\r\nhere';\r\nEND$$\r\n"
+           "DELIMITER ;\r\n"
+           "INSERT INTO t (a) VALUES ('x');\r\n"
+           "SELECT hex(a), hex(b) FROM t;\r\n";
+    QTest::newRow("a comment after the delimiter goes with the statement it ends")
+        << "CREATE TABLE t (a INT);\n"
+           "SELECT 1; # note\n"
+           "SELECT 2 ; -- end\n"
+           "DELIMITER $$\n"
+           "CREATE PROCEDURE p() BEGIN SELECT 3; END$$ -- body end\n"
+           "DELIMITER ;\n"
+           "CALL p();\n"
+           "SELECT 4;\t-- tab\n"
+           "INSERT INTO t VALUES (5); -- one\n"
+           "SELECT count(*) FROM t; # two\n"
+           "SELECT 7; /* block */ SELECT 8;\n";
+    QTest::newRow("line comments inside executable comments run to the end of the line")
+        << "SELECT 1 /*! + 1 -- c */ ; SELECT 2;\n"
+           "*/;\n"
+           "SELECT /*! 3 # x */ ;\n"
+           "*/ ;\n"
+           "SELECT 5 /*!  +1 -- */;\n"
+           ", 6 */;\n"
+           "/*!40101 SET @a = 1 -- ; */\n"
+           "*/;\n"
+           "SELECT @a;\n";
+    QTest::newRow("DELIMITER glued to the delimiter, and backslashes in its argument")
+        << "SELECT 1;\n"
+           "delimiter;\n"
+           "SELECT 2; DELIMITER;\n"
+           "SELECT 3;\n"
+           "delimiter a\\b\n"
+           "SELECT 4ab\n"
+           "delimiter a\\\\b\n"
+           "SELECT 5ab\n"
+           "delimiter `x\\y`\n"
+           "SELECT 6ab\n"
+           "delimiter \\\n"
+           "SELECT 7ab\n"
+           "delimiter 'it\\'s'\n"
+           "SELECT 8it's\n"
+           "delimiter ;\n"
+           "SELECT 9;\n";
     QTest::newRow("last statement without delimiter") << "SELECT 1;\nSELECT 'no end'\n";
     QTest::newRow("quoted DELIMITER arguments") << "CREATE TABLE t (a VARCHAR(20));\n"
                                                    "delimiter ':'\n"
@@ -241,6 +284,7 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
     // One statement at a time, going on after a refused one, as the script window runs them.
     ScriptProcessor processor(connection.get());
     processor.setScript(script);
+    processor.setClientLineBreaks(true); // as the script window runs a script
     const auto source = processor.splitter();
     ScriptStatement statement;
     QList<int> ourRefused;
@@ -266,11 +310,10 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
     QCOMPARE(executed, sent.size());
     QCOMPARE(ourRefused, clientRefused);
 
-    // The statements went out with the script's own line breaks.
+    // The line breaks inside the statements went out as the client's, literals' included.
     if (script.contains(QStringLiteral("\r\n"))) {
-        const bool anyCrLf = std::any_of(sent.begin(), sent.end(),
-            [](const QString &q) { return q.contains(QStringLiteral("\r\n")); });
-        QVERIFY(anyCrLf);
+        QVERIFY(std::none_of(
+            sent.begin(), sent.end(), [](const QString &q) { return q.contains(u'\r'); }));
     }
     monitor->executeDirect(QStringLiteral("DROP DATABASE %1").arg(scratchDatabase));
 }

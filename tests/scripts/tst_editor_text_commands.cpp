@@ -215,38 +215,48 @@ void TestEditorTextCommands::breakLongLines_data()
     const QString hundred(100, u'x');
     QTest::newRow("short text keeps its lines") << "SELECT 1\r\nFROM t\r\n"
                                                 << "SELECT 1\r\nFROM t\r\n";
-    QTest::newRow("a line without blanks or commas is not broken") << hundred << hundred + "\r\n";
+    QTest::newRow("short text without a final break gets none") << "SELECT 1\nFROM t"
+                                                                << "SELECT 1\nFROM t";
+    QTest::newRow("a literal left open at the end gets no break")
+        << "SELECT 'no end\n" + sixtyNine + " b"
+        << "SELECT 'no end\n" + sixtyNine + " b";
+    QTest::newRow("a line without blanks or commas is not broken") << hundred << hundred;
     QTest::newRow("broken after a blank at column 70")
-        << sixtyNine + " b c d" << sixtyNine + " \r\nb c d\r\n";
+        << sixtyNine + " b c d" << sixtyNine + " \r\nb c d";
     QTest::newRow("not broken after a blank before column 70")
-        << QString(68, u'a') + " " + hundred << QString(68, u'a') + " " + hundred + "\r\n";
+        << QString(68, u'a') + " " + hundred << QString(68, u'a') + " " + hundred;
     QTest::newRow("broken after the first comma at or beyond column 70")
-        << sixtyNine + "bc,d" << sixtyNine + "bc,\r\nd\r\n";
+        << sixtyNine + "bc,d" << sixtyNine + "bc,\r\nd";
     QTest::newRow("never inside single quotes")
-        << sixtyNine + "'x y, z' w" << sixtyNine + "'x y, z' \r\nw\r\n";
+        << sixtyNine + "'x y, z' w" << sixtyNine + "'x y, z' \r\nw";
     QTest::newRow("never inside double quotes")
-        << sixtyNine + "\"x y\" w" << sixtyNine + "\"x y\" \r\nw\r\n";
-    QTest::newRow("breaks take the text's own line-feed form") << "x\n" + sixtyNine + " b c"
+        << sixtyNine + "\"x y\" w" << sixtyNine + "\"x y\" \r\nw";
+    QTest::newRow("breaks take the text's own line-feed form") << "x\n" + sixtyNine + " b c\n"
                                                                << "x\n" + sixtyNine + " \nb c\n";
     QTest::newRow("an apostrophe in a comment opens no literal")
         << "-- don't\n" + sixtyNine + " 'a b, c'"
-        << "-- don't\n" + sixtyNine + " \n'a b, c'\n";
+        << "-- don't\n" + sixtyNine + " \n'a b, c'";
     QTest::newRow("an apostrophe in a hash comment opens no literal")
         << "# don't\n" + sixtyNine + " 'a b'"
-        << "# don't\n" + sixtyNine + " \n'a b'\n";
+        << "# don't\n" + sixtyNine + " \n'a b'";
     QTest::newRow("never inside a backquoted name")
-        << sixtyNine + "`x y, z` w" << sixtyNine + "`x y, z` \r\nw\r\n";
+        << sixtyNine + "`x y, z` w" << sixtyNine + "`x y, z` \r\nw";
     QTest::newRow("a backslash-escaped quote stays inside the literal")
-        << sixtyNine + "'it\\'s a, b' c" << sixtyNine + "'it\\'s a, b' \r\nc\r\n";
+        << sixtyNine + "'it\\'s a, b' c" << sixtyNine + "'it\\'s a, b' \r\nc";
     QTest::newRow("never inside a line comment") << "-- " + sixtyNine + " tail, words"
-                                                 << "-- " + sixtyNine + " tail, words\r\n";
+                                                 << "-- " + sixtyNine + " tail, words";
     QTest::newRow("never inside a block comment")
-        << sixtyNine + "/* a b */ c" << sixtyNine + "/* a b */ \r\nc\r\n";
+        << sixtyNine + "/* a b */ c" << sixtyNine + "/* a b */ \r\nc";
+    // The server reads "-- " inside "/*! */" to the end of the line, so the "*/" after it on
+    // that line closes nothing: a break after it would end the comment early.
+    QTest::newRow("never inside an executable comment holding a dash comment")
+        << "SELECT 1 /*! + 1 -- " + QString(60, u'c') + " */ , 2, 3\n*/;"
+        << "SELECT 1 /*! + 1 -- " + QString(60, u'c') + " */ , 2, 3\n*/;";
     QTest::newRow("no line starts with the word delimiter")
-        << sixtyNine + "  Delimiter $$" << sixtyNine + "  Delimiter \r\n$$\r\n";
+        << sixtyNine + "  Delimiter $$" << sixtyNine + "  Delimiter \r\n$$";
     QTest::newRow("never inside a delimiter a script sets")
         << "DELIMITER ,,\n" + sixtyNine + "x,,y"
-        << "DELIMITER ,,\n" + sixtyNine + "x,,y\n";
+        << "DELIMITER ,,\n" + sixtyNine + "x,,y";
 }
 
 void TestEditorTextCommands::breakLongLines()
@@ -272,6 +282,9 @@ void TestEditorTextCommands::brokenScriptStoresTheSameValues()
         "2); -- a long comment with blanks, and commas that runs past column seventy\r\n"
         "INSERT INTO %1 VALUES (3, \"a \\\" quoted, long value with blanks, past seventy\", 3); "
         "# tail, words\r\n"
+        "INSERT INTO %1 (n, v) VALUES (5, 'e') /*! , (6, 'f') -- a note with blanks, and commas "
+        "that runs past column seventy */ , (7, 'g');\r\n"
+        "*/;\r\n"
         "INSERT INTO %1 (n, v) SELECT 4, 'x' AS                                      delimiter "
         "FROM DUAL;\r\n");
     const QString plain = script.arg(QStringLiteral("wrap_a"));
@@ -290,7 +303,7 @@ void TestEditorTextCommands::brokenScriptStoresTheSameValues()
     const ResultSet original = connection->query(QStringLiteral("SELECT * FROM wrap_a ORDER BY n"));
     const ResultSet again = connection->query(QStringLiteral("SELECT * FROM wrap_b ORDER BY n"));
     connection->executeDirect(QStringLiteral("DROP TABLE wrap_a, wrap_b"));
-    QCOMPARE(original.rows.size(), 4);
+    QCOMPARE(original.rows.size(), 6);
     QCOMPARE(again.columns.size(), original.columns.size());
     for (qsizetype i = 0; i < original.columns.size(); ++i)
         QCOMPARE(again.columns.at(i).name, original.columns.at(i).name);

@@ -84,6 +84,7 @@ private slots:
     void cleanup();
 
     void delimiterBlocksRunAndStayOnTheServer();
+    void crLfInsideStatementsReachesTheServerAsLf();
     void reportOfARun_data();
     void reportOfARun();
     void cancelStopsTheRunningStatementOnTheServer_data();
@@ -237,6 +238,35 @@ void TestScriptWorker::delimiterBlocksRunAndStayOnTheServer()
     checkAutoCommitOn();
     // The dialog's close leaves nothing of the script in the shared processor.
     QVERIFY(ProcessadorScript->script().isEmpty());
+}
+
+// The mariadb client reads a script by lines and joins them with LF: a value or a body written
+// across CR LF lines is stored as the client stores it.
+void TestScriptWorker::crLfInsideStatementsReachesTheServerAsLf()
+{
+    const QString script = QStringLiteral(
+        "CREATE TABLE worker_items (id INT PRIMARY KEY, name VARCHAR(40));\r\n"
+        "CREATE TABLE worker_log (note VARCHAR(60));\r\n"
+        "DELIMITER $$\r\n"
+        "CREATE TRIGGER worker_items_ai AFTER INSERT ON worker_items FOR EACH ROW\r\n"
+        "BEGIN\r\n"
+        "  INSERT INTO worker_log VALUES ('added\r\nrow');\r\n"
+        "END$$\r\n"
+        "DELIMITER ;\r\n"
+        "INSERT INTO worker_items VALUES (1, 'two\r\nlines');\r\n");
+
+    const Outcome outcome = runScript(script);
+    QVERIFY(outcome.ended);
+    QCOMPARE(outcome.memo, successSummary);
+    QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT HEX(name) FROM worker_items")),
+        QStringLiteral("74776F0A6C696E6573"));
+    QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT HEX(note) FROM worker_log")),
+        QStringLiteral("61646465640A726F77"));
+    QCOMPARE(scalar(*m_admin,
+                 QStringLiteral("SELECT LOCATE(CHAR(13), ACTION_STATEMENT) FROM "
+                                "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+                                "AND TRIGGER_NAME = 'worker_items_ai'")),
+        QStringLiteral("0"));
 }
 
 void TestScriptWorker::reportOfARun_data()

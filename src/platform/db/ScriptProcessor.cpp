@@ -38,6 +38,7 @@ void ScriptProcessor::clear()
     m_device = nullptr;
     m_statements.clear();
     m_executed = 0;
+    m_clientLineBreaks = false;
 }
 
 void ScriptProcessor::setScript(const QString &text)
@@ -162,6 +163,11 @@ void ScriptProcessor::executeStatement(const ScriptStatement &statement, qsizety
         throw ScriptError(QStringLiteral("DELIMITER at line %1 must be followed by a delimiter")
                               .arg(statement.line),
             statement, index);
+    if (statement.delimiterBackslash)
+        throw ScriptError(
+            QStringLiteral("DELIMITER at line %1 cannot contain a backslash character")
+                .arg(statement.line),
+            statement, index);
     if (!statement.parameters.isEmpty())
         throw ScriptError(QStringLiteral("No value for the parameter %1 in the statement "
                                          "starting at line %2")
@@ -171,8 +177,13 @@ void ScriptProcessor::executeStatement(const ScriptStatement &statement, qsizety
     if (!m_connection)
         throw ScriptError(
             QStringLiteral("The script has no connection to run on"), statement, index);
+    // The mariadb client reads a script line by line and joins the lines with LF, so a CR LF
+    // inside a statement (a literal's value, a routine's body) reaches the server as LF.
+    QString text = statement.text;
+    if (m_clientLineBreaks)
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     try {
-        m_connection->executeDirect(statement.text);
+        m_connection->executeDirect(text);
     } catch (const SqlError &error) {
         throw ScriptError(error, statement, index);
     }

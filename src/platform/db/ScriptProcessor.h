@@ -50,7 +50,8 @@ public:
     void setConnection(Connection *connection) { m_connection = connection; }
     Connection *connection() const { return m_connection; }
 
-    // Forgets the script, its source and the statements parsed from it.
+    // Forgets the script, its source, the statements parsed from it and how its line breaks
+    // are sent (setClientLineBreaks).
     void clear();
 
     // The script as text in memory, kept with its own line breaks for the server.
@@ -75,6 +76,11 @@ public:
     // parameters, and as no values can be given, a statement holding one is not run.
     void setParamCheck(bool on) { m_paramCheck = on; }
     bool paramCheck() const { return m_paramCheck; }
+    // On: every CR LF in a statement reaches the server as LF, as the mariadb client sends a
+    // script it reads line by line (the script window's runs). Off, the default again for each
+    // new script: statements go out as written, as generated statements holding values need.
+    void setClientLineBreaks(bool on) { m_clientLineBreaks = on; }
+    bool clientLineBreaks() const { return m_clientLineBreaks; }
 
     // Splits the whole script into statements() (for scripts that fit in memory).
     void parse();
@@ -93,8 +99,9 @@ public:
     // The statements the last execute() ran successfully.
     qsizetype executedCount() const { return m_executed; }
 
-    // Runs one statement on the connection as execute() does (an unterminated statement or
-    // one with parameters is refused). Throws ScriptError carrying the given index.
+    // Runs one statement on the connection as execute() does (an unterminated statement, a
+    // refused DELIMITER line or one with parameters is refused). Throws ScriptError carrying the
+    // given index.
     void executeStatement(const ScriptStatement &statement, qsizetype index = 0);
 
 private:
@@ -108,6 +115,7 @@ private:
     QString m_delimiter = QStringLiteral(";");
     DelimiterType m_delimiterType = DelimiterType::Delimiter;
     bool m_paramCheck = false;
+    bool m_clientLineBreaks = false;
     QList<ScriptStatement> m_statements;
     qsizetype m_executed = 0;
 };

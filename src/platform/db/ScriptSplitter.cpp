@@ -201,8 +201,9 @@ qsizetype ScriptSplitter::skipBlockComment(qsizetype index)
     }
 }
 
-// The server reads the inside of "/*! … */" as SQL, so quotes inside are honoured and a
-// delimiter inside does not end the statement.
+// The server reads the inside of "/*! … */" as SQL, so quotes inside are honoured, a
+// delimiter inside does not end the statement, and a "-- " or "#" comment inside runs to the
+// end of its line: a "*/" after it on that line is comment text and closes nothing.
 qsizetype ScriptSplitter::skipExecutableComment(qsizetype index, QStringList *parameters)
 {
     index += 2;
@@ -212,7 +213,9 @@ qsizetype ScriptSplitter::skipExecutableComment(qsizetype index, QStringList *pa
         const QChar c = at(index);
         if (c == u'*' && load(index + 1) && at(index + 1) == u'/')
             return index + 2;
-        if (c == u'\'' || c == u'"' || c == u'`') {
+        if ((c == u'#' || c == u'-') && lineCommentAt(index)) {
+            index = endOfLine(index);
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
             index = skipQuoted(index);
             if (index == NotFound)
                 return NotFound;
@@ -250,14 +253,25 @@ qsizetype ScriptSplitter::parameterAt(qsizetype index, QStringList *parameters)
 
 // "DELIMITER x" as the first word of a line (any case). As in the client, a quoted argument
 // ('x', "x" or `x`) is taken without its quotes, and a line with no argument is Missing; an
-// empty or unclosed quoted argument makes the line plain SQL.
+// empty or unclosed quoted argument makes the line plain SQL. A backslash escapes the next
+// character ('x\'y', a\;b) and is dropped; a delimiter that still holds one (a\\b, `a\b`,
+// a trailing one) is refused, the delimiter in force kept. The word followed at once by the
+// delimiter in force ("delimiter;") is the directive without an argument, at the start of a
+// line and also right after an earlier statement's delimiter on the same line, where it is
+// the only form the client takes.
 ScriptSplitter::Directive ScriptSplitter::delimiterDirectiveAt(
-    qsizetype index, qsizetype *lineEnd, QString *newDelimiter)
+    qsizetype index, bool lineStart, qsizetype *lineEnd, QString *newDelimiter)
 {
     static const QString keyword = QStringLiteral("delimiter");
     const qsizetype n = keyword.size();
     if (!load(index + n - 1)
         || QStringView(m_buf).mid(index, n).compare(keyword, Qt::CaseInsensitive) != 0)
+        return Directive::None;
+    if (load(index + n) && delimiterAt(index + n)) {
+        *lineEnd = index + n + m_delimiter.size();
+        return Directive::Missing;
+    }
+    if (!lineStart)
         return Directive::None;
     if (load(index + n) && !isBlank(at(index + n)) && !isLineBreak(at(index + n)))
         return Directive::None;
@@ -271,11 +285,14 @@ ScriptSplitter::Directive ScriptSplitter::delimiterDirectiveAt(
 
     const QChar quote = at(start);
     if (quote != u'\'' && quote != u'"' && quote != u'`') {
-        qsizetype stop = start;
-        while (stop < end && !at(stop).isSpace())
-            ++stop;
-        *newDelimiter = m_buf.mid(start, stop - start);
-        return Directive::Change;
+        QString delimiter;
+        for (qsizetype i = start; i < end && !at(i).isSpace(); ++i) {
+            if (at(i) == u'\\' && i + 1 < end)
+                ++i;
+            delimiter += at(i);
+        }
+        *newDelimiter = delimiter;
+        return delimiter.contains(u'\\') ? Directive::Backslash : Directive::Change;
     }
     const bool escapes = quote != u'`';
     QString delimiter;
@@ -299,7 +316,21 @@ ScriptSplitter::Directive ScriptSplitter::delimiterDirectiveAt(
     if (delimiter.isEmpty())
         return Directive::None;
     *newDelimiter = delimiter;
-    return Directive::Change;
+    return delimiter.contains(u'\\') ? Directive::Backslash : Directive::Change;
+}
+
+// A "-- " or "#" comment after nothing but blanks from index on the line; returns its end, or
+// index when there is none. The dashes need a blank after them here, as the client reads it.
+qsizetype ScriptSplitter::trailingCommentAt(qsizetype index)
+{
+    qsizetype p = index;
+    while (load(p) && isBlank(at(p)))
+        ++p;
+    if (!load(p))
+        return index;
+    const bool comment = at(p) == u'#'
+        || (at(p) == u'-' && load(p + 2) && at(p + 1) == u'-' && isBlank(at(p + 2)));
+    return comment ? endOfLine(p) : index;
 }
 
 bool ScriptSplitter::next(ScriptStatement &out)
@@ -323,23 +354,26 @@ bool ScriptSplitter::next(ScriptStatement &out)
             Directive directive = Directive::None;
             qsizetype lineEnd = 0;
             QString delimiter;
-            if (m_type == ScriptDelimiterType::Delimiter && m_atLineStart
+            if (m_type == ScriptDelimiterType::Delimiter && (m_atLineStart || m_afterDelimiter)
                 && (c == u'd' || c == u'D'))
-                directive = delimiterDirectiveAt(p, &lineEnd, &delimiter);
+                directive = delimiterDirectiveAt(p, m_atLineStart, &lineEnd, &delimiter);
             if (directive == Directive::Change) {
                 m_delimiter = delimiter;
                 recordOpaque(p, lineEnd);
                 p = lineEnd;
-            } else if (directive == Directive::Missing) {
+            } else if (directive == Directive::Missing || directive == Directive::Backslash) {
                 // Handed out to be refused with its line; the delimiter stays in force.
                 recordOpaque(p, lineEnd);
                 countLines(p);
                 out.text = trimmedEnd(QStringView(m_buf).mid(p, lineEnd - p));
                 out.line = m_line;
                 out.unterminated = false;
-                out.delimiterMissing = true;
+                out.delimiterMissing = directive == Directive::Missing;
+                out.delimiterBackslash = directive == Directive::Backslash;
                 out.parameters.clear();
                 m_pos = lineEnd;
+                m_atLineStart = false;
+                m_afterDelimiter = true; // a line break follows, or the delimiter ended it
                 return true;
             } else if (isLineBreak(c)) {
                 m_atLineStart = true;
@@ -348,6 +382,7 @@ bool ScriptSplitter::next(ScriptStatement &out)
                 ++p;
             } else if (delimiterAt(p)) {
                 m_atLineStart = false;
+                m_afterDelimiter = true;
                 recordOpaque(p, p + m_delimiter.size());
                 p += m_delimiter.size();
             } else if (lineCommentAt(p)) {
@@ -359,6 +394,7 @@ bool ScriptSplitter::next(ScriptStatement &out)
                 if (end == NotFound)
                     break; // an unclosed comment becomes an unterminated statement below
                 m_atLineStart = false;
+                m_afterDelimiter = false;
                 recordOpaque(p, end);
                 p = end;
             } else {
@@ -375,6 +411,7 @@ bool ScriptSplitter::next(ScriptStatement &out)
         bool unterminated = false;
         qsizetype end = p;
         qsizetype after = p;
+        qsizetype trailingEnd = NotFound; // the end of a comment after the delimiter
         for (;;) {
             if (!load(p)) {
                 end = after = p;
@@ -385,6 +422,13 @@ bool ScriptSplitter::next(ScriptStatement &out)
                 end = p;
                 after = p + m_delimiter.size();
                 recordOpaque(end, after);
+                if (m_type == ScriptDelimiterType::Delimiter) {
+                    const qsizetype commentEnd = trailingCommentAt(after);
+                    if (commentEnd > after) {
+                        recordOpaque(after, commentEnd); // the blanks before it too
+                        trailingEnd = commentEnd;
+                    }
+                }
                 break;
             }
             qsizetype nextIndex = p + 1;
@@ -419,9 +463,18 @@ bool ScriptSplitter::next(ScriptStatement &out)
         }
 
         QString text = trimmedEnd(QStringView(m_buf).mid(start, end - start));
+        if (trailingEnd != NotFound) {
+            // As the client sends it: the blanks after the delimiter, then the comment.
+            text = trimmedEnd(QStringView(m_buf)
+                                  .mid(start, end - start)
+                                  .toString()
+                                  .append(QStringView(m_buf).mid(after, trailingEnd - after)));
+            after = trailingEnd;
+        }
         countLines(after);
         m_pos = after;
         m_atLineStart = false;
+        m_afterDelimiter = trailingEnd == NotFound && !unterminated;
 
         if (!unterminated && m_type == ScriptDelimiterType::SetTerm) {
             const QRegularExpressionMatch match = setTerm.match(text);
@@ -436,6 +489,7 @@ bool ScriptSplitter::next(ScriptStatement &out)
         out.line = startLine;
         out.unterminated = unterminated;
         out.delimiterMissing = false;
+        out.delimiterBackslash = false;
         out.parameters = std::move(parameters);
         return true;
     }

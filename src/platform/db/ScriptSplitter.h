@@ -23,6 +23,9 @@ struct ScriptStatement
     // A DELIMITER line with nothing after it: the text is that line, never to be sent (the
     // client refuses such a line and keeps the delimiter in force).
     bool delimiterMissing = false;
+    // A DELIMITER line whose delimiter holds a backslash, once the line's own escapes are
+    // read: the text is that line, refused like the above.
+    bool delimiterBackslash = false;
     QStringList parameters; // ":name" and "?" found, only when parameter checking is on
 };
 
@@ -35,7 +38,9 @@ struct ScriptSpan
 
 // Cuts a script into statements by the rules of the MariaDB command-line client: quotes
 // with backslash escapes, backticks, "-- ", "#" and "/* */" comments, executable comments
-// ("/*! … */", "/*M! … */") that belong to the statement, and delimiter changes.
+// ("/*! … */", "/*M! … */") that belong to the statement and inside which "-- " and "#" run
+// to the end of the line as the server reads them, and delimiter changes. A "-- " or "#"
+// comment that follows a delimiter on its line ends the statement before it and goes with it.
 //
 // The script is read forward once: from a device it is decoded as UTF-8 in chunks and only
 // the statement being cut is held in memory, so a script of any size can be split.
@@ -86,8 +91,10 @@ private:
     qsizetype skipQuoted(qsizetype index);
     qsizetype skipBlockComment(qsizetype index);
     qsizetype skipExecutableComment(qsizetype index, QStringList *parameters);
-    enum class Directive { None, Change, Missing };
-    Directive delimiterDirectiveAt(qsizetype index, qsizetype *lineEnd, QString *newDelimiter);
+    enum class Directive { None, Change, Missing, Backslash };
+    Directive delimiterDirectiveAt(
+        qsizetype index, bool lineStart, qsizetype *lineEnd, QString *newDelimiter);
+    qsizetype trailingCommentAt(qsizetype index);
     qsizetype parameterAt(qsizetype index, QStringList *parameters);
     void countLines(qsizetype to);
     void recordOpaque(qsizetype start, qsizetype end);
@@ -98,6 +105,7 @@ private:
     qint64 m_line = 1; // line of m_pos
     qsizetype m_lineCounted = 0; // m_buf index up to which lines are counted into m_line
     bool m_atLineStart = true;
+    bool m_afterDelimiter = false; // only blanks since a delimiter on the current line
     QIODevice *m_device = nullptr;
     std::unique_ptr<QIODevice> m_ownedDevice;
     QStringDecoder m_decoder { QStringDecoder::Utf8 };

@@ -1,0 +1,9 @@
+SELECT 1; # note
+SELECT 2 ;	-- end
+SELECT 3;--	x;
+SELECT 4; /* block */ SELECT 5;
+SELECT 6;--x
+;
+DELIMITER $$
+CREATE PROCEDURE p() BEGIN SELECT 1; END$$ -- body end
+DELIMITER ;
