@@ -704,6 +704,8 @@ void TestDataTabEditing::emptyingATableRunsOneQuotedStatement()
         list.setValue(u"numero_linhas", count);
         list.post();
     }
+    // As the tables list is: its user cannot edit it.
+    list.setReadOnly(true);
 
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     DialogSeamTesting::queueButton(QMessageBox::Ok);
@@ -723,6 +725,7 @@ void TestDataTabEditing::emptyingATableRunsOneQuotedStatement()
     QCOMPARE(list.value(u"numero_linhas").toInt(), 0);
     QVERIFY(list.locate(u"nome_tabela", QStringLiteral("people")));
     QCOMPARE(list.value(u"numero_linhas").toInt(), 3);
+    QVERIFY(list.isReadOnly());
 }
 
 void TestDataTabEditing::anEditAfterARefusedValueIsKept()
