@@ -3,6 +3,7 @@
 #include "core/GridEditing.h"
 #include "data/TAbaDados.h"
 #include "core/uMemoEditorDBGrid.h"
+#include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
@@ -101,6 +102,8 @@ private slots:
     void anEditAfterARefusedValueIsKept();
     void anEmptyCellIsNullWhereTheColumnTakesNull_data();
     void anEmptyCellIsNullWhereTheColumnTakesNull();
+    void decimalCellsReadTheProgramsSeparator_data();
+    void decimalCellsReadTheProgramsSeparator();
     void aValueInAnOpenEditorIsSavedAndCommitted_data();
     void aValueInAnOpenEditorIsSavedAndCommitted();
     void aNewRowsLastTypedValueIsInserted();
@@ -810,6 +813,59 @@ void TestDataTabEditing::anEmptyCellIsNullWhereTheColumnTakesNull()
         click("btSalvarGridDados");
         click("btCommitGridDados");
         expected[0][m_tab->tbDados->fieldIndex(field)] = QStringLiteral("NULL");
+    }
+    QCOMPARE(ledger(), expected);
+}
+
+void TestDataTabEditing::decimalCellsReadTheProgramsSeparator_data()
+{
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // "refused" or what the server holds after the commit
+
+    QTest::newRow("comma where the point is the separator") << QChar(u'.') << "3,50"
+                                                            << "refused";
+    QTest::newRow("point separator") << QChar(u'.') << "3.5"
+                                     << "3.50";
+    QTest::newRow("comma separator") << QChar(u',') << "3,75"
+                                     << "3.75";
+    QTest::newRow("no number") << QChar(u',') << "3,5 EUR"
+                               << "refused";
+}
+
+// A DECIMAL cell takes a number written with the program's decimal separator and refuses
+// anything else before the server sees it, as an INT cell does.
+void TestDataTabEditing::decimalCellsReadTheProgramsSeparator()
+{
+    QFETCH(QChar, separator);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+
+    const QChar before = formatSettings().decimalSeparator();
+    const auto restore = qScopeGuard([before] { formatSettings().setDecimalSeparator(before); });
+    formatSettings().setDecimalSeparator(separator);
+    open("ledger");
+    const bool refused = stored == u"refused";
+    if (refused)
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+    typeInto(0, "d", typed, Qt::Key_Tab);
+    Rows expected = originalLedger;
+    if (refused) {
+        const auto shown = DialogSeamTesting::shown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().text.contains(u"'d'"), qPrintable(shown.first().text));
+        const QModelIndex cell = m_tab->tbDados->index(0, m_tab->tbDados->fieldIndex(u"d"));
+        auto *editor = qobject_cast<QLineEdit *>(m_tab->GridDados->indexWidget(cell));
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), typed);
+        type(editor, Qt::Key_Escape);
+        click("btCancelarGridDados");
+    } else {
+        QCOMPARE(DialogSeamTesting::shown().size(), 0);
+        closeOpenEditor();
+        click("btSalvarGridDados");
+        click("btCommitGridDados");
+        expected[0][4] = stored;
     }
     QCOMPARE(ledger(), expected);
 }
