@@ -16,10 +16,21 @@ bool dropRows(Dataset &list, DataGrid &grid, const DropTexts &texts, const DropS
     if (!list.isActive() || list.isEmpty())
         return false;
     const QList<int> selected = grid.isMultiSelect() ? grid.selectedRows() : QList<int>();
+    // The question about several rows names them: a count alone does not tell the user which
+    // objects go.
+    QStringList names;
+    if (!selected.isEmpty()) {
+        const int current = list.recNo();
+        const ControlsDisabled frozen(list);
+        for (const int row : selected) {
+            list.moveTo(row);
+            names << steps.currentName();
+        }
+        list.moveTo(current);
+    }
     const bool confirmed = selected.isEmpty()
         ? Dialogs::confirm(texts.oneQuestion, u"confirmacao", { steps.currentName() })
-        : Dialogs::confirm(
-            texts.manyQuestion, u"confirmacao", { QString::number(selected.size()) });
+        : Dialogs::confirmNamed(texts.manyQuestion, { QString::number(selected.size()) }, names);
     if (!confirmed || (steps.beforeRun && !steps.beforeRun()))
         return false;
 

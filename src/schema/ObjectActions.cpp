@@ -448,6 +448,9 @@ void ObjectActions::rename(SchemaObject object, QStringView titleKey)
         = Dialogs::inputText(textOf(titleKey) + u' ' + oldName, textOf(u"novo_nome"), oldName);
     if (!typed || typed->trimmed().isEmpty() || *typed == oldName)
         return;
+    // The list stays on the object: under its new name, or its old one when the rename failed.
+    page.nameAfterReload = *typed;
+    const auto forget = qScopeGuard([&page] { page.nameAfterReload.clear(); });
     if (object == SchemaObject::Routine || object == SchemaObject::Trigger) {
         recreateUnderNewName(object, oldName, *typed);
         page.refreshButton->click();

@@ -85,7 +85,14 @@ void TableActions::btEditarOpcoesTabelaClick()
     dialog->TabelasRef = tables;
     dialog->beforeRun = confirmPendingEdits;
     loadAndRun(
-        *dialog, [&dialog] { dialog->FormShow(); }, refreshTables);
+        *dialog, [&dialog] { dialog->FormShow(); },
+        [this, &dialog] {
+            // A renamed table stays the selected one under its new name.
+            if (landTablesOn)
+                landTablesOn(dialog->tableName());
+            if (refreshTables)
+                refreshTables();
+        });
 }
 
 void TableActions::btNovoCampoClick()
