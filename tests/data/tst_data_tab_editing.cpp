@@ -422,6 +422,12 @@ void TestDataTabEditing::memoEditorEditsATextCell_data()
                                                    << "one\ntwo"
                                                    << "one\ntwo\nthree"
                                                    << "one\r\ntwo\r\nthree" << firstNotes;
+    // Each break keeps its own form; only the typed ones take the cell's.
+    QTest::newRow("mixed breaks, one character appended") << "people"
+                                                          << "'line1\\nline2\\r\\nline3'"
+                                                          << "line1\nline2\nline3"
+                                                          << "line1\nline2\nline3x"
+                                                          << "line1\nline2\r\nline3x" << firstNotes;
     // An empty cell has no form of its own: a break typed there is this system's LF.
     QTest::newRow("break typed into a NULL cell") << "people"
                                                   << "NULL"
