@@ -19,14 +19,9 @@ bool dropRows(Dataset &list, DataGrid &grid, const DropTexts &texts, const DropS
     // The question about several rows names them: a count alone does not tell the user which
     // objects go.
     QStringList names;
-    if (!selected.isEmpty()) {
-        const int current = list.recNo();
-        const ControlsDisabled frozen(list);
-        for (const int row : selected) {
-            list.moveTo(row);
-            names << steps.currentName();
-        }
-        list.moveTo(current);
+    if (steps.nameOfRow) {
+        for (const int row : selected)
+            names << steps.nameOfRow(row);
     }
     const bool confirmed = selected.isEmpty()
         ? Dialogs::confirm(texts.oneQuestion, u"confirmacao", { steps.currentName() })

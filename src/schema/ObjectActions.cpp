@@ -199,7 +199,10 @@ void ObjectActions::drop(SchemaObject object)
             QStringView(what.dropped) },
         { [&list, &what] { return text(list, what.nameColumn); },
             [this, &what] { return dropStatement(what); }, {},
-            [&page] { page.refreshButton->click(); } });
+            [&page] { page.refreshButton->click(); },
+            [&list, &what](int row) {
+                return list.valueAt(row, list.fieldIndex(QStringView(what.nameColumn))).toString();
+            } });
 }
 
 QString ObjectActions::definitionOf(SchemaObject object) const
