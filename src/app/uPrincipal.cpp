@@ -258,6 +258,8 @@ void TfrmInicial::buildObjectPages()
     tableActions->tables = objectLists->mTabelas.get();
     tableActions->confirmPendingEdits = [this] { return AbaDados->confirmPendingEdits(); };
     tableActions->refreshTables = [this] { objectLists->btAtualizaTabelasClick(); };
+    tableActions->landTablesOn
+        = [this](const QString &name) { objectLists->tablesPage->nameAfterReload = name; };
     objectLists->btEditarOpcoesTabela->setEnabled(true);
     connect(objectLists->btEditarOpcoesTabela, &QToolButton::clicked, tableActions,
         &TableActions::btEditarOpcoesTabelaClick);

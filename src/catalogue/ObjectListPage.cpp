@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ListDataSource::ListDataSource(Dataset *dataset, QObject *parent)
     : QObject(parent)
 {
@@ -201,4 +203,24 @@ void ObjectListPage::togglePane()
         paneItem->setFont(itemFont);
         m_emptyPane();
     }
+}
+
+QString ObjectListPage::currentName() const
+{
+    if (!list->isActive() || list->isEmpty() || list->fieldIndex(m_nameColumn) < 0)
+        return {};
+    return list->asString(m_nameColumn);
+}
+
+void ObjectListPage::selectByName(const QStringList &names, int fallbackRow)
+{
+    if (!list->isActive() || list->isEmpty())
+        return;
+    if (list->fieldIndex(m_nameColumn) >= 0) {
+        for (const QString &name : names) {
+            if (!name.isEmpty() && list->locate(m_nameColumn, name))
+                return;
+        }
+    }
+    list->moveTo(std::clamp(fallbackRow, 0, list->recordCount() - 1));
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -77,6 +78,16 @@ public:
     void endMultiSelect();
     // A click on the menu button's body drops its menu down as the arrow does.
     void dropMenu();
+
+    // The name of the current row's object; empty on a closed or empty list.
+    QString currentName() const;
+    // After a reload the list lands on the object, not on a row number that now holds another
+    // one: the first of `names` the list holds becomes current, else the row at fallbackRow
+    // (the neighbour of a dropped object), clamped to the rows there are.
+    void selectByName(const QStringList &names, int fallbackRow);
+    // Set by an action that renames the current object: when the next reload no longer finds
+    // the object under its old name, it lands on this one.
+    QString nameAfterReload;
 
     // The lower pane in the splitter below the grid, hidden until shown, and what showing
     // and hiding do to its contents: load reads the current row's, empty lets them go.

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -390,6 +391,9 @@ void ObjectListPages::refreshWithRowKept(ObjectListPage &page, void (ObjectListP
     MemDataset &list = *page.list;
     WaitCursor wait;
     const int remembered = list.recNo();
+    // The object itself, else (renamed) its new name.
+    const QStringList names
+        = { page.currentName(), std::exchange(page.nameAfterReload, QString()) };
     // No repaint of the list until its row is back; the views keep the shape they were
     // told meanwhile.
     std::optional<ControlsDisabled> frozen(std::in_place, list);
@@ -403,8 +407,8 @@ void ObjectListPages::refreshWithRowKept(ObjectListPage &page, void (ObjectListP
             wait.restore();
         showListServerError(error);
     }
-    if (list.isActive() && !list.isEmpty() && remembered >= 0)
-        list.moveTo(std::min(remembered, list.recordCount() - 1));
+    if (remembered >= 0)
+        page.selectByName(names, remembered);
     // Attached before the controls come back: their one change notice runs it once, for
     // the row kept.
     detach.reattach();
@@ -422,8 +426,15 @@ void ObjectListPages::refreshDefinitionList(
 {
     WaitCursor wait;
     HandlerDetach detach(page.source->OnDataChange);
+    const int remembered = page.list->recNo();
+    // The object itself, else (renamed) its new name.
+    const QStringList names
+        = { page.currentName(), std::exchange(page.nameAfterReload, QString()) };
     try {
         (this->*load)();
+        // The definition shown below is that of the object the list lands on.
+        if (remembered >= 0)
+            page.selectByName(names, remembered);
         (this->*loadPane)();
     } catch (const SqlError &error) {
         wait.restore();
@@ -470,16 +481,20 @@ void ObjectListPages::showViewProperties()
 void ObjectListPages::btAtualizaTabelasClick()
 {
     // The refresh closes the data tab's query: its cached edits are never dropped unasked.
-    if (!m_dataTab->confirmPendingEdits())
+    if (!m_dataTab->confirmPendingEdits()) {
+        tablesPage->nameAfterReload.clear();
         return;
+    }
     refreshWithRowKept(*tablesPage, &ObjectListPages::AtualizaTabelas,
         &ObjectListPages::loadTableStructure, false);
 }
 
 void ObjectListPages::btAtualizaVisoesClick()
 {
-    if (!m_dataTab->confirmPendingEdits())
+    if (!m_dataTab->confirmPendingEdits()) {
+        viewsPage->nameAfterReload.clear();
         return;
+    }
     refreshWithRowKept(
         *viewsPage, &ObjectListPages::AtualizaVisoes, &ObjectListPages::loadViewStructure, true);
 }

@@ -69,7 +69,7 @@ void TfExcluirBancos::BitBtn1Click()
         Dialogs::messageBox(u"ddbexc_4", u"mensagem", QMessageBox::Information);
         return;
     }
-    if (!Dialogs::confirm(u"ddbexc_5"))
+    if (!Dialogs::confirmNamed(u"ddbexc_5", {}, ticked))
         return;
 
     // The names come from the server and may hold any character: each is quoted whole, so a

@@ -398,11 +398,17 @@ bool dropSelectedAccounts(DataGrid &grid, Dataset &users)
     if (!users.isActive() || users.isEmpty())
         return false;
     const QList<int> selected = grid.isMultiSelect() ? grid.selectedRows() : QList<int>();
+    QStringList named;
+    for (const int row : selected) {
+        named << QStringLiteral("'%1'@'%2'")
+                     .arg(users.valueAt(row, users.fieldIndex(u"nome")).toString(),
+                         users.valueAt(row, users.fieldIndex(u"Host")).toString());
+    }
     const bool confirmed = selected.isEmpty()
         ? Dialogs::confirm(u"conf_excluir_usuario", u"confirmacao",
             { users.asString(u"nome") + QStringLiteral("'@'") + users.asString(u"Host") })
-        : Dialogs::confirm(
-            u"excluir_usuarios_sel", u"confirmacao", { QString::number(selected.size()) });
+        : Dialogs::confirmNamed(
+            u"excluir_usuarios_sel", { QString::number(selected.size()) }, named);
     if (!confirmed)
         return false;
 

@@ -1,5 +1,7 @@
 #include "TextUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 // Paired by position; only these accented letters change case, as the editors promise.
@@ -110,6 +112,41 @@ int DetectaQuebraLinha(const QString &text)
         mode = followedByLf ? LineBreakCrLf : LineBreakCr;
     }
     return mode;
+}
+
+QString keepLineBreaks(
+    const QString &original, const QString &shown, const QString &edited, int mode)
+{
+    // Where each character the editor showed starts in the original; one more entry for the
+    // end. A CR LF is one character on screen.
+    QList<qsizetype> starts;
+    starts.reserve(shown.size() + 1);
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (at >= original.size())
+            return ConverteQuebraLinha(edited, mode);
+        starts << at;
+        const QChar c = original.at(at);
+        const bool isBreak = c == u'\r' || c == u'\n';
+        if (isBreak != (shown.at(i) == u'\n'))
+            return ConverteQuebraLinha(edited, mode);
+        at += c == u'\r' && at + 1 < original.size() && original.at(at + 1) == u'\n' ? 2 : 1;
+    }
+    if (at != original.size())
+        return ConverteQuebraLinha(edited, mode);
+    starts << at;
+
+    const qsizetype shortest = std::min(shown.size(), edited.size());
+    qsizetype prefix = 0;
+    while (prefix < shortest && shown.at(prefix) == edited.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shortest - prefix
+        && shown.at(shown.size() - 1 - suffix) == edited.at(edited.size() - 1 - suffix))
+        ++suffix;
+    return original.left(starts.at(prefix))
+        + ConverteQuebraLinha(edited.mid(prefix, edited.size() - suffix - prefix), mode)
+        + original.mid(starts.at(shown.size() - suffix));
 }
 
 QStringList splitNameList(const QString &list)

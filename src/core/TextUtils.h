@@ -26,6 +26,14 @@ QString ConverteQuebraLinha(const QString &text, int mode);
 // else: CR). A text without breaks, or of one carriage return alone, counts as CR LF.
 int DetectaQuebraLinha(const QString &text);
 
+// The text an editor that knows only LF breaks gave back (`edited`), written with the breaks
+// of the text it was given (`original`, which it showed as `shown`): where the user left the
+// text as it was, each break keeps its own form; the stretch the user changed takes `mode`
+// for its breaks. When `shown` is not `original` with its breaks as LF (bar characters the
+// editor shows otherwise one for one), every break takes `mode`.
+QString keepLineBreaks(
+    const QString &original, const QString &shown, const QString &edited, int mode);
+
 // Splits a catalogue name list ("a","b,c","d""e") into its names: split at commas outside
 // double quotes; quoted items lose their quotes and a doubled quote inside stands for one.
 QStringList splitNameList(const QString &list);

@@ -159,6 +159,8 @@ void TfMemoEditorDBGrid::FormShow()
     ToolButton10->setToolTip(textOf(u"dmemo_8"));
     CampoMemo->setPlainText(Texto);
     m_shownText = CampoMemo->toPlainText();
+    m_baseText = Texto;
+    m_fileLoaded = false;
 
     QAction *const items[] = { MenuItem1, MenuItem2, MenuItem3 };
     int mode = DetectaQuebraLinha(Texto);
@@ -169,6 +171,7 @@ void TfMemoEditorDBGrid::FormShow()
     if (mode < 0 || mode > 2)
         mode = LineBreakCrLf;
     m_detectedLineBreak = mode;
+    m_typedLineBreak = mode;
     QAction *detected = items[mode];
     // A second show of the same window must not mark the detected form twice.
     const QString suffix = QLatin1Char(' ') + textOf(u"dmemo_9");
@@ -233,7 +236,14 @@ void TfMemoEditorDBGrid::ToolButton3Click()
     const QString path = Dialogs::openFileName(QString(), QString(), textFilter);
     if (path.isEmpty())
         return;
-    CampoMemo->setPlainText(QString::fromUtf8(readFileBytes(path)));
+    // The file's breaks are kept as the file has them; breaks typed afterwards take the file's
+    // form, or the cell's when the file has none.
+    m_baseText = QString::fromUtf8(readFileBytes(path));
+    if (m_baseText.contains(u'\n') || m_baseText.contains(u'\r'))
+        m_typedLineBreak = DetectaQuebraLinha(m_baseText);
+    CampoMemo->setPlainText(m_baseText);
+    m_shownText = CampoMemo->toPlainText();
+    m_fileLoaded = true;
 }
 
 void TfMemoEditorDBGrid::ToolButton4Click()
@@ -299,10 +309,15 @@ void TfMemoEditorDBGrid::btCancelarClick()
 void TfMemoEditorDBGrid::done(int result)
 {
     // OK on a text left as it was, in the form it came in, hands it back byte for byte: a text
-    // mixing its breaks is not rewritten to one form behind the user's back.
+    // mixing its breaks is not rewritten to one form behind the user's back. Nor is an edited
+    // one: the breaks the user did not touch stay as they were, typed ones take the text's
+    // form. Only a form the user chose from the menu rewrites every break.
     const QString text = CampoMemo->toPlainText();
-    if (result == QDialog::Accepted
-        && (text != m_shownText || chosenLineBreak() != m_detectedLineBreak))
-        Texto = ConverteQuebraLinha(text, chosenLineBreak());
+    if (result == QDialog::Accepted) {
+        if (chosenLineBreak() != m_detectedLineBreak)
+            Texto = ConverteQuebraLinha(text, chosenLineBreak());
+        else if (text != m_shownText || m_fileLoaded)
+            Texto = keepLineBreaks(m_baseText, m_shownText, text, m_typedLineBreak);
+    }
     QDialog::done(result);
 }

@@ -78,6 +78,11 @@ private:
     // leaves Texto as it was handed in.
     QString m_shownText;
     int m_detectedLineBreak = 0;
+    // The text the editor was last given whole (the cell's, or a file's) with its own breaks,
+    // and the form typed breaks take when the user keeps the detected one.
+    QString m_baseText;
+    int m_typedLineBreak = 0;
+    bool m_fileLoaded = false;
 };
 
 // Case changes of the memo editor. The upper and lower forms touch the letters A to Z

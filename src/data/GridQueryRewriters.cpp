@@ -228,7 +228,8 @@ void AbreTabela(const QString &Tabela, Query &Consulta, const QString &database)
         + quoteQualifiedName(database, Tabela, QStringLiteral("mysql")));
 }
 
-QString OrdenaSQL(const QString &SQL, const QString &Coluna, const QString &engine)
+QString OrdenaSQL(const QString &SQL, const QString &Coluna, const QString &engine,
+    const QStringList &tieBreakers)
 {
     QString s = SQL;
     QString tail;
@@ -243,13 +244,35 @@ QString OrdenaSQL(const QString &SQL, const QString &Coluna, const QString &engi
         head = s.left(order + kOrderBy.size());
     else
         head = s + QStringLiteral(" ") + kOrderBy;
+    QString order;
     if (containsKeyword(Coluna, u" asc") || containsKeyword(Coluna, u" desc"))
-        head += Coluna;
-    else if (containsKeyword(s, u" asc "))
-        head += Coluna + QStringLiteral(" desc ");
+        order = Coluna;
+    else if (containsKeyword(s, u" asc ") || containsKeyword(s, u" asc,"))
+        order = Coluna + QStringLiteral(" desc ");
     else
-        head += Coluna + QStringLiteral(" asc ");
-    return head + QStringLiteral(" ") + tail;
+        order = Coluna + QStringLiteral(" asc ");
+    if (!tieBreakers.isEmpty()) {
+        // Right behind the direction, so the blanks around the order stay where they were.
+        const bool blank = order.endsWith(u' ');
+        if (blank)
+            order.chop(1);
+        order += QStringLiteral(", ") + tieBreakers.join(QStringLiteral(", "));
+        if (blank)
+            order += u' ';
+    }
+    return head + order + QStringLiteral(" ") + tail;
+}
+
+QStringList sortTieBreakers(const QList<ColumnInfo> &columns, int sorted, const QString &engine)
+{
+    const bool keyed = std::any_of(columns.cbegin(), columns.cend(),
+        [](const ColumnInfo &column) { return column.primaryKey; });
+    QStringList names;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (i != sorted && (!keyed || columns.at(i).primaryKey))
+            names << quoteIdentifier(columns.at(i).name, engine);
+    }
+    return names;
 }
 
 GridOrder sortOrderOf(const QString &SQL, const QString &engine)
@@ -262,6 +285,9 @@ GridOrder sortOrderOf(const QString &SQL, const QString &engine)
         if (const qsizetype limit = findKeyword(part, kLimit); limit >= 0)
             part.truncate(limit);
     }
+    // The tie-breakers behind the first comma are not the order the user chose.
+    if (const qsizetype comma = findKeyword(part, u","); comma >= 0)
+        part.truncate(comma);
     part = part.trimmed();
     GridOrder result;
     for (const QLatin1String direction : { QLatin1String(" asc"), QLatin1String(" desc") }) {

@@ -17,6 +17,7 @@
 // quoted through quoteIdentifier for that family, literals through quoteLiteral in the
 // backslash mode of the query's connection.
 
+#include "platform/db/Result.h"
 #include "platform/db/SqlText.h"
 
 #include <QList>
@@ -33,11 +34,19 @@ void AbreTabela(const QString &Tabela, Query &Consulta, const QString &database 
 // SQL with its ORDER BY replaced by Coluna. Coluna is a quoted column, optionally followed
 // by " asc" or " desc"; without a direction the order toggles: " desc " when the statement
 // already sorts with " asc ", else " asc ". A LIMIT tail (not Firebird's FIRST/SKIP head)
-// is kept behind the new order.
-QString OrdenaSQL(const QString &SQL, const QString &Coluna, const QString &engine);
+// is kept behind the new order. tieBreakers (quoted columns) follow the direction as
+// ", a, b": rows with equal values then come in one fixed order, so the pages of a sorted
+// statement neither repeat nor skip rows.
+QString OrdenaSQL(const QString &SQL, const QString &Coluna, const QString &engine,
+    const QStringList &tieBreakers = {});
+
+// The quoted columns that settle ties of a sort by the field `sorted`: the key columns of
+// the result, or every column where it has no key; the sorted field itself is left out.
+QStringList sortTieBreakers(const QList<ColumnInfo> &columns, int sorted, const QString &engine);
 
 // The ORDER BY that OrdenaSQL wrote into SQL: its quoted column as it stands there and
-// whether it sorts descending; an empty column when the statement sorts by nothing.
+// whether it sorts descending (tie-breakers aside); an empty column when the statement sorts
+// by nothing.
 struct GridOrder
 {
     QString column;

@@ -656,7 +656,8 @@ void TAbaDados::sortBy(int column, const QString &direction)
     WaitCursor wait;
     HandlerDetach detach(GridDadosOnColEnter);
     const QString field = quoteIdentifier(tbDados->field(column).name, TipoBanco);
-    reopenWith(OrdenaSQL(tbDados->sql(), field + direction, TipoBanco));
+    reopenWith(OrdenaSQL(tbDados->sql(), field + direction, TipoBanco,
+        sortTieBreakers(tbDados->columns(), column, TipoBanco)));
 }
 
 void TAbaDados::btOrdemAscClick()

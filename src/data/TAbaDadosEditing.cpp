@@ -253,6 +253,28 @@ void TAbaDados::MenuItem38Click()
     m_editor->equalizeColumnWidths();
 }
 
+// The list's row would still show the rows that just went. The list is read-only to its user,
+// so its lock is lifted for this one write; the emptying has already been done and reported
+// on its own, so nothing here may turn the success into a failure.
+static void showEmptiedCount(Dataset &mTabelas, const QString &table)
+{
+    if (mTabelas.fieldIndex(u"numero_linhas") < 0)
+        return;
+    const bool readOnly = mTabelas.isReadOnly();
+    mTabelas.setReadOnly(false);
+    try {
+        if (mTabelas.locate(u"nome_tabela", table)) {
+            mTabelas.edit();
+            mTabelas.setValue(u"numero_linhas", 0);
+            mTabelas.post();
+        }
+    } catch (const std::exception &) {
+        if (mTabelas.state() != Dataset::State::Browse)
+            mTabelas.cancel();
+    }
+    mTabelas.setReadOnly(readOnly);
+}
+
 void TAbaDados::MenuItem44Click(Dataset &mTabelas)
 {
     if (!mTabelas.isActive() || mTabelas.isEmpty() || !Conexao)
@@ -281,12 +303,7 @@ void TAbaDados::MenuItem44Click(Dataset &mTabelas)
             tbDados->cancelUpdates();
             openChosenObject();
         }
-        // The list's row would still show the rows that just went.
-        if (mTabelas.fieldIndex(u"numero_linhas") >= 0 && mTabelas.locate(u"nome_tabela", table)) {
-            mTabelas.edit();
-            mTabelas.setValue(u"numero_linhas", 0);
-            mTabelas.post();
-        }
+        showEmptiedCount(mTabelas, table);
         wait.restore();
         Dialogs::messageBox(u"sucesso_excluir_tabela", u"mensagem", QMessageBox::Information,
             QMessageBox::Ok, { table });

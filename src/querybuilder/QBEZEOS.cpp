@@ -5,6 +5,10 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 
+#include <QScopeGuard>
+
+#include <exception>
+
 TOQBEngineZEOS::TOQBEngineZEOS(QObject *parent)
     : TOQBEngine(parent)
     , m_resultQuery(new Query(nullptr, this))
@@ -61,6 +65,29 @@ Dataset *TOQBEngineZEOS::GetResultDataSet()
 
 void TOQBEngineZEOS::OpenResult()
 {
+    // The statement names its tables as the user sees them in the list: those of the database
+    // the main window shows. A script page may have made another one current on the session;
+    // the shown one is current while the statement runs, and the session's own comes back.
+    QString movedFrom;
+    if (m_connection && m_connection->engineFamily() == u"mysql"
+        && !m_connection->database().isEmpty()) {
+        const QString current = m_connection->currentDatabase();
+        if (current != m_connection->database()) {
+            m_connection->executeDirect(QStringLiteral("USE ")
+                + quoteIdentifier(m_connection->database(), QStringLiteral("mysql")));
+            movedFrom = current;
+        }
+    }
+    const auto restore = qScopeGuard([this, &movedFrom] {
+        if (movedFrom.isEmpty())
+            return;
+        try {
+            m_connection->executeDirect(
+                QStringLiteral("USE ") + quoteIdentifier(movedFrom, QStringLiteral("mysql")));
+        } catch (const std::exception &) {
+            // A session lost meanwhile comes back on the shown database; nothing to put back.
+        }
+    });
     m_resultQuery->open();
 }
 

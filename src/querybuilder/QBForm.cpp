@@ -23,12 +23,15 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -557,6 +560,21 @@ void TOQBForm::btnOpenClick()
     applyModelFile(*reading.model);
 }
 
+// The saved place of the window, made to fit the screen the window is on: a file from a larger
+// screen (or edited by hand) cannot make the window larger than the screen or put it out of
+// reach.
+QRect TOQBForm::onScreen(const QRect &saved) const
+{
+    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return saved;
+    const QRect area = shown->availableGeometry();
+    QRect fitted(saved.topLeft(), saved.size().boundedTo(area.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.right() - fitted.width() + 1));
+    fitted.moveTop(std::clamp(fitted.top(), area.top(), area.bottom() - fitted.height() + 1));
+    return fitted;
+}
+
 void TOQBForm::applyModelFile(const QBModelFile &model)
 {
     ClearModel();
@@ -564,7 +582,7 @@ void TOQBForm::applyModelFile(const QBModelFile &model)
         showMaximized();
     } else {
         showNormal();
-        setGeometry(model.left, model.top, model.width, model.height);
+        setGeometry(onScreen(QRect(model.left, model.top, model.width, model.height)));
     }
     btnTables->setChecked(model.tablesShown);
     btnTablesClick();
@@ -581,7 +599,17 @@ void TOQBForm::applyModelFile(const QBModelFile &model)
         HSplitter->setSizes({ std::max(total - model.pagesHeight, 1), model.pagesHeight });
     }
     if (TOQBEngine *builder = engine()) {
-        builder->setDatabaseName(model.databaseName);
+        // The builder reads and runs on the database the main window shows. A model saved on
+        // another one is laid out on this one, and the user is told which one that is; the
+        // caption keeps naming the database actually used.
+        const QString used = builder->DatabaseName();
+        if (!used.isEmpty() && model.databaseName != used) {
+            Dialogs::messageBoxText(
+                Dialogs::formatText(textOf("dqb_23"), { model.databaseName, used }),
+                applicationTitle(), QMessageBox::Information);
+        } else {
+            builder->setDatabaseName(model.databaseName);
+        }
         builder->ShowSystemTables = model.showSystemTables;
         ShowDatabase();
     }

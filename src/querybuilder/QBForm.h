@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
 
 #include "QueryModelFile.h"
 
@@ -106,4 +107,5 @@ private:
     bool statementMissing();
     QBModelFile modelFile() const;
     void applyModelFile(const QBModelFile &model);
+    QRect onScreen(const QRect &saved) const;
 };

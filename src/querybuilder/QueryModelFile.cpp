@@ -55,6 +55,19 @@ int number(const QString &text, int line)
     return value;
 }
 
+// Window sizes and places are pixels: beyond the largest a window system takes, the
+// number is not one the window ever saved.
+constexpr int largestCoordinate = 32767;
+
+// A number within [lowest, largest]; any other text makes the line malformed.
+int bounded(const QString &text, int line, int lowest, int largest)
+{
+    const int value = number(text, line);
+    if (value < lowest || value > largest)
+        throw Malformed { line };
+    return value;
+}
+
 QString value(const QStringList &values, qsizetype index, int line)
 {
     if (index >= values.size())
@@ -132,16 +145,17 @@ ModelFileReading readModelFile(const QStringList &lines, const QString &fileName
             model.maximized = true;
         } else {
             const QStringList window = tokens(lines.at(3));
-            model.top = number(value(window, 0, 3), 3);
-            model.left = number(value(window, 1, 3), 3);
-            model.height = number(value(window, 2, 3), 3);
-            model.width = number(value(window, 3, 3), 3);
+            const int far = largestCoordinate;
+            model.top = bounded(value(window, 0, 3), 3, -far, far);
+            model.left = bounded(value(window, 1, 3), 3, -far, far);
+            model.height = bounded(value(window, 2, 3), 3, 1, far);
+            model.width = bounded(value(window, 3, 3), 3, 1, far);
         }
         const QStringList panels = tokens(lines.at(4));
         model.tablesShown = number(value(panels, 0, 4), 4) != 0;
-        model.tablesWidth = number(value(panels, 1, 4), 4);
+        model.tablesWidth = bounded(value(panels, 1, 4), 4, 0, largestCoordinate);
         model.pagesShown = number(value(panels, 2, 4), 4) != 0;
-        model.pagesHeight = number(value(panels, 3, 4), 4);
+        model.pagesHeight = bounded(value(panels, 3, 4), 4, 0, largestCoordinate);
         const QStringList database = tokens(lines.at(6));
         model.databaseName = value(database, 0, 6);
         model.showSystemTables = number(value(database, 1, 6), 6) != 0;
@@ -155,8 +169,10 @@ ModelFileReading readModelFile(const QStringList &lines, const QString &fileName
             if (table.name.isEmpty() || tableNames.contains(table.name))
                 throw Malformed { line };
             tableNames.insert(table.name);
-            table.top = number(value(values, 1, line), line);
-            table.left = number(value(values, 2, line), line);
+            table.top
+                = bounded(value(values, 1, line), line, -largestCoordinate, largestCoordinate);
+            table.left
+                = bounded(value(values, 2, line), line, -largestCoordinate, largestCoordinate);
             for (qsizetype i = 3; i < values.size(); ++i) {
                 if (values.at(i).isEmpty())
                     table.ticks << std::nullopt;

@@ -16,10 +16,16 @@ bool dropRows(Dataset &list, DataGrid &grid, const DropTexts &texts, const DropS
     if (!list.isActive() || list.isEmpty())
         return false;
     const QList<int> selected = grid.isMultiSelect() ? grid.selectedRows() : QList<int>();
+    // The question about several rows names them: a count alone does not tell the user which
+    // objects go.
+    QStringList names;
+    if (steps.nameOfRow) {
+        for (const int row : selected)
+            names << steps.nameOfRow(row);
+    }
     const bool confirmed = selected.isEmpty()
         ? Dialogs::confirm(texts.oneQuestion, u"confirmacao", { steps.currentName() })
-        : Dialogs::confirm(
-            texts.manyQuestion, u"confirmacao", { QString::number(selected.size()) });
+        : Dialogs::confirmNamed(texts.manyQuestion, { QString::number(selected.size()) }, names);
     if (!confirmed || (steps.beforeRun && !steps.beforeRun()))
         return false;
 

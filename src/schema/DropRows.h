@@ -25,6 +25,9 @@ struct DropSteps
     std::function<QString()> statement;
     std::function<bool()> beforeRun;
     std::function<void()> afterRun;
+    // The name of the object in a row, for the question about several rows; read without
+    // moving the list, so that a No leaves the selection as it was.
+    std::function<QString(int row)> nameOfRow;
 };
 
 // Asks, then drops the selected rows of a grid in multi-select (or else the current row) in

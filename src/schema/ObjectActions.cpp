@@ -284,7 +284,10 @@ void ObjectActions::drop(SchemaObject object)
             QStringView(what.dropped) },
         { [&list, &what] { return text(list, what.nameColumn); },
             [this, &what] { return dropStatement(what); }, {},
-            [&page] { page.refreshButton->click(); } });
+            [&page] { page.refreshButton->click(); },
+            [&list, &what](int row) {
+                return list.valueAt(row, list.fieldIndex(QStringView(what.nameColumn))).toString();
+            } });
 }
 
 QString ObjectActions::definitionOf(SchemaObject object) const
@@ -544,6 +547,9 @@ void ObjectActions::rename(SchemaObject object, QStringView titleKey)
         = Dialogs::inputText(textOf(titleKey) + u' ' + oldName, textOf(u"novo_nome"), oldName);
     if (!typed || typed->trimmed().isEmpty() || *typed == oldName)
         return;
+    // The list stays on the object: under its new name, or its old one when the rename failed.
+    page.nameAfterReload = *typed;
+    const auto forget = qScopeGuard([&page] { page.nameAfterReload.clear(); });
     if (object == SchemaObject::Routine || object == SchemaObject::Trigger) {
         recreateUnderNewName(object, oldName, *typed);
         page.refreshButton->click();

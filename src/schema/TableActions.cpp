@@ -85,7 +85,14 @@ void TableActions::btEditarOpcoesTabelaClick()
     dialog->TabelasRef = tables;
     dialog->beforeRun = confirmPendingEdits;
     loadAndRun(
-        *dialog, [&dialog] { dialog->FormShow(); }, refreshTables);
+        *dialog, [&dialog] { dialog->FormShow(); },
+        [this, &dialog] {
+            // A renamed table stays the selected one under its new name.
+            if (landTablesOn)
+                landTablesOn(dialog->tableName());
+            if (refreshTables)
+                refreshTables();
+        });
 }
 
 void TableActions::btNovoCampoClick()
@@ -202,7 +209,8 @@ void TableActions::btExcluirCamposClick()
             [this, table] {
                 return columnDropStatement(table, columns->asString(0), TipoBanco, shownDatabase());
             },
-            confirmPendingEdits, afterStructureDrop });
+            confirmPendingEdits, afterStructureDrop,
+            [this](int row) { return columns->valueAt(row, 0).toString(); } });
 }
 
 void TableActions::ToolButton4Click()
@@ -216,7 +224,8 @@ void TableActions::ToolButton4Click()
             [this, table] {
                 return keyDropStatement(table, keys->asString(0), TipoBanco, shownDatabase());
             },
-            confirmPendingEdits, afterStructureDrop });
+            confirmPendingEdits, afterStructureDrop,
+            [this](int row) { return keys->valueAt(row, 0).toString(); } });
 }
 
 void TableActions::ToolButton7Click()
@@ -231,7 +240,8 @@ void TableActions::ToolButton7Click()
                 return foreignKeyDropStatement(
                     table, foreignKeys->asString(0), TipoBanco, shownDatabase());
             },
-            confirmPendingEdits, afterStructureDrop });
+            confirmPendingEdits, afterStructureDrop,
+            [this](int row) { return foreignKeys->valueAt(row, 0).toString(); } });
 }
 
 namespace {
@@ -265,6 +275,9 @@ void TableActions::btExcluirTabelaClick()
                     reconnectKeepingDatabase(*Conexao);
                 if (refreshTables)
                     refreshTables();
+            },
+            [this](int row) {
+                return tables->valueAt(row, tables->fieldIndex(u"nome_tabela")).toString();
             } });
 }
 

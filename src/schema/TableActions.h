@@ -25,6 +25,8 @@ public:
     std::function<bool()> confirmPendingEdits;
     // The refresh of the tables list, after a statement ran.
     std::function<void()> refreshTables;
+    // Tells the tables list which table its next refresh lands on (a renamed table's new name).
+    std::function<void(const QString &)> landTablesOn;
     // The columns list of the table shown below the tables list (`mCampos`).
     Dataset *columns = nullptr;
     // After a column statement ran: the table's structure read again, the data tab reset.

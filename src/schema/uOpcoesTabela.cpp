@@ -392,3 +392,14 @@ bool TfOpcoesTabela::mayRun(const QString &, bool generated)
         QMessageBox::Ok, { QString::number(rows) });
     return false;
 }
+
+QString TfOpcoesTabela::tableName() const
+{
+    if (TipoBanco == u"mysql")
+        return mySqlForm().name;
+    if (TipoBanco == u"postgresql")
+        return edPGNome->text();
+    if (TipoBanco == u"sqlite")
+        return edSQLiteNome->text();
+    return field("nome_tabela");
+}

@@ -42,6 +42,8 @@ public:
     QString GeraDDLOpcoesTabela() const;
     // The MariaDB/MySQL page as the user left it.
     MySqlTableOptions mySqlForm() const;
+    // The table's name as the page of the engine family holds it (a new one after a rename).
+    QString tableName() const;
 
     QWidget *TabSheet1 = nullptr; // MySQL
     QWidget *TabSheet2 = nullptr; // PostgreSQL

@@ -391,7 +391,14 @@ bool TfScriptSQLPanel::btFechaConsultaClick()
 
 void TfScriptSQLPanel::btAplicaFiltroClick()
 {
-    tbDados->setFilter(filterExpression(edFiltrar->currentText()));
+    // A filter the dataset cannot read is the user's typo, not a failure of the program: its
+    // reason is shown and the rows and the filter in force stay as they were.
+    try {
+        tbDados->setFilter(filterExpression(edFiltrar->currentText()));
+    } catch (const FilterError &error) {
+        Dialogs::messageBoxText(
+            QString::fromUtf8(error.what()), textOf("erro"), QMessageBox::Critical);
+    }
 }
 
 void TfScriptSQLPanel::btRemoveFiltroClick()

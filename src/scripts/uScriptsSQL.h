@@ -88,7 +88,7 @@ public:
     // Closes the result; false when the user chose to keep pending edits and the result.
     bool btFechaConsultaClick();
     // The filter box's text as the query's filter, '%' wildcards written as '*'. An
-    // expression the dataset cannot read throws FilterError (on to the error handler).
+    // expression the dataset cannot read is shown with its reason; the rows stay.
     void btAplicaFiltroClick();
     void btRemoveFiltroClick();
     void btOrdemAscClick();

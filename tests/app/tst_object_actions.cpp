@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QMap>
 #include <QtTest>
 
 #include <optional>
@@ -679,6 +680,12 @@ void TestObjectActions::dropsTheCurrentOrTheSelectedObjects()
     }
     makeCurrent(object, current);
 
+    // A question about several objects names them, in the list's order.
+    QMap<int, QString> byRow;
+    for (const QString &name : std::as_const(selected))
+        byRow.insert(rowOf(object, name), name);
+    const QString named = QStringList(byRow.values()).join(u"\r\n"_qs);
+
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     DialogSeamTesting::queueButton(QMessageBox::Ok);
     button(info(object).dropButton)->click();
@@ -686,7 +693,9 @@ void TestObjectActions::dropsTheCurrentOrTheSelectedObjects()
     const QList<DialogSeamTesting::ShownDialog> boxes = DialogSeamTesting::shown();
     QCOMPARE(boxes.size(), 2);
     const QString argument = selected.isEmpty() ? current : QString::number(selected.size());
-    QCOMPARE(boxes[0].text, Dialogs::formatText(textOf(question), { argument }));
+    QCOMPARE(boxes[0].text,
+        Dialogs::formatText(textOf(question), { argument })
+            + (selected.isEmpty() ? QString() : u"\r\n\r\n"_qs + named));
     QVERIFY(!textOf(question).isEmpty());
     QCOMPARE(boxes[0].caption, textOf(u"confirmacao"));
     QCOMPARE(boxes[1].text, textOf(success));
@@ -1143,6 +1152,8 @@ void TestObjectActions::renameHappensInOneStep()
     QCOMPARE(after, expected);
     QVERIFY(rowOf(object, newName) >= 0);
     QCOMPARE(rowOf(object, name), -1);
+    // The list stays on the renamed object, wherever its new name sorts.
+    QCOMPARE(list(object)->recNo(), rowOf(object, newName));
     QVERIFY(exists(SchemaObject::View, other, oddView));
 }
 
@@ -1240,6 +1251,7 @@ void TestObjectActions::renameRecreatesRoutinesAndTriggers()
     QCOMPARE(factsOf(object, newName), facts);
     QVERIFY(rowOf(object, newName) >= 0);
     QCOMPARE(rowOf(object, name), -1);
+    QCOMPARE(list(object)->recNo(), rowOf(object, newName));
     if (routine) {
         QString expected = before;
         expected.replace(u' ' + routineKind + u' ' + quoteIdentifier(name) + u'(',
@@ -1293,6 +1305,7 @@ void TestObjectActions::refusedRenameLeavesTheOriginal()
     QCOMPARE(factsOf(object, name), facts);
     QCOMPARE(factsOf(object, taken), takenFacts);
     QVERIFY(rowOf(object, name) >= 0);
+    QCOMPARE(list(object)->recNo(), rowOf(object, name));
 }
 
 // A grant that cannot be given again (its account is gone) stops the rename after the copy

@@ -26,6 +26,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QToolButton>
+#include <QMap>
 #include <QtTest>
 
 namespace {
@@ -330,6 +331,12 @@ void TestTableActions::dropsTheCurrentOrTheSelectedRows()
     showTable(u"notes"_qs);
     select(what, selected, current);
 
+    // A question about several objects names them, in the list's order.
+    QMap<int, QString> byRow;
+    for (const QString &name : std::as_const(selected))
+        byRow.insert(rowOf(what, name), name);
+    const QString named = QStringList(byRow.values()).join(u"\r\n"_qs);
+
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     DialogSeamTesting::queueButton(QMessageBox::Ok);
     if (fromMenu) {
@@ -346,7 +353,9 @@ void TestTableActions::dropsTheCurrentOrTheSelectedRows()
     QCOMPARE(boxes.size(), 2);
     const QString argument = selected.isEmpty() ? current : QString::number(selected.size());
     QVERIFY(!textOf(question).isEmpty());
-    QCOMPARE(boxes[0].text, Dialogs::formatText(textOf(question), { argument }));
+    QCOMPARE(boxes[0].text,
+        Dialogs::formatText(textOf(question), { argument })
+            + (selected.isEmpty() ? QString() : u"\r\n\r\n"_qs + named));
     QCOMPARE(boxes[0].caption, textOf(u"confirmacao"));
     QVERIFY(!textOf(success).isEmpty());
     QCOMPARE(boxes[1].text, textOf(success));

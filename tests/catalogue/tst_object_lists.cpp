@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
@@ -87,6 +88,8 @@ private slots:
     void eventsLoadOnlyFromServersThatHaveThem();
     void refreshKeepsTheRowOrTakesTheLast_data();
     void refreshKeepsTheRowOrTakesTheLast();
+    void refreshStaysOnTheSameObject_data();
+    void refreshStaysOnTheSameObject();
     void refreshRunsTheSelectionHandlerOnce_data();
     void refreshRunsTheSelectionHandlerOnce();
     void failingRefreshShowsTheBoxAndLeavesTheWindowUsable_data();
@@ -325,6 +328,90 @@ void TestObjectLists::refreshKeepsTheRowOrTakesTheLast()
                 : QStringLiteral("CREATE TABLE %1 (id INT)").arg(rowTable(i)));
     }
     refresh->click();
+}
+
+void TestObjectLists::refreshStaysOnTheSameObject_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("filterBox"); // narrows the list first; the reload empties it
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("create"); // an object that sorts in front of the chosen one
+    QTest::addColumn<QString>("drop");
+
+    QTest::newRow("tables, one more in front")
+        << "btAtualizaTabelas"
+        << "mTabelas"
+        << "nome_tabela" << QString() << QString() << "other_log"
+        << "CREATE TABLE aa_front (id INT)"
+        << "DROP TABLE aa_front";
+    QTest::newRow("tables, filtered") << "btAtualizaTabelas"
+                                      << "mTabelas"
+                                      << "nome_tabela"
+                                      << "edFiltrar5"
+                                      << "row_"
+                                      << "row_03" << QString() << QString();
+    QTest::newRow("views, one more in front")
+        << "btAtualizaVisoes"
+        << "mVisoes"
+        << "nome_tabela" << QString() << QString() << "log_view"
+        << "CREATE VIEW aa_front AS SELECT 1 AS one"
+        << "DROP VIEW aa_front";
+    QTest::newRow("routines") << "btAtualizaRotinas"
+                              << "mRotinas"
+                              << "nome" << QString() << QString() << "ab_proc"
+                              << "CREATE PROCEDURE aa_front() SELECT 1"
+                              << "DROP PROCEDURE aa_front";
+    QTest::newRow("triggers") << "btAtualizarGatilhos"
+                              << "mGatilhos"
+                              << "nome" << QString() << QString() << "other_trg"
+                              << "CREATE TRIGGER aa_front BEFORE DELETE ON abc_one FOR EACH ROW "
+                                 "SET @z = 1"
+                              << "DROP TRIGGER aa_front";
+    QTest::newRow("events") << "btAtualizarEventos"
+                            << "mEventos"
+                            << "nome" << QString() << QString() << "nightly"
+                            << "CREATE EVENT aa_front ON SCHEDULE EVERY 1 DAY DO SELECT 1"
+                            << "DROP EVENT aa_front";
+}
+
+// A reload lands on the object that was current, not on the row number it had: that row may
+// now hold another object, which the next drop would hit.
+void TestObjectLists::refreshStaysOnTheSameObject()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, list);
+    QFETCH(QString, column);
+    QFETCH(QString, filterBox);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QString, create);
+    QFETCH(QString, drop);
+
+    auto *refresh = find<QToolButton>(button);
+    MemDataset *dataset = listNamed(list);
+    QVERIFY(refresh);
+    QVERIFY(dataset);
+    refresh->click();
+    if (!filterBox.isEmpty()) {
+        auto *box = find<QLineEdit>(filterBox);
+        QVERIFY(box);
+        box->setText(typed);
+    }
+    QVERIFY(dataset->locate(column, chosen));
+    const int before = dataset->recNo();
+    if (!create.isEmpty())
+        Conexao->executeDirect(create);
+    const auto cleanUp = qScopeGuard([&] {
+        if (!drop.isEmpty())
+            Conexao->executeDirect(drop);
+        refresh->click();
+    });
+    refresh->click();
+    QCOMPARE(dataset->asString(column), chosen);
+    Q_UNUSED(before);
 }
 
 void TestObjectLists::refreshRunsTheSelectionHandlerOnce_data()

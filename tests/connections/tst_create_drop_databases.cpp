@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -459,6 +460,17 @@ void TestCreateDropDatabases::dropThroughDialog(const QStringList &names)
     });
     QTest::mouseClick(panel()->btExcluirBancos, Qt::LeftButton);
     QVERIFY(!fExcluirBancos);
+    // The question names the ticked databases, one a line.
+    const QString asked = textOf("ddbexc_5") + u"\r\n\r\n"_qs;
+    bool named = false;
+    for (const auto &box : DialogSeamTesting::shown()) {
+        if (!box.text.startsWith(asked))
+            continue;
+        const QStringList lines = box.text.mid(asked.size()).split(u"\r\n"_qs);
+        named = QSet<QString>(lines.begin(), lines.end())
+            == QSet<QString>(names.begin(), names.end());
+    }
+    QVERIFY2(named, "the question does not name the ticked databases");
 }
 
 void TestCreateDropDatabases::hostileNameDropsOnlyItself()

@@ -476,12 +476,20 @@ void TestUsersEditor::dropsSelectedAccounts()
         QVERIFY(moveToAccount(user, u"%"_qs));
         grid->setRowSelected(users.recNo(), true);
     }
+    // The question names the accounts, in the list's order.
+    QStringList named;
+    for (const int row : grid->selectedRows()) {
+        named << u"'%1'@'%2'"_qs.arg(users.valueAt(row, users.fieldIndex(u"nome")).toString(),
+            users.valueAt(row, users.fieldIndex(u"Host")).toString());
+    }
+    QCOMPARE(named.size(), 2);
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     DialogSeamTesting::queueButton(QMessageBox::Ok);
     m_window->objectLists->ToolButton43->click();
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.at(shown.size() - 2).text,
-        Dialogs::formatText(textOf("excluir_usuarios_sel"), { u"2"_qs }));
+        Dialogs::formatText(textOf("excluir_usuarios_sel"), { u"2"_qs }) + u"\r\n\r\n"_qs
+            + named.join(u"\r\n"_qs));
     QCOMPARE(shown.last().text, textOf("sucesso_exc_usuarios"));
     QVERIFY(!grid->isMultiSelect());
     for (const QString &user : { editedUser, renamedUser }) {

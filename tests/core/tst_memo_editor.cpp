@@ -134,8 +134,8 @@ void TestMemoEditor::lineBreaksDetectedAndReturned_data()
                                  << "MenuItem2"
                                  << ""
                                  << "one\ntwo";
-    // Untouched, a text keeps its bytes even where its breaks are of mixed forms; touched,
-    // it takes the detected form throughout.
+    // A text keeps each break in the form it had, mixed or not, touched or not; breaks typed
+    // take the detected form. Only a form chosen from the menu rewrites every break.
     QTest::newRow("mixed breaks untouched") << "one\r\ntwo\nthree\r"
                                             << "MenuItem1"
                                             << ""
@@ -150,7 +150,27 @@ void TestMemoEditor::lineBreaksDetectedAndReturned_data()
                                          << "MenuItem1"
                                          << ""
                                          << "one\ntwo\nthree!"
-                                         << "one\r\ntwo\r\nthree!";
+                                         << "one\r\ntwo\nthree!";
+    QTest::newRow("one character appended") << "line1\nline2\r\nline3"
+                                            << "MenuItem1"
+                                            << ""
+                                            << "line1\nline2\nline3x"
+                                            << "line1\nline2\r\nline3x";
+    QTest::newRow("a line typed into mixed breaks") << "a\r\nb\nc"
+                                                    << "MenuItem1"
+                                                    << ""
+                                                    << "a\nnew\nb\nc"
+                                                    << "a\r\nnew\r\nb\nc";
+    QTest::newRow("a line typed after CR breaks") << "one\rtwo"
+                                                  << "MenuItem3"
+                                                  << ""
+                                                  << "one\ntwo\nthree"
+                                                  << "one\rtwo\rthree";
+    QTest::newRow("a break removed") << "a\r\nb\nc"
+                                     << "MenuItem1"
+                                     << ""
+                                     << "ab\nc"
+                                     << "ab\nc";
     QTest::newRow("mixed breaks to Linux") << "one\r\ntwo\nthree"
                                            << "MenuItem1"
                                            << "MenuItem2"
@@ -276,7 +296,7 @@ void TestMemoEditor::savesAndLoadsTextFiles()
     {
         QFile file(source);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("loaded ção\nsecond line");
+        file.write("loaded ção\r\nsecond line\nthird");
     }
 
     DialogSeamTesting::queueFileName(saved);
@@ -300,8 +320,8 @@ void TestMemoEditor::savesAndLoadsTextFiles()
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("first\r\nsecond"));
-    // The loaded file replaced the text; its LF breaks leave in the detected form.
-    QCOMPARE(run.texto, QStringLiteral("loaded ção\nsecond line"));
+    // The loaded file replaced the text, each of its breaks as the file has it.
+    QCOMPARE(run.texto, QStringLiteral("loaded ção\r\nsecond line\nthird"));
 }
 
 QTEST_MAIN(TestMemoEditor)

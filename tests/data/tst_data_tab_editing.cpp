@@ -3,6 +3,7 @@
 #include "core/GridEditing.h"
 #include "data/TAbaDados.h"
 #include "core/uMemoEditorDBGrid.h"
+#include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
@@ -101,6 +102,8 @@ private slots:
     void anEditAfterARefusedValueIsKept();
     void anEmptyCellIsNullWhereTheColumnTakesNull_data();
     void anEmptyCellIsNullWhereTheColumnTakesNull();
+    void decimalCellsReadTheProgramsSeparator_data();
+    void decimalCellsReadTheProgramsSeparator();
     void aValueInAnOpenEditorIsSavedAndCommitted_data();
     void aValueInAnOpenEditorIsSavedAndCommitted();
     void aNewRowsLastTypedValueIsInserted();
@@ -419,6 +422,12 @@ void TestDataTabEditing::memoEditorEditsATextCell_data()
                                                    << "one\ntwo"
                                                    << "one\ntwo\nthree"
                                                    << "one\r\ntwo\r\nthree" << firstNotes;
+    // Each break keeps its own form; only the typed ones take the cell's.
+    QTest::newRow("mixed breaks, one character appended") << "people"
+                                                          << "'line1\\nline2\\r\\nline3'"
+                                                          << "line1\nline2\nline3"
+                                                          << "line1\nline2\nline3x"
+                                                          << "line1\nline2\r\nline3x" << firstNotes;
     // An empty cell has no form of its own: a break typed there is this system's LF.
     QTest::newRow("break typed into a NULL cell") << "people"
                                                   << "NULL"
@@ -704,6 +713,8 @@ void TestDataTabEditing::emptyingATableRunsOneQuotedStatement()
         list.setValue(u"numero_linhas", count);
         list.post();
     }
+    // As the tables list is: its user cannot edit it.
+    list.setReadOnly(true);
 
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     DialogSeamTesting::queueButton(QMessageBox::Ok);
@@ -723,6 +734,7 @@ void TestDataTabEditing::emptyingATableRunsOneQuotedStatement()
     QCOMPARE(list.value(u"numero_linhas").toInt(), 0);
     QVERIFY(list.locate(u"nome_tabela", QStringLiteral("people")));
     QCOMPARE(list.value(u"numero_linhas").toInt(), 3);
+    QVERIFY(list.isReadOnly());
 }
 
 void TestDataTabEditing::anEditAfterARefusedValueIsKept()
@@ -807,6 +819,59 @@ void TestDataTabEditing::anEmptyCellIsNullWhereTheColumnTakesNull()
         click("btSalvarGridDados");
         click("btCommitGridDados");
         expected[0][m_tab->tbDados->fieldIndex(field)] = QStringLiteral("NULL");
+    }
+    QCOMPARE(ledger(), expected);
+}
+
+void TestDataTabEditing::decimalCellsReadTheProgramsSeparator_data()
+{
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // "refused" or what the server holds after the commit
+
+    QTest::newRow("comma where the point is the separator") << QChar(u'.') << "3,50"
+                                                            << "refused";
+    QTest::newRow("point separator") << QChar(u'.') << "3.5"
+                                     << "3.50";
+    QTest::newRow("comma separator") << QChar(u',') << "3,75"
+                                     << "3.75";
+    QTest::newRow("no number") << QChar(u',') << "3,5 EUR"
+                               << "refused";
+}
+
+// A DECIMAL cell takes a number written with the program's decimal separator and refuses
+// anything else before the server sees it, as an INT cell does.
+void TestDataTabEditing::decimalCellsReadTheProgramsSeparator()
+{
+    QFETCH(QChar, separator);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+
+    const QChar before = formatSettings().decimalSeparator();
+    const auto restore = qScopeGuard([before] { formatSettings().setDecimalSeparator(before); });
+    formatSettings().setDecimalSeparator(separator);
+    open("ledger");
+    const bool refused = stored == u"refused";
+    if (refused)
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+    typeInto(0, "d", typed, Qt::Key_Tab);
+    Rows expected = originalLedger;
+    if (refused) {
+        const auto shown = DialogSeamTesting::shown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().text.contains(u"'d'"), qPrintable(shown.first().text));
+        const QModelIndex cell = m_tab->tbDados->index(0, m_tab->tbDados->fieldIndex(u"d"));
+        auto *editor = qobject_cast<QLineEdit *>(m_tab->GridDados->indexWidget(cell));
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), typed);
+        type(editor, Qt::Key_Escape);
+        click("btCancelarGridDados");
+    } else {
+        QCOMPARE(DialogSeamTesting::shown().size(), 0);
+        closeOpenEditor();
+        click("btSalvarGridDados");
+        click("btCommitGridDados");
+        expected[0][4] = stored;
     }
     QCOMPARE(ledger(), expected);
 }

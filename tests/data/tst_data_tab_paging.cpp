@@ -31,7 +31,7 @@ const QString otherDatabase = QStringLiteral("vexa_data_tab_paging_other");
 
 // The objects of the fixture, in the order the catalogue puts them into the box: tables,
 // then views.
-const QStringList tables = { "big rows", "items", "long values", "odd`name here" };
+const QStringList tables = { "big rows", "items", "long values", "odd`name here", "tied" };
 const QStringList views = { "cheap_items" };
 
 using Rows = QList<QStringList>;
@@ -84,6 +84,8 @@ private slots:
     void unpagingCutsOnlyThePagingTail();
     void sortingKeepsThePage_data();
     void sortingKeepsThePage();
+    void sortedPagesShowEveryRowOnce_data();
+    void sortedPagesShowEveryRowOnce();
     void quickFilterByTextNumberAndDate_data();
     void quickFilterByTextNumberAndDate();
     void aNewFilterStartsAtTheFirstPage();
@@ -135,6 +137,9 @@ void TestDataTabPaging::initTestCase()
         "CREATE TABLE `long values` (id INT PRIMARY KEY, body LONGTEXT, picture LONGBLOB)",
         "INSERT INTO `long values` SELECT seq, repeat('long text ', 400000), "
         "repeat(x'00ff', 2000000) FROM seq_1_to_8",
+        // No key: only all the columns together tell the rows apart.
+        "CREATE TABLE tied (id INT, grp INT, label VARCHAR(10))",
+        "INSERT INTO tied SELECT seq, seq MOD 3, 'same' FROM seq_1_to_95",
     };
     auto fixture = TestServer::connect(database);
     for (const QString &statement : statements)
@@ -414,14 +419,14 @@ void TestDataTabPaging::sortingKeepsThePage()
         QCOMPARE(titles->sortIndicatorOrder(), direction);
     };
     click("btOrdemAsc");
-    QCOMPARE(m_tab->tbDados->sql(), base + " asc LIMIT 100,100");
+    QCOMPARE(m_tab->tbDados->sql(), base + " asc, `id` LIMIT 100,100");
     QCOMPARE(m_tab->GridDados->currentIndex().column(), field);
     checkGridIsServer();
     QCOMPARE(m_tab->edPaginaGridDados->text(), QStringLiteral("2"));
     checkArrow(Qt::AscendingOrder);
 
     click("btOrdemDesc");
-    QCOMPARE(m_tab->tbDados->sql(), base + " desc LIMIT 100,100");
+    QCOMPARE(m_tab->tbDados->sql(), base + " desc, `id` LIMIT 100,100");
     checkGridIsServer();
     checkArrow(Qt::DescendingOrder);
 
@@ -431,11 +436,11 @@ void TestDataTabPaging::sortingKeepsThePage()
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, centre);
     };
     clickTitle();
-    QCOMPARE(m_tab->tbDados->sql(), base + " asc  LIMIT 100,100");
+    QCOMPARE(m_tab->tbDados->sql(), base + " asc, `id`  LIMIT 100,100");
     checkGridIsServer();
     checkArrow(Qt::AscendingOrder);
     clickTitle();
-    QCOMPARE(m_tab->tbDados->sql(), base + " desc  LIMIT 100,100");
+    QCOMPARE(m_tab->tbDados->sql(), base + " desc, `id`  LIMIT 100,100");
     checkGridIsServer();
     checkArrow(Qt::DescendingOrder);
     QCOMPARE(m_tab->edPaginaGridDados->text(), QStringLiteral("2"));
@@ -448,6 +453,61 @@ void TestDataTabPaging::sortingKeepsThePage()
     checkArrow(Qt::DescendingOrder);
     click("btAtualizaGridDados");
     QVERIFY(!titles->isSortIndicatorShown());
+}
+
+void TestDataTabPaging::sortedPagesShowEveryRowOnce_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("ordering"); // behind ORDER BY, for the ascending button
+
+    QTest::newRow("names repeat") << "items"
+                                  << "name"
+                                  << "`name` asc, `id`";
+    QTest::newRow("prices repeat") << "items"
+                                   << "price"
+                                   << "`price` asc, `id`";
+    QTest::newRow("the key itself") << "items"
+                                    << "id"
+                                    << "`id` asc";
+    QTest::newRow("no key") << "tied"
+                            << "grp"
+                            << "`grp` asc, `id`, `label`";
+}
+
+// Rows with equal values in the sorted column come in one fixed order, so paging through a
+// sorted table shows each row exactly once.
+void TestDataTabPaging::sortedPagesShowEveryRowOnce()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, column);
+    QFETCH(QString, ordering);
+
+    open(object);
+    m_tab->edLimiteReg->setText(QStringLiteral("10"));
+    m_tab->edPaginaGridDados->setText(QStringLiteral("1"));
+    click("btIrParaPagina");
+    const int field = m_tab->tbDados->fieldIndex(column);
+    QVERIFY(field >= 0);
+    m_tab->GridDados->setCurrentIndex(m_tab->tbDados->index(0, field));
+    click("btOrdemAsc");
+    QCOMPARE(m_tab->tbDados->sql(),
+        QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`%1`  ORDER BY %2 LIMIT 0,10")
+            .arg(object, ordering));
+
+    QList<int> seen;
+    QString page;
+    while (m_tab->edPaginaGridDados->text() != page) {
+        page = m_tab->edPaginaGridDados->text();
+        seen << firstColumn(*m_tab->tbDados);
+        click("btPaginaProxima");
+    }
+    std::sort(seen.begin(), seen.end());
+    auto reader = TestServer::connect(database);
+    Query all(reader.get());
+    all.setSql(QStringLiteral("SELECT id FROM `%1` ORDER BY id").arg(object));
+    all.open();
+    QCOMPARE(seen, firstColumn(all));
 }
 
 void TestDataTabPaging::quickFilterByTextNumberAndDate_data()

@@ -267,6 +267,18 @@ void TstGridQueryRewriters::ordenaSQLTogglesOnRepeatedClicks()
         firstValues << run(sql).first();
     }
     QCOMPARE(firstValues, QStringList({ "1", "3", "1", "3" }));
+
+    // Tie-breakers behind the direction do not stop the toggle.
+    const QStringList tieBreakers { QStringLiteral("`n`"), QStringLiteral("`x asc`") };
+    firstValues.clear();
+    for (const char *direction : { "asc", "desc", "asc" }) {
+        sql = OrdenaSQL(sql, QStringLiteral("`c`"), mysql, tieBreakers);
+        QCOMPARE(sql,
+            QStringLiteral("SELECT * FROM `rw_t`  ORDER BY `c` %1, `n`, `x asc`  LIMIT 0,100")
+                .arg(direction));
+        firstValues << run(sql).first();
+    }
+    QCOMPARE(firstValues, QStringList({ "1", "3", "1" }));
 }
 
 void TstGridQueryRewriters::sortOrderOfReadsWhatOrdenaSQLWrote_data()
@@ -291,6 +303,10 @@ void TstGridQueryRewriters::sortOrderOfReadsWhatOrdenaSQLWrote_data()
         << "SELECT * FROM `rw_t` WHERE (`c` LIKE '%ORDER BY `x` desc%')  ORDER BY `n` desc "
            " LIMIT 0,100"
         << "`n`" << true;
+    QTest::newRow("with tie-breakers") << mysql
+                                       << "SELECT * FROM `rw_t`  ORDER BY `c` desc, `a,b`, `id`  "
+                                          "LIMIT 0,100"
+                                       << "`c`" << true;
     QTest::newRow("firebird head") << "firebird"
                                    << "SELECT FIRST 100 SKIP 0 * FROM \"T\"  ORDER BY \"C\" asc "
                                    << "\"C\"" << false;

@@ -1,7 +1,9 @@
+#include "platform/FormatSettings.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/RowStore.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -585,6 +587,63 @@ private slots:
         }
         const QVariant value = coerceValue(field, typed);
         QCOMPARE(value.isValid() ? valueText(value) : QStringLiteral("NULL"), stored);
+    }
+
+    // Typed numbers are read with the program's decimal separator; anything else is refused
+    // here rather than left for the server to refuse or to cut silently.
+    void numbersReadTheProgramsDecimalSeparator_data()
+    {
+        QTest::addColumn<FieldType>("type");
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // "refused" or the stored text
+
+        const QChar point = u'.';
+        const QChar comma = u',';
+        QTest::newRow("decimal, point") << FieldType::Decimal << point << " -3.50 "
+                                        << "-3.50";
+        QTest::newRow("decimal, comma where the point is the separator")
+            << FieldType::Decimal << point << "3,50"
+            << "refused";
+        QTest::newRow("decimal, comma separator") << FieldType::Decimal << comma << "3,50"
+                                                  << "3.50";
+        QTest::newRow("decimal, point where the comma is the separator")
+            << FieldType::Decimal << comma << "3.50"
+            << "3.50";
+        QTest::newRow("decimal, grouped") << FieldType::Decimal << comma << "1.234,5"
+                                          << "refused";
+        QTest::newRow("decimal, exponent") << FieldType::Decimal << point << "1.5e3"
+                                           << "1.5e3";
+        QTest::newRow("decimal, letters") << FieldType::Decimal << point << "3.5x"
+                                          << "refused";
+        QTest::newRow("decimal, two points") << FieldType::Decimal << point << "1.2.3"
+                                             << "refused";
+        QTest::newRow("decimal, no digits") << FieldType::Decimal << point << "-."
+                                            << "refused";
+        QTest::newRow("float, comma separator") << FieldType::Float << comma << "2,25"
+                                                << "2.25";
+        QTest::newRow("float, comma where the point is the separator")
+            << FieldType::Float << point << "2,25"
+            << "refused";
+    }
+
+    void numbersReadTheProgramsDecimalSeparator()
+    {
+        QFETCH(FieldType, type);
+        QFETCH(QChar, separator);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+
+        const QChar before = formatSettings().decimalSeparator();
+        const auto restore
+            = qScopeGuard([before] { formatSettings().setDecimalSeparator(before); });
+        formatSettings().setDecimalSeparator(separator);
+        Field field(QStringLiteral("f"), type);
+        if (stored == u"refused") {
+            QVERIFY_THROWS_EXCEPTION(DatasetError, coerceValue(field, typed));
+            return;
+        }
+        QCOMPARE(valueText(coerceValue(field, typed)), stored);
     }
 
     void nullabilityComesFromTheColumn()

@@ -32,6 +32,7 @@ const QHash<QString, QString> texts = {
     { QStringLiteral("men_sistema"), QStringLiteral("%1System message:%2") },
     { QStringLiteral("erro_conectar"), QStringLiteral("Could not connect.") },
     { QStringLiteral("excluir_usuarios_sel"), QStringLiteral("Drop the %1 selected users?") },
+    { QStringLiteral("e_mais_objetos"), QStringLiteral("and %1 more") },
     { QStringLiteral("precisa_conexao"), QStringLiteral("Connect to a server first.") },
     { QStringLiteral("desc_para_alt_idioma"), QStringLiteral("Disconnect to switch language?") },
 };
@@ -75,6 +76,8 @@ private slots:
     void errorBoxFormat();
     void formatText_data();
     void formatText();
+    void questionsNameUpToTenObjects_data();
+    void questionsNameUpToTenObjects();
     void fileDialogs_data();
     void fileDialogs();
     void fileFilter_data();
@@ -268,6 +271,44 @@ void TestDialogs::formatText()
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
     QCOMPARE(Dialogs::formatText(format, arguments), expected);
+}
+
+void TestDialogs::questionsNameUpToTenObjects_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("listed");
+
+    const auto names = [](int first, int last) {
+        QStringList list;
+        for (int i = first; i <= last; ++i)
+            list << QStringLiteral("t%1").arg(i);
+        return list.join(QStringLiteral("\r\n"));
+    };
+    QTest::newRow("two") << 2 << names(1, 2);
+    QTest::newRow("ten") << 10 << names(1, 10);
+    QTest::newRow("eleven") << 11 << names(1, 10) + QStringLiteral("\r\nand 1 more");
+    QTest::newRow("twenty-five") << 25 << names(1, 10) + QStringLiteral("\r\nand 15 more");
+}
+
+void TestDialogs::questionsNameUpToTenObjects()
+{
+    QFETCH(int, count);
+    QFETCH(QString, listed);
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << QStringLiteral("t%1").arg(i);
+    QCOMPARE(Dialogs::namedObjects(names), listed);
+
+    const DialogSeamTesting::Scope scope;
+    DialogSeamTesting::queueButton(QMessageBox::Yes);
+    QVERIFY(Dialogs::confirmNamed(u"excluir_usuarios_sel", { QString::number(count) }, names));
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.last().text,
+        QStringLiteral("Drop the %1 selected users?\r\n\r\n").arg(count) + listed);
+    QCOMPARE(shown.last().caption, QStringLiteral("Confirmation"));
+    QCOMPARE(shown.last().icon, QMessageBox::Question);
+    DialogSeamTesting::queueButton(QMessageBox::No);
+    QVERIFY(!Dialogs::confirmNamed(u"excluir_usuarios_sel", { QString::number(count) }, names));
 }
 
 void TestDialogs::fileDialogs_data()

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -130,6 +131,9 @@ private slots:
     void xsdValidatesTheXml();
     void sqlExportLoadsBackToIdenticalRows_data();
     void sqlExportLoadsBackToIdenticalRows();
+    void sqlExportLoadsThroughTheCommandLineClient_data();
+    void sqlExportLoadsThroughTheCommandLineClient();
+    void fixedTextCountsCharactersNotUnits();
 
 private:
     QTemporaryDir m_dir;
@@ -180,6 +184,7 @@ void TestExportWriters::formatsWriteTheirExactText_data()
                                  "\"raw\":null}\n]\n");
     QTest::newRow("sql") << ExportFormat::Sql
                          << QStringLiteral(
+                                "SET NAMES utf8mb4;\n"
                                 "INSERT INTO `we``ird` (`id`, `na,me`, `amount`, `raw`) VALUES "
                                 "(1, 'say \"hi\"\r\nbye', 1.5, X'00ff');\n"
                                 "INSERT INTO `we``ird` (`id`, `na,me`, `amount`, `raw`) VALUES "
@@ -444,9 +449,105 @@ void TestExportWriters::sqlExportLoadsBackToIdenticalRows()
 
     ScriptProcessor script(m_connection.get());
     script.setScriptFile(exporter.fileName);
-    QCOMPARE(script.execute(), qsizetype(5));
+    QCOMPARE(script.execute(), qsizetype(6)); // SET NAMES and the five rows
     const ResultSet copied = fixtureRows(*m_connection, copy);
     QCOMPARE(copied.rows, m_rows.rows);
+}
+
+// Runs the file with the server's own command-line client as a user loads it: no
+// --binary-mode, no --force. Empty when it loaded, else what the client said.
+QString loadWithClient(const QString &file, const QString &initCommand)
+{
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MYSQL_PWD"), TestServer::password());
+    client.setProcessEnvironment(environment);
+    client.setStandardInputFile(file);
+    QStringList arguments { QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
+        QStringLiteral("--host=") + TestServer::host(),
+        QStringLiteral("--port=") + QString::number(TestServer::port()),
+        QStringLiteral("--user=") + TestServer::user() };
+    if (!initCommand.isEmpty())
+        arguments << QStringLiteral("--init-command=") + initCommand;
+    arguments << TestServer::database();
+    client.start(QStringLiteral("mariadb"), arguments);
+    if (!client.waitForFinished(120000))
+        return QStringLiteral("the client did not finish");
+    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
+        return QString::fromUtf8(client.readAllStandardError()) + QStringLiteral(" (exit ")
+            + QString::number(client.exitCode()) + u')';
+    return {};
+}
+
+void TestExportWriters::sqlExportLoadsThroughTheCommandLineClient_data()
+{
+    QTest::addColumn<QString>("sqlMode");
+    QTest::newRow("backslash escapes") << QString();
+    QTest::newRow("no backslash escapes") << QStringLiteral("NO_BACKSLASH_ESCAPES");
+}
+
+// NUL and Ctrl-Z inside a text, 4-byte characters and binary bytes: the client loads the file
+// as it stands and the copy holds the same bytes.
+void TestExportWriters::sqlExportLoadsThroughTheCommandLineClient()
+{
+    REQUIRE_TEST_SERVER();
+    QFETCH(QString, sqlMode);
+    const SessionSqlMode mode(*m_connection, sqlMode);
+    const auto cleanUp = qScopeGuard([this] {
+        m_connection->executeDirect(
+            QStringLiteral("DROP TABLE IF EXISTS export_ctl, export_ctl_copy"));
+    });
+    m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_ctl, export_ctl_copy"));
+    m_connection->executeDirect(
+        QStringLiteral("CREATE TABLE export_ctl (id INT PRIMARY KEY, txt TEXT, bin VARBINARY(16))"
+                       " CHARACTER SET utf8mb4"));
+    m_connection->executeDirect(QStringLiteral("CREATE TABLE export_ctl_copy LIKE export_ctl"));
+    m_connection->executeDirect(QString::fromUtf8(
+        "INSERT INTO export_ctl VALUES"
+        " (1, CONCAT('a', CHAR(0), 'b', CHAR(26), 'c \xF0\x9F\x98\x80 ''q'' back', CHAR(92),"
+        "  'slash'), X'001A5C27'),"
+        " (2, CHAR(0), X'00'),"
+        " (3, 'plain', NULL)"));
+
+    Exporter exporter;
+    exporter.format = ExportFormat::Sql;
+    exporter.fileName = m_dir.filePath(QStringLiteral("ctl.sql"));
+    exporter.sqlTarget.table = QStringLiteral("export_ctl_copy");
+    exporter.sqlTarget.backslashMode = m_connection->backslashMode();
+    auto cursor = m_connection->openCursor(QStringLiteral("SELECT * FROM export_ctl ORDER BY id"));
+    CursorExportSource source(*cursor);
+    QCOMPARE(exporter.run(source), qint64(3));
+    cursor.reset();
+    QVERIFY(fileText(exporter.fileName).startsWith(u"SET NAMES utf8mb4;\n"));
+
+    const QString loaded = loadWithClient(exporter.fileName,
+        sqlMode.isEmpty() ? QString() : QStringLiteral("SET sql_mode = '") + sqlMode + u'\'');
+    QVERIFY2(loaded.isEmpty(), qPrintable(loaded));
+    const auto bytes = [this](const QString &table) {
+        return m_connection
+            ->query(QStringLiteral("SELECT id, HEX(txt), HEX(bin) FROM ") + table
+                + QStringLiteral(" ORDER BY id"))
+            .rows;
+    };
+    QCOMPARE(bytes(QStringLiteral("export_ctl_copy")), bytes(QStringLiteral("export_ctl")));
+}
+
+// A column of the fixed-length text is as many characters wide as the field, whatever the
+// characters take in UTF-16: the columns after a 4-byte character stay in place.
+void TestExportWriters::fixedTextCountsCharactersNotUnits()
+{
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    RowsSource source({ field(QStringLiteral("name"), FieldType::String, 4),
+                          field(QStringLiteral("n"), FieldType::Integer, 3) },
+        { { smile + u'a', 1 }, { smile + smile + smile + smile + smile, 22 },
+            { QStringLiteral("abcd"), 333 } });
+    Exporter exporter;
+    exporter.format = ExportFormat::FixedText;
+    exporter.fileName = m_dir.filePath(QStringLiteral("fixed"));
+    QCOMPARE(exporter.run(source), qint64(3));
+    QCOMPARE(fileText(exporter.fileName),
+        QStringLiteral("name n\r\n") + smile + QStringLiteral("a     1\r\n") + smile + smile + smile
+            + smile + QStringLiteral("  22\r\nabcd 333\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestExportWriters)

@@ -106,6 +106,20 @@ private slots:
                                    << "dqb_21" << QStringList { "model.qb", "7" };
         QTest::newRow("window size not a number") << 3 << "104,656,tall,1008;"
                                                   << "dqb_21" << QStringList { "model.qb", "4" };
+        QTest::newRow("window far too wide") << 3 << "104,656,620,2147483647;"
+                                             << "dqb_21" << QStringList { "model.qb", "4" };
+        QTest::newRow("window of negative height") << 3 << "104,656,-2147483647,1008;"
+                                                   << "dqb_21" << QStringList { "model.qb", "4" };
+        QTest::newRow("window of no width") << 3 << "104,656,620,0;"
+                                            << "dqb_21" << QStringList { "model.qb", "4" };
+        QTest::newRow("window far off") << 3 << "-2147483647,656,620,1008;"
+                                        << "dqb_21" << QStringList { "model.qb", "4" };
+        QTest::newRow("tables list far too wide") << 4 << "1,2147483647,1,164;"
+                                                  << "dqb_21" << QStringList { "model.qb", "5" };
+        QTest::newRow("pages of negative height") << 4 << "1,154,1,-5;"
+                                                  << "dqb_21" << QStringList { "model.qb", "5" };
+        QTest::newRow("table box far off") << 8 << "clientes,20,2147483647,0,1;"
+                                           << "dqb_21" << QStringList { "model.qb", "9" };
         QTest::newRow("panels cut short") << 4 << "1,154;"
                                           << "dqb_21" << QStringList { "model.qb", "5" };
         QTest::newRow("table position not a number") << 8 << "clientes,x,30,0,1;"

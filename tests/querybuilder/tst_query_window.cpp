@@ -21,6 +21,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -269,6 +271,128 @@ private slots:
             form.btnCancel->click();
         });
         QVERIFY(!dialog.Execute());
+    }
+
+    // A script page made another database current on the shared session: the builder still
+    // lists, reads and runs on the one it shows, and leaves the session's own current.
+    void runsOnTheShownDatabaseWhateverIsCurrent()
+    {
+        const QString elsewhere = QStringLiteral("vexa_qb_elsewhere");
+        m_connection->executeDirect("DROP DATABASE IF EXISTS " + elsewhere);
+        m_connection->executeDirect("CREATE DATABASE " + elsewhere);
+        m_connection->executeDirect(
+            "CREATE TABLE " + elsewhere + ".customers (id INT, full_name VARCHAR(40))");
+        m_connection->executeDirect(
+            "INSERT INTO " + elsewhere + ".customers VALUES (1, 'not the shown database')");
+        const auto cleanUp = qScopeGuard([&] {
+            m_connection->executeDirect("USE " + SampleDatabase::name());
+            m_connection->executeDirect("DROP DATABASE IF EXISTS " + elsewhere);
+        });
+        const QStringList shownNames = [&] {
+            QStringList names;
+            for (const Row &row : m_connection
+                                      ->query("SELECT full_name FROM " + SampleDatabase::name()
+                                          + ".customers ORDER BY full_name")
+                                      .rows)
+                names << row.value(0).toString();
+            return names;
+        }();
+        m_connection->executeDirect("USE " + elsewhere);
+
+        BuilderRun run(m_connection.get());
+        TOQBEngineZEOS &engine = run.engine;
+        queueExec([&](QDialog &window) {
+            auto &form = static_cast<TOQBForm &>(window);
+            QCOMPARE(form.windowTitle(), "Visual Query Builder [bookshop]");
+            form.MemoSQL->setPlainText("SELECT full_name\nFROM customers\nORDER BY full_name");
+            form.btnResults->click();
+            Dataset *result = engine.GetResultDataSet();
+            QVERIFY(result->isActive());
+            QStringList names;
+            for (result->first(); !result->eof(); result->next())
+                names << result->asString(u"full_name");
+            QCOMPARE(names, shownNames);
+            QCOMPARE(m_connection->currentDatabase(), elsewhere);
+            form.btnCancel->click();
+        });
+        QVERIFY(!run.dialog.Execute());
+    }
+
+    // A model saved on another database is laid out on the shown one, and the user is told
+    // which one the builder uses; the caption names that one.
+    void aModelOfAnotherDatabaseSaysWhichIsUsed()
+    {
+        BuilderRun run(m_connection.get());
+        QTemporaryDir folder;
+        const QString path = folder.filePath("other.qb");
+        queueExec([&](QDialog &window) {
+            auto &form = static_cast<TOQBForm &>(window);
+            buildModel(form);
+            run.engine.setDatabaseName("archive");
+            DialogSeamTesting::queueFileName(path);
+            form.btnSave->click();
+            run.engine.setDatabaseName(SampleDatabase::name());
+            form.ShowDatabase();
+            form.btnNew->click();
+
+            DialogSeamTesting::queueFileName(path);
+            queueButton(QMessageBox::Ok);
+            form.btnOpen->click();
+            QCOMPARE(DialogSeamTesting::shown().last().text,
+                Dialogs::formatText(textOf("dqb_23"), { "archive", SampleDatabase::name() }));
+            QCOMPARE(run.engine.DatabaseName(), SampleDatabase::name());
+            QCOMPARE(form.windowTitle(), "Visual Query Builder [bookshop]");
+            QCOMPARE(form.QBDiagram->tables().size(), 2);
+            form.btnCancel->click();
+        });
+        QVERIFY(!run.dialog.Execute());
+    }
+
+    // A hand-edited file with window sizes no window has is refused whole; sizes that are
+    // merely larger than the screen are fitted to it.
+    void windowSizesFromAFileStayOnTheScreen()
+    {
+        BuilderRun run(m_connection.get());
+        QTemporaryDir folder;
+        const QString path = folder.filePath("sizes.qb");
+        queueExec([&](QDialog &window) {
+            auto &form = static_cast<TOQBForm &>(window);
+            buildModel(form);
+            DialogSeamTesting::queueFileName(path);
+            form.btnSave->click();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
+            file.close();
+            const auto writeWindowLine = [&](const QString &line) {
+                lines[3] = line;
+                QFile edited(path);
+                QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                edited.write(lines.join("\r\n").toUtf8());
+            };
+            const QRect before = form.geometry();
+
+            writeWindowLine("2147483647,-2147483647,2147483647,2147483647;");
+            DialogSeamTesting::queueFileName(path);
+            queueButton(QMessageBox::Ok);
+            form.btnOpen->click();
+            QCOMPARE(DialogSeamTesting::shown().last().text,
+                Dialogs::formatText(textOf("dqb_21"), { path, "4" }));
+            QCOMPARE(form.geometry(), before);
+            QCOMPARE(form.QBDiagram->tables().size(), 2);
+
+            writeWindowLine("30000,-30000,30000,30000;");
+            DialogSeamTesting::queueFileName(path);
+            form.btnOpen->click();
+            const QRect area = form.screen()->availableGeometry();
+            const QRect placed = form.geometry();
+            QVERIFY2(placed.width() <= std::max(area.width(), form.minimumWidth())
+                    && placed.height() <= std::max(area.height(), form.minimumHeight()),
+                qPrintable(QStringLiteral("%1x%2").arg(placed.width()).arg(placed.height())));
+            QVERIFY(area.intersects(form.frameGeometry()));
+            form.btnCancel->click();
+        });
+        QVERIFY(!run.dialog.Execute());
     }
 
     void launcherHandsTheStatementToAScriptPage()

@@ -101,7 +101,8 @@ private slots:
     void emptyTextOnlyTellsSo();
     void filterSelectsRowsInMemory_data();
     void filterSelectsRowsInMemory();
-    void rejectedFilterReachesTheErrorHandlerReadably();
+    void rejectedFilterIsShownWithItsReason_data();
+    void rejectedFilterIsShownWithItsReason();
     void titleClicksSortAscendingThenDescending();
     void editAndInsertCommitKeepingTheSession();
     void deletingThreeSelectedRowsAsksWithTheCount_data();
@@ -356,29 +357,38 @@ void TestQueryResult::filterSelectsRowsInMemory()
     QVERIFY(m_page->edFiltrar->currentText().isEmpty());
 }
 
-// The dataset refuses the expression; the error handler shows it in its window with the
-// expression and the reason.
-void TestQueryResult::rejectedFilterReachesTheErrorHandlerReadably()
+// A filter the dataset refuses is the user's typo: a box gives the reason, the grid keeps its
+// rows and the filter in force, and nothing reaches the error handler.
+void TestQueryResult::rejectedFilterIsShownWithItsReason_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unknown field") << QStringLiteral(
+        "nada = 1") << QStringLiteral("Invalid filter \"nada = 1\": field 'nada' not found");
+    QTest::newRow("syntax") << QStringLiteral("name = 'Ab")
+                            << QStringLiteral("Invalid filter \"name = 'Ab\"");
+}
+
+void TestQueryResult::rejectedFilterIsShownWithItsReason()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
     run(people);
-    m_page->edFiltrar->setEditText(QStringLiteral("nada = 1"));
-    std::exception_ptr failure;
-    try {
-        m_page->btAplicaFiltroClick();
-    } catch (const FilterError &) {
-        failure = std::current_exception();
-    }
-    QVERIFY(failure);
-    QCOMPARE(m_page->tbDados->recordCount(), 5);
-    QString shownMessage;
-    DialogSeamTesting::queueExec([&](QDialog &dialog) {
-        auto *window = qobject_cast<TfErros *>(&dialog);
-        shownMessage = window ? window->Label2->text() : QString();
-        dialog.reject();
-    });
-    TrataErros(nullptr, exceptionMessage(failure));
-    QVERIFY2(shownMessage.contains(u"Invalid filter \"nada = 1\": field 'nada' not found"),
-        qPrintable(shownMessage));
+    m_page->edFiltrar->setEditText(QStringLiteral("name > 'C'"));
+    click(m_page->btAplicaFiltro);
+    const QString inForce = m_page->tbDados->filter();
+    const QStringList names = gridNames();
+    QVERIFY(!names.isEmpty() && names.size() < 5);
+
+    m_page->edFiltrar->setEditText(typed);
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    click(m_page->btAplicaFiltro);
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.last().text.startsWith(reason), qPrintable(shown.last().text));
+    QCOMPARE(shown.last().icon, QMessageBox::Critical);
+    QCOMPARE(m_page->tbDados->filter(), inForce);
+    QCOMPARE(gridNames(), names);
 }
 
 void TestQueryResult::titleClicksSortAscendingThenDescending()

@@ -1,9 +1,12 @@
 #include "Field.h"
 
+#include "platform/FormatSettings.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
 #include <climits>
+#include <optional>
 
 DatasetError::DatasetError(const QString &message)
     : std::runtime_error(message.toStdString())
@@ -101,16 +104,74 @@ QVariant toInteger(const Field &field, const QVariant &value)
     }
 }
 
+// A number as SQL writes it: an optional sign, digits with at most one point, an optional
+// exponent. The program's decimal separator is taken in the point's place, so what the user
+// types in the regional form is read as meant; a number in any other form ("3,50" where the
+// separator is the point) is no number, never a value for the server to guess at. The
+// server's own words for the numbers without digits pass as they are. Returns the number in
+// SQL's form, or nothing.
+std::optional<QString> sqlNumberText(const QString &typed)
+{
+    QString text = typed.trimmed();
+    if (text == u"NaN" || text == u"Infinity" || text == u"-Infinity")
+        return text;
+    const QChar separator = formatSettings().decimalSeparator();
+    if (separator != u'.' && !separator.isNull() && !text.contains(u'.'))
+        text.replace(separator, u'.');
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    qsizetype digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+            ++i;
+        const qsizetype exponentStart = i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        if (i == exponentStart)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    return text;
+}
+
 QVariant toFloat(const Field &field, const QVariant &value)
 {
     if (value.typeId() == QMetaType::Double)
         return value;
     bool ok = false;
-    const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
-                                                          : value.toDouble(&ok);
+    double d = 0;
+    if (value.typeId() == QMetaType::QString) {
+        if (const std::optional<QString> text = sqlNumberText(value.toString()))
+            d = text->toDouble(&ok);
+    } else {
+        d = value.toDouble(&ok);
+    }
     if (!ok)
         refuse(field, value, "floating point");
     return QVariant(d);
+}
+
+QVariant toDecimal(const Field &field, const QVariant &value)
+{
+    const std::optional<QString> text = sqlNumberText(valueText(value));
+    if (!text)
+        refuse(field, value, "decimal");
+    return QVariant(*text);
 }
 
 QVariant toBoolean(const Field &field, const QVariant &value)
@@ -181,6 +242,7 @@ QVariant coerceValue(const Field &field, const QVariant &value)
             return value;
         return QVariant(valueText(value).toUtf8());
     case FieldType::Decimal:
+        return toDecimal(field, value);
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::DateTime:

@@ -146,9 +146,20 @@ private:
             if (c == u'\r' || c == u'\n' || c == u'\t')
                 c = u' ';
         }
+        // The width counts characters as a reader sees them: a character beyond the Basic
+        // Multilingual Plane is two UTF-16 units here but one column of the file.
         const int width = fixedTextWidth(m_fields.at(column));
-        text.truncate(width);
-        text = right ? text.rightJustified(width) : text.leftJustified(width);
+        qsizetype units = 0;
+        int characters = 0;
+        while (units < text.size() && characters < width) {
+            const bool pair = text.at(units).isHighSurrogate() && units + 1 < text.size()
+                && text.at(units + 1).isLowSurrogate();
+            units += pair ? 2 : 1;
+            ++characters;
+        }
+        text.truncate(units);
+        const QString padding(width - characters, u' ');
+        text = right ? padding + text : text + padding;
         return column + 1 < m_fields.size() ? text + u' ' : text;
     }
     static QString trimmedEnd(QString line)
@@ -503,7 +514,10 @@ private:
 
 // An INSERT per row into the target table: names through the identifier quoting, texts
 // through the literal helper in the backslash mode of the connection the rows came from,
-// binary values as X'hex', numbers bare.
+// binary values as X'hex', numbers bare. For MariaDB/MySQL the file opens with the character
+// set it is written in, and NUL and Ctrl-Z inside texts are written as the dump writes them
+// (\0, \Z), so that the command-line client takes the file as text; where backslashes are
+// not escapes, such a text is written as the hex of its UTF-8 bytes.
 class SqlWriter : public TextWriter
 {
 public:
@@ -522,6 +536,8 @@ public:
         m_head = QStringLiteral("INSERT INTO ")
             + quoteIdentifier(m_target.table, m_target.engineFamily) + QStringLiteral(" (")
             + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (");
+        if (m_target.engineFamily == u"mysql")
+            write(QStringLiteral("SET NAMES utf8mb4;\n"));
     }
 
     void row(const QList<QVariant> &values) override
@@ -548,6 +564,16 @@ private:
         static const QRegularExpression notNumber(QStringLiteral("[^-+.0-9eE]"));
         if (isNumber(column) && !text.isEmpty() && text.indexOf(notNumber) < 0)
             return text;
+        if (m_target.engineFamily == u"mysql"
+            && (text.contains(QChar(u'\0')) || text.contains(QChar(0x1A)))) {
+            if (m_target.backslashMode != BackslashMode::Escape)
+                return QStringLiteral("_utf8mb4 X'") + QString::fromLatin1(text.toUtf8().toHex())
+                    + u'\'';
+            QString quoted = quoteLiteral(text, m_target.engineFamily, m_target.backslashMode);
+            quoted.replace(QChar(u'\0'), QStringLiteral("\\0"));
+            quoted.replace(QChar(0x1A), QStringLiteral("\\Z"));
+            return quoted;
+        }
         return quoteLiteral(text, m_target.engineFamily, m_target.backslashMode);
     }
 

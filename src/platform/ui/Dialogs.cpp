@@ -150,6 +150,26 @@ bool confirm(QStringView textKey, QStringView captionKey, const QStringList &arg
         == QMessageBox::Yes;
 }
 
+QString namedObjects(const QStringList &names)
+{
+    constexpr qsizetype shown = 10;
+    QString text = names.mid(0, shown).join(QStringLiteral("\r\n"));
+    if (names.size() > shown)
+        text += QStringLiteral("\r\n")
+            + formatText(lookupText(u"e_mais_objetos"), { QString::number(names.size() - shown) });
+    return text;
+}
+
+bool confirmNamed(QStringView textKey, const QStringList &arguments, const QStringList &names)
+{
+    const QString key = textKey.toString();
+    return runOnGuiThread([&] {
+        return showBox(formatText(lookupText(key), arguments) + QStringLiteral("\r\n\r\n")
+                + namedObjects(names),
+            lookupText(u"confirmacao"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+    }) == QMessageBox::Yes;
+}
+
 QStringList errorArguments(const QString &errorMessage, const QString &lead)
 {
     return { lead + QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n") + errorMessage };

@@ -37,6 +37,14 @@ QMessageBox::StandardButton messageBoxText(const QString &text, const QString &c
 bool confirm(QStringView textKey, QStringView captionKey = u"confirmacao",
     const QStringList &arguments = {});
 
+// The names of the objects a question is about, one a line: the first ten, then the text of
+// "e_mais_objetos" with the number of the others.
+QString namedObjects(const QStringList &names);
+
+// A Yes/No question about several objects: the key's text formatted with the arguments, a
+// blank line and namedObjects(); caption "confirmacao". True only when the answer is Yes.
+bool confirmNamed(QStringView textKey, const QStringList &arguments, const QStringList &names);
+
 // The arguments of an error box: lead + CRLF CRLF, and CRLF + the error's message. The key's
 // text places them with two placeholders.
 QStringList errorArguments(const QString &errorMessage, const QString &lead = {});
