@@ -555,7 +555,7 @@ void ConnectionsPanel::MenuItem204Click()
     if (Conectado == u"sim") {
         if (!Dialogs::confirm(u"desconect_abrir_gerenc"))
             return;
-        if (!closeEditorWindowsBeforeDisconnect(false))
+        if (!dataTabMayClose() || !closeEditorWindowsBeforeDisconnect(false))
             return;
         DesconectaServidor();
     }
