@@ -196,6 +196,7 @@ void TestSchemaLaunchers::columnEditorRefreshesTheStructure()
     DialogSeamTesting::queueExec([](QDialog &shown) {
         auto *dialog = qobject_cast<TfInserirEditarCampo *>(&shown);
         QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), textOf("editar") + u" notes.name"_qs);
         QCOMPARE(dialog->edMyNome->text(), u"name"_qs);
         dialog->edMyComentario->setPlainText(u"noted"_qs);
         QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
@@ -213,6 +214,18 @@ void TestSchemaLaunchers::columnEditorRefreshesTheStructure()
     QCOMPARE(serverValue(u"SELECT name FROM notes WHERE id = 1"_qs), u"one"_qs);
     QVERIFY(structure->mCampos->locate(u"nome_campo", u"name"_qs));
     QCOMPARE(structure->mCampos->asString(u"comentario"), u"noted"_qs);
+
+    // A new column's editor names the table it adds to.
+    QVERIFY(!textOf("titulo_inc_novo_campo").isEmpty());
+    DialogSeamTesting::queueExec([](QDialog &shown) {
+        auto *dialog = qobject_cast<TfInserirEditarCampo *>(&shown);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), textOf("titulo_inc_novo_campo").arg(u"notes"_qs));
+        QVERIFY(dialog->windowTitle().contains(u"notes"_qs));
+        dialog->reject();
+    });
+    QTest::mouseClick(structure->btNovoCampo, Qt::LeftButton);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
 }
 
 void TestSchemaLaunchers::keyEditorsFromTheStructure()
