@@ -1,5 +1,7 @@
 #include "uCriarMultiTabelas.h"
 
+#include "core/ApplicationTitle.h"
+#include "core/DataUtils.h"
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
@@ -387,6 +389,7 @@ void TfCriarMultiTabelas::FormShow()
         Timer1->start();
     }
     MontaListaCompletar();
+    refreshSharedHighlighter();
 }
 
 void TfCriarMultiTabelas::showEvent(QShowEvent *event)

@@ -6,7 +6,6 @@
 #include "platform/editor/FindReplaceDialog.h"
 #include "platform/editor/HtmlExporter.h"
 #include "platform/editor/SqlEditor.h"
-#include "platform/editor/SqlHighlighter.h"
 #include "platform/report/TextReport.h"
 #include "platform/ui/Dialogs.h"
 #include "core/TextUtils.h"
@@ -353,15 +352,7 @@ int TfScriptSQL::tabTag(int tabIndex) const
 
 void TfScriptSQL::FormShow()
 {
-    if (dm && dm->SynSQLSyn1) {
-        SqlHighlighter &highlighter = *dm->SynSQLSyn1;
-        highlighter.setEnabled(false);
-        highlighter.setDialect(dialectForEngine(TipoBanco));
-        QStringList names;
-        CarregaTabelasVisoes(names);
-        highlighter.setTableNames(names);
-        highlighter.setEnabled(true);
-    }
+    refreshSharedHighlighter();
     if (Tag == 0) {
         Tag = 1;
         btedNovoClick();
