@@ -311,6 +311,13 @@ void TfScriptSQL::novaAbaComTexto(QAbstractButton *launcher, const QString &text
     const int last = window->PageControl1->count() - 1;
     if (TfScriptSQLPanel *panel = window->panelAt(last))
         panel->SynMemo1->setText(text);
+    // The page is sent from the main window, which stays in front otherwise: the click that
+    // sent it would seem to do nothing.
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 TfScriptSQLPanel *TfScriptSQL::panelAt(int tabIndex) const
