@@ -739,6 +739,8 @@ void TfrmInicial::FormCreate()
         }
 
         setWindowTitle(applicationTitle());
+        // Every window of the program, this one first, shows the program's picture.
+        QApplication::setWindowIcon(Icons::programIcon());
         SepStatus1->setFixedWidth(0);
         PageControl1->tabBar()->hide();
 

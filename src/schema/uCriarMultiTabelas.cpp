@@ -309,8 +309,7 @@ void TfCriarMultiTabelas::FormCreate()
             { Bevel10, static_cast<QWidget *>(Image6), static_cast<QWidget *>(Label38) })
             schema->show();
     }
-    setWindowTitle(
-        QApplication::applicationDisplayName() + QStringLiteral(" ::: ") + Label2->text());
+    setWindowTitle(applicationTitle() + QStringLiteral(" ::: ") + Label2->text());
     createDataset();
     if (TipoBanco == u"mysql") {
         cbColacao->clear();
@@ -664,7 +663,7 @@ ScriptHeader TfCriarMultiTabelas::scriptHeader() const
 {
     const QDateTime now = QDateTime::currentDateTime();
     const FormatSettings &format = formatSettings();
-    return { QApplication::applicationDisplayName(),
+    return { applicationTitle(),
         format.formatDate(now.date()) + u' ' + format.formatTime(now.time()) };
 }
 
