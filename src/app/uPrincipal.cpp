@@ -943,6 +943,10 @@ void TfrmInicial::btNtabelaClick()
     if (!connectionOpen())
         return;
     TfCriarMultiTabelas::btNtabelaClick(this);
+    // The tables the window writes show in the tables list at once.
+    if (auto *window = qobject_cast<TfCriarMultiTabelas *>(fCriarMultiTabelas.data()))
+        connect(window, &TfCriarMultiTabelas::tablesWritten, objectLists,
+            &ObjectListPages::btAtualizaTabelasClick, Qt::UniqueConnection);
 }
 
 void TfrmInicial::MenuItem254Click()
