@@ -553,7 +553,10 @@ void TestScriptWorker::postgresCreatesADatabase()
     QVERIFY(outcome.ended);
     QVERIFY2(!outcome.errorState, qPrintable(outcome.memo));
     QCOMPARE(outcome.label, textOf("dtred_13"));
-    QVERIFY(DialogSeamTesting::shown().isEmpty());
+    // The run's own window, and no box.
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, DialogSeamTesting::Kind::ModalDialog);
     QCOMPARE(scalar(*server, exists), QStringLiteral("1"));
     QVERIFY(Conexao->autoCommit());
 }
