@@ -1,6 +1,7 @@
 #include "uNewVersion.h"
 
 #include "FixedDialog.h"
+#include "core/ApplicationTitle.h"
 #include "core/OpenDocument.h"
 
 #include "version.h"
@@ -150,7 +151,7 @@ void TfNewVersion::setRequestTimeLimit(std::chrono::milliseconds limit)
 void TfNewVersion::FormCreate()
 {
     setWindowTitle(textOf("dnver_titulo"));
-    Label1->setText(textOf("dnver_1") + QGuiApplication::applicationDisplayName());
+    Label1->setText(textOf("dnver_1") + applicationTitle());
     Label2->setText(textOf("dnver_2") + u' ' + programVersionText());
     Label3->setText(textOf("dnver_3"));
     BitBtn1->setText(textOf("dnver_4"));
@@ -198,8 +199,7 @@ void TfNewVersion::check()
         showState(textOf("dnver_6"), blue);
         return;
     }
-    Label1->setText(textOf("dnver_7") + u' ' + QGuiApplication::applicationDisplayName() + u' '
-        + textOf("dnver_8"));
+    Label1->setText(textOf("dnver_7") + u' ' + applicationTitle() + u' ' + textOf("dnver_8"));
     QFont announcement = Label3->font();
     announcement.setBold(true);
     announcement.setPointSize(12);

@@ -745,6 +745,8 @@ void TfrmInicial::FormCreate()
         }
 
         setWindowTitle(applicationTitle());
+        // Every window of the program, this one first, shows the program's picture.
+        QApplication::setWindowIcon(Icons::programIcon());
         SepStatus1->setFixedWidth(0);
         PageControl1->tabBar()->hide();
 
@@ -947,6 +949,10 @@ void TfrmInicial::btNtabelaClick()
     if (!connectionOpen())
         return;
     TfCriarMultiTabelas::btNtabelaClick(this);
+    // The tables the window writes show in the tables list at once.
+    if (auto *window = qobject_cast<TfCriarMultiTabelas *>(fCriarMultiTabelas.data()))
+        connect(window, &TfCriarMultiTabelas::tablesWritten, objectLists,
+            &ObjectListPages::btAtualizaTabelasClick, Qt::UniqueConnection);
 }
 
 void TfrmInicial::MenuItem254Click()

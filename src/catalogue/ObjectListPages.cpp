@@ -236,7 +236,9 @@ ObjectListPages::ObjectListPages(
     showRowIcons(GridGatilhos, name, false, CatalogueIcon::Trigger);
     showRowIcons(GridEventos, name, false, CatalogueIcon::Event);
     showRowIcons(GridUsuarios, name, false, CatalogueIcon::User);
-    // The tables list's double click shows the table's data, which comes with the data tab.
+    // The tables list's double click shows the table's data, as its pop-up item does.
+    connect(GridTabelas, &QAbstractItemView::doubleClicked, this,
+        [this] { m_dataTab->MenuItem41Click(*mTabelas); });
     for (ObjectListPage *list : { viewsPage, routinesPage, triggersPage, eventsPage, usersPage })
         doubleClickPresses(list->grid, list->editButton);
 

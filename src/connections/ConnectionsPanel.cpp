@@ -33,6 +33,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QLabel>
@@ -556,7 +557,7 @@ void ConnectionsPanel::MenuItem204Click()
     if (Conectado == u"sim") {
         if (!Dialogs::confirm(u"desconect_abrir_gerenc"))
             return;
-        if (!closeEditorWindowsBeforeDisconnect(false))
+        if (!dataTabMayClose() || !closeEditorWindowsBeforeDisconnect(false))
             return;
         DesconectaServidor();
     }
@@ -644,6 +645,7 @@ void ConnectionsPanel::CarregaDadosServidor()
     showServerStatus(TipoBanco == u"sqlite"
             ? VersaoDoServidor
             : Conexao->hostName() + QLatin1Char('@') + VersaoDoServidor);
+    showDatabaseStatus();
     m_status.showConnectionParts(true);
     MenuItem175->setEnabled(true);
     MenuItem203->setEnabled(true);
@@ -842,6 +844,16 @@ void ConnectionsPanel::showServerStatus(const QString &text)
     m_status.showServer(picture >= 0 && dm ? dm->IconesStatus.picture(picture) : QPixmap(), text);
 }
 
+void ConnectionsPanel::showDatabaseStatus()
+{
+    // A SQLite database is a file: its name says which, the folder only takes room.
+    const QString database
+        = TipoBanco == u"sqlite" ? QFileInfo(Conexao->database()).fileName() : Conexao->database();
+    const int picture = serverPictureIndex(TipoBanco);
+    m_status.showDatabase(
+        picture >= 0 && dm ? dm->IconesStatus.picture(picture) : QPixmap(), database);
+}
+
 void ConnectionsPanel::showDatabaseInfo()
 {
     qrAuxiliar->close();
@@ -940,6 +952,7 @@ void ConnectionsPanel::GridBancosDblClick()
     pump();
     m_status.finishProgress();
     showServerStatus(Conexao->hostName() + QLatin1Char('@') + VersaoDoServidor);
+    showDatabaseStatus();
 }
 
 void ConnectionsPanel::btAtualizaBancosClick()

@@ -195,6 +195,8 @@ private:
     void drawSavedConnections(DataGrid *grid);
     void buildServerMenu();
     void showServerStatus(const QString &text);
+    // The status bar's database part: the database the object lists show.
+    void showDatabaseStatus();
     void showDatabaseInfo();
     void buildInfoPanel();
     // The connect procedure's part that talks to the server, from the saved row's values.

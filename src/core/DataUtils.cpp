@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/ServerWait.h"
 #include "platform/db/SqlText.h"
+#include "platform/editor/SqlHighlighter.h"
 
 #include <QRegularExpression>
 
@@ -47,6 +48,19 @@ void CarregaTabelasVisoes(QStringList &lista)
         lista << splitNameList(ListaTabelas);
     if (!ListaVisoes.trimmed().isEmpty())
         lista << splitNameList(ListaVisoes);
+}
+
+void refreshSharedHighlighter()
+{
+    if (!dm || !dm->SynSQLSyn1)
+        return;
+    SqlHighlighter &highlighter = *dm->SynSQLSyn1;
+    highlighter.setEnabled(false);
+    highlighter.setDialect(dialectForEngine(TipoBanco));
+    QStringList names;
+    CarregaTabelasVisoes(names);
+    highlighter.setTableNames(names);
+    highlighter.setEnabled(true);
 }
 
 namespace {

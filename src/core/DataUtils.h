@@ -17,6 +17,11 @@ void CopiaDataset(MemDataset &Destino, Dataset &Origem, bool Recriar);
 // ListaVisoes), with no empty entry when either list is empty.
 void CarregaTabelasVisoes(QStringList &lista);
 
+// Points the shared SQL highlighter at the connected engine's dialect and the current
+// database's tables and views, switched off meanwhile so the editors repaint once. Every
+// window whose editor uses it calls this when it is shown.
+void refreshSharedHighlighter();
+
 // The columns of a table of the current database, in their order: names as they are, or
 // (comTipos) "name :TYPE" with the name in lower case, e.g. "preco :DECIMAL(10,2)",
 // "nome :VARCHAR(60)", "id :INT". The windows repaint while the server answers. Never fails:

@@ -247,6 +247,14 @@ QPixmap enginePicture(QColor colour, int size)
     return icon;
 }
 
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const int size : { 16, 24, 32, 48, 64, 128 })
+        icon.addPixmap(enginePicture(QColor(0x00, 0x75, 0x8f), size));
+    return icon;
+}
+
 void fillTabPictures(PictureList &list)
 {
     const std::pair<int, Picture> indexed[] = {

@@ -95,6 +95,8 @@ QPixmap drawnPixmap(Picture picture, int size);
 
 // A database drum in an engine's colour: the pictures of the four engine families.
 QPixmap enginePicture(QColor colour, int size = 16);
+// The program's own picture (the windows' icon): the drum in the program's colour.
+QIcon programIcon();
 
 // Fills the page and object-row picture list by the indexes the program uses for it (1 tables
 // ... 59 index); the unused indexes hold empty pictures.

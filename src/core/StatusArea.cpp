@@ -59,6 +59,14 @@ void StatusArea::showUser(const QPixmap &picture, const QString &text)
     m_parts.user->setText(text);
 }
 
+void StatusArea::showDatabase(const QPixmap &picture, const QString &text)
+{
+    if (!picture.isNull())
+        m_parts.databasePicture->setPixmap(picture);
+    m_parts.database->setText(text);
+    m_parts.separator->setFixedWidth(2);
+}
+
 void StatusArea::showConnectionParts(bool connected)
 {
     QLabel *const parts[] = { m_parts.serverPicture, m_parts.server, m_parts.userPicture,

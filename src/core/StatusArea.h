@@ -54,6 +54,8 @@ public:
     void showServer(const QPixmap &picture, const QString &text);
     void clearServer();
     void showUser(const QPixmap &picture, const QString &text);
+    // The database the lists show, with the separator before it.
+    void showDatabase(const QPixmap &picture, const QString &text);
     // Server, user and database parts shown (connected) or hidden.
     void showConnectionParts(bool connected);
     void hideStartHint();

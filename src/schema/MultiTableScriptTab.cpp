@@ -398,6 +398,7 @@ bool TfCriarMultiTabelas::runScript(const QString &script)
         return false;
     }
     Dialogs::messageBox(u"dctab_c4", u"mensagem", QMessageBox::Information);
+    emit tablesWritten();
     return true;
 }
 

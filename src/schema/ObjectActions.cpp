@@ -55,7 +55,8 @@ QString text(const MemDataset &list, QStringView column)
     return list.value(column).toString();
 }
 
-// A lost or closed connection cannot tell: the Part's DROP and CREATE then.
+// A lost or closed connection cannot tell: the script then drops the object and creates it
+// again, which every server version takes.
 bool sessionHasCreateOrReplace()
 {
     if (!Conexao)

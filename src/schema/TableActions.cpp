@@ -113,11 +113,16 @@ void TableActions::openColumnEditor(QChar mode)
         return;
     const auto dialog = std::make_unique<TfInserirEditarCampo>();
     fInserirEditarCampo = dialog.get();
-    dialog->NomeTabela = tables->asString(u"nome_tabela");
+    const QString table = tables->asString(u"nome_tabela");
+    dialog->NomeTabela = table;
     dialog->Modo = mode;
-    if (mode == u'E')
-        dialog->ValoresOriginais.insert(
-            QStringLiteral("nome_campo"), columns->asString(u"nome_campo"));
+    if (mode == u'E') {
+        const QString column = columns->asString(u"nome_campo");
+        dialog->ValoresOriginais.insert(QStringLiteral("nome_campo"), column);
+        dialog->setWindowTitle(textOf(u"editar") + u' ' + table + u'.' + column);
+    } else {
+        dialog->setWindowTitle(textOf(u"titulo_inc_novo_campo").arg(table));
+    }
     dialog->beforeRun = confirmPendingEdits;
     loadAndRun(
         *dialog, [&dialog] { dialog->FormShow(); }, afterColumnChange);

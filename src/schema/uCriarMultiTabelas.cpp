@@ -1,5 +1,7 @@
 #include "uCriarMultiTabelas.h"
 
+#include "core/ApplicationTitle.h"
+#include "core/DataUtils.h"
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
@@ -8,6 +10,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlError.h"
+#include "platform/db/SqlText.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -307,15 +310,34 @@ void TfCriarMultiTabelas::FormCreate()
             { Bevel10, static_cast<QWidget *>(Image6), static_cast<QWidget *>(Label38) })
             schema->show();
     }
-    setWindowTitle(
-        QApplication::applicationDisplayName() + QStringLiteral(" ::: ") + Label2->text());
+    setWindowTitle(applicationTitle() + QStringLiteral(" ::: ") + Label2->text());
     createDataset();
     if (TipoBanco == u"mysql") {
         cbColacao->clear();
         cbColacao->addItems(commaTextList(u',' + ListaColacoes));
-        cbColacao->setCurrentText(QStringLiteral("utf8_general_ci"));
+        cbColacao->setCurrentText(databaseCollation());
     }
     ScriptAlterado = false;
+}
+
+// The shown database's default collation, so that new tables match the database's character
+// set (a utf8mb4 database would otherwise get utf8mb3 tables); "utf8_general_ci" when the
+// server cannot say.
+QString TfCriarMultiTabelas::databaseCollation()
+{
+    const QString fallback = QStringLiteral("utf8_general_ci");
+    if (!Conexao || !Conexao->isConnected() || Conexao->database().isEmpty())
+        return fallback;
+    try {
+        const ResultSet rows = Conexao->query(
+            QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE "
+                           "SCHEMA_NAME = ")
+            + quoteLiteral(*Conexao, Conexao->database()));
+        if (!rows.rows.isEmpty() && !rows.rows.first().value(0).toString().isEmpty())
+            return rows.rows.first().value(0).toString();
+    } catch (const std::exception &) {
+    }
+    return fallback;
 }
 
 void TfCriarMultiTabelas::createDataset()
@@ -387,6 +409,7 @@ void TfCriarMultiTabelas::FormShow()
         Timer1->start();
     }
     MontaListaCompletar();
+    refreshSharedHighlighter();
 }
 
 void TfCriarMultiTabelas::showEvent(QShowEvent *event)
@@ -661,7 +684,7 @@ ScriptHeader TfCriarMultiTabelas::scriptHeader() const
 {
     const QDateTime now = QDateTime::currentDateTime();
     const FormatSettings &format = formatSettings();
-    return { QApplication::applicationDisplayName(),
+    return { applicationTitle(),
         format.formatDate(now.date()) + u' ' + format.formatTime(now.time()) };
 }
 

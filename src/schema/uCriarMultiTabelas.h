@@ -45,6 +45,11 @@ public:
     Q_INVOKABLE void FormShow();
     void TabSheet1Show();
 
+signals:
+    // A script of the window ran on the server: the tables list may lack what it created.
+    void tablesWritten();
+
+public:
     // Design tab commands.
     void SpeedButton1Click(); // move the current row up
     void SpeedButton2Click(); // move it down
@@ -189,6 +194,7 @@ private:
     bool runScript(const QString &script);
     void setUndoRedoEnabled(bool undo, bool redo);
     void createDataset();
+    static QString databaseCollation();
     void MultiCreateTablesAfterInsert();
     void MultiCreateTablesBeforePost();
     void showRowCount();

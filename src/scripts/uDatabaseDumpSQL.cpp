@@ -2,6 +2,7 @@
 
 #include "scripts/DumpWriter.h"
 
+#include "core/ApplicationTitle.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 
@@ -291,8 +292,7 @@ void TfDatabaseDumpSQL::GeraDumpSQL()
 
     const QString database = Conexao->database();
     const QDateTime now = QDateTime::currentDateTime();
-    DumpHeader header { QApplication::applicationDisplayName(), VersaoDoServidor,
-        Conexao->hostName(),
+    DumpHeader header { applicationTitle(), VersaoDoServidor, Conexao->hostName(),
         formatSettings().formatDate(now.date()) + QStringLiteral(" ")
             + formatSettings().formatTime(now.time()),
         ConjCaracBanco, ColacaoBanco };

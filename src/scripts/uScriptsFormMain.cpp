@@ -6,7 +6,6 @@
 #include "platform/editor/FindReplaceDialog.h"
 #include "platform/editor/HtmlExporter.h"
 #include "platform/editor/SqlEditor.h"
-#include "platform/editor/SqlHighlighter.h"
 #include "platform/report/TextReport.h"
 #include "platform/ui/Dialogs.h"
 #include "core/TextUtils.h"
@@ -312,6 +311,13 @@ void TfScriptSQL::novaAbaComTexto(QAbstractButton *launcher, const QString &text
     const int last = window->PageControl1->count() - 1;
     if (TfScriptSQLPanel *panel = window->panelAt(last))
         panel->SynMemo1->setText(text);
+    // The page is sent from the main window, which stays in front otherwise: the click that
+    // sent it would seem to do nothing.
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 TfScriptSQLPanel *TfScriptSQL::panelAt(int tabIndex) const
@@ -353,15 +359,7 @@ int TfScriptSQL::tabTag(int tabIndex) const
 
 void TfScriptSQL::FormShow()
 {
-    if (dm && dm->SynSQLSyn1) {
-        SqlHighlighter &highlighter = *dm->SynSQLSyn1;
-        highlighter.setEnabled(false);
-        highlighter.setDialect(dialectForEngine(TipoBanco));
-        QStringList names;
-        CarregaTabelasVisoes(names);
-        highlighter.setTableNames(names);
-        highlighter.setEnabled(true);
-    }
+    refreshSharedHighlighter();
     if (Tag == 0) {
         Tag = 1;
         btedNovoClick();

@@ -50,6 +50,8 @@ QStringList shownKinds()
             kinds << (shown.objectName == u"fErros" ? u"error window"_qs : shown.objectName);
         else if (shown.text == textOf("dados_pendentes"))
             kinds << QStringLiteral("edits");
+        else if (shown.text == textOf("desconect_abrir_gerenc"))
+            kinds << QStringLiteral("disconnect");
         else if (shown.caption == textOf("dedit_21"))
             kinds << QStringLiteral("text");
         else if (shown.caption == textOf("erro"))
@@ -77,6 +79,8 @@ private slots:
 
     void endingAsksAboutPendingEdits_data();
     void endingAsksAboutPendingEdits();
+    void openingTheManagerAsksAboutPendingEdits_data();
+    void openingTheManagerAsksAboutPendingEdits();
 
 private:
     TfScriptSQLPanel *editInScriptPage(const QString &name);
@@ -245,6 +249,50 @@ void TestExitWithPendingEdits::endingAsksAboutPendingEdits()
     }
     QCOMPARE(serverName(1), dataTabOutcome == stored ? dataTabEdit : original[0]);
     QCOMPARE(serverName(2), scriptOutcome == stored ? scriptEdit : original[1]);
+}
+
+void TestExitWithPendingEdits::openingTheManagerAsksAboutPendingEdits_data()
+{
+    QTest::addColumn<Buttons>("answers"); // the disconnect question's, then the edits'
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("outcome"); // of the data tab's edit, as above
+
+    const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel;
+    const QStringList asked { "disconnect", "edits" };
+    QTest::newRow("staying connected keeps the edit")
+        << Buttons { no } << QStringList { "disconnect" } << kept;
+    QTest::newRow("Cancel stays connected") << Buttons { yes, cancel } << asked << kept;
+    QTest::newRow("No discards") << Buttons { yes, no } << (asked + QStringList { "fConectar" })
+                                 << QString();
+    QTest::newRow("Yes commits") << Buttons { yes, yes } << (asked + QStringList { "fConectar" })
+                                 << stored;
+}
+
+// File › the connection manager while connected: the disconnect it needs settles the data
+// tab's pending edits first, as every other way of disconnecting does.
+void TestExitWithPendingEdits::openingTheManagerAsksAboutPendingEdits()
+{
+    QFETCH(Buttons, answers);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, outcome);
+
+    editInDataTab(*m_window, u"notes"_qs, u"changed"_qs);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+    for (const int answer : answers)
+        DialogSeamTesting::queueButton(QMessageBox::StandardButton(answer));
+    const bool opensManager = shown.contains(u"fConectar"_qs);
+    if (opensManager)
+        DialogSeamTesting::queueExec([](QDialog &manager) { manager.reject(); });
+    m_window->findChild<QAction *>(u"MenuItem259"_qs)->trigger();
+    QTRY_COMPARE(DialogSeamTesting::pendingAnswers(), 0);
+
+    QCOMPARE(shownKinds(), shown);
+    QCOMPARE(Conectado == u"sim", !opensManager);
+    Query *dataTab = m_window->AbaDados->tbDados.get();
+    QCOMPARE(dataTab->isActive() && dataTab->updatesPending(), outcome == kept);
+    QCOMPARE(serverName(1), outcome == stored ? u"changed"_qs : original[0]);
 }
 
 QTEST_MAIN(TestExitWithPendingEdits)

@@ -237,8 +237,7 @@ void TestNewVersion::checkShowsWhatTheServerSays()
     QVERIFY(window->isVisible());
     if (colour == QColor(0, 0x80, 0)) {
         QCOMPARE(window->Label1->text(),
-            textOf("dnver_7") + u' ' + QGuiApplication::applicationDisplayName() + u' '
-                + textOf("dnver_8"));
+            textOf("dnver_7") + u" Vexa Admin for MariaDB [Linux] "_qs + textOf("dnver_8"));
         QVERIFY(window->Label3->font().bold());
     }
 }

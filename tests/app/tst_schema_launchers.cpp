@@ -61,6 +61,7 @@ private slots:
     void tablesMenuOpensTheStructureEditors_data();
     void tablesMenuOpensTheStructureEditors();
     void newTableLaunchersShowOneWindow();
+    void multiTableWindowFollowsTheDatabase();
 
 private:
     ProgramFixture m_program;
@@ -196,6 +197,7 @@ void TestSchemaLaunchers::columnEditorRefreshesTheStructure()
     DialogSeamTesting::queueExec([](QDialog &shown) {
         auto *dialog = qobject_cast<TfInserirEditarCampo *>(&shown);
         QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), textOf("editar") + u" notes.name"_qs);
         QCOMPARE(dialog->edMyNome->text(), u"name"_qs);
         dialog->edMyComentario->setPlainText(u"noted"_qs);
         QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
@@ -213,6 +215,18 @@ void TestSchemaLaunchers::columnEditorRefreshesTheStructure()
     QCOMPARE(serverValue(u"SELECT name FROM notes WHERE id = 1"_qs), u"one"_qs);
     QVERIFY(structure->mCampos->locate(u"nome_campo", u"name"_qs));
     QCOMPARE(structure->mCampos->asString(u"comentario"), u"noted"_qs);
+
+    // A new column's editor names the table it adds to.
+    QVERIFY(!textOf("titulo_inc_novo_campo").isEmpty());
+    DialogSeamTesting::queueExec([](QDialog &shown) {
+        auto *dialog = qobject_cast<TfInserirEditarCampo *>(&shown);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), textOf("titulo_inc_novo_campo").arg(u"notes"_qs));
+        QVERIFY(dialog->windowTitle().contains(u"notes"_qs));
+        dialog->reject();
+    });
+    QTest::mouseClick(structure->btNovoCampo, Qt::LeftButton);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
 }
 
 void TestSchemaLaunchers::keyEditorsFromTheStructure()
@@ -335,6 +349,33 @@ void TestSchemaLaunchers::newTableLaunchersShowOneWindow()
     m_window->pgBancosEsquemasConexoes->window.refreshEditorWindows();
     QCOMPARE(window->lbBanco->text(), u"elsewhere"_qs);
     Conexao->setDatabase(database);
+}
+
+// The multi-table window proposes the database's own collation, and the table it writes shows
+// in the tables list at once.
+void TestSchemaLaunchers::multiTableWindowFollowsTheDatabase()
+{
+    TestServer::connect()->executeDirect(
+        u"ALTER DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"_qs.arg(database));
+    m_window->btNtabela->click();
+    auto *window = qobject_cast<TfCriarMultiTabelas *>(fCriarMultiTabelas.data());
+    QVERIFY(window);
+    QCOMPARE(window->cbColacao->currentText(), u"utf8mb4_unicode_ci"_qs);
+    QVERIFY2(window->windowTitle().startsWith(u"Vexa Admin for MariaDB [Linux] ::: "_qs),
+        qPrintable(window->windowTitle()));
+
+    Dataset &rows = *window->MultiCreateTables;
+    window->SpeedButton4->click();
+    rows.setValue(u"campo", u"id"_qs);
+    window->edNomeTabela->setText(u"written_table"_qs);
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    window->SpeedButton6->click();
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QCOMPARE(DialogSeamTesting::shown().last().text, textOf("dctab_c4"));
+    QCOMPARE(serverValue(u"SELECT table_collation FROM information_schema.tables WHERE "
+                         "table_schema = '%1' AND table_name = 'written_table'"_qs.arg(database)),
+        u"utf8mb4_unicode_ci"_qs);
+    QVERIFY(m_window->objectLists->mTabelas->locate(u"nome_tabela", u"written_table"_qs));
 }
 
 // The tables pop-up's new column, key and foreign key show the table's structure on the page of

@@ -188,6 +188,7 @@ void TestStartup::firstRunCreatesPrivateSettingsFromTemplate()
     // The desktop shows the title once, as it stands.
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Vexa Admin for MariaDB [Linux]"));
     QCOMPARE(platformTitle(*m_window), m_window->windowTitle());
+    QVERIFY(!m_window->windowIcon().isNull());
     // So does every other window's: the desktop adds nothing to it.
     TfConectar manager;
     QCOMPARE(platformTitle(manager), QStringLiteral("Connection manager"));

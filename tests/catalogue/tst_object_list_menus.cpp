@@ -2,6 +2,7 @@
 #include "core/uDados.h"
 #include "app/uPrincipal.h"
 #include "catalogue/ObjectListPages.h"
+#include "data/TAbaDados.h"
 #include "support/Components.h"
 #include "support/ProgramFixture.h"
 #include "support/PdfText.h"
@@ -121,6 +122,7 @@ private slots:
     void refreshItemsReloadTheirLists_data();
     void refreshItemsReloadTheirLists();
     void printedTableListCarriesDatabaseAndServer();
+    void doubleClickOnATableShowsItsData();
 
 private:
     QMenu *menu(const QString &name) const { return component<QMenu>(m_window.get(), name); }
@@ -450,6 +452,32 @@ void TestObjectListMenus::printedTableListCarriesDatabaseAndServer()
     QVERIFY2(
         printed.contains(fixtureDatabase + u" ::: 127.0.0.1@Test server"_qs), qPrintable(printed));
     QVERIFY2(printed.contains(u"printed_table"_qs), qPrintable(printed));
+
+    closeFixtureDatabase();
+}
+
+void TestObjectListMenus::doubleClickOnATableShowsItsData()
+{
+    REQUIRE_TEST_SERVER();
+    openFixtureDatabase(u"first_table"_qs);
+    Conexao->executeDirect(u"CREATE TABLE second_table (id INT)"_qs);
+    Conexao->executeDirect(u"INSERT INTO second_table VALUES (7), (8)"_qs);
+    m_window->findChild<QAction *>(u"MenuItem40"_qs)->trigger();
+    ObjectListPages *lists = m_window->objectLists;
+    QCOMPARE(lists->mTabelas->recordCount(), 2);
+
+    DataGrid *grid = lists->GridTabelas;
+    const QModelIndex second = grid->model()->index(1, 0);
+    grid->setCurrentIndex(second);
+    QCOMPARE(lists->mTabelas->asString(u"nome_tabela"), u"second_table"_qs);
+    emit grid->doubleClicked(second);
+
+    TAbaDados *dataTab = lists->dataTab();
+    QCOMPARE(m_window->PageControl1->currentWidget(), dataTab);
+    QCOMPARE(dataTab->cbTabelas->currentText(), u"second_table"_qs);
+    QVERIFY(dataTab->tbDados->isActive());
+    QCOMPARE(dataTab->tbDados->recordCount(), 2);
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
 
     closeFixtureDatabase();
 }

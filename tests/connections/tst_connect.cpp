@@ -310,6 +310,10 @@ void TestConnect::doubleClickConnectsAndDisconnectEmpties()
     QVERIFY(m_window->lbUsuario->isVisible());
     QCOMPARE(m_window->lbServidor->text(), TestServer::host() + u'@' + VersaoDoServidor);
     QVERIFY(!m_window->ImgServidor->pixmap().isNull());
+    QCOMPARE(m_window->lbBanco->text(), database);
+    QVERIFY(m_window->lbBanco->isVisible());
+    QVERIFY(!m_window->ImgBanco->pixmap().isNull());
+    QVERIFY(m_window->findChild<QFrame *>(u"SepStatus1"_qs)->width() > 0);
     QVERIFY(!m_window->lbStatusInicial->isVisible());
     QVERIFY(!m_window->ProgressCarga->isVisible() && !m_window->lbCarga->isVisible());
 
@@ -512,6 +516,8 @@ void TestConnect::scriptWindowRepeatsTheStatusBar()
         QCOMPARE(repeated->isHidden(), shown->isHidden());
     }
     QVERIFY(!script->lbServidor->text().isEmpty() && !script->lbUsuario->isHidden());
+    QCOMPARE(script->lbBanco->text(), fixtureDatabase);
+    QVERIFY(!script->lbBanco->isHidden() && !script->ImgBanco->pixmap().isNull());
     const auto *separator = find<QFrame>("SepStatus1");
     QCOMPARE(script->SepStatus1->isHidden(), separator->isHidden());
     QCOMPARE(script->SepStatus1->maximumWidth(), std::max(separator->width(), 2));

@@ -4,18 +4,21 @@
 #include "connections/uCriarBancoMysql.h"
 #include "connections/uCriarBancoPostgresql.h"
 #include "connections/uCriarBancoSqlite.h"
+#include "connections/uExcluirBancos.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -57,6 +60,7 @@ private slots:
     void postgresDialogCreatesAndRegisters_data();
     void postgresDialogCreatesAndRegisters();
     void postgresFailedConnectStaysOnFirstPage();
+    void postgresDropDialogDropsTheTicked();
     void sqliteDialogOnlyCloses();
 
 private:
@@ -298,6 +302,59 @@ void TestCreateOtherDatabases::postgresFailedConnectStaysOnFirstPage()
     QCOMPARE(dialog.Notebook1->currentWidget(), dialog.Page1);
     QCOMPARE(dialog.BitBtn1->text(), QStringLiteral("Conectar"));
     QVERIFY(dialog.edSenha->text().isEmpty());
+}
+
+// DROP DATABASE refuses to run inside a transaction block: the drop script leaves the one the
+// connection keeps open, and each ticked database goes, its name quoted whole.
+void TestCreateOtherDatabases::postgresDropDialogDropsTheTicked()
+{
+    const QStringList ticked { QStringLiteral("vexa_pg_drop one"),
+        QStringLiteral("vexa_pg_drop\"two") };
+    const QString kept = QStringLiteral("vexa_pg_drop_kept");
+    const auto dropFixtures = [&] {
+        for (const QString &name : ticked + QStringList { kept })
+            dropPostgresDatabase(name);
+    };
+    dropFixtures();
+    const auto dropAfterwards = qScopeGuard(dropFixtures);
+    const auto server = PostgresTestServer::connect();
+    for (const QString &name : ticked + QStringList { kept })
+        server->executeDirect(QStringLiteral("CREATE DATABASE ")
+            + quoteIdentifier(name, QStringLiteral("postgresql")));
+
+    TipoBanco = QStringLiteral("postgresql");
+    std::unique_ptr<Connection> programConnection
+        = std::exchange(Conexao, PostgresTestServer::connect());
+    ProcessadorScript->setConnection(Conexao.get());
+    const auto restore = qScopeGuard([&programConnection] {
+        Conexao = std::move(programConnection);
+        ProcessadorScript->setConnection(Conexao.get());
+        TipoBanco.clear();
+    });
+
+    TfExcluirBancos dialog;
+    for (const QString &name : ticked + QStringList { kept }) {
+        auto *item = new QListWidgetItem(name);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(name == kept ? Qt::Unchecked : Qt::Checked);
+        dialog.CheckListBox1->addItem(item);
+    }
+    DialogSeamTesting::queueButton(QMessageBox::Yes);
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    dialog.BitBtn1->click();
+
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QCOMPARE(DialogSeamTesting::shown().last().text, textOf("ddbexc_6"));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(Conexao->autoCommit());
+    QStringList left;
+    for (const Row &row :
+        server
+            ->query(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE "
+                                   "'vexa\\_pg\\_drop%' ORDER BY datname"))
+            .rows)
+        left << row.value(0).toString();
+    QCOMPARE(left, QStringList { kept });
 }
 
 void TestCreateOtherDatabases::sqliteDialogOnlyCloses()

@@ -316,6 +316,8 @@ void TestDatabaseChange::changeReloadsEveryListAndResetsDataTab()
     QVERIFY(!m_window->ProgressCarga->isVisible() && !m_window->lbCarga->isVisible());
     QCOMPARE(m_window->lbServidor->text(), Conexao->hostName() + u'@' + VersaoDoServidor);
     QVERIFY(!m_window->ImgServidor->pixmap().isNull());
+    QCOMPARE(m_window->lbBanco->text(), target);
+    QVERIFY(m_window->lbBanco->isVisible());
 }
 
 void TestDatabaseChange::changeWithDefinitionPanesShown_data()
@@ -412,6 +414,7 @@ void TestDatabaseChange::droppedDatabaseGivesErrorAndLeavesWindowUsable()
     QVERIFY(bool(m_window->AbaDados->GridDadosOnColEnter));
     QVERIFY(!m_window->ProgressCarga->isVisible() && !m_window->lbCarga->isVisible());
     QCOMPARE(m_window->lbServidor->text(), Conexao->hostName() + u'@' + VersaoDoServidor);
+    QCOMPARE(m_window->lbBanco->text(), firstDatabase);
 
     DialogSeamTesting::clearShown();
     doubleClickDatabase(secondDatabase);

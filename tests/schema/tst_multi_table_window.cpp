@@ -9,6 +9,7 @@
 #include "platform/editor/FindReplaceDialog.h"
 #include "platform/editor/SqlCompletionPopup.h"
 #include "platform/editor/SqlEditor.h"
+#include "platform/editor/SqlHighlighter.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "schema/DesignGridDelegate.h"
@@ -66,6 +67,7 @@ private slots:
     void newRowsTakeDefaults();
     void rowCheckRunsOnPost();
     void gridLayoutForTheEngine();
+    void showRefreshesTheSharedHighlighter();
     void pickListsAndDigitsFilter();
     void upAndDownLeaveAPickList();
     void movesSwapWholeRows();
@@ -248,6 +250,31 @@ void TestMultiTableWindow::gridLayoutForTheEngine()
     QVERIFY(grid->checkBoxColumn(rows.fieldIndex(u"pk")));
     QCOMPARE(component<QComboBox>(window, "cbEngine")->currentText(), QStringLiteral("InnoDB"));
     QVERIFY(window->PageControl1->isTabEnabled(window->PageControl1->indexOf(window->TabSheet2)));
+}
+
+// The window's editor shares the program's highlighter: showing the window points it at the
+// engine's dialect and the database's tables and views, whichever window set it before.
+void TestMultiTableWindow::showRefreshesTheSharedHighlighter()
+{
+    dm = std::make_unique<Tdm>();
+    const auto freeModule = qScopeGuard([this] {
+        delete m_window.data();
+        dm.reset();
+        ListaTabelas.clear();
+        ListaVisoes.clear();
+    });
+    SqlHighlighter &highlighter = *dm->SynSQLSyn1;
+    highlighter.setDialect(SqlDialect::Standard);
+    highlighter.setTableNames({ QStringLiteral("elsewhere") });
+    ListaTabelas = QStringLiteral("\"customers\",\"orders\"");
+    ListaVisoes = QStringLiteral("\"recent\"");
+
+    open();
+    QCOMPARE(highlighter.dialect(), SqlDialect::MySql);
+    QCOMPARE(highlighter.tableNames(),
+        (QStringList {
+            QStringLiteral("customers"), QStringLiteral("orders"), QStringLiteral("recent") }));
+    QVERIFY(highlighter.isEnabled());
 }
 
 void TestMultiTableWindow::pickListsAndDigitsFilter()

@@ -137,6 +137,8 @@ void TestDumpWizard::dumpToFile()
     const QString script = QString::fromUtf8(readFile(path));
     QVERIFY(script.startsWith(QStringLiteral("-- ---")));
     QVERIFY(script.contains(QStringLiteral("-- Database        :  vexa_dump_wizard\r\n")));
+    QVERIFY(script.contains(
+        QStringLiteral("-- Software        :  Vexa Admin for MariaDB [Linux]\r\n")));
     QVERIFY(script.contains(QStringLiteral("  DEFAULT CHARACTER SET latin1\r\n"
                                            "  DEFAULT COLLATE latin1_swedish_ci;\r\n")));
     QVERIFY(script.contains(

@@ -58,6 +58,7 @@ private slots:
     void newPageWithTextFromOutside();
     void unsavedPageQuestionIsOneSentence_data();
     void unsavedPageQuestionIsOneSentence();
+    void pageSentFromOutsideComesToTheFront();
     void openEditSaveAndClosePage_data();
     void openEditSaveAndClosePage();
     void saveProposesTheTabCaptionAndSaveAsTheDefaultName();
@@ -151,6 +152,29 @@ void TestScriptWindow::newPageWithTextFromOutside()
     QCOMPARE(DialogSeamTesting::shown().size(), 1);
     QCOMPARE(
         DialogSeamTesting::shown().at(0).text, QStringLiteral("Save the changes to \"Script 2\"?"));
+}
+
+// A page sent while the main window is in front brings the script window forward (also out of
+// its minimised state), or the click that sent it would seem to do nothing.
+void TestScriptWindow::pageSentFromOutsideComesToTheFront()
+{
+    TfScriptSQL::novaAbaComTexto(m_fixture.launcher(), QStringLiteral("SELECT 1;"));
+    m_window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    QVERIFY(m_window);
+    QWidget *owner = m_fixture.launcher()->window();
+    owner->show();
+    for (const bool minimised : { false, true }) {
+        if (minimised)
+            m_window->showMinimized();
+        owner->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), owner);
+
+        TfScriptSQL::novaAbaComTexto(m_fixture.launcher(), QStringLiteral("SELECT 2;"));
+        QTRY_COMPARE(QApplication::activeWindow(), m_window.data());
+        QVERIFY(!m_window->isMinimized());
+        QCOMPARE(panel(m_window->PageControl1->currentIndex())->SynMemo1->text(),
+            QStringLiteral("SELECT 2;"));
+    }
 }
 
 void TestScriptWindow::unsavedPageQuestionIsOneSentence_data()

@@ -94,6 +94,7 @@ private slots:
     void sqliteRunsTheWholeScriptAsOneText();
     void runAsScriptFromTheScriptWindow();
     void preparationFailureLandsInTheMessages();
+    void postgresCreatesADatabase();
 
 private:
     // Runs the prepared processor through the dialog, as the script window does, waits for
@@ -122,6 +123,13 @@ void TestScriptWorker::init()
     TipoBanco = QStringLiteral("mysql");
     if (QByteArray(QTest::currentTestFunction()).startsWith("sqlite"))
         return;
+    if (QByteArray(QTest::currentTestFunction()).startsWith("postgres")) {
+        REQUIRE_POSTGRES_TEST_SERVER();
+        TipoBanco = QStringLiteral("postgresql");
+        Conexao = PostgresTestServer::connect();
+        ProcessadorScript->setConnection(Conexao.get());
+        return;
+    }
     REQUIRE_TEST_SERVER();
     m_admin = TestServer::connect();
     for (const char *sql : {
@@ -601,6 +609,33 @@ void TestScriptWorker::preparationFailureLandsInTheMessages()
     QVERIFY(Conexao->autoCommit());
     QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT COUNT(*) FROM worker_marker")),
         QStringLiteral("0"));
+}
+
+// CREATE DATABASE refuses to run inside a transaction block: the run takes it out of the one
+// the connection keeps open, and the statements after it still run.
+void TestScriptWorker::postgresCreatesADatabase()
+{
+    const QString created = QStringLiteral("vexa_worker_created");
+    const auto server = PostgresTestServer::connect();
+    const auto dropCreated = [&server, &created] {
+        server->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + created);
+    };
+    dropCreated();
+    const auto dropAfterwards = qScopeGuard(dropCreated);
+    const QString exists
+        = QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = '") + created + u'\'';
+
+    const Outcome outcome = runScript(
+        QStringLiteral("CREATE DATABASE ") + created + QStringLiteral(";\nSELECT 1;\n"));
+    QVERIFY(outcome.ended);
+    QVERIFY2(!outcome.errorState, qPrintable(outcome.memo));
+    QCOMPARE(outcome.label, textOf("dtred_13"));
+    // The run's own window, and no box.
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, DialogSeamTesting::Kind::ModalDialog);
+    QCOMPARE(scalar(*server, exists), QStringLiteral("1"));
+    QVERIFY(Conexao->autoCommit());
 }
 
 QTEST_MAIN(TestScriptWorker)

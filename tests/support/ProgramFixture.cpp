@@ -169,6 +169,8 @@ void ProgramFixture::withoutSecretStore()
 
 void ProgramFixture::runSplash()
 {
+    // The program's title, as the program sets it before its splash window.
+    setStartupTitle();
     TfSplashScreen splash;
     splash.Timer1Timer();
     QVERIFY(dm != nullptr);

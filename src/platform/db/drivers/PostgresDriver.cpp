@@ -237,6 +237,11 @@ private:
 
     PGconn *m_conn = nullptr;
     bool m_autoCommit = true;
+    // With auto-commit off a transaction is opened after the connect and after each commit or
+    // rollback of ours, before the next statement. One the statements end themselves ("END
+    // TRANSACTION;") is not reopened: what follows runs outside a transaction, as DROP
+    // DATABASE and CREATE DATABASE must, until our next commit or rollback.
+    bool m_transactionOwed = true;
     PostgresCursor *m_cursor = nullptr;
 };
 
@@ -417,13 +422,17 @@ void PostgresDriver::run(const char *sql)
 
 void PostgresDriver::beginIfNeeded()
 {
-    if (!m_autoCommit && PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+    if (m_autoCommit || !m_transactionOwed)
+        return;
+    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE)
         run("BEGIN");
+    m_transactionOwed = false;
 }
 
 void PostgresDriver::endTransaction(const char *sql)
 {
     closePendingCursor();
+    m_transactionOwed = true;
     if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
         run(sql);
 }
@@ -441,6 +450,8 @@ void PostgresDriver::setIsolation(Connection::Isolation isolation)
 
 void PostgresDriver::setAutoCommit(bool on)
 {
+    if (m_autoCommit && !on)
+        m_transactionOwed = true;
     m_autoCommit = on;
     if (on)
         endTransaction("COMMIT");
