@@ -14,6 +14,7 @@
 #include <QEventLoop>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -108,7 +109,12 @@ void TSQLThread::run()
         Execute(); // fails with its message
         return;
     }
-    const ConnectionUse use(*Conexao);
+    std::optional<ConnectionUse> use;
+    try {
+        use.emplace(*Conexao);
+    } catch (const SqlError &) {
+        // Another thread holds the session: the run's first statement fails as busy.
+    }
     Execute();
 }
 

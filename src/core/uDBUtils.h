@@ -14,9 +14,11 @@ class ScriptProcessor;
 // mode with read-committed isolation afterwards, whatever happened. The statements are sent
 // as typed (":name" and "?" are not parameters); "DELIMITER" lines work for MariaDB/MySQL.
 //
-// runInCaller false: the statements run on a worker thread while this call waits in a local
-// event loop that lets the windows repaint but delivers no user input, so nothing else can
-// reach `Conexao` meanwhile. runInCaller true: everything runs in the calling thread.
+// runInCaller false: the statements run on a worker thread, which holds `Conexao`
+// (ConnectionUse), while this call waits in a local event loop that lets the windows repaint
+// but delivers no user input. Timers and queued calls still run meanwhile: they find `Conexao`
+// in use, and a statement they send fails as busy. runInCaller true: everything runs in the
+// calling thread.
 // playSound: a beep when the run succeeded.
 //
 // A transaction the user opened on `Conexao` (a script page's START TRANSACTION) would be ended

@@ -73,9 +73,10 @@ void TfErros::BitBtn1Click()
 }
 
 // Ending closes the main window (this window's owner) through its own close, which asks about
-// unsaved text and cached edits: a user who keeps them keeps the program too. The close waits
-// until the failed action has unwound, so that a commit the user asks for does not run in the
-// middle of it.
+// unsaved text and cached edits: a user who keeps them keeps the program too. The close is
+// posted to the event loop, so it runs only once this box's own loop has ended: normally after
+// the failed action has returned. Should that action wait for the server again on its way
+// out, the close would run inside that wait.
 void TfErros::BitBtn2Click()
 {
     QCoreApplication::processEvents();

@@ -174,6 +174,8 @@ void TableActions::openForeignKeyEditor(QChar mode)
     CarregaTabelasVisoes(tablesAndViews);
     dialog->setTables(tablesAndViews);
     dialog->setTableColumns(fieldOfRows(columns, u"nome_campo"));
+    dialog->newScriptPage = newScriptPage;
+    dialog->afterKeyLost = afterKeyChange;
     loadAndRun(
         *dialog, [&dialog] { dialog->FormShow(); }, afterKeyChange);
 }

@@ -266,8 +266,25 @@ bool TfInserirAlterarChavesEstr::runStatement(const QString &statement, bool gen
         return false;
     if (ExecutaSQLStatements({ parts.add }, false, true))
         return true;
-    // The new constraint was refused (the runner said why): the original goes back.
-    if (ExecutaSQLStatements({ parts.restore }, false, true))
+    // The new constraint was refused (the runner said why): the original goes back. A session
+    // the server ended meanwhile is renewed by the run; a restore that met the end itself (the
+    // session is lost now) is tried once more, on a new session.
+    bool restored = ExecutaSQLStatements({ parts.restore }, false, true);
+    if (!restored && Conexao && Conexao->isLost())
+        restored = ExecutaSQLStatements({ parts.restore }, false, true);
+    if (restored) {
         Dialogs::messageBox(u"destr_22", u"mensagem", QMessageBox::Information);
+        return false;
+    }
+    // The original is gone from the table: said plainly, with the statement that adds it back,
+    // and the lists no longer show it.
+    const QString addBack = parts.restore.trimmed();
+    const QString paragraph = QStringLiteral("\r\n\r\n");
+    Dialogs::messageBox(u"destr_23", u"erro", QMessageBox::Critical, QMessageBox::Ok,
+        { m_original ? m_original->name : QString(), paragraph, paragraph + addBack });
+    if (newScriptPage)
+        newScriptPage(addBack);
+    if (afterKeyLost)
+        afterKeyLost();
     return false;
 }

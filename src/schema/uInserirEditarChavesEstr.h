@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class DataGrid;
@@ -20,7 +21,9 @@ class QLineEdit;
 // FormShow before the show.
 //
 // An edit drops the constraint and adds the new one; when the server refuses the new one,
-// the original is added back, so a refused edit never loses the constraint.
+// the original is added back (once more on a new session when the session was lost on the
+// way). Should that fail too, the box says the constraint was dropped and gives the statement
+// that adds it back.
 class TfInserirAlterarChavesEstr : public DdlDialog
 {
     Q_OBJECT
@@ -44,6 +47,11 @@ public:
     QString GeraDDLChaveEstrangeira() const;
     ForeignKeyForm foreignKeyForm() const;
     ForeignKeyStatements statements() const;
+
+    // An edit whose original could not be restored (the key is gone from the table): the
+    // statement that adds it back goes to a new script page, and the lists are read again.
+    std::function<void(const QString &)> newScriptPage;
+    std::function<void()> afterKeyLost;
 
     QWidget *TabSheet1 = nullptr;
     QLabel *Label1 = nullptr; // constraint name

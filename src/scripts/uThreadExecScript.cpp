@@ -26,6 +26,8 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <thread>
 
 QPointer<TfThreadExecScripts> fThreadExecScripts;
 
@@ -120,7 +122,12 @@ void TMinhaThread::run()
         Execute(); // fails with its message
         return;
     }
-    const ConnectionUse use(*Conexao);
+    std::optional<ConnectionUse> use;
+    try {
+        use.emplace(*Conexao);
+    } catch (const SqlError &) {
+        // Another thread holds the session: the run's first statement fails as busy.
+    }
     Execute();
 }
 
@@ -140,7 +147,16 @@ void TMinhaThread::Synchronize(void (TMinhaThread::*step)())
     if (QThread::currentThread() == form->thread())
         call();
     else
-        QMetaObject::invokeMethod(form, call, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            form,
+            [&call, worker = std::this_thread::get_id()] {
+                // This worker holds the session and waits for the step: the step may use it.
+                std::optional<ConnectionLoan> loan;
+                if (Conexao)
+                    loan.emplace(*Conexao, worker);
+                call();
+            },
+            Qt::BlockingQueuedConnection);
     if (failure)
         std::rethrow_exception(failure);
 }

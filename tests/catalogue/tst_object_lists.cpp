@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "support/Components.h"
+#include "support/ServerSessions.h"
 #include "support/ObjectListsDatabase.h"
 #include "support/TestServer.h"
 
@@ -94,6 +95,8 @@ private slots:
     void refreshRunsTheSelectionHandlerOnce();
     void failingRefreshShowsTheBoxAndLeavesTheWindowUsable_data();
     void failingRefreshShowsTheBoxAndLeavesTheWindowUsable();
+    void refreshRenewsASessionTheServerEnded_data();
+    void refreshRenewsASessionTheServerEnded();
 
 private:
     template<typename T> T *find(const QString &name)
@@ -519,6 +522,9 @@ void TestObjectLists::failingRefreshShowsTheBoxAndLeavesTheWindowUsable()
         return id.value(0).toLongLong();
     }();
     m_database.admin().executeDirect(QStringLiteral("KILL %1").arg(session));
+    // ... and cannot be renewed either.
+    const QString password = Conexao->password();
+    Conexao->setPassword(QStringLiteral("not the password"));
 
     {
         const DialogSeamTesting::Scope scope;
@@ -545,6 +551,7 @@ void TestObjectLists::failingRefreshShowsTheBoxAndLeavesTheWindowUsable()
     QVERIFY(refresh->isEnabled());
 
     // Once the server answers again the same button works.
+    Conexao->setPassword(password);
     Conexao->reconnect();
     {
         const DialogSeamTesting::Scope scope;
@@ -553,6 +560,37 @@ void TestObjectLists::failingRefreshShowsTheBoxAndLeavesTheWindowUsable()
     }
     QVERIFY(dataset->isActive());
     QVERIFY(dataset->recordCount() >= 3);
+}
+
+void TestObjectLists::refreshRenewsASessionTheServerEnded_data()
+{
+    failingRefreshShowsTheBoxAndLeavesTheWindowUsable_data();
+}
+
+void TestObjectLists::refreshRenewsASessionTheServerEnded()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, list);
+    auto *refresh = find<QToolButton>(button);
+    MemDataset *dataset = listNamed(list);
+    QVERIFY(refresh);
+    QVERIFY(dataset);
+
+    // Another session kills the program's session while it is idle.
+    const qint64 killed = sessionId(*Conexao);
+    QVERIFY(killSession(m_database.admin(), killed));
+
+    {
+        const DialogSeamTesting::Scope scope;
+        refresh->click();
+        QCOMPARE(DialogSeamTesting::shown().size(), 0);
+    }
+    QVERIFY(dataset->isActive());
+    QVERIFY(dataset->recordCount() >= 3);
+    // A new session, on the database the window shows.
+    QVERIFY(Conexao->isConnected());
+    QVERIFY(sessionId(*Conexao) != killed);
+    QCOMPARE(Conexao->currentDatabase(), fixtureDatabase);
 }
 
 QTEST_MAIN(TestObjectLists)

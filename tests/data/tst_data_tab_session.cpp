@@ -430,8 +430,13 @@ void TestDataTabSession::editsKeptOverAKilledSessionCommitOnANewOne()
             QStringLiteral("SELECT name FROM items WHERE id = 1"));
     };
 
+    // The commit that meets the end cannot open a new session either (an idle session the
+    // server ended is otherwise renewed before anything is sent).
+    const QString password = Conexao->password();
+    Conexao->setPassword(QStringLiteral("not the password"));
     DialogSeamTesting::queueButton(QMessageBox::Ok);
     click("btCommitGridDados");
+    Conexao->setPassword(password);
     auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().text.startsWith(u"Cannot read.\r\n\r\nServer:"),

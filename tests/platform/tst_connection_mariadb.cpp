@@ -353,6 +353,8 @@ void TestConnectionMariaDb::killedConnectionRaisesAndReconnects()
     auto victim = TestServer::connect();
     auto killer = TestServer::connect();
     const qlonglong id = scalar(*victim, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    // With a transaction open: an idle session without one would be renewed by the statement.
+    victim->executeDirect(QStringLiteral("START TRANSACTION"));
     killer->executeDirect(QStringLiteral("KILL %1").arg(id));
 
     try {
@@ -365,8 +367,8 @@ void TestConnectionMariaDb::killedConnectionRaisesAndReconnects()
     }
     QVERIFY(!victim->isConnected());
     QVERIFY(victim->isLost() && victim->isOpen());
-    // Further use fails cleanly too, rather than touching a dead session.
-    QVERIFY_THROWS_EXCEPTION(SqlError, victim->executeDirect(QStringLiteral("SELECT 1")));
+    // A commit fails cleanly too, rather than touching a dead session or renewing it.
+    QVERIFY_THROWS_EXCEPTION(SqlError, victim->commit());
 
     // A new session refused (the server down, the login refused) leaves it lost, to be tried
     // again, rather than closed.
@@ -483,6 +485,8 @@ void TestConnectionMariaDb::reconnectOpensOnTheSessionsOrTheConfiguredDatabase()
     connection->executeDirect(QStringLiteral("SET @marker = 1"));
     if (killFirst) {
         const auto id = scalar(*connection, QStringLiteral("SELECT CONNECTION_ID()"));
+        // A transaction open, so that the statement finds the session lost rather than renew it.
+        connection->executeDirect(QStringLiteral("START TRANSACTION"));
         TestServer::connect()->executeDirect(QStringLiteral("KILL ") + id.toString());
         QVERIFY_THROWS_EXCEPTION(SqlError, connection->query(QStringLiteral("SELECT 1")));
     }

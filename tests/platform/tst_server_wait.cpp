@@ -4,6 +4,7 @@
 #include "platform/db/SqlError.h"
 #include "platform/ui/DataGrid.h"
 
+#include "support/ServerSessions.h"
 #include "support/TestServer.h"
 
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -29,6 +32,8 @@ private slots:
     void failureIsThrownToTheCaller_data();
     void failureIsThrownToTheCaller();
     void connectionInUseTakesNoSecondStatement();
+    void statementFromTheUiThreadDuringAWaitIsRefused_data();
+    void statementFromTheUiThreadDuringAWaitIsRefused();
     void offTheMainThreadTheWorkRunsInPlace();
 
     void streamedOpenShowsTheFirstRowsWhileTheServerPauses();
@@ -153,6 +158,61 @@ void TestServerWait::connectionInUseTakesNoSecondStatement()
     cursor.reset();
     waitForServer(*connection, [&] { ran = true; });
     QVERIFY(ran);
+}
+
+void TestServerWait::statementFromTheUiThreadDuringAWaitIsRefused_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("query") << "query";
+    QTest::newRow("executeDirect") << "executeDirect";
+    QTest::newRow("openCursor") << "openCursor";
+    QTest::newRow("commit") << "commit";
+}
+
+void TestServerWait::statementFromTheUiThreadDuringAWaitIsRefused()
+{
+    QFETCH(QString, call);
+    const GeneralLog log;
+    auto connection = TestServer::connect();
+    const qint64 session = sessionId(*connection);
+    const QString held = QStringLiteral("SELECT 'the worker holds the session'");
+    const QString intruder = QStringLiteral("SELECT 'sent from the UI thread during the wait'");
+
+    // A timer fires in the wait's event loop while the worker holds the session between two
+    // of its statements.
+    std::atomic<bool> tried = false;
+    QString refusal;
+    QTimer::singleShot(0, [&] {
+        try {
+            if (call == u"query")
+                connection->query(intruder);
+            else if (call == u"executeDirect")
+                connection->executeDirect(intruder);
+            else if (call == u"openCursor")
+                connection->openCursor(intruder);
+            else
+                connection->commit();
+        } catch (const SqlError &error) {
+            refusal = error.serverMessage();
+        }
+        tried = true;
+    });
+    waitForServer(*connection, [&] {
+        connection->query(held);
+        for (int i = 0; !tried && i < 6000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        connection->query(held);
+    });
+
+    QVERIFY(tried);
+    QCOMPARE(refusal, connectionBusyError().serverMessage());
+    // Nothing of it reached the server; the worker's statements did.
+    const QStringList sent = log.queries(session);
+    QCOMPARE(sent.count(held), 2);
+    QVERIFY2(!sent.contains(intruder), qPrintable(sent.join(u'\n')));
+    QVERIFY2(!sent.contains(QStringLiteral("COMMIT"), Qt::CaseInsensitive),
+        qPrintable(sent.join(u'\n')));
+    QVERIFY(answers(*connection));
 }
 
 void TestServerWait::offTheMainThreadTheWorkRunsInPlace()

@@ -8,6 +8,7 @@
 #include "schema/uInserirEditarChaves.h"
 #include "schema/uInserirEditarChavesEstr.h"
 #include "support/ObjectListsDatabase.h"
+#include "support/ServerSessions.h"
 #include "support/TestServer.h"
 
 #include <QComboBox>
@@ -48,7 +49,8 @@ const char *const texts = "erro=Error\n"
                           "dchav_23=Key saved.\n"
                           "destr_20=Nothing to run.\n"
                           "destr_21=Foreign key saved.\n"
-                          "destr_22=Refused; the original was restored.\n";
+                          "destr_22=Refused; the original was restored.\n"
+                          "destr_23=Dropped: %1.%2Statement:%3\n";
 
 // Every field of the list's current row, as the openers hand it over.
 OriginalValues rowValues(const MemDataset &list)
@@ -89,6 +91,8 @@ private slots:
     void primaryKeyCanBeEdited();
     void foreignKeyLocalColumnChange_data();
     void foreignKeyLocalColumnChange();
+    void refusedForeignKeyEditMeetsAnEndedSession_data();
+    void refusedForeignKeyEditMeetsAnEndedSession();
     void newKeysAsProposed();
     void runsOnTheShownDatabaseAfterUse();
 
@@ -348,6 +352,77 @@ void TestKeyEditors::foreignKeyLocalColumnChange()
         QVERIFY2(
             definition().contains(newLine + u'\n') || definition().contains(newLine + u",\n"_qs),
             qPrintable(definition()));
+    }
+}
+
+void TestKeyEditors::refusedForeignKeyEditMeetsAnEndedSession_data()
+{
+    QTest::addColumn<bool>("renewable");
+    QTest::newRow("a new session restores the original") << true;
+    QTest::newRow("no new session: the key is said dropped") << false;
+}
+
+void TestKeyEditors::refusedForeignKeyEditMeetsAnEndedSession()
+{
+    QFETCH(bool, renewable);
+    const QString name = u"fk`odd"_qs;
+    const QString before = definition();
+    const auto dialog = openForeignKey(name);
+    QVERIFY(!QTest::currentTestFailed());
+    QString scriptPage;
+    int listsRead = 0;
+    dialog->newScriptPage = [&](const QString &text) { scriptPage = text; };
+    dialog->afterKeyLost = [&] { ++listsRead; };
+    // The edit the server refuses (see foreignKeyLocalColumnChange).
+    QStringList names;
+    QStringList types;
+    listColumns(names, types);
+    fillKeyColumnRows(
+        *dialog->mCamposChave, false, names, { { u"a"_qs, {}, {} }, { u"id"_qs, {}, {} } });
+    const QString restore = dialog->statements().restore.trimmed();
+    QVERIFY(!restore.isEmpty());
+    DialogSeamTesting::clearShown();
+
+    // While the runner's box shows the refusal, another session kills the program's session
+    // (and, in the second case, no new one can be opened).
+    const qint64 session = sessionId(*Conexao);
+    const QString password = Conexao->password();
+    bool killed = false;
+    DialogSeamTesting::queueButton(QMessageBox::Ok, [&] {
+        killed = killSession(m_database.admin(), session);
+        if (!renewable)
+            Conexao->setPassword(u"not the password"_qs);
+    });
+    if (!renewable) {
+        DialogSeamTesting::queueButton(QMessageBox::Ok); // the restore's failure
+        DialogSeamTesting::queueButton(QMessageBox::Ok); // the retry's failure
+    }
+    run(*dialog);
+    Conexao->setPassword(password);
+    QVERIFY(killed);
+    const auto shown = DialogSeamTesting::shown();
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(dialog->isVisible());
+
+    if (renewable) {
+        QCOMPARE(shown.last().text, u"Refused; the original was restored."_qs);
+        QCOMPARE(definition(), before);
+        QVERIFY(Conexao->isConnected());
+        QVERIFY(sessionId(*Conexao) != session);
+        QVERIFY(scriptPage.isEmpty());
+        QCOMPARE(listsRead, 0);
+    } else {
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown.last().caption, u"Error"_qs);
+        QCOMPARE(
+            shown.last().text, u"Dropped: %1.\r\n\r\nStatement:\r\n\r\n%2"_qs.arg(name, restore));
+        QVERIFY(!definition().contains(u"CONSTRAINT `fk``odd`"_qs));
+        QCOMPARE(scriptPage, restore);
+        QCOMPARE(listsRead, 1);
+        // The statement given puts the key back as it was.
+        Conexao->reconnect();
+        Conexao->executeDirect(scriptPage);
+        QCOMPARE(definition(), before);
     }
 }
 

@@ -593,11 +593,14 @@ void TestScriptWorker::preparationFailureLandsInTheMessages()
     panel->SynMemo1->setText(QStringLiteral("INSERT INTO worker_marker VALUES (1);"));
     QVERIFY(!panel->resultAreaVisible());
 
-    // The session is gone, and the client learns it only when it next talks to the server:
-    // switching auto-commit off is what fails. No dialog opens (none is answered here).
+    // The session is gone and no new one can be opened: switching auto-commit off, the first
+    // thing that talks to the server, is what fails. No dialog opens (none is answered here).
     const QString session = scalar(*Conexao, QStringLiteral("SELECT CONNECTION_ID()"));
+    const QString password = Conexao->password();
+    Conexao->setPassword(QStringLiteral("not the password"));
     m_admin->executeDirect(QStringLiteral("KILL ") + session);
     window->btedExecutarScript->click();
+    Conexao->setPassword(password);
 
     QVERIFY(!fThreadExecScripts);
     const QString messages = panel->mMensagens->toPlainText();

@@ -21,6 +21,13 @@ QString propertyFrom(const QStringList &lines, const QString &key)
     return {};
 }
 
+// The session ended with a transaction open. A code of our own, outside the servers' and the
+// client libraries' ranges.
+constexpr int lostTransactionCode = 99001;
+const QString lostTransactionMessage = QStringLiteral(
+    "The connection to the server was lost with a transaction open: its uncommitted changes "
+    "are gone. The next statement opens a new session");
+
 } // namespace
 
 void ensureClientLibrary()
@@ -77,26 +84,47 @@ QString Connection::property(const QString &key) const
     return propertyFrom(m_properties, key);
 }
 
+template<typename Call> auto Connection::send(bool renew, Call call)
+{
+    ConnectionDriver &session = statementDriver(renew);
+    const bool inTransaction = session.inTransaction();
+    try {
+        return call(session);
+    } catch (const SqlError &error) {
+        if (inTransaction && m_driver && !m_driver->isAlive())
+            throw SqlError(
+                lostTransactionMessage + QStringLiteral(" (") + error.serverMessage() + u')',
+                lostTransactionCode);
+        throw;
+    }
+}
+
 void Connection::setIsolation(Isolation isolation)
 {
-    m_isolation = isolation;
     if (isConnected())
-        m_driver->setIsolation(isolation);
+        checkHolder();
+    m_isolation = isolation;
+    // A session renewed on the way has the setting already; setting it again does no harm.
+    if (isConnected())
+        send(true, [isolation](ConnectionDriver &session) { session.setIsolation(isolation); });
 }
 
 void Connection::setAutoCommit(bool on)
 {
     if (on == m_autoCommit)
         return;
+    if (isConnected())
+        checkHolder();
     m_autoCommit = on;
     if (isConnected())
-        m_driver->setAutoCommit(on);
+        send(true, [on](ConnectionDriver &session) { session.setAutoCommit(on); });
 }
 
 void Connection::connect()
 {
     if (isConnected())
         return;
+    checkHolder();
     openSession(m_database);
 }
 
@@ -159,6 +187,7 @@ void Connection::reconnectToConfiguredDatabase()
 
 void Connection::reopen(const QString &database)
 {
+    checkHolder();
     // A live session ends before the next begins (it may hold locks the new one's set-up
     // would wait on); a lost one is over already and stays until it has a successor.
     if (isConnected())
@@ -183,44 +212,65 @@ ConnectionDriver &Connection::driver() const
     return *m_driver;
 }
 
+void Connection::checkHolder() const
+{
+    if (!m_holding->allows(std::this_thread::get_id()))
+        throw connectionBusyError();
+}
+
+ConnectionDriver &Connection::statementDriver(bool renew)
+{
+    checkHolder();
+    if (m_driver && m_driver->isAlive()) {
+        const bool inTransaction = m_driver->inTransaction();
+        m_driver->noticeEnd();
+        if (!m_driver->isAlive() && inTransaction)
+            throw SqlError(lostTransactionMessage, lostTransactionCode);
+    }
+    if (renew && isLost())
+        reconnectToConfiguredDatabase();
+    return driver();
+}
+
 void Connection::commit()
 {
-    driver().commit();
+    send(false, [](ConnectionDriver &session) { session.commit(); });
 }
 
 void Connection::rollback()
 {
-    driver().rollback();
+    send(false, [](ConnectionDriver &session) { session.rollback(); });
 }
 
 qint64 Connection::executeDirect(const QString &sql)
 {
-    return driver().executeDirect(sql);
+    return send(true, [&](ConnectionDriver &session) { return session.executeDirect(sql); });
 }
 
 ResultSet Connection::query(const QString &sql)
 {
-    return driver().query(sql);
+    return send(true, [&](ConnectionDriver &session) { return session.query(sql); });
 }
 
 std::unique_ptr<Cursor> Connection::openCursor(const QString &sql)
 {
-    std::unique_ptr<Cursor> cursor = driver().openCursor(sql);
+    std::unique_ptr<Cursor> cursor
+        = send(true, [&](ConnectionDriver &session) { return session.openCursor(sql); });
     if (!cursor->columns().isEmpty()) { // a statement without rows has nothing pending
-        m_uses->fetch_add(1, std::memory_order_acq_rel);
-        cursor->m_uses = m_uses;
+        m_holding->take(std::this_thread::get_id());
+        cursor->m_holding = m_holding;
     }
     return cursor;
 }
 
 QStringList Connection::catalogNames()
 {
-    return driver().catalogNames();
+    return send(true, [](ConnectionDriver &session) { return session.catalogNames(); });
 }
 
 QString Connection::serverVersion()
 {
-    return driver().serverVersion();
+    return send(true, [](ConnectionDriver &session) { return session.serverVersion(); });
 }
 
 QString Connection::escapeString(const QString &text) const
@@ -237,7 +287,7 @@ BackslashMode Connection::backslashMode() const
 
 QString Connection::currentDatabase()
 {
-    return driver().currentDatabase();
+    return send(true, [](ConnectionDriver &session) { return session.currentDatabase(); });
 }
 
 void *Connection::nativeHandle() const
@@ -256,13 +306,80 @@ ClientThreadScope::~ClientThreadScope()
     mysql_thread_end();
 }
 
-ConnectionUse::ConnectionUse(Connection &connection)
+ConnectionUse::ConnectionUse(Connection &connection, std::thread::id holder)
     : m_connection(connection)
 {
-    m_connection.m_uses->fetch_add(1, std::memory_order_acq_rel);
+    m_connection.m_holding->take(holder);
 }
 
 ConnectionUse::~ConnectionUse()
 {
-    m_connection.m_uses->fetch_sub(1, std::memory_order_acq_rel);
+    m_connection.m_holding->release();
+}
+
+void ConnectionHolding::take(std::thread::id holder)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_count > 0 && m_holder != holder)
+        throw connectionBusyError();
+    m_holder = holder;
+    ++m_count;
+}
+
+void ConnectionHolding::release()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_count > 0 && --m_count == 0)
+        m_holder = {};
+}
+
+bool ConnectionHolding::held() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_count > 0;
+}
+
+bool ConnectionHolding::allows(std::thread::id thread) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_count == 0 || m_holder == thread;
+}
+
+bool ConnectionHolding::lend(std::thread::id lender, std::thread::id borrower)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_count == 0 || m_holder != lender)
+        return false;
+    m_holder = borrower;
+    return true;
+}
+
+void ConnectionHolding::giveBack(std::thread::id lender)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_count > 0)
+        m_holder = lender;
+}
+
+ConnectionLoan::ConnectionLoan(Connection &connection, std::thread::id lender)
+    : m_holding(connection.m_holding)
+    , m_lender(lender)
+    , m_lent(m_holding->lend(lender, std::this_thread::get_id()))
+{
+}
+
+ConnectionLoan::~ConnectionLoan()
+{
+    if (m_lent)
+        m_holding->giveBack(m_lender);
+}
+
+SqlError connectionBusyError()
+{
+    return SqlError(QStringLiteral("The connection is busy with another statement"));
+}
+
+bool isTransactionLost(const SqlError &error)
+{
+    return error.code() == lostTransactionCode;
 }

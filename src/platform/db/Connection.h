@@ -6,16 +6,22 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
+#include <thread>
 
 class ConnectionDriver;
+class SqlError;
 
 // A connection to a database server (or an SQLite file). Settings are plain properties
 // that take effect on the next connect(). Every failure throws SqlError.
 //
-// One thread uses a connection at a time. A thread other than the one that created the
-// client library's state must hold a ClientThreadScope while it works.
+// One thread uses a connection at a time, and the connection enforces it: while a thread holds
+// it (a ConnectionUse, a pending cursor), a statement from any other thread fails with the
+// busy error (connectionBusyError()) and nothing is sent. A thread other than the one that
+// created the client library's state must hold a ClientThreadScope while it works.
+//
+// Every statement passes one place (see the rules at the top of ServerWait.h), which first
+// renews a session the server has ended: see query().
 class Connection
 {
 public:
@@ -79,9 +85,17 @@ public:
     // Opened and not closed since: connected or lost.
     bool isOpen() const { return m_driver != nullptr; }
 
+    // Neither renews a lost session: the transaction they would end went with it.
     void commit();
     void rollback();
 
+    // The statements below, catalogNames(), serverVersion() and currentDatabase() first renew a
+    // session the server has ended (one found gone by an earlier statement, or an idle one the
+    // server closed meanwhile) on the configured database(). A session that ended with a
+    // transaction open is not renewed by the statement that finds it so: that statement fails
+    // with an error saying the transaction's work is gone (isTransactionLost()), and the next
+    // one renews it.
+    //
     // Runs one statement and returns the number of affected rows. Any result rows are
     // read and dropped, so the connection is ready for the next statement.
     qint64 executeDirect(const QString &sql);
@@ -92,11 +106,11 @@ public:
     // cursor has been read to its end or destroyed.
     std::unique_ptr<Cursor> openCursor(const QString &sql);
 
-    // Whether a worker thread holds the connection (a ConnectionUse) or a streamed cursor
-    // opened on it is still pending. Timers and queued calls, which still run while the UI
-    // thread waits for a worker, check it and leave the connection alone when it is set.
-    // Any thread.
-    bool inUse() const { return m_uses->load(std::memory_order_acquire) > 0; }
+    // Whether a thread holds the connection (a ConnectionUse) or a streamed cursor opened on it
+    // is still pending. Timers and queued calls, which still run while the UI thread waits for
+    // a worker, check it and leave the connection alone when it is set; were they to send a
+    // statement anyway, it would fail with the busy error. Any thread.
+    bool inUse() const { return m_holding->held(); }
 
     // The names of the server's databases (for SQLite: "main").
     QStringList catalogNames();
@@ -119,8 +133,16 @@ public:
 
 private:
     friend class ConnectionUse;
+    friend class ConnectionLoan;
 
     ConnectionDriver &driver() const; // throws SqlError when not connected
+    // The one place every statement passes: the holding rule, then (given `renew`) a session
+    // the server ended renewed. Returns the driver to send the statement on.
+    ConnectionDriver &statementDriver(bool renew);
+    // Runs a statement's call on the driver; a session it finds ended with a transaction open
+    // fails with the lost-transaction error instead of the client library's.
+    template<typename Call> auto send(bool renew, Call call);
+    void checkHolder() const;
     void openSession(const QString &database);
     void reopen(const QString &database);
 
@@ -135,22 +157,49 @@ private:
     Isolation m_isolation = Isolation::None;
     bool m_autoCommit = true;
     std::unique_ptr<ConnectionDriver> m_driver;
-    std::shared_ptr<std::atomic<int>> m_uses = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<ConnectionHolding> m_holding = std::make_shared<ConnectionHolding>();
 };
 
-// Marks a connection in use for its lifetime: a worker thread that runs statements on a
-// connection holds one, so that code reached from the UI thread's event loop meanwhile
-// (timers, queued calls) can see it and keep off. Uses nest and may overlap.
+// The error a statement gets while another thread holds its connection.
+SqlError connectionBusyError();
+// Whether `error` is the one a statement gets when the session ended with a transaction open.
+bool isTransactionLost(const SqlError &error);
+
+// Holds a connection for one thread, its holder, for the use's lifetime: a worker thread that
+// runs statements on a connection holds one, so that code reached from the UI thread's event
+// loop meanwhile (timers, queued calls) sees it in use, and a statement it sends anyway fails
+// with the busy error. The holder is the calling thread unless given (a wait holds the
+// connection for the worker it hands its work to). Uses of one holder nest; a use for another
+// thread while one is held throws the busy error.
 class ConnectionUse
 {
 public:
-    explicit ConnectionUse(Connection &connection);
+    explicit ConnectionUse(
+        Connection &connection, std::thread::id holder = std::this_thread::get_id());
     ~ConnectionUse();
     ConnectionUse(const ConnectionUse &) = delete;
     ConnectionUse &operator=(const ConnectionUse &) = delete;
 
 private:
     Connection &m_connection;
+};
+
+// Makes the calling thread the holder of a connection for its lifetime in place of `lender`,
+// which holds it and waits meanwhile for the calling thread (a worker's blocking call to the UI
+// thread); the holding goes back to `lender` afterwards. Only for such a wait: the two threads
+// never use the connection at once. Nothing changes when `lender` does not hold it.
+class ConnectionLoan
+{
+public:
+    ConnectionLoan(Connection &connection, std::thread::id lender);
+    ~ConnectionLoan();
+    ConnectionLoan(const ConnectionLoan &) = delete;
+    ConnectionLoan &operator=(const ConnectionLoan &) = delete;
+
+private:
+    std::shared_ptr<ConnectionHolding> m_holding;
+    std::thread::id m_lender;
+    bool m_lent;
 };
 
 // Sets the client library's global state up, once, before any thread uses it: mysql_init()

@@ -7,9 +7,34 @@
 #include <QString>
 #include <QVariant>
 
-#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+// Who holds a connection and how often: a ConnectionUse or a pending cursor is one hold. One
+// thread holds it at a time; its holds nest. Shared, so that a cursor may outlive its
+// connection. Any thread.
+class ConnectionHolding
+{
+public:
+    // One more hold, for `holder`. SqlError (the connection is busy), and no hold, when another
+    // thread holds the connection.
+    void take(std::thread::id holder);
+    void release();
+    bool held() const;
+    // Whether `thread` may send a statement: nobody holds the connection, or `thread` does.
+    bool allows(std::thread::id thread) const;
+    // Makes `borrower` the holder in place of `lender`, when that one holds the connection; then
+    // true, and giveBack() makes `lender` the holder again.
+    bool lend(std::thread::id lender, std::thread::id borrower);
+    void giveBack(std::thread::id lender);
+
+private:
+    mutable std::mutex m_mutex;
+    std::thread::id m_holder;
+    int m_count = 0;
+};
 
 // One column of a result as the server describes it.
 struct ColumnInfo
@@ -132,13 +157,13 @@ private:
     friend class Connection;
     void release()
     {
-        if (m_uses) {
-            m_uses->fetch_sub(1, std::memory_order_acq_rel);
-            m_uses.reset();
+        if (m_holding) {
+            m_holding->release();
+            m_holding.reset();
         }
     }
 
     mutable std::vector<bool> m_unread; // empty when the driver fills m_row itself
-    // The use count of the connection while pending; shared, so a cursor may outlive it.
-    std::shared_ptr<std::atomic<int>> m_uses;
+    // The connection's holding while pending (one hold of it).
+    std::shared_ptr<ConnectionHolding> m_holding;
 };

@@ -40,6 +40,8 @@ public:
         return thread;
     }
 
+    std::thread::id id() const { return m_thread.get_id(); }
+
     void post(std::function<void()> job)
     {
         {
@@ -98,17 +100,19 @@ void waitForServer(Connection &connection, const std::function<void()> &work)
         return;
     }
     if (connection.inUse())
-        throw SqlError(QStringLiteral("The connection is busy with another statement"));
+        throw connectionBusyError();
 
-    // Held from here, so that a timer firing before the work has started sees it too.
-    const ConnectionUse use(connection);
+    // Held for the worker from here, so that a timer firing before the work has started sees it
+    // too, and a statement the UI thread sends meanwhile fails as busy.
+    ServerThread &worker = ServerThread::instance();
+    const ConnectionUse use(connection, worker.id());
     std::exception_ptr failure;
     // The worker says it is done and wakes the loop under the lock, so the loop (a local
     // here) is not touched once this thread has seen it done.
     std::mutex doneMutex;
     bool done = false;
     QEventLoop loop;
-    ServerThread::instance().post([&] {
+    worker.post([&] {
         try {
             work();
         } catch (...) {
@@ -257,11 +261,11 @@ StreamedRows::StreamedRows(Connection &connection, const QString &sql)
         return;
     }
     if (connection.inUse())
-        throw SqlError(QStringLiteral("The connection is busy with another statement"));
-    m_use = std::make_unique<ConnectionUse>(connection);
+        throw connectionBusyError();
+    ServerThread &worker = ServerThread::instance();
+    m_use = std::make_unique<ConnectionUse>(connection, worker.id());
     // The worker keeps its own share: it may end after a wait that gave up on it.
-    ServerThread::instance().post(
-        [shared = m_shared, &connection, sql] { shared->read(connection, sql); });
+    worker.post([shared = m_shared, &connection, sql] { shared->read(connection, sql); });
 }
 
 StreamedRows::~StreamedRows()

@@ -1,5 +1,44 @@
 #pragma once
 
+// The rules of the shared server session
+// =======================================
+//
+// Who may use the session, and when. One thread at a time uses a Connection, and the
+// connection enforces it. A thread holds it with a ConnectionUse (the F9 script worker, the SQL
+// runner's worker, the dump's worker on its own session); a streamed cursor holds it until read
+// to its end or destroyed; a wait below holds it for the worker it hands its work to. While it
+// is held, a statement from any other thread (the UI thread included) fails with the busy error
+// (connectionBusyError()) before anything is sent; inUse() tells code reached from the event
+// loop meanwhile (timers, queued calls) to keep off without trying. A worker that blocks on a
+// call to the UI thread lends it the session for that call (ConnectionLoan). Nothing is queued
+// for later: a statement refused as busy has failed.
+//
+// How waits hold input. waitForServer() and StreamedRows run their statements on one long-lived
+// worker thread while the UI thread waits in a local event loop: windows repaint, timers fire,
+// but user input is held back and delivered once the wait ends, so a caller keeps the meaning
+// of a plain call. A wait on a connection already held (a wait further down the stack, a
+// pending cursor) fails as busy at once.
+//
+// How a lost session is renewed. Every statement passes one place in Connection (query,
+// executeDirect, openCursor, catalogue reads, the session settings): a session the server has
+// ended is renewed there, on the configured database (the database the main window shows),
+// before the statement is sent. An idle session the server closed (a KILL, a timeout) is seen
+// gone before anything is sent, so the statement runs on the new session; a session found gone
+// by a statement stays lost, and the next statement renews it. commit() and rollback() never
+// renew: the transaction they would end went with the session.
+//
+// How transactions are owned. A session that ends with a transaction open loses that
+// transaction's work on the server. The statement that finds it so fails with an error that
+// says so (isTransactionLost()) instead of quietly going on in a new session; only the next
+// statement renews it. The SQL runner's wrapper (ExecutaSQLThread) commits what it opened
+// or rolls it back on a failure.
+//
+// How exceptions travel. Every failure of the database layer is an SqlError. The work of a wait
+// that throws has its exception thrown again on the waiting caller; the script workers catch
+// everything on their thread and hand the message back; a worker's blocking call to the UI
+// thread carries an exception of the step back to the worker; a message box asked for by a
+// worker is shown on the UI thread while the worker waits.
+
 #include "Result.h"
 #include "RowStore.h"
 

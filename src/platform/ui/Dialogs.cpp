@@ -24,11 +24,17 @@ struct ExecAnswer
     int result = QDialog::Rejected;
 };
 
+struct ButtonAnswer
+{
+    QMessageBox::StandardButton button = QMessageBox::NoButton;
+    std::function<void()> whileShown;
+};
+
 struct TestingState
 {
     QMutex mutex;
     std::atomic<bool> enabled = false;
-    std::deque<QMessageBox::StandardButton> buttons;
+    std::deque<ButtonAnswer> buttons;
     std::deque<QString> fileNames;
     std::deque<std::optional<QString>> prompts;
     std::deque<ExecAnswer> execs;
@@ -103,7 +109,10 @@ QMessageBox::StandardButton showBox(const QString &text, const QString &caption,
         shownDialog.text = text;
         shownDialog.icon = icon;
         shownDialog.buttons = buttons;
-        return takeAnswer(shownDialog, testing().buttons);
+        const ButtonAnswer answer = takeAnswer(shownDialog, testing().buttons);
+        if (answer.whileShown)
+            answer.whileShown();
+        return answer.button;
     }
     QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -333,7 +342,13 @@ void reset()
 void queueButton(QMessageBox::StandardButton button)
 {
     const QMutexLocker locker(&testing().mutex);
-    testing().buttons.push_back(button);
+    testing().buttons.push_back({ button, {} });
+}
+
+void queueButton(QMessageBox::StandardButton button, std::function<void()> whileShown)
+{
+    const QMutexLocker locker(&testing().mutex);
+    testing().buttons.push_back({ button, std::move(whileShown) });
 }
 
 void queueFileName(const QString &path)

@@ -111,6 +111,9 @@ void reset();
 
 // Answers, each used by the next box or dialog of its kind, in the order queued.
 void queueButton(QMessageBox::StandardButton button);
+// The same, with `whileShown` run when the box shows, before it is answered: what happens
+// while the box is on the screen (say, the server ends the session meanwhile).
+void queueButton(QMessageBox::StandardButton button, std::function<void()> whileShown);
 void queueFileName(const QString &path); // for an open or a save dialog; empty = cancelled
 void queueText(const QString &text);
 void queuePromptCancel();

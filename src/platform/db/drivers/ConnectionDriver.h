@@ -38,6 +38,13 @@ public:
 
     // False once the session is known to be gone (the server closed it, it was killed).
     virtual bool isAlive() const = 0;
+    // Before a statement: marks the session gone when the server has closed it while it was
+    // idle, without sending anything. A driver that cannot tell cheaply leaves it to the
+    // statement to find out.
+    virtual void noticeEnd() { }
+    // Whether the session had a transaction open after its last statement (as the server last
+    // said; false where the driver cannot tell).
+    virtual bool inTransaction() const { return false; }
 
     virtual void setIsolation(Connection::Isolation isolation) = 0;
     virtual void setAutoCommit(bool on) = 0;

@@ -7,6 +7,9 @@
 #include <mysql.h>
 #include <mysqld_error.h>
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <charconv>
 #include <limits>
 #include <type_traits>
@@ -319,6 +322,11 @@ public:
     ~MariaDbDriver() override;
 
     bool isAlive() const override { return m_alive; }
+    void noticeEnd() override;
+    bool inTransaction() const override
+    {
+        return m_mysql && (m_mysql->server_status & SERVER_STATUS_IN_TRANS) != 0;
+    }
     void setIsolation(Connection::Isolation isolation) override;
     void setAutoCommit(bool on) override;
     void commit() override;
@@ -692,6 +700,20 @@ QString MariaDbDriver::currentDatabase()
 {
     const ResultSet set = query(QStringLiteral("SELECT DATABASE()"));
     return set.rows.isEmpty() ? QString() : set.rows.first().value(0).toString();
+}
+
+void MariaDbDriver::noticeEnd()
+{
+    // Between statements the server sends nothing, so an idle session's socket has nothing to
+    // read until the server closes it (a KILL, a timeout, a restart): its end of file is read
+    // here without waiting. Bytes that did arrive (a TLS library's own message) say nothing.
+    if (!m_alive || m_cursor)
+        return;
+    const my_socket socket = mysql_get_socket(m_mysql);
+    char byte = 0;
+    const ssize_t read = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (read == 0 || (read < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+        m_alive = false;
 }
 
 QString MariaDbDriver::databaseForReconnect()

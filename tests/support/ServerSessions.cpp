@@ -1,0 +1,71 @@
+#include "ServerSessions.h"
+
+#include "TestServer.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/SqlError.h"
+#include "platform/db/SqlText.h"
+
+#include <QtTest>
+
+GeneralLog::GeneralLog()
+    : m_monitor(TestServer::connect())
+{
+    m_monitor->executeDirect(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
+    m_monitor->executeDirect(QStringLiteral("SET GLOBAL general_log = 1"));
+    m_since = m_monitor->query(QStringLiteral("SELECT NOW(6)")).rows.at(0).at(0).toString();
+}
+
+GeneralLog::~GeneralLog()
+{
+    try {
+        m_monitor->executeDirect(QStringLiteral("SET GLOBAL general_log = 0"));
+    } catch (const SqlError &) {
+    }
+}
+
+QStringList GeneralLog::queries(qint64 threadId) const
+{
+    const ResultSet rows = m_monitor->query(
+        QStringLiteral("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log "
+                       "WHERE thread_id = %1 AND command_type = 'Query' ORDER BY event_time")
+            .arg(threadId));
+    QStringList result;
+    for (const Row &row : rows.rows)
+        result << row.first().toString();
+    return result;
+}
+
+QList<qint64> GeneralLog::sessionsThatSent(const QString &statement) const
+{
+    const ResultSet rows = m_monitor->query(
+        QStringLiteral("SELECT DISTINCT thread_id FROM mysql.general_log WHERE command_type = "
+                       "'Query' AND event_time >= %1 AND CONVERT(argument USING utf8mb4) = %2")
+            .arg(quoteLiteral(*m_monitor, m_since), quoteLiteral(*m_monitor, statement)));
+    QList<qint64> sessions;
+    for (const Row &row : rows.rows)
+        sessions << row.first().toLongLong();
+    return sessions;
+}
+
+qint64 sessionId(Connection &connection)
+{
+    return connection.query(QStringLiteral("SELECT CONNECTION_ID()")).rows.at(0).at(0).toLongLong();
+}
+
+bool killSession(Connection &admin, qint64 session)
+{
+    admin.executeDirect(QStringLiteral("KILL %1").arg(session));
+    return QTest::qWaitFor(
+        [&] {
+            return admin
+                       .query(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                             "WHERE ID = %1")
+                                  .arg(session))
+                       .rows.at(0)
+                       .at(0)
+                       .toLongLong()
+                == 0;
+        },
+        30000);
+}
