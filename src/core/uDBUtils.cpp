@@ -118,6 +118,23 @@ void TSQLThread::run()
     Execute();
 }
 
+namespace {
+
+// The session as both kinds of run want it: no isolation level asked for, and auto-commit off
+// so the wrapper's statements make one transaction. SQLite's wrapper opens and ends its
+// transaction itself (with auto-commit off the connection would already hold one and the
+// wrapper's BEGIN would fail), on a session reopened for the run.
+void prepareSessionForRun(bool sqlite)
+{
+    if (sqlite)
+        Conexao->reconnect();
+    Conexao->setIsolation(Connection::Isolation::None);
+    if (!sqlite)
+        Conexao->setAutoCommit(false);
+}
+
+} // namespace
+
 void TSQLThread::Execute()
 {
     m_succeeded = false;
@@ -156,13 +173,7 @@ void TSQLThread::runScript()
 {
     const bool mysql = TipoBanco == u"mysql";
     const bool sqlite = TipoBanco == u"sqlite";
-    if (sqlite)
-        Conexao->reconnect();
-    Conexao->setIsolation(Connection::Isolation::None);
-    // SQLite's wrapper opens and ends its transaction itself; with auto-commit off the
-    // connection would already hold one and the wrapper's BEGIN would fail.
-    if (!sqlite)
-        Conexao->setAutoCommit(false);
+    prepareSessionForRun(sqlite);
 
     m_processor->setConnection(Conexao.get());
     m_processor->setParamCheck(false);
@@ -185,11 +196,7 @@ void TSQLThread::runStatements()
 {
     const bool mysql = TipoBanco == u"mysql";
     const bool sqlite = TipoBanco == u"sqlite";
-    if (sqlite)
-        Conexao->reconnect();
-    Conexao->setIsolation(Connection::Isolation::None);
-    if (!sqlite)
-        Conexao->setAutoCommit(false);
+    prepareSessionForRun(sqlite);
     QStringList sent;
     if (mysql)
         sent << QStringLiteral("SET AUTOCOMMIT=OFF") << QStringLiteral("START TRANSACTION");

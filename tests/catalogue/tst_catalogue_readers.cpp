@@ -550,6 +550,12 @@ void TestCatalogueReaders::failingReadKeepsListsAndRows()
             = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows.at(0).at(0).toString();
         m_admin->executeDirect(QStringLiteral("KILL ") + session);
     }
+    // A killed session would be renewed by the read: with the password no longer working,
+    // renewing fails too.
+    const QString password = Conexao->password();
+    if (!withoutRights)
+        Conexao->setPassword(QStringLiteral("not the password"));
+    const auto restorePassword = qScopeGuard([&] { Conexao->setPassword(password); });
     QVERIFY_THROWS_EXCEPTION(SqlError, runReader(reader, nullptr, dataset));
 
     for (const QString &name : allListNames())

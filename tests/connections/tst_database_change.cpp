@@ -246,11 +246,14 @@ void TestDatabaseChange::verifyFlagOn(const QString &database)
     QCOMPARE(RegistroBancoAtual, row + 1);
 }
 
+// The server ends the program's session, and the next statement cannot renew it either: the
+// session's password no longer works (TestServer::password() puts it back).
 void TestDatabaseChange::killProgramSession()
 {
     const QString session
         = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0].toString();
     TestServer::connect()->executeDirect(u"KILL "_qs + session);
+    Conexao->setPassword(QStringLiteral("not the password"));
 }
 
 void TestDatabaseChange::changeReloadsEveryListAndResetsDataTab_data()
@@ -561,6 +564,7 @@ void TestDatabaseChange::reconnectOpensANewSessionOnTheShownDatabase()
     if (killed) {
         killProgramSession();
         QVERIFY_THROWS_EXCEPTION(SqlError, Conexao->query(QStringLiteral("SELECT 1")));
+        Conexao->setPassword(TestServer::password());
     }
 
     auto *reconnect = m_window->findChild<QAction *>(item);
@@ -588,7 +592,6 @@ void TestDatabaseChange::refusedReconnectOverALostSessionKeepsTheConnection()
     auto *reconnect = m_window->findChild<QAction *>(QStringLiteral("MenuItem256"));
     QVERIFY(reconnect);
 
-    Conexao->setPassword(QStringLiteral("not the password"));
     DialogSeamTesting::queueButton(QMessageBox::Ok);
     reconnect->trigger();
     QCOMPARE(DialogSeamTesting::shown().size(), 1);

@@ -242,8 +242,9 @@ void TestServerMonitor::variablesPairSessionAndGlobalValues()
         QVERIFY(value.size() <= 250);
 }
 
-// A killed session makes the next tick fail. The failure is shown once however long it stays
-// on screen (ticks keep coming meanwhile, also inside its modal loop), and once it is gone
+// A killed session that cannot be renewed (its password no longer works) makes the next tick
+// fail. The failure is shown once however long it stays on screen (ticks keep coming
+// meanwhile, also inside its modal loop), and once it is gone, the password working again,
 // the next tick opens a new session and the list is back.
 void TestServerMonitor::lostConnectionShowsOneBoxAndTheListReturns()
 {
@@ -257,6 +258,7 @@ void TestServerMonitor::lostConnectionShowsOneBoxAndTheListReturns()
         deepest = std::max(deepest, ++depth);
         // The user reads the box for a while: ticks fire in its loop.
         QTest::qWait(8 * testInterval);
+        Conexao->setPassword(TestServer::password());
         DialogSeamTesting::queueButton(QMessageBox::Ok);
         TrataErros(sender, message);
         --depth;
@@ -264,6 +266,7 @@ void TestServerMonitor::lostConnectionShowsOneBoxAndTheListReturns()
     const qint64 oldId
         = Conexao->query(u"SELECT CONNECTION_ID()"_qs).rows.first().first().toLongLong();
     TestServer::connect()->executeDirect(u"KILL %1"_qs.arg(oldId));
+    Conexao->setPassword(u"not the password"_qs);
 
     QTRY_VERIFY_WITH_TIMEOUT(shown > 0, 3000);
     QTRY_VERIFY_WITH_TIMEOUT(depth == 0, 5000);

@@ -7,7 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
 
-#include "support/GeneralLog.h"
+#include "support/ServerSessions.h"
 #include "support/TestServer.h"
 
 #include <QLineEdit>
@@ -85,6 +85,9 @@ void TstStatementRunner::cleanup()
 {
     DialogSeamTesting::setEnabled(false);
     TipoBanco = QStringLiteral("mysql");
+    // A test that failed inside a transaction of its own must not leave its locks to the next.
+    if (Conexao && Conexao->isConnected() && sessionInTransaction(*Conexao))
+        Conexao->executeDirect(QStringLiteral("ROLLBACK"));
     if (!Conexao) {
         Conexao = TestServer::connect();
         Conexao->setIsolation(Connection::Isolation::ReadCommitted);
@@ -221,8 +224,7 @@ void TstStatementRunner::userTransactionEndsOnlyWhenTheUserAgrees()
     REQUIRE_TEST_SERVER();
     QFETCH(bool, inCaller);
     QFETCH(bool, agree);
-    const auto monitor = TestServer::connect();
-    const GeneralLog log(*monitor);
+    const GeneralLog log;
 
     Conexao->executeDirect(QStringLiteral("START TRANSACTION"));
     Conexao->executeDirect(QStringLiteral("INSERT INTO runner_rows (v) VALUES ('user')"));

@@ -252,7 +252,8 @@ void TestDataTabExport::tableListExportStreamsEveryRowAfterTheWindows()
     QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("_._odd`name.sql"));
     QCOMPARE(QFileInfo(proposed).path(), QFileInfo(QFileInfo(proposed).path()).absoluteFilePath());
     QCOMPARE(fileLines(path).join(u'|'),
-        QStringLiteral("INSERT INTO `../odd``name` (`id`) VALUES (1);\n"
+        QStringLiteral("SET NAMES utf8mb4;\n"
+                       "INSERT INTO `../odd``name` (`id`) VALUES (1);\n"
                        "INSERT INTO `../odd``name` (`id`) VALUES (2);\n"));
     QVERIFY(!Conexao->inUse());
 

@@ -3,7 +3,7 @@
 #include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/UpdateResolver.h"
-#include "support/GeneralLog.h"
+#include "support/ServerSessions.h"
 #include "support/TestServer.h"
 
 #include <QTest>
@@ -213,8 +213,7 @@ private slots:
     {
         QFETCH(bool, refused);
         QFETCH(QList<Row>, afterUserCommit);
-        const auto monitor = TestServer::connect();
-        const GeneralLog log(*monitor);
+        const GeneralLog log;
         const QString rowsSql = QStringLiteral("SELECT id, name, note FROM people ORDER BY id");
         const QList<Row> before = serverRows(rowsSql);
 

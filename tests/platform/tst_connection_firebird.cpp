@@ -287,8 +287,14 @@ void TestConnectionFirebird::killedSessionIsSeenAsLost()
         SqlError, connection->query(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
     QVERIFY(connection->isLost());
     QVERIFY(!connection->isConnected());
-    QVERIFY_THROWS_EXCEPTION(
-        SqlError, connection->query(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
+    // The statement after the one that met the loss renews the session.
+    const qlonglong renewed
+        = connection->query(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))
+              .rows.first()
+              .first()
+              .toLongLong();
+    QVERIFY(renewed != id);
+    QVERIFY(connection->isConnected());
 
     connection->reconnect();
     QVERIFY(connection->isConnected());

@@ -201,7 +201,7 @@ void TestEditorCommandsWidget::commandIsOneUndoStep_data()
                                               << "[a\nb]";
     QTest::newRow("break long lines, caret to the start")
         << "btedQuebraLinhas" << QString(69, u'a') + " b c|"
-        << "|" + QString(69, u'a') + " \r\nb c\r\n";
+        << "|" + QString(69, u'a') + " \r\nb c";
     QTest::newRow("upper case with accented letters") << "btedFonteMaiuscula"
                                                       << "x [ação é] y"
                                                       << "x AÇÃO É| y";

@@ -16,6 +16,7 @@
 #include "support/GridPixels.h"
 #include "support/PdfText.h"
 #include "support/ScriptWindowFixture.h"
+#include "support/ServerSessions.h"
 #include "support/TestServer.h"
 
 #include <QAction>
@@ -571,16 +572,19 @@ void TestQueryResult::failedCommitKeepsTheCache()
     QVERIFY(m_page->btCommitGridDados->isEnabled());
 }
 
-// The server ends the session under the result's cached edits: the commit that meets it fails
-// and keeps them, and the user's next commit renews the session on the database the main
-// window shows (not where the script page had moved the old one) and writes them.
+// The server ends the session under the result's cached edits: a commit that cannot renew it
+// fails and keeps them, and the user's next commit renews the session on the database the
+// main window shows and writes them.
 void TestQueryResult::editsKeptOverAKilledSessionCommitOnANewOne()
 {
     run(people);
     edit(0, "city", QStringLiteral("Oslo"));
-    const QString killed
-        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0].toString();
-    runElsewhere(QStringLiteral("KILL ") + killed);
+    const qint64 killed = sessionId(*Conexao);
+    QVERIFY(killSession(*m_admin, killed));
+    // The ended session cannot be renewed at first: its password no longer works.
+    const QString password = Conexao->password();
+    Conexao->setPassword(QStringLiteral("not the password"));
+    auto restorePassword = qScopeGuard([&] { Conexao->setPassword(password); });
 
     DialogSeamTesting::queueButton(QMessageBox::Ok);
     click(m_page->btCommitGridDados);
@@ -591,6 +595,8 @@ void TestQueryResult::editsKeptOverAKilledSessionCommitOnANewOne()
         serverRows(QStringLiteral("SELECT city FROM people WHERE id = 1")), (Rows { { "X" } }));
     QCOMPARE(m_page->tbDados->pendingUpdates().size(), 1);
 
+    restorePassword.dismiss();
+    Conexao->setPassword(password);
     click(m_page->btCommitGridDados);
     QCOMPARE(DialogSeamTesting::shown().size(), 1);
     QCOMPARE(
@@ -599,7 +605,7 @@ void TestQueryResult::editsKeptOverAKilledSessionCommitOnANewOne()
     QVERIFY(!m_page->btCommitGridDados->isEnabled());
     const Row session
         = Conexao->query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()")).rows.first();
-    QVERIFY(session.at(0).toString() != killed);
+    QVERIFY(session.at(0).toLongLong() != killed);
     QCOMPARE(session.at(1).toString(), shownDatabase());
 }
 
@@ -608,12 +614,8 @@ void TestQueryResult::editsKeptOverAKilledSessionCommitOnANewOne()
 void TestQueryResult::aRunAfterAKilledSessionRunsOnANewOne()
 {
     run(QStringLiteral("USE vexa_query_result_far"));
-    const QString killed
-        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0].toString();
-    runElsewhere(QStringLiteral("KILL ") + killed);
-    // The statement that meets the dead session fails and says so.
-    run(people);
-    QVERIFY(Conexao->isLost());
+    const qint64 killed = sessionId(*Conexao);
+    QVERIFY(killSession(*m_admin, killed));
 
     // The new session starts where the main window is, not where the page's USE had gone.
     run(QStringLiteral("SELECT * FROM ") + database + QStringLiteral(".people ORDER BY id"));
@@ -621,7 +623,7 @@ void TestQueryResult::aRunAfterAKilledSessionRunsOnANewOne()
     QCOMPARE(m_page->tbDados->recordCount(), 5);
     const Row session
         = Conexao->query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()")).rows.first();
-    QVERIFY(session.at(0).toString() != killed);
+    QVERIFY(session.at(0).toLongLong() != killed);
     QCOMPARE(session.at(1).toString(), shownDatabase());
 }
 

@@ -28,8 +28,10 @@ QStringList GeneralLog::queries(qint64 threadId) const
 {
     const ResultSet rows = m_monitor->query(
         QStringLiteral("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log "
-                       "WHERE thread_id = %1 AND command_type = 'Query' ORDER BY event_time")
-            .arg(threadId));
+                       "WHERE thread_id = %1 AND command_type = 'Query' AND event_time >= %2 "
+                       "ORDER BY event_time")
+            .arg(threadId)
+            .arg(quoteLiteral(*m_monitor, m_since)));
     QStringList result;
     for (const Row &row : rows.rows)
         result << row.first().toString();
