@@ -454,31 +454,6 @@ void TestExportWriters::sqlExportLoadsBackToIdenticalRows()
     QCOMPARE(copied.rows, m_rows.rows);
 }
 
-// Runs the file with the server's own command-line client as a user loads it: no
-// --binary-mode, no --force. Empty when it loaded, else what the client said.
-QString loadWithClient(const QString &file, const QString &initCommand)
-{
-    QProcess client;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MYSQL_PWD"), TestServer::password());
-    client.setProcessEnvironment(environment);
-    client.setStandardInputFile(file);
-    QStringList arguments { QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
-        QStringLiteral("--host=") + TestServer::host(),
-        QStringLiteral("--port=") + QString::number(TestServer::port()),
-        QStringLiteral("--user=") + TestServer::user() };
-    if (!initCommand.isEmpty())
-        arguments << QStringLiteral("--init-command=") + initCommand;
-    arguments << TestServer::database();
-    client.start(QStringLiteral("mariadb"), arguments);
-    if (!client.waitForFinished(120000))
-        return QStringLiteral("the client did not finish");
-    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
-        return QString::fromUtf8(client.readAllStandardError()) + QStringLiteral(" (exit ")
-            + QString::number(client.exitCode()) + u')';
-    return {};
-}
-
 void TestExportWriters::sqlExportLoadsThroughTheCommandLineClient_data()
 {
     QTest::addColumn<QString>("sqlMode");
@@ -520,8 +495,11 @@ void TestExportWriters::sqlExportLoadsThroughTheCommandLineClient()
     cursor.reset();
     QVERIFY(fileText(exporter.fileName).startsWith(u"SET NAMES utf8mb4;\n"));
 
-    const QString loaded = loadWithClient(exporter.fileName,
-        sqlMode.isEmpty() ? QString() : QStringLiteral("SET sql_mode = '") + sqlMode + u'\'');
+    const QStringList options = sqlMode.isEmpty()
+        ? QStringList()
+        : QStringList { QStringLiteral("--init-command=SET sql_mode = '") + sqlMode + u'\'' };
+    const QString loaded
+        = TestServer::loadWithClient(TestServer::database(), exporter.fileName, options);
     QVERIFY2(loaded.isEmpty(), qPrintable(loaded));
     const auto bytes = [this](const QString &table) {
         return m_connection

@@ -7,7 +7,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,30 +28,6 @@ void recreate(Connection &server, const QString &name, const QString &options = 
 void drop(Connection &server, const QString &name)
 {
     server.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(name));
-}
-
-// Runs a script file with the server's own client, as a user restores a dump: no --force, so
-// the first failing statement fails the load.
-QString loadWithClient(
-    const QString &database, const QString &file, const QStringList &options = {})
-{
-    QProcess client;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MYSQL_PWD"), TestServer::password());
-    client.setProcessEnvironment(environment);
-    client.setStandardInputFile(file);
-    QStringList arguments { QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
-        QStringLiteral("--host=") + TestServer::host(),
-        QStringLiteral("--port=") + QString::number(TestServer::port()),
-        QStringLiteral("--user=") + TestServer::user() };
-    arguments.append(options);
-    arguments.append(database);
-    client.start(QStringLiteral("mariadb"), arguments);
-    if (!client.waitForFinished(120000))
-        return QStringLiteral("the client did not finish");
-    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
-        return QString::fromUtf8(client.readAllStandardError());
-    return {};
 }
 
 QStringList column(Connection &connection, const QString &sql)
@@ -159,7 +134,7 @@ void loadSample(const QString &database, const QTemporaryDir &folder)
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.write(text.toUtf8());
     script.close();
-    QCOMPARE(loadWithClient(QString(), script.fileName()), QString());
+    QCOMPARE(TestServer::loadWithClient(QString(), script.fileName()), QString());
 }
 
 // Names and values that broke dumps: quotes, backticks, semicolons and line breaks in names;
@@ -257,7 +232,7 @@ void loadLatin1Objects(const QString &database, const QTemporaryDir &folder)
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.write(text);
     script.close();
-    QCOMPARE(loadWithClient(
+    QCOMPARE(TestServer::loadWithClient(
                  database, script.fileName(), { QStringLiteral("--default-character-set=latin1") }),
         QString());
 }
@@ -579,7 +554,7 @@ void tst_DumpWriter::roundTrip()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(script);
     file.close();
-    QCOMPARE(loadWithClient(targetName, file.fileName(),
+    QCOMPARE(TestServer::loadWithClient(targetName, file.fileName(),
                  { QStringLiteral("--init-command=SET time_zone = '+09:00'") }),
         QString());
 

@@ -53,6 +53,28 @@ std::unique_ptr<Connection> connect(const QString &db)
     return connection;
 }
 
+QString loadWithClient(const QString &database, const QString &file, const QStringList &options)
+{
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MYSQL_PWD"), password());
+    client.setProcessEnvironment(environment);
+    client.setStandardInputFile(file);
+    QStringList arguments { QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
+        QStringLiteral("--host=") + host(), QStringLiteral("--port=") + QString::number(port()),
+        QStringLiteral("--user=") + user() };
+    arguments.append(options);
+    if (!database.isEmpty())
+        arguments.append(database);
+    client.start(QStringLiteral("mariadb"), arguments);
+    if (!client.waitForFinished(120000))
+        return QStringLiteral("the client did not finish");
+    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
+        return QString::fromUtf8(client.readAllStandardError()) + QStringLiteral(" (exit ")
+            + QString::number(client.exitCode()) + u')';
+    return {};
+}
+
 } // namespace TestServer
 
 namespace PostgresTestServer {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -21,6 +22,12 @@ QString database(); // the test database, created empty by the start script
 std::unique_ptr<Connection> connect(const QString &database = database());
 // Sets a Connection's settings to the test server's without connecting.
 void configure(Connection &connection, const QString &database = database());
+// Runs a script file with the server's own command-line client as a user loads it: no
+// --binary-mode, no --force, so the first failing statement fails the load; `options` go
+// before the database (none: no database chosen). Empty when it loaded, else what the client
+// said.
+QString loadWithClient(
+    const QString &database, const QString &file, const QStringList &options = {});
 
 } // namespace TestServer
 
