@@ -9,9 +9,12 @@
 // quotes inside) and backquoted names whole; "-- " (a blank or control character after the
 // dashes), "#" and "/* */" comments whole, a line comment without its line break; numbers
 // with their exponent (1e-5 is one token, so a break after its hyphen is caught); words with
-// a leading @ or @@ (user and system variables); any other character alone. Everything
-// below U+0021 separates tokens. Engines other than MariaDB/MySQL read a backslash inside
-// quotes as itself: pass backslashEscapes false for their texts.
+// a leading @ or @@ (user and system variables); any other character alone. Everything below
+// U+0021 separates tokens. In MariaDB/MySQL texts "/*!" and "/*M!" open an executable comment
+// whose inside is read as SQL, token by token, up to a "*/" outside its quotes and comments,
+// as the server and the client read it. Engines other than MariaDB/MySQL read a backslash
+// inside quotes as itself and have no executable comments: pass backslashEscapes false for
+// their texts.
 
 #include "platform/db/ScriptSplitter.h"
 
@@ -35,6 +38,7 @@ inline QStringList tokens(const QString &text, bool backslashEscapes = true)
     QStringList out;
     const qsizetype n = text.size();
     qsizetype i = 0;
+    bool executable = false; // inside "/*! … */", which the server reads as SQL
     while (i < n) {
         const QChar c = text.at(i);
         const qsizetype start = i;
@@ -65,6 +69,13 @@ inline QStringList tokens(const QString &text, bool backslashEscapes = true)
                 && (i + 2 >= n || isSeparator(text.at(i + 2))))) {
             while (i < n && text.at(i) != u'\n' && text.at(i) != u'\r')
                 ++i;
+        } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*' && backslashEscapes
+            && !executable && (text.mid(i + 2, 1) == u"!" || text.mid(i + 2, 2) == u"M!")) {
+            i += text.at(i + 2) == u'!' ? 3 : 4;
+            executable = true;
+        } else if (executable && c == u'*' && i + 1 < n && text.at(i + 1) == u'/') {
+            i += 2;
+            executable = false;
         } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
             const qsizetype close = text.indexOf(u"*/", i + 2);
             i = close < 0 ? n : close + 2;
