@@ -73,6 +73,11 @@ void TestSqlEditor::wordsAreStyledWithoutRegardToCase_data()
                                  << "suppliers" << int(QsciLexerSQL::Identifier);
     QTest::newRow("keyword inside a string") << SqlDialect::MySql << "select 'from'"
                                              << "from" << int(QsciLexerSQL::SingleQuotedString);
+    QTest::newRow("backquoted name") << SqlDialect::MySql << "select `it's` from t"
+                                     << "`it's`" << int(QsciLexerSQL::QuotedIdentifier);
+    QTest::newRow("keyword after a quote inside a backquoted name")
+        << SqlDialect::MySql << "select `it's` from t"
+        << "from" << int(QsciLexerSQL::Keyword);
 }
 
 void TestSqlEditor::wordsAreStyledWithoutRegardToCase()

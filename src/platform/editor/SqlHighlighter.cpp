@@ -165,6 +165,8 @@ void SqlLexer::applySettings(const SqlHighlighter &settings)
     }
     // MySQL strings take backslash escapes; the others double their quotes only.
     setBackslashEscapes(settings.dialect() == SqlDialect::MySql);
+    // MySQL quotes names in backquotes, inside which a ' or " is part of the name.
+    setQuotedIdentifiers(settings.dialect() == SqlDialect::MySql);
 
     // The lexer compares the lower-cased word with these lists, which makes every class
     // case-insensitive as long as the lists are lower case; a name with a blank cannot be
