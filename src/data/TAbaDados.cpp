@@ -14,6 +14,7 @@
 #include "schema/TableStatements.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/SessionControl.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/DataGrid.h"
 
@@ -476,8 +477,9 @@ void TAbaDados::openChosenObject()
             connection.connect();
         // Only a schema change gets a fresh session, once: the column editor changed the
         // table under it. Any other opening keeps the session, which a script page's open
-        // transaction, temporary tables and variables live in.
-        if (schemaChanged) {
+        // transaction, temporary tables and variables live in; a transaction the user
+        // opened since holds the renewal off until an opening outside it.
+        if (schemaChanged && !sessionInTransaction(connection)) {
             reconnectKeepingDatabase(connection);
             schemaChanged = false;
         }

@@ -89,6 +89,7 @@ private slots:
 
     void aScriptSessionOutlivesTheDataTab_data();
     void aScriptSessionOutlivesTheDataTab();
+    void aSchemaChangeRenewsTheSessionOnce_data();
     void aSchemaChangeRenewsTheSessionOnce();
     void actionsActOnTheShownDatabase_data();
     void actionsActOnTheShownDatabase();
@@ -275,12 +276,34 @@ void TestDataTabSession::aScriptSessionOutlivesTheDataTab()
     session.executeDirect(QStringLiteral("ROLLBACK"));
 }
 
+void TestDataTabSession::aSchemaChangeRenewsTheSessionOnce_data()
+{
+    QTest::addColumn<bool>("userTransaction");
+    QTest::newRow("idle session") << false;
+    // A renewal would roll back what the user's script page has not committed: it waits
+    // for an opening outside the transaction.
+    QTest::newRow("a script page's transaction open") << true;
+}
+
 void TestDataTabSession::aSchemaChangeRenewsTheSessionOnce()
 {
+    QFETCH(bool, userTransaction);
     const auto session = [] { return scalar(*Conexao, QStringLiteral("SELECT CONNECTION_ID()")); };
     const QString first = session();
+    if (userTransaction) {
+        Conexao->executeDirect(QStringLiteral("START TRANSACTION"));
+        Conexao->executeDirect(QStringLiteral("UPDATE script_side SET v = 'uncommitted'"));
+    }
     m_tab->schemaChanged = true;
     open(QStringLiteral("items"));
+    if (userTransaction) {
+        QCOMPARE(session(), first);
+        QCOMPARE(scalar(*Conexao, QStringLiteral("SELECT v FROM script_side")),
+            QStringLiteral("uncommitted"));
+        QVERIFY(m_tab->schemaChanged);
+        Conexao->executeDirect(QStringLiteral("ROLLBACK"));
+        open(QStringLiteral("script_side"));
+    }
     const QString renewed = session();
     QVERIFY(renewed != first);
     QVERIFY(!m_tab->schemaChanged);
