@@ -343,6 +343,8 @@ void TAbaDados::resetForLists()
             = ListaTabelas.trimmed().isEmpty() ? 0 : splitNameList(ListaTabelas).size();
         cbTabelas->clear();
         cbTabelas->addItems(names);
+        // Nothing is open: the box shows no entry, so that picking any one opens it.
+        cbTabelas->setCurrentIndex(-1);
         UltimoIndiceTabela = int(tables) - 1;
     }
     LabelLT->setText(textOf(u"total_de_reg"));

@@ -606,24 +606,6 @@ QStringList grantsCarriedOver(const QString &routineKind, const QString &oldName
     return grants;
 }
 
-// Runs the statement with the session's sql_mode set to the one given, and sets it back.
-void runInSqlMode(const QString &sqlMode, const QString &statement)
-{
-    Connection &connection = *Conexao;
-    const QString previous
-        = connection.query(u"SELECT @@SESSION.sql_mode"_qs).rows.value(0).value(0).toString();
-    connection.executeDirect(u"SET SESSION sql_mode = "_qs + quoteLiteral(connection, sqlMode));
-    const auto restore = qScopeGuard([&] {
-        try {
-            connection.executeDirect(
-                u"SET SESSION sql_mode = "_qs + quoteLiteral(connection, previous));
-        } catch (const SqlError &) {
-            // A lost session starts with the server's mode again.
-        }
-    });
-    connection.executeDirect(statement);
-}
-
 } // namespace
 
 void ObjectActions::recreateUnderNewName(
@@ -633,7 +615,7 @@ void ObjectActions::recreateUnderNewName(
     const QString routineKind = routine ? text(*m_lists.routinesPage->list, u"tipo") : QString();
     const QString word = routine ? routineKind.trimmed().toUpper() : u"TRIGGER"_qs;
     const QString database = shownDatabase();
-    QString sqlMode;
+    ObjectModes modes; // the settings it was stored with, which the copy is made under
     QString create;
     QStringList grants;
     bool grantsRead = true;
@@ -645,7 +627,12 @@ void ObjectActions::recreateUnderNewName(
             = Conexao
                   ->query(u"SHOW CREATE "_qs + word + u' ' + quoteQualifiedName(database, oldName))
                   .rows.value(0);
-        sqlMode = shown.value(1).toString();
+        modes = storedWith(object, database, oldName, routineKind).modes;
+        if (!modes.read) {
+            // SHOW CREATE gives the mode at least.
+            modes.sqlMode = shown.value(1).toString();
+            modes.read = true;
+        }
         const QString definition = shown.value(2).toString();
         create = routine ? routineRenameCreate(definition, routineKind, oldName, newName, database)
                          : triggerRenameCreate(definition, oldName, newName, database);
@@ -672,7 +659,7 @@ void ObjectActions::recreateUnderNewName(
     bool created = false;
     try {
         WaitCursor wait;
-        runInSqlMode(sqlMode, create);
+        runUnderModes(modes, create);
         created = true;
         for (const QString &grant : grants)
             Conexao->executeDirect(grant);

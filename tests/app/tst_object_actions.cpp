@@ -264,6 +264,7 @@ private slots:
     void editKeepsTheObjectsOwnModes();
     void eventKeepsItsDefiner_data();
     void eventKeepsItsDefiner();
+    void renamedRoutineKeepsItsCollation();
 
 private:
     MemDataset *list(SchemaObject kind) const;
@@ -1490,4 +1491,41 @@ void TestObjectActions::eventKeepsItsDefiner()
 }
 
 QTEST_MAIN(TestObjectActions)
+// A function made by a client whose connection collation is binary compares 'a' with 'A' as
+// different; under its new name it still does, with the settings it was stored with, and the
+// program's session keeps its own.
+void TestObjectActions::renamedRoutineKeepsItsCollation()
+{
+    {
+        const auto creator = server();
+        creator->executeDirect(u"SET NAMES latin1 COLLATE latin1_bin"_qs);
+        creator->executeDirect(
+            u"CREATE FUNCTION cased() RETURNS INT DETERMINISTIC RETURN 'a' = 'A'"_qs);
+    }
+    const auto sessionCollation = [] {
+        return Conexao->query(u"SELECT @@SESSION.collation_connection"_qs)
+            .rows.value(0)
+            .value(0)
+            .toString();
+    };
+    const QString collationBefore = sessionCollation();
+    refresh(SchemaObject::Routine);
+    makeCurrent(SchemaObject::Routine, u"cased"_qs);
+    DialogSeamTesting::queueText(u"still_cased"_qs);
+    m_window->findChild<QAction *>(u"MenuItem151"_qs)->trigger();
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+
+    const auto connection = server();
+    const Row stored = connection
+                           ->query(u"SELECT CHARACTER_SET_CLIENT, COLLATION_CONNECTION FROM "
+                                   u"information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '"_qs
+                               + shown + u"' AND ROUTINE_NAME = 'still_cased'"_qs)
+                           .rows.value(0);
+    QCOMPARE(stored.value(0).toString(), u"latin1"_qs);
+    QCOMPARE(stored.value(1).toString(), u"latin1_bin"_qs);
+    QCOMPARE(
+        connection->query(u"SELECT still_cased()"_qs).rows.value(0).value(0).toString(), u"0"_qs);
+    QCOMPARE(sessionCollation(), collationBefore);
+}
+
 #include "tst_object_actions.moc"

@@ -305,6 +305,7 @@ void TestDataTabReset::oddNamesLoadIntoTheBoxAndOpen()
         CarregaTabelas(QString(), nullptr, &tables);
         CarregaVisoes(QString(), nullptr, &views);
         tab.resetForLists();
+        QCOMPARE(tab.cbTabelas->currentIndex(), -1); // nothing is open, so nothing shows
 
         QStringList shown = boxItems(*tab.cbTabelas);
         QStringList listedTables = shown.mid(0, tab.UltimoIndiceTabela + 1);
