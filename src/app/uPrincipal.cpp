@@ -510,6 +510,8 @@ void TfrmInicial::wireObjectActions()
         { "MenuItem202", &ObjectActions::MenuItem202Click },
         { "MenuItem152", &ObjectActions::MenuItem152Click },
         { "MenuItem185", &ObjectActions::MenuItem185Click },
+        { "MenuItem128", &ObjectActions::MenuItem128Click },
+        { "MenuItem167", &ObjectActions::MenuItem167Click },
         { "MenuItem127", &ObjectActions::MenuItem127Click },
         { "MenuItem151", &ObjectActions::MenuItem151Click },
         { "MenuItem166", &ObjectActions::MenuItem166Click },
