@@ -44,6 +44,7 @@
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QLayout>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -539,6 +540,21 @@ void TfrmInicial::wireObjectActions()
     }
 }
 
+void TfrmInicial::fitSidePanel()
+{
+    // The tool bar's hint is kept from its last layout: new captions count only after this.
+    if (QLayout *bar = pgBancosEsquemasConexoes->ToolBar20->layout())
+        bar->invalidate();
+    const int wanted = pgBancosEsquemasConexoes->sizeHint().width();
+    const QList<int> sizes = DivisorBancos->sizes();
+    if (sizes.size() != 2 || sizes.at(0) >= wanted)
+        return;
+    // The pages give up what the panel takes; before the first show they start at their
+    // designed width.
+    const int pages = sizes.at(0) + sizes.at(1) > wanted ? sizes.at(0) + sizes.at(1) - wanted : 756;
+    DivisorBancos->setSizes({ wanted, pages });
+}
+
 void TfrmInicial::wireConnectionsPanel()
 {
     ConnectionsPanel *panel = pgBancosEsquemasConexoes;
@@ -586,6 +602,7 @@ void TfrmInicial::wireConnectionsPanel()
         panel, &ConnectionsPanel::databaseChanging, AbaDados, &TAbaDados::resetForDatabaseChange);
     connect(panel, &ConnectionsPanel::connecting, this, [this] { btConDesc->setEnabled(false); });
     connect(panel, &ConnectionsPanel::serverShown, this, &TfrmInicial::showServerPages);
+    connect(panel, &ConnectionsPanel::serverShown, this, &TfrmInicial::fitSidePanel);
     connect(panel, &ConnectionsPanel::listsLoaded, AbaDados, &TAbaDados::resetForLoadedLists);
     connect(panel, &ConnectionsPanel::connected, this, &TfrmInicial::showConnected);
     connect(
