@@ -44,6 +44,7 @@
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QLayout>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -510,6 +511,8 @@ void TfrmInicial::wireObjectActions()
         { "MenuItem202", &ObjectActions::MenuItem202Click },
         { "MenuItem152", &ObjectActions::MenuItem152Click },
         { "MenuItem185", &ObjectActions::MenuItem185Click },
+        { "MenuItem128", &ObjectActions::MenuItem128Click },
+        { "MenuItem167", &ObjectActions::MenuItem167Click },
         { "MenuItem127", &ObjectActions::MenuItem127Click },
         { "MenuItem151", &ObjectActions::MenuItem151Click },
         { "MenuItem166", &ObjectActions::MenuItem166Click },
@@ -535,6 +538,21 @@ void TfrmInicial::wireObjectActions()
             connect(item, &QAction::triggered, objectActions, wiring.handler);
         }
     }
+}
+
+void TfrmInicial::fitSidePanel()
+{
+    // The tool bar's hint is kept from its last layout: new captions count only after this.
+    if (QLayout *bar = pgBancosEsquemasConexoes->ToolBar20->layout())
+        bar->invalidate();
+    const int wanted = pgBancosEsquemasConexoes->sizeHint().width();
+    const QList<int> sizes = DivisorBancos->sizes();
+    if (sizes.size() != 2 || sizes.at(0) >= wanted)
+        return;
+    // The pages give up what the panel takes; before the first show they start at their
+    // designed width.
+    const int pages = sizes.at(0) + sizes.at(1) > wanted ? sizes.at(0) + sizes.at(1) - wanted : 756;
+    DivisorBancos->setSizes({ wanted, pages });
 }
 
 void TfrmInicial::wireConnectionsPanel()
@@ -584,6 +602,7 @@ void TfrmInicial::wireConnectionsPanel()
         panel, &ConnectionsPanel::databaseChanging, AbaDados, &TAbaDados::resetForDatabaseChange);
     connect(panel, &ConnectionsPanel::connecting, this, [this] { btConDesc->setEnabled(false); });
     connect(panel, &ConnectionsPanel::serverShown, this, &TfrmInicial::showServerPages);
+    connect(panel, &ConnectionsPanel::serverShown, this, &TfrmInicial::fitSidePanel);
     connect(panel, &ConnectionsPanel::listsLoaded, AbaDados, &TAbaDados::resetForLoadedLists);
     connect(panel, &ConnectionsPanel::connected, this, &TfrmInicial::showConnected);
     connect(

@@ -199,6 +199,8 @@ public:
     // and disconnect code; the splitter between it and the pages.
     ConnectionsPanel *pgBancosEsquemasConexoes = nullptr;
     QSplitter *DivisorBancos = nullptr;
+    // Widens the side panel to show its captions whole in the language now chosen.
+    void fitSidePanel();
 
     // The saved connections the connections grid shows (same rows and order as
     // dm->tbHosts).

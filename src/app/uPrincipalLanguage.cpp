@@ -134,6 +134,7 @@ void TraduzInterface(TfrmInicial *window)
     applyMonthAndDayNames(formatSettings());
     applyMainWindowTexts(window);
     QCoreApplication::processEvents();
+    window->fitSidePanel();
     // The reduced tool bar takes its new captions as hints; the large buttons re-size to
     // their captions through the layout.
     if (window->MenuItem34->isChecked())

@@ -292,10 +292,14 @@ void TableStructurePanel::AtualizaDDLTabela()
 
 void TableStructurePanel::ConfGridsTabela()
 {
+    // The nulls column shows as a check box where the engine's column list gives YES/NO.
+    if (TipoBanco == mysqlFamily || TipoBanco == QLatin1String("postgresql"))
+        GridCamposTabela->setCheckBoxField(
+            QStringLiteral("aceita_nulo"), QStringLiteral("YES"), QStringLiteral("NO"));
+    else
+        GridCamposTabela->clearCheckBoxField(QStringLiteral("aceita_nulo"));
     if (TipoBanco != mysqlFamily)
         return;
-    GridCamposTabela->setCheckBoxField(
-        QStringLiteral("aceita_nulo"), QStringLiteral("YES"), QStringLiteral("NO"));
     const std::pair<DataGrid *, MemDataset *> pairs[] = {
         { GridCamposTabela, mCampos.get() },
         { GridChaves, mChaves.get() },

@@ -151,7 +151,11 @@ ConnectionsPanel::~ConnectionsPanel()
 
 QSize ConnectionsPanel::sizeHint() const
 {
-    return { 250, QTabWidget::sizeHint().height() };
+    // Wide enough for the database tool bar's captions whole, in any language.
+    // The bar's hint counts every button, those behind its overflow arrow too.
+    const int bar = ToolBar20->sizeHint().width();
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 4;
+    return { qMax(250, bar + frame), QTabWidget::sizeHint().height() };
 }
 
 void ConnectionsPanel::buildServerTab()

@@ -46,7 +46,8 @@ constexpr PictureSource sources[] = {
     { Picture::Columns, "text-x-generic", false },
     { Picture::Index, "view-sort-ascending", false },
     { Picture::UniqueIndex, "starred", false },
-    { Picture::Refresh, "view-refresh", false },
+    // The theme's arrows are grey, like a disabled picture: ours is green.
+    { Picture::Refresh, nullptr, false },
     { Picture::Validator, "emblem-default", false },
     { Picture::User, "avatar-default", false },
     { Picture::WebSite, "web-browser", false },

@@ -481,14 +481,10 @@ void ObjectActions::comment(SchemaObject object)
         return;
     const QString name = text(list, what.nameColumn);
     const QString routineKind = object == SchemaObject::Routine ? text(list, u"tipo") : QString();
-    QString comment;
-    {
-        TfMemoEditorDBGrid editor;
-        editor.Texto = text(list, u"comentario");
-        if (Dialogs::execDialog(editor) != QDialog::Accepted)
-            return;
-        comment = editor.Texto;
-    }
+    const std::optional<QString> edited = editedComment(list);
+    if (!edited)
+        return;
+    const QString &comment = *edited;
     try {
         WaitCursor wait;
         renewLostSession();
@@ -508,6 +504,46 @@ void ObjectActions::comment(SchemaObject object)
     } catch (const SqlError &error) {
         Dialogs::messageBoxText(error.message(), QString(), QMessageBox::Critical);
     }
+    page.refreshButton->click();
+}
+
+std::optional<QString> ObjectActions::editedComment(const MemDataset &list)
+{
+    TfMemoEditorDBGrid editor;
+    editor.Texto = list.fieldIndex(u"comentario") >= 0 ? text(list, u"comentario") : QString();
+    if (Dialogs::execDialog(editor) != QDialog::Accepted)
+        return std::nullopt;
+    return editor.Texto;
+}
+
+void ObjectActions::MenuItem128Click()
+{
+    ObjectListPage &page = *m_lists.viewsPage;
+    const MemDataset &list = *page.list;
+    if (!hasRows(list))
+        return;
+    const std::optional<QString> comment = editedComment(list);
+    if (!comment)
+        return;
+    if (TipoBanco == u"firebird" && Conexao) {
+        try {
+            WaitCursor wait;
+            renewLostSession();
+            Conexao->executeDirect(
+                firebirdViewCommentStatement(text(list, u"nome_tabela"), *comment));
+        } catch (const SqlError &error) {
+            Dialogs::messageBoxText(error.message(), QString(), QMessageBox::Critical);
+        }
+    }
+    page.refreshButton->click();
+}
+
+// No engine family stores a comment on a trigger: the editor shows it, nothing is sent.
+void ObjectActions::MenuItem167Click()
+{
+    ObjectListPage &page = *m_lists.triggersPage;
+    if (!hasRows(*page.list) || !editedComment(*page.list))
+        return;
     page.refreshButton->click();
 }
 
@@ -538,6 +574,10 @@ void ObjectActions::rename(SchemaObject object, QStringView titleKey)
     const MemDataset &list = *page.list;
     if (!hasRows(list))
         return;
+    if (object == SchemaObject::Trigger && TipoBanco == u"sqlite") {
+        renameSqliteTrigger(titleKey);
+        return;
+    }
     if (TipoBanco != mysqlFamily) {
         if (object != SchemaObject::View)
             page.refreshButton->click();
@@ -676,4 +716,46 @@ void ObjectActions::recreateUnderNewName(
         }
         Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
     }
+}
+
+void ObjectActions::renameSqliteTrigger(QStringView titleKey)
+{
+    ObjectListPage &page = *m_lists.triggersPage;
+    const MemDataset &list = *page.list;
+    const QString oldName = text(list, u"nome");
+    const std::optional<QString> typed
+        = Dialogs::inputText(textOf(titleKey) + u' ' + oldName, textOf(u"novo_nome"), oldName);
+    if (!typed || typed->trimmed().isEmpty() || *typed == oldName)
+        return;
+    page.nameAfterReload = *typed;
+    const auto forget = qScopeGuard([&page] { page.nameAfterReload.clear(); });
+    const QString family = QStringLiteral("sqlite");
+    // The list's row carries the trigger's statement; the catalogue has it otherwise.
+    QString create = list.fieldIndex(u"sql") >= 0 ? text(list, u"sql") : QString();
+    if (create.trimmed().isEmpty() && Conexao) {
+        try {
+            create
+                = Conexao
+                      ->query(u"SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = "_qs
+                          + quoteLiteral(oldName, family))
+                      .rows.value(0)
+                      .value(0)
+                      .toString();
+        } catch (const SqlError &error) {
+            Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
+            return;
+        }
+    }
+    const QString renamed = sqliteTriggerRenameCreate(create, *typed);
+    if (renamed.isEmpty()) {
+        Dialogs::messageBox(u"renomear_sem_definicao", u"erro", QMessageBox::Critical,
+            QMessageBox::Ok, { oldName });
+        page.refreshButton->click();
+        return;
+    }
+    // The copy comes first, and both statements make one transaction: a refused copy leaves
+    // the original as it was.
+    ExecutaSQLStatements(
+        { renamed, u"DROP TRIGGER "_qs + quoteIdentifier(oldName, family) }, true, true);
+    page.refreshButton->click();
 }

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+class MemDataset;
 class ObjectListPage;
 class ObjectListPages;
 
@@ -82,6 +84,11 @@ public:
     // statement the server refuses shows its message.
     void MenuItem152Click();
     void MenuItem185Click();
+    // Comment of a view or a trigger: the current comment in the long-text editor; after OK
+    // a Firebird view's comment is set on the server (no other engine family stores one), and
+    // the list is refreshed. A statement the server refuses shows its message.
+    void MenuItem128Click();
+    void MenuItem167Click();
 
     // Rename ("mysql" only): asks the new name (taken as typed; a blank one or the old one
     // changes nothing). A view or an event is renamed in one statement on the server. A
@@ -89,7 +96,9 @@ public:
     // name from its full definition (with its own sql_mode) and only then is the old one
     // dropped; a routine's grants are given again on the new name. When a step fails the
     // copy made so far is dropped, the original stays, and the server's message is shown.
-    // The views are refreshed after a rename, the others in any case.
+    // The views are refreshed after a rename, the others in any case. A SQLite trigger is
+    // created again from its statement under the new name, then the old one dropped, in one
+    // transaction; the other families rename nothing.
     void MenuItem127Click();
     void MenuItem151Click();
     void MenuItem166Click();
@@ -98,6 +107,9 @@ public:
 private:
     void rename(SchemaObject object, QStringView titleKey);
     void recreateUnderNewName(SchemaObject object, const QString &oldName, const QString &newName);
+    void renameSqliteTrigger(QStringView titleKey);
+    // The long-text editor over the list's current comment; nothing when it was cancelled.
+    static std::optional<QString> editedComment(const MemDataset &list);
     void comment(SchemaObject object);
     enum class Script { Create, Drop, Select };
     enum class Target { Page, Clipboard };

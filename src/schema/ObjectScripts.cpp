@@ -355,3 +355,30 @@ QString routineGrantStatement(const QString &routineKind, const QString &name,
         + quoteQualifiedName(database, name) + u" TO "_qs + account
         + (grantOption ? u" WITH GRANT OPTION"_qs : QString());
 }
+
+QString firebirdViewCommentStatement(const QString &view, const QString &comment)
+{
+    const QString family = QStringLiteral("firebird");
+    return QStringLiteral("COMMENT ON VIEW ") + quoteIdentifier(view, family)
+        + QStringLiteral(" IS ") + quoteLiteral(comment, family);
+}
+
+QString sqliteTriggerRenameCreate(const QString &create, const QString &newName)
+{
+    // A name as SQLite takes it: in double quotes, brackets, backticks or single quotes, or
+    // bare.
+    static const QString name = QStringLiteral(
+        "(?:\"(?:[^\"]|\"\")*\"|\\[[^\\]]*\\]|`(?:[^`]|``)*`|'(?:[^']|'')*'|[^\\s.\"'`\\[(]+)");
+    static const QRegularExpression head(
+        QStringLiteral("^\\s*CREATE\\s+(?:TEMP\\s+|TEMPORARY\\s+)?TRIGGER\\s+"
+                       "(?:IF\\s+NOT\\s+EXISTS\\s+)?(?:%1\\s*\\.\\s*)?(%1)")
+            .arg(name),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = head.match(create);
+    if (!match.hasMatch())
+        return {};
+    QString renamed = create;
+    renamed.replace(match.capturedStart(1), match.capturedLength(1),
+        quoteIdentifier(newName, QStringLiteral("sqlite")));
+    return renamed;
+}

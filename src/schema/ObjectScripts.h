@@ -127,3 +127,13 @@ QString triggerRenameCreate(const QString &definition, const QString &oldName,
 // quoted. Empty when the row holds no privilege.
 QString routineGrantStatement(const QString &routineKind, const QString &name,
     const QString &database, const QString &account, const QString &procPriv);
+
+// The statement that sets a Firebird view's comment: COMMENT ON VIEW with the name in the
+// engine's quotes (the catalogue's own spelling) and the comment as a literal.
+QString firebirdViewCommentStatement(const QString &view, const QString &comment);
+
+// The CREATE that re-creates a SQLite trigger under a new name: its statement as the
+// catalogue keeps it (sqlite_master.sql), with the name after TRIGGER (and after IF NOT
+// EXISTS, and a schema) replaced by newName in the engine's quotes; the rest as it was. Empty
+// when the statement's head cannot be read that way.
+QString sqliteTriggerRenameCreate(const QString &create, const QString &newName);

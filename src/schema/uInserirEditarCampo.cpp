@@ -38,7 +38,9 @@ TfInserirEditarCampo::TfInserirEditarCampo(QWidget *parent)
 {
     setObjectName(QStringLiteral("fInserirEditarCampo"));
     buildMySqlTab();
+    buildPostgresTab();
     buildFirebirdTab();
+    buildSqliteTab();
     const QSignalBlocker quiet(PageControl1);
     PageControl1->setCurrentIndex(0);
     resize(620, 520);
@@ -140,13 +142,35 @@ void TfInserirEditarCampo::applyTexts()
 void TfInserirEditarCampo::FormShow()
 {
     applyTexts();
-    if (TipoBanco == u"firebird") {
-        CarregaCampoFirebird();
-        return;
-    }
-    removeDefinitionTab(TabSheet4);
-    if (TipoBanco == u"mysql")
+    // Only the engine's own tab stays beside the script tab.
+    QWidget *kept = TabSheet1;
+    if (TipoBanco == u"sqlite")
+        kept = TabSheet3;
+    else if (TipoBanco == u"postgresql")
+        kept = TabSheet2;
+    else if (TipoBanco == u"firebird")
+        kept = TabSheet4;
+    for (QWidget *tab : { TabSheet1, TabSheet2, TabSheet4, TabSheet3 })
+        if (tab != kept)
+            removeDefinitionTab(tab);
+    if (TipoBanco == u"sqlite")
+        CarregaCampoSQLite();
+    else if (TipoBanco == u"postgresql")
+        CarregaCampoPostgreSQL();
+    else if (TipoBanco == u"mysql")
         CarregaCampoMySQL();
+    else if (TipoBanco == u"firebird")
+        CarregaCampoFirebird();
+}
+
+QString TfInserirEditarCampo::proposedColumnName(const QStringList &columns)
+{
+    QString name = QStringLiteral("new_field");
+    if (columns.join(u',').contains(name))
+        name += u'_'
+            + QString::number(QDateTime::currentMSecsSinceEpoch() / 86400000.0 + 25569.0, 'f', 10)
+                  .remove(u'.');
+    return name;
 }
 
 void TfInserirEditarCampo::CarregaCampoMySQL()
@@ -219,13 +243,7 @@ void TfInserirEditarCampo::CarregaCampoMySQL()
         showOrAdd(cbMyTipo, QStringLiteral("int"));
         cbMyPosicao->setCurrentIndex(cbMyPosicao->count() - 1);
         (cbMyPosicao->count() > 0 ? rbMyDepois : rbMyInicio)->setChecked(true);
-        QString name = QStringLiteral("new_field");
-        if (names.join(u',').contains(name))
-            name += u'_'
-                + QString::number(
-                    QDateTime::currentMSecsSinceEpoch() / 86400000.0 + 25569.0, 'f', 10)
-                      .remove(u'.');
-        edMyNome->setText(name);
+        edMyNome->setText(proposedColumnName(names));
         cbMyTipoChange();
     }
 }

@@ -77,6 +77,43 @@ public:
     QCheckBox *cbMyOnUpdate = nullptr;
     QPlainTextEdit *edMyComentario = nullptr;
 
+    // The PostgreSQL tab: loads the column (edit) or proposes one and keeps the controls
+    // consistent with the type; the statement is not generated for this engine.
+    void CarregaCampoPostgreSQL();
+    void cbPgTipoChange();
+
+    QWidget *TabSheet2 = nullptr;
+    QLineEdit *edPgNome = nullptr;
+    QComboBox *cbPgTipo = nullptr;
+    QLabel *pgSizeLabel = nullptr;
+    QLineEdit *edPgTamanho = nullptr;
+    QLabel *pgDecimalsLabel = nullptr;
+    QLineEdit *edPgDecimal = nullptr;
+    QLabel *pgCollationLabel = nullptr;
+    QComboBox *cbPgColacao = nullptr;
+    QComboBox *edPgValorPadrao = nullptr;
+    QCheckBox *cbPgAceitaNulo = nullptr;
+    QSpinBox *edPgMatriz = nullptr; // array dimensions
+    QPlainTextEdit *edPgComentario = nullptr;
+
+    // The SQLite tab, the same way.
+    void CarregaCampoSQLite();
+    void cbSqTipoChange();
+
+    QWidget *TabSheet3 = nullptr;
+    QLineEdit *edSqNome = nullptr;
+    QComboBox *cbSqTipo = nullptr;
+    QLabel *sqSizeLabel = nullptr;
+    QLineEdit *edSqTamanho = nullptr;
+    QLabel *sqDecimalsLabel = nullptr;
+    QLineEdit *edSqDecimal = nullptr;
+    QLabel *sqCollationLabel = nullptr;
+    QComboBox *cbSqColacao = nullptr;
+    QComboBox *cbSqValorPadrao = nullptr;
+    QCheckBox *cbSqNaoNulo = nullptr;
+    QCheckBox *cbSqChavePrimaria = nullptr;
+    QGroupBox *GroupBox5 = nullptr; // hint on redefining the primary key
+
     // The Firebird tab: a column of a basic type, of a domain, or computed.
     void CarregaCampoFirebird();
     FirebirdColumnForm firebirdForm() const;
@@ -204,7 +241,12 @@ private:
     };
 
     void buildMySqlTab();
+    void buildPostgresTab();
     void buildFirebirdTab();
+    void buildSqliteTab();
+    // A new column's proposed name: "new_field", or with the date and time behind it when the
+    // table's column names hold that text anywhere.
+    static QString proposedColumnName(const QStringList &columns);
     // names: the tab, the check box, the page control, the two radio buttons, the name, the
     // initial value, the existing generator, the trigger box and name, the procedure box and
     // name.

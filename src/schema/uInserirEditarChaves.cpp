@@ -154,10 +154,11 @@ TfInserirEditarChave::TfInserirEditarChave(QWidget *parent)
     layout->addWidget(Label18, 1, 2);
     layout->addWidget(cbAlgoritmoOrdem, 1, 3);
     edNomeIndice = named(new QLineEdit(TabSheet1), "edNomeIndice");
-    layout->addWidget(edNomeIndice, 2, 1, 1, 3);
+    // Shown only where cbTipo is not (Firebird), in its place.
+    layout->addWidget(edNomeIndice, 1, 1);
     cbUnico = named(new QCheckBox(TabSheet1), "cbUnico");
     cbChavePrimaria = named(new QCheckBox(TabSheet1), "cbChavePrimaria");
-    cbClustered = named(new QCheckBox(TabSheet1), "cbClustered");
+    cbClustered = named(new QCheckBox(QStringLiteral("Clustered"), TabSheet1), "cbClustered");
     layout->addWidget(cbUnico, 3, 1);
     layout->addWidget(cbChavePrimaria, 3, 2);
     layout->addWidget(cbClustered, 3, 3);
@@ -246,8 +247,67 @@ void TfInserirEditarChave::applyTexts()
 void TfInserirEditarChave::FormShow()
 {
     applyTexts();
-    if (TipoBanco == u"mysql")
+    if (TipoBanco == u"sqlite")
+        CarregaChaveSQLite();
+    else if (TipoBanco == u"postgresql")
+        CarregaChavePostgreSQL();
+    else if (TipoBanco == u"mysql")
         CarregaChaveMySQL();
+    else if (TipoBanco == u"firebird")
+        CarregaChaveFirebird();
+}
+
+void TfInserirEditarChave::CarregaChavePostgreSQL()
+{
+    for (QWidget *shown : std::initializer_list<QWidget *> { cbClustered, cbUnico, cbChavePrimaria,
+             Label18, cbAlgoritmoOrdem, Label2, edComentario })
+        shown->setVisible(true);
+    if (Modo != u'E') {
+        edNome->setText(proposedKeyName(QStringLiteral("new_key_")));
+        edNome->setFocus();
+        return;
+    }
+    const auto isTrue = [this](const char *entry) {
+        return ValoresOriginais.value(QString::fromLatin1(entry))
+                   .compare(u"true", Qt::CaseInsensitive)
+            == 0;
+    };
+    edNome->setText(ValoresOriginais.value(QStringLiteral("nome")));
+    {
+        const QSignalBlocker quiet(cbAlgoritmoOrdem);
+        cbAlgoritmoOrdem->clear();
+        cbAlgoritmoOrdem->addItems({ QString(), QStringLiteral("btree"), QStringLiteral("hash"),
+            QStringLiteral("gist"), QStringLiteral("gin"), QStringLiteral("spgist") });
+    }
+    showOrAdd(cbAlgoritmoOrdem, ValoresOriginais.value(QStringLiteral("algoritmo")));
+    cbChavePrimaria->setChecked(isTrue("pri"));
+    cbUnico->setChecked(isTrue("indice_unico"));
+    cbClustered->setChecked(isTrue("clustered"));
+    edComentario->setPlainText(ValoresOriginais.value(QStringLiteral("comentario")));
+    if (edNome->isEnabled())
+        edNome->setFocus();
+}
+
+void TfInserirEditarChave::CarregaChaveFirebird()
+{
+    // Firebird names the constraint and its index apart, and orders the whole index.
+    Label1->setText(QStringLiteral("Nome da Chave (Restrição):"));
+    Label34->setText(QStringLiteral("Nome do Índice"));
+    Label18->setText(QStringLiteral("Ordenação"));
+    {
+        const QSignalBlocker quiet(cbAlgoritmoOrdem);
+        cbAlgoritmoOrdem->clear();
+        cbAlgoritmoOrdem->addItems({ QStringLiteral("Ascendente"), QStringLiteral("Descendente") });
+        cbAlgoritmoOrdem->setCurrentIndex(0);
+    }
+    for (QWidget *shown :
+        std::initializer_list<QWidget *> { Label34, edNomeIndice, Label18, cbAlgoritmoOrdem })
+        shown->setVisible(true);
+}
+
+void TfInserirEditarChave::CarregaChaveSQLite()
+{
+    cbUnico->setVisible(true);
 }
 
 void TfInserirEditarChave::CarregaChaveMySQL()

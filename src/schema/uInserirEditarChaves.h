@@ -45,6 +45,10 @@ public:
     // Applies the texts and loads the form for the engine. Server errors pass on.
     void FormShow();
     void CarregaChaveMySQL();
+    // The other engines' loaders show their own controls; their statement is not generated.
+    void CarregaChavePostgreSQL();
+    void CarregaChaveFirebird();
+    void CarregaChaveSQLite();
 
     // Row commands: move the current row up or down, tick or untick every row.
     void SpeedButton11Click();

@@ -2,6 +2,7 @@
 #include "app/MainWindowTexts.h"
 #include "core/uDados.h"
 #include "app/uPrincipal.h"
+#include "connections/ConnectionsPanel.h"
 
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
@@ -41,6 +43,8 @@ private slots:
     void invalidCurrencyNumberIsNotStored_data();
     void invalidCurrencyNumberIsNotStored();
     void missingLanguageFileStillSavesTheChoice();
+    void sidePanelShowsItsButtonsWhole_data();
+    void sidePanelShowsItsButtonsWhole();
 
 private:
     void start();
@@ -289,6 +293,42 @@ void TestLanguageSwitch::missingLanguageFileStillSavesTheChoice()
     QVERIFY(!m_window->mJapones->isChecked());
     QCOMPARE(textOf("arquivo"), u"File"_qs);
     QCOMPARE(savedValue(u"idioma_atual"_qs), u"japones"_qs);
+}
+
+void TestLanguageSwitch::sidePanelShowsItsButtonsWhole_data()
+{
+    QTest::addColumn<QString>("item");
+    for (const Language &language : languages())
+        QTest::newRow(language.savedName) << QString::fromLatin1(language.menuItem);
+}
+
+// The databases' tool bar in the side panel shows both its buttons with their captions,
+// none pushed behind the tool bar's overflow arrow, in every language.
+void TestLanguageSwitch::sidePanelShowsItsButtonsWhole()
+{
+    REQUIRE_TEST_SERVER();
+    QFETCH(QString, item);
+    m_program.prepareSettingsFile();
+    m_program.saveConnection(
+        ProgramFixture::testServerConnection(TestServer::password(), TestServer::database()));
+    ProgramFixture::startProgram(m_window);
+    // The window's own size (the test screen is smaller).
+    m_window->resize(1100, 720);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    DialogSeamTesting::queueButton(QMessageBox::No);
+    m_window->findChild<QAction *>(item)->trigger();
+    ProgramFixture::doubleClickSavedConnection(*m_window);
+    QCOMPARE(Conectado, u"sim"_qs);
+
+    ConnectionsPanel *panel = m_window->pgBancosEsquemasConexoes;
+    auto *bar = panel->findChild<QToolBar *>(u"ToolBar20"_qs);
+    for (QToolButton *button : { panel->btAtualizaBancos, panel->btExcluirBancos }) {
+        QTRY_VERIFY2(button->isVisible(), qPrintable(button->text()));
+        QVERIFY2(button->geometry().right() < bar->contentsRect().right() + 1,
+            qPrintable(button->text()));
+    }
+    QCOMPARE(m_window->DivisorBancos->sizes().value(0) >= panel->sizeHint().width(), true);
+    ProgramFixture::closeProgram(m_window);
 }
 
 QTEST_MAIN(TestLanguageSwitch)

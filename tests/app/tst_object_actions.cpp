@@ -252,6 +252,7 @@ private slots:
     void commentIsSetInPlace();
     void renameHappensInOneStep_data();
     void renameHappensInOneStep();
+    void viewAndTriggerCommentsStoreNothingHere();
     void renameWithoutANewNameDoesNothing_data();
     void renameWithoutANewNameDoesNothing();
     void renameRecreatesRoutinesAndTriggers_data();
@@ -1156,6 +1157,37 @@ void TestObjectActions::renameHappensInOneStep()
     // The list stays on the renamed object, wherever its new name sorts.
     QCOMPARE(list(object)->recNo(), rowOf(object, newName));
     QVERIFY(exists(SchemaObject::View, other, oddView));
+}
+
+// MariaDB/MySQL keeps no comment on a view or a trigger: their comment items show the
+// editor and leave the objects as they were.
+void TestObjectActions::viewAndTriggerCommentsStoreNothingHere()
+{
+    const auto definitions = [this] {
+        const auto connection = server();
+        return connection->query(u"SHOW CREATE VIEW "_qs + quoteIdentifier(oddView))
+                   .rows.value(0)
+                   .value(1)
+                   .toString()
+            + connection->query(u"SHOW CREATE TRIGGER "_qs + quoteIdentifier(oddTrigger))
+                  .rows.value(0)
+                  .value(2)
+                  .toString();
+    };
+    const QString before = definitions();
+    makeCurrent(SchemaObject::View, oddView);
+    makeCurrent(SchemaObject::Trigger, oddTrigger);
+    for (const char *item : { "MenuItem128", "MenuItem167" }) {
+        DialogSeamTesting::clearShown();
+        DialogSeamTesting::queueExec([](QDialog &dialog) {
+            dialog.findChild<QPlainTextEdit *>(u"CampoMemo"_qs)->setPlainText(u"typed"_qs);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(u"btSalvar"_qs), Qt::LeftButton);
+        });
+        m_window->findChild<QAction *>(QString::fromLatin1(item))->trigger();
+        QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+        QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    }
+    QCOMPARE(definitions(), before);
 }
 
 void TestObjectActions::renameWithoutANewNameDoesNothing_data()

@@ -90,12 +90,12 @@ const QStringList actingItems { "MenuItem39", "MenuItem237", "MenuItem238", "Men
     "MenuItem139", "MenuItem140", "MenuItem142", "MenuItem155", "MenuItem156", "MenuItem160",
     "MenuItem161", "MenuItem170", "MenuItem171", "MenuItem173", "MenuItem174", "MenuItem188",
     "MenuItem189", "MenuItem191", "MenuItem192", "MenuItem147", "MenuItem200", "MenuItem202",
-    "MenuItem152", "MenuItem185", "MenuItem127", "MenuItem184", "MenuItem52", "MenuItem248",
-    "MenuItem151", "MenuItem166", "MenuItem43", "MenuItem251", "MenuItem272", "MenuItem278",
-    "MenuItem53", "MenuItem56", "MenuItem58", "MenuItem59", "MenuItem60", "MenuItem61",
-    "MenuItem54", "MenuItem63", "MenuItem65", "MenuItem66", "MenuItem67", "MenuItem68",
-    "MenuItem242", "MenuItem243", "MenuItem245", "MenuItem246", "MenuItem247",
-    "NovoGatilhoTabela" };
+    "MenuItem152", "MenuItem185", "MenuItem128", "MenuItem167", "MenuItem127", "MenuItem184",
+    "MenuItem52", "MenuItem248", "MenuItem151", "MenuItem166", "MenuItem43", "MenuItem251",
+    "MenuItem272", "MenuItem278", "MenuItem53", "MenuItem56", "MenuItem58", "MenuItem59",
+    "MenuItem60", "MenuItem61", "MenuItem54", "MenuItem63", "MenuItem65", "MenuItem66",
+    "MenuItem67", "MenuItem68", "MenuItem242", "MenuItem243", "MenuItem245", "MenuItem246",
+    "MenuItem247", "NovoGatilhoTabela" };
 
 const QString fixtureDatabase = QStringLiteral("vexa_list_menus");
 

@@ -13,6 +13,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "support/ObjectListsDatabase.h"
+#include "support/TestColumns.h"
 #include "support/TestServer.h"
 
 #include <QAction>
@@ -73,6 +74,8 @@ private slots:
     void popupRefreshReadsTheStructureAgain();
     void definitionPageSetsTheSharedDialect_data();
     void definitionPageSetsTheSharedDialect();
+    void nullsColumnIsACheckBoxWhereTheEngineSaysYesOrNo_data();
+    void nullsColumnIsACheckBoxWhereTheEngineSaysYesOrNo();
     void savingWritesTheTextWithCrLf();
     void failedSaveShowsTheBoxAndKeepsTheFolder();
 
@@ -408,6 +411,41 @@ void TestStructurePanels::failedSaveShowsTheBoxAndKeepsTheFolder()
     QCOMPARE(shown[3].folder, m_folder.path());
     QCOMPARE(shown[3].defaultName, QStringLiteral("bad.sql"));
     QVERIFY(!pane->text().isEmpty());
+}
+
+void TestStructurePanels::nullsColumnIsACheckBoxWhereTheEngineSaysYesOrNo_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("checkBox");
+    QTest::newRow("postgresql") << "postgresql" << true;
+    QTest::newRow("sqlite") << "sqlite" << false;
+    QTest::newRow("firebird") << "firebird" << false;
+    QTest::newRow("mysql") << "mysql" << true;
+}
+
+// The column list's nulls column reads YES/NO under MariaDB/MySQL and PostgreSQL, where it
+// shows as a check box; the other engines' lists carry no such column.
+void TestStructurePanels::nullsColumnIsACheckBoxWhereTheEngineSaysYesOrNo()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, checkBox);
+    TableStructurePanel *panel = m_lists->pgcPropTabela;
+    panel->GridCamposTabela->setDataset(panel->mCampos.get());
+    // As a first connection finds it: no engine has set the column up yet.
+    panel->GridCamposTabela->clearCheckBoxField(u"aceita_nulo"_qs);
+    panel->mCampos->copyFrom(
+        { testColumn("nome_campo", FieldType::String), testColumn("tipo_campo", FieldType::String),
+            testColumn("aceita_nulo", FieldType::String) },
+        { Row { u"a"_qs, u"int4"_qs, u"YES"_qs }, Row { u"b"_qs, u"text"_qs, u"NO"_qs } });
+    TipoBanco = family;
+    panel->ConfGridsTabela();
+    TipoBanco = QStringLiteral("mysql");
+    const std::optional<DataGrid::CheckBoxValues> shown
+        = panel->GridCamposTabela->checkBoxColumn(2);
+    panel->mCampos->clear();
+    QCOMPARE(shown.has_value(), checkBox);
+    if (checkBox)
+        QCOMPARE(shown->checked, QVariant(u"YES"_qs));
 }
 
 QTEST_MAIN(TestStructurePanels)

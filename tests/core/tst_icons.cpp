@@ -28,6 +28,8 @@ private slots:
     void drawnPicturesAreVisibleAndDistinct();
     void everySizeHasAPicture();
     void disabledPicturesLookDisabled();
+    void enabledPicturesShowColour_data();
+    void enabledPicturesShowColour();
 };
 
 void TestIcons::drawnPicturesAreVisibleAndDistinct_data()
@@ -86,6 +88,32 @@ void TestIcons::disabledPicturesLookDisabled()
             }
             QVERIFY2(disabledAlpha * 2 < normalAlpha, qPrintable(QString::number(int(picture))));
         }
+    }
+}
+
+void TestIcons::enabledPicturesShowColour_data()
+{
+    QTest::addColumn<Icons::Picture>("picture");
+    QTest::newRow("refresh") << Icons::Picture::Refresh;
+    QTest::newRow("clear filter") << Icons::Picture::ClearFilter;
+}
+
+// Beside a disabled picture (faint and grey) an enabled one must not look the same: these
+// stand on buttons that are often enabled and alone, where grey reads as disabled.
+void TestIcons::enabledPicturesShowColour()
+{
+    QFETCH(Icons::Picture, picture);
+    const QIcon icon = Icons::icon(picture);
+    for (const int size : { 16, 24 }) {
+        const QImage normal = icon.pixmap(size, size, QIcon::Normal).toImage();
+        int coloured = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const QColor shown = normal.pixelColor(x, y);
+                coloured += shown.alpha() > 128 && shown.hsvSaturation() > 96 ? 1 : 0;
+            }
+        }
+        QVERIFY2(coloured >= size, qPrintable(QString::number(coloured)));
     }
 }
 

@@ -94,6 +94,7 @@ private slots:
     void selectionReadsWithoutFocus();
     void fittingNeverCutsANumber_data();
     void fittingNeverCutsANumber();
+    void sortArrowCutsNoTitle();
     void aRefusedValueKeepsItsEditorAndTheNextValueIsKept_data();
     void aRefusedValueKeepsItsEditorAndTheNextValueIsKept();
     void aFailedMoveLeavesTheGridUsable_data();
@@ -678,6 +679,37 @@ void TestGrid::aFailedMoveLeavesTheGridUsable()
     QCOMPARE(m_dataset->recNo(), 5);
     QCOMPARE(m_dataset->valueAt(1, 1).toString(), QStringLiteral("typed"));
     QCOMPARE(m_failures.size(), 1);
+}
+
+// Columns fitted before the rows were sorted keep room for the sort arrow that shows once
+// they are: the arrow never covers the end of a title (a short column whose title is its
+// widest text).
+void TestGrid::sortArrowCutsNoTitle()
+{
+    MemDataset dataset;
+    dataset.copyFrom({ testColumn("length", FieldType::Integer),
+                         testColumn("a_rather_long_title", FieldType::Integer) },
+        { Row { qlonglong(1), qlonglong(2) }, Row { qlonglong(3), qlonglong(4) } });
+    DataGrid grid;
+    grid.resize(700, 200);
+    grid.setDataset(&dataset);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QHeaderView *titles = grid.horizontalHeader();
+    titles->setSortIndicatorShown(false);
+    grid.fitColumnsToContents(0);
+    const QList<int> fitted { grid.columnWidth(0), grid.columnWidth(1) };
+
+    // What the style asks for each title with its arrow shown.
+    titles->setSortIndicator(0, Qt::AscendingOrder);
+    titles->setSortIndicatorShown(true);
+    grid.fitColumnsToContents(0);
+    for (int column = 0; column < 2; ++column)
+        QVERIFY2(fitted.at(column) >= grid.columnWidth(column),
+            qPrintable(QStringLiteral("column %1: %2 < %3")
+                           .arg(column)
+                           .arg(fitted.at(column))
+                           .arg(grid.columnWidth(column))));
 }
 
 QTEST_MAIN(TestGrid)

@@ -5,6 +5,7 @@
 #include "platform/db/Dataset.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QMetaProperty>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
@@ -12,10 +13,39 @@
 #include <exception>
 #include <set>
 
+namespace {
+
+// Column titles sized with room for the sort arrow whether it shows yet or not: the arrow
+// that appears once the rows are sorted would otherwise cover the end of a title that the
+// columns were fitted to.
+class GridHeader : public QHeaderView
+{
+public:
+    explicit GridHeader(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionsClickable(true);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        // The style gives a shown arrow a square of the title's height and one margin.
+        if (!isSortIndicatorShown() && size.isValid())
+            size.rwidth()
+                += size.height() + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        return size;
+    }
+};
+
+} // namespace
+
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent)
     , m_delegate(new DataGridDelegate(this))
 {
+    setHorizontalHeader(new GridHeader(this));
     setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
