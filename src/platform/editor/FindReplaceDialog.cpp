@@ -204,7 +204,8 @@ const char *textPointer(QsciScintilla &editor, long start, long end)
 // follow the editor's changes (its own signals, the change markers) through its modification
 // signal as any edit would, but without the control's accessibility announcements: those
 // convert the whole changed text to UTF-16 and count the characters from the start of the
-// text up to the change, which for a text of megabytes costs more than the change itself.
+// text up to the change, which for a text of megabytes costs more than the change itself. The
+// markers the change tracking sets meanwhile are not announced one by one either.
 long replaceQuietly(QsciScintilla &editor, long start, long end, const char *text, long length)
 {
     const long firstLine = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, start);
@@ -213,7 +214,6 @@ long replaceQuietly(QsciScintilla &editor, long start, long end, const char *tex
     editor.SendScintilla(Base::SCI_SETMODEVENTMASK, 0L);
     editor.SendScintilla(Base::SCI_SETTARGETRANGE, start, end);
     const long newEnd = replaceTarget(editor, text, length);
-    editor.SendScintilla(Base::SCI_SETMODEVENTMASK, mask);
     const long addedLines = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, newEnd) - firstLine;
     const int performed = Base::SC_PERFORMED_USER;
     if (mask & Base::SC_MOD_DELETETEXT) {
@@ -224,6 +224,7 @@ long replaceQuietly(QsciScintilla &editor, long start, long end, const char *tex
         emit editor.SCN_MODIFIED(int(start), Base::SC_MOD_INSERTTEXT | performed, nullptr,
             int(length), int(addedLines), int(firstLine), 0, 0, 0, 0);
     }
+    editor.SendScintilla(Base::SCI_SETMODEVENTMASK, mask);
     return newEnd;
 }
 
@@ -503,6 +504,12 @@ int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray
     bool changed = false;
     std::string step;
     {
+        // A longer text needs a bigger buffer: taken at once for the final length, rather
+        // than grown by the control with room to spare, each growth a copy of the whole text.
+        if (growth > 0) {
+            editor.SendScintilla(Base::SCI_ALLOCATE,
+                static_cast<unsigned long>(length + growth * long(found.size()) + 1));
+        }
         UndoStep undo(editor);
         for (std::size_t first = 0; first < found.size();) {
             const long stepStart = found[first].first;
