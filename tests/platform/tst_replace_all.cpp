@@ -1,5 +1,6 @@
 #include "platform/editor/FindReplaceDialog.h"
 #include "platform/editor/SqlEditor.h"
+#include "platform/editor/SqlHighlighter.h"
 
 #include <QtTest>
 
@@ -64,6 +65,7 @@ private slots:
     void oneUndoRestoresTheText();
     void cancelLeavesTheTextAsItWas_data();
     void cancelLeavesTheTextAsItWas();
+    void repaintRestylesOnlyAStretch();
 };
 
 void TestReplaceAll::findsWhatTheEditorsSearchFinds_data()
@@ -240,6 +242,33 @@ void TestReplaceAll::cancelLeavesTheTextAsItWas()
     int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
     editor.getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
     QCOMPARE(QList<int>({ lineFrom, indexFrom, lineTo, indexTo }), QList<int>({ 2, 4, 2, 8 }));
+}
+
+// A change far above the lines shown leaves the text from it on to be highlighted again: the
+// repaint that follows highlights a stretch of it, and the rest follows while the window is
+// idle, so the window is not held for the whole text.
+void TestReplaceAll::repaintRestylesOnlyAStretch()
+{
+    SqlHighlighter settings;
+    SqlEditor editor;
+    editor.useScriptSettings();
+    editor.setHighlighter(&settings);
+    editor.resize(800, 600);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.loadText(bigScript(8 << 20));
+    const long length = editor.SendScintilla(Base::SCI_GETLENGTH);
+    editor.SendScintilla(Base::SCI_DOCUMENTEND);
+    QTRY_COMPARE(editor.SendScintilla(Base::SCI_GETENDSTYLED), length);
+
+    editor.setCursorPosition(0, 0);
+    QCOMPARE(searchReplace(editor, QStringLiteral("INSERT"), QStringLiteral("insert"),
+                 SearchOption::ReplaceAll | SearchOption::MatchCase),
+        int(editor.lines()) - 1);
+    editor.SendScintilla(Base::SCI_DOCUMENTEND);
+    editor.repaint();
+    QVERIFY(editor.SendScintilla(Base::SCI_GETENDSTYLED) < length / 2);
+    QTRY_COMPARE(editor.SendScintilla(Base::SCI_GETENDSTYLED), length);
 }
 
 QTEST_MAIN(TestReplaceAll)
