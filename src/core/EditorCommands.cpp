@@ -3,6 +3,14 @@
 #include "core/EditorTextCommands.h"
 #include "platform/editor/FindReplaceDialog.h"
 #include "platform/editor/SqlEditor.h"
+#include "platform/ui/TextLookup.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressDialog>
+
+#include <memory>
 
 namespace {
 
@@ -19,6 +27,44 @@ SearchOptions caseAndWordOptions(FindReplaceDialog::Options chosen)
     options.setFlag(SearchOption::WholeWord, chosen.testFlag(FindReplaceDialog::WholeWord));
     return options;
 }
+
+// The window of a Replace all that runs long: shown once it has taken half a second, it keeps
+// the windows repainting and offers Cancel, while no other window takes input.
+class ReplaceAllProgressWindow
+{
+public:
+    explicit ReplaceAllProgressWindow(QWidget *parent)
+        : m_parent(parent)
+    {
+        m_timer.start();
+    }
+
+    bool step(qint64 done, qint64 total)
+    {
+        if (!m_window) {
+            if (m_timer.elapsed() < 500)
+                return true;
+            m_window = std::make_unique<QProgressDialog>(m_parent);
+            m_window->setObjectName(QStringLiteral("replaceAllProgress"));
+            m_window->setWindowTitle(lookupText(u"findrepl_replace_all"));
+            m_window->setCancelButtonText(lookupText(u"cancelar"));
+            m_window->setWindowModality(Qt::ApplicationModal);
+            m_window->setAutoClose(false);
+            m_window->setAutoReset(false);
+            m_window->setMinimumDuration(0);
+            m_window->setRange(0, 1000);
+            m_window->show();
+        }
+        m_window->setValue(int(done * 1000 / qMax<qint64>(1, total)));
+        QCoreApplication::processEvents();
+        return m_window && !m_window->wasCanceled();
+    }
+
+private:
+    QPointer<QWidget> m_parent;
+    QElapsedTimer m_timer;
+    std::unique_ptr<QProgressDialog> m_window;
+};
 
 } // namespace
 
@@ -104,9 +150,12 @@ int replaceFromDialog(SqlEditor &editor, const FindReplaceDialog &dialog, bool r
     const SearchOptions base = caseAndWordOptions(chosen);
     const QString text = dialog.findText();
     const QString replacement = dialog.replaceText();
-    if (replaceAll)
-        return searchReplace(
-            editor, text, replacement, base | directionOptions(chosen) | SearchOption::ReplaceAll);
+    if (replaceAll) {
+        ReplaceAllProgressWindow progress(editor.window());
+        return searchReplace(editor, text, replacement,
+            base | directionOptions(chosen) | SearchOption::ReplaceAll,
+            [&progress](qint64 done, qint64 total) { return progress.step(done, total); });
+    }
     if (!editor.hasSelectedText())
         return 0;
     const int replaced = searchReplace(

@@ -15,6 +15,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -148,6 +151,11 @@ void FindReplaceDialog::updateButtons()
 namespace {
 
 using Base = QsciScintillaBase;
+using Span = std::pair<long, long>;
+
+// Replace all works through a big text in steps of about this many bytes, asking the progress
+// callback between steps, so that a window can repaint and offer to stop.
+constexpr long stepBytes = 1 << 20;
 
 QByteArray editorBytes(const QsciScintilla &editor, const QString &text)
 {
@@ -174,10 +182,50 @@ long targetEnd(QsciScintilla &editor)
     return editor.SendScintilla(Base::SCI_GETTARGETEND);
 }
 
+long replaceTarget(QsciScintilla &editor, const char *text, long length)
+{
+    editor.SendScintilla(Base::SCI_REPLACETARGET, length, text);
+    return targetEnd(editor);
+}
+
 long replaceTarget(QsciScintilla &editor, const QByteArray &replacement)
 {
-    editor.SendScintilla(Base::SCI_REPLACETARGET, replacement.size(), replacement.constData());
-    return targetEnd(editor);
+    return replaceTarget(editor, replacement.constData(), replacement.size());
+}
+
+// The editor's own bytes of [start, end), read in place: valid until the text changes.
+const char *textPointer(QsciScintilla &editor, long start, long end)
+{
+    return reinterpret_cast<const char *>(
+        editor.SendScintilla(Base::SCI_GETRANGEPOINTER, start, end - start));
+}
+
+// Puts [start, end) in place of the text there as replaceTarget does, telling those who
+// follow the editor's changes (its own signals, the change markers) through its modification
+// signal as any edit would, but without the control's accessibility announcements: those
+// convert the whole changed text to UTF-16 and count the characters from the start of the
+// text up to the change, which for a text of megabytes costs more than the change itself. The
+// markers the change tracking sets meanwhile are not announced one by one either.
+long replaceQuietly(QsciScintilla &editor, long start, long end, const char *text, long length)
+{
+    const long firstLine = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, start);
+    const long removedLines = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, end) - firstLine;
+    const long mask = editor.SendScintilla(Base::SCI_GETMODEVENTMASK);
+    editor.SendScintilla(Base::SCI_SETMODEVENTMASK, 0L);
+    editor.SendScintilla(Base::SCI_SETTARGETRANGE, start, end);
+    const long newEnd = replaceTarget(editor, text, length);
+    const long addedLines = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, newEnd) - firstLine;
+    const int performed = Base::SC_PERFORMED_USER;
+    if (mask & Base::SC_MOD_DELETETEXT) {
+        emit editor.SCN_MODIFIED(int(start), Base::SC_MOD_DELETETEXT | performed, nullptr,
+            int(end - start), int(-removedLines), int(firstLine), 0, 0, 0, 0);
+    }
+    if (mask & Base::SC_MOD_INSERTTEXT) {
+        emit editor.SCN_MODIFIED(int(start), Base::SC_MOD_INSERTTEXT | performed, nullptr,
+            int(length), int(addedLines), int(firstLine), 0, 0, 0, 0);
+    }
+    editor.SendScintilla(Base::SCI_SETMODEVENTMASK, mask);
+    return newEnd;
 }
 
 // Undo steps of their own only for what changes the text.
@@ -189,27 +237,180 @@ public:
     {
         m_editor.beginUndoAction();
     }
-    ~UndoStep() { m_editor.endUndoAction(); }
+    ~UndoStep() { close(); }
     UndoStep(const UndoStep &) = delete;
     UndoStep &operator=(const UndoStep &) = delete;
 
+    void close()
+    {
+        if (m_open)
+            m_editor.endUndoAction();
+        m_open = false;
+    }
+
 private:
     QsciScintilla &m_editor;
+    bool m_open = true;
+};
+
+bool isAscii(const char *text, long length)
+{
+    long i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, text + i, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) & 0x80)
+            return false;
+    }
+    return true;
+}
+
+char foldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// Where the search of Replace all stands, for the progress callback: the search takes the
+// first half of the work, the replacing the second.
+class ReplaceAllProgress
+{
+public:
+    ReplaceAllProgress(const ReplaceProgress &callback, long range)
+        : m_callback(callback)
+        , m_total(qMax(1L, range) * 2)
+    {
+    }
+    // False once the callback asked to stop.
+    bool searched(long done) { return report(done); }
+    bool replaced(long done, long of)
+    {
+        return report(
+            m_total / 2 + long(double(done) / double(qMax(1L, of)) * double(m_total / 2)));
+    }
+
+private:
+    bool report(long done)
+    {
+        if (!m_callback || done < m_next)
+            return true;
+        m_next = done + stepBytes;
+        return m_callback(done, m_total);
+    }
+
+    const ReplaceProgress &m_callback;
+    long m_total;
+    long m_next = stepBytes;
 };
 
 // The occurrences from `from` on (going up: before it), in the order of the text, none
-// overlapping another.
-std::vector<std::pair<long, long>> occurrences(
-    QsciScintilla &editor, const QByteArray &needle, long from, bool up, int flags)
+// overlapping another, the same the editor's own search finds one after the other; nullopt
+// when the progress callback asked to stop. The text is read in place where the editor's
+// search would compare its bytes as they are: with the case matched, or with a text all of
+// plain ASCII on both sides, where ignoring case is folding A-Z. Any other text (a case to
+// ignore beyond ASCII, where the editor folds by the Unicode rules) goes through the
+// editor's search, a window of the text at a time.
+std::optional<std::vector<Span>> occurrences(QsciScintilla &editor, const QByteArray &needle,
+    long from, bool up, int flags, ReplaceAllProgress &progress)
 {
-    std::vector<std::pair<long, long>> found;
+    std::vector<Span> found;
     const long length = editor.SendScintilla(Base::SCI_GETLENGTH);
+    const long begin = up ? 0 : from;
+    const long end = up ? from : length;
+    const long size = needle.size();
+    const char *text = textPointer(editor, begin, end);
+    const bool matchCase = flags & Base::SCFIND_MATCHCASE;
+    const bool wholeWord = flags & Base::SCFIND_WHOLEWORD;
+
+    if (matchCase || (isAscii(needle.constData(), size) && isAscii(text, end - begin))) {
+        const char first = matchCase ? needle.at(0) : foldAscii(needle.at(0));
+        const auto matchesAt = [&](long p) {
+            if (matchCase)
+                return std::memcmp(text + p, needle.constData(), size_t(size)) == 0;
+            for (long i = 0; i < size; ++i) {
+                if (foldAscii(text[p + i]) != foldAscii(needle.at(i)))
+                    return false;
+            }
+            return true;
+        };
+        const auto isWord = [&](long p) {
+            return !wholeWord
+                || editor.SendScintilla(Base::SCI_ISRANGEWORD, begin + p, begin + p + size) != 0;
+        };
+        const long last = end - begin - size;
+        if (!up) {
+            long p = 0;
+            while (p <= last) {
+                if (matchCase) {
+                    const void *hit = std::memchr(text + p, first, size_t(last - p + 1));
+                    if (!hit)
+                        break;
+                    p = long(static_cast<const char *>(hit) - text);
+                } else {
+                    while (p <= last && foldAscii(text[p]) != first)
+                        ++p;
+                    if (p > last)
+                        break;
+                }
+                if (matchesAt(p) && isWord(p)) {
+                    found.emplace_back(begin + p, begin + p + size);
+                    p += size;
+                } else {
+                    ++p;
+                }
+                if (!progress.searched(p))
+                    return std::nullopt;
+            }
+        } else {
+            long p = last;
+            while (p >= 0) {
+                if (matchCase) {
+                    const void *hit = memrchr(text, first, size_t(p + 1));
+                    if (!hit)
+                        break;
+                    p = long(static_cast<const char *>(hit) - text);
+                } else {
+                    while (p >= 0 && foldAscii(text[p]) != first)
+                        --p;
+                    if (p < 0)
+                        break;
+                }
+                if (matchesAt(p) && isWord(p)) {
+                    found.emplace_back(begin + p, begin + p + size);
+                    p -= size;
+                } else {
+                    --p;
+                }
+                if (!progress.searched(end - begin - p))
+                    return std::nullopt;
+            }
+            std::reverse(found.begin(), found.end());
+        }
+        return found;
+    }
+
+    // The editor's search, a window at a time: an occurrence is at most four bytes a
+    // character of what is searched, so a window searched that much further than it reaches
+    // finds every occurrence that starts in it.
+    const long overlap = 4 * size + 4;
     long position = from;
-    while (findInRange(editor, needle, position, up ? 0 : length, flags)) {
-        const long start = targetStart(editor);
-        const long end = targetEnd(editor);
-        found.emplace_back(start, end);
-        position = up ? start : end;
+    while (up ? position > 0 : position < length) {
+        const long window
+            = up ? qMax(0L, position - stepBytes) : qMin(length, position + stepBytes);
+        const long limit = up ? qMax(0L, window - overlap) : qMin(length, window + overlap);
+        if (findInRange(editor, needle, position, limit, flags)) {
+            const long start = targetStart(editor);
+            const long stop = targetEnd(editor);
+            found.emplace_back(start, stop);
+            position = up ? start : stop;
+        } else {
+            position = window;
+        }
+        if (!progress.searched(up ? from - position : position - from))
+            return std::nullopt;
     }
     if (up)
         std::reverse(found.begin(), found.end());
@@ -221,48 +422,72 @@ bool hasLineBreak(const QByteArray &text)
     return text.contains('\n') || text.contains('\r');
 }
 
-// Every occurrence replaced as one change of the text: the span from the first to the last
-// is built anew once and put in place of the old one, so the editor updates itself (lines,
-// markers, notifications, undo) once instead of once per occurrence. The line markers of the
-// span's lines stay as they were, but for the lines with a replacement, which the editor's
-// own change tracking marks as it marks any edited line.
-int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray &newText,
-    long from, bool up, int flags)
+// The markers of the marked lines in [first, last], with their lines.
+std::vector<Span> markersOf(QsciScintilla &editor, long first, long last)
 {
-    const std::vector<std::pair<long, long>> found = occurrences(editor, needle, from, up, flags);
-    if (found.empty())
+    std::vector<Span> markers;
+    long line = first;
+    while ((line = editor.SendScintilla(Base::SCI_MARKERNEXT, line, -1)) >= 0 && line <= last) {
+        markers.emplace_back(line, editor.SendScintilla(Base::SCI_MARKERGET, line));
+        ++line;
+    }
+    return markers;
+}
+
+// Gives the lines of [first, last] the markers they had (`markers`, by line), but the lines
+// of `kept` (ascending), which keep what they have now.
+void restoreMarkers(QsciScintilla &editor, long first, long last, const std::vector<Span> &markers,
+    const std::vector<long> &kept)
+{
+    auto marker = markers.cbegin();
+    auto keep = kept.cbegin();
+    for (long line = first; line <= last; ++line) {
+        while (marker != markers.cend() && marker->first < line)
+            ++marker;
+        while (keep != kept.cend() && *keep < line)
+            ++keep;
+        if (keep != kept.cend() && *keep == line)
+            continue;
+        const long mask = marker != markers.cend() && marker->first == line ? marker->second : 0;
+        if (editor.SendScintilla(Base::SCI_MARKERGET, line) == mask)
+            continue;
+        editor.SendScintilla(Base::SCI_MARKERDELETE, line, -1);
+        if (mask)
+            editor.SendScintilla(Base::SCI_MARKERADDSET, line, mask);
+    }
+}
+
+// Every occurrence replaced in one undo step. The text is rebuilt in steps of about a
+// megabyte, each the stretch from its first occurrence to its last built anew from the
+// editor's own bytes and put in place of the old one, so the editor updates itself (lines,
+// markers, notifications, undo) once a step instead of once per occurrence, and no copy of the
+// whole text is ever made. The line markers of the lines without a replacement stay as they
+// were; the lines with one are marked by the editor's own change tracking as any edited line.
+// When the progress callback asks to stop, the steps done are undone: the text, its markers
+// and the selection are as they were, and nothing was replaced.
+int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray &newText,
+    long from, bool up, int flags, const ReplaceProgress &callback)
+{
+    const long length = editor.SendScintilla(Base::SCI_GETLENGTH);
+    ReplaceAllProgress progress(callback, up ? from : length - from);
+    const std::optional<std::vector<Span>> search
+        = occurrences(editor, needle, from, up, flags, progress);
+    if (!search || search->empty())
         return 0;
+    const std::vector<Span> &found = *search;
     const long spanStart = found.front().first;
     const long spanEnd = found.back().second;
-    const char *old = reinterpret_cast<const char *>(
-        editor.SendScintilla(Base::SCI_GETRANGEPOINTER, spanStart, spanEnd - spanStart));
-    QByteArray span;
-    span.reserve(qsizetype(spanEnd - spanStart)
-        + qsizetype(found.size()) * (newText.size() - needle.size()));
-    long copied = spanStart;
-    for (const auto &[start, end] : found) {
-        span.append(old + (copied - spanStart), start - copied);
-        span.append(newText);
-        copied = end;
-    }
+    const long anchor = editor.SendScintilla(Base::SCI_GETANCHOR);
+    const long caret = editor.SendScintilla(Base::SCI_GETCURRENTPOS);
 
     // A line break in either text moves the lines: the markers then go with the editor's
     // own handling of the change.
     const bool sameLines = !hasLineBreak(needle) && !hasLineBreak(newText);
     const long firstLine = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, spanStart);
     const long lastLine = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, spanEnd);
-    std::vector<std::pair<long, long>> markers; // line and its markers, for marked lines
-    if (sameLines) {
-        long line = firstLine;
-        while ((line = editor.SendScintilla(Base::SCI_MARKERNEXT, line, -1)) >= 0
-            && line <= lastLine) {
-            markers.emplace_back(line, editor.SendScintilla(Base::SCI_MARKERGET, line));
-            ++line;
-        }
-    }
+    const std::vector<Span> markers = markersOf(editor, firstLine, lastLine);
     std::vector<long> replacedLines;
     if (sameLines) {
-        replacedLines.reserve(found.size());
         for (const auto &occurrence : found) {
             const long line = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, occurrence.first);
             if (replacedLines.empty() || replacedLines.back() != line)
@@ -270,38 +495,73 @@ int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray
         }
     }
 
+    // An undo of the steps later goes through the control's own notifications, which cost
+    // time by the size of the text each: a big text is replaced in no more than eight steps.
+    const long replaceStep = qMax(stepBytes, (spanEnd - spanStart) / 8 + 1);
+    const long growth = long(newText.size()) - long(needle.size());
+    long shift = 0; // how far the text after the steps done has moved
+    bool stopped = false;
+    bool changed = false;
+    std::string step;
     {
-        UndoStep step(editor);
-        editor.SendScintilla(Base::SCI_SETTARGETRANGE, spanStart, spanEnd);
-        replaceTarget(editor, span);
-    }
-
-    if (sameLines) {
-        // The lines without a replacement get their markers back; the change put the span's
-        // markers on its first line and the tracking marked every line of it.
-        auto marker = markers.cbegin();
-        auto replaced = replacedLines.cbegin();
-        for (long line = firstLine; line <= lastLine; ++line) {
-            while (marker != markers.cend() && marker->first < line)
-                ++marker;
-            while (replaced != replacedLines.cend() && *replaced < line)
-                ++replaced;
-            if (replaced != replacedLines.cend() && *replaced == line)
-                continue;
-            const long mask
-                = marker != markers.cend() && marker->first == line ? marker->second : 0;
-            if (editor.SendScintilla(Base::SCI_MARKERGET, line) == mask)
-                continue;
-            editor.SendScintilla(Base::SCI_MARKERDELETE, line, -1);
-            if (mask)
-                editor.SendScintilla(Base::SCI_MARKERADDSET, line, mask);
+        // A longer text needs a bigger buffer: taken at once for the final length, rather
+        // than grown by the control with room to spare, each growth a copy of the whole text.
+        if (growth > 0) {
+            editor.SendScintilla(Base::SCI_ALLOCATE,
+                static_cast<unsigned long>(length + growth * long(found.size()) + 1));
+        }
+        UndoStep undo(editor);
+        for (std::size_t first = 0; first < found.size();) {
+            const long stepStart = found[first].first;
+            std::size_t next = first + 1;
+            while (next < found.size() && found[next].second - stepStart <= replaceStep)
+                ++next;
+            const long stepEnd = found[next - 1].second;
+            const char *old = textPointer(editor, stepStart + shift, stepEnd + shift);
+            step.clear();
+            long copied = stepStart;
+            for (std::size_t i = first; i < next; ++i) {
+                step.append(old + (copied - stepStart), std::size_t(found[i].first - copied));
+                step.append(newText.constData(), std::size_t(newText.size()));
+                copied = found[i].second;
+            }
+            replaceQuietly(
+                editor, stepStart + shift, stepEnd + shift, step.data(), long(step.size()));
+            changed = true;
+            shift += growth * long(next - first);
+            first = next;
+            if (first < found.size()
+                && !progress.replaced(stepEnd - spanStart, spanEnd - spanStart)) {
+                stopped = true;
+                break;
+            }
         }
     }
+
+    if (stopped) {
+        if (changed) {
+            const long mask = editor.SendScintilla(Base::SCI_GETMODEVENTMASK);
+            editor.SendScintilla(Base::SCI_SETMODEVENTMASK, 0L);
+            editor.SendScintilla(Base::SCI_UNDO);
+            editor.SendScintilla(Base::SCI_SETMODEVENTMASK, mask);
+            emit editor.textChanged();
+            if (!sameLines)
+                emit editor.linesChanged();
+        }
+        restoreMarkers(editor, firstLine, lastLine, markers, {});
+        editor.SendScintilla(Base::SCI_SETANCHOR, anchor);
+        editor.SendScintilla(Base::SCI_SETCURRENTPOS, caret);
+        return 0;
+    }
+    // The change put the markers of a step's lines on its first line and the tracking marked
+    // every line of it: the lines without a replacement get theirs back.
+    if (sameLines)
+        restoreMarkers(editor, firstLine, lastLine, markers, replacedLines);
 
     // The last occurrence replaced is selected (going down the one nearest the end, going up
     // the one nearest the start) without scrolling to it: showing a place far down a big text
     // would have the whole text before it highlighted first.
-    const long lastStart = up ? spanStart : spanStart + span.size() - newText.size();
+    const long lastStart = up ? spanStart : found.back().first + shift - growth;
     editor.SendScintilla(Base::SCI_SETANCHOR, lastStart);
     editor.SendScintilla(Base::SCI_SETCURRENTPOS, long(lastStart + newText.size()));
     return int(found.size());
@@ -309,8 +569,8 @@ int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray
 
 } // namespace
 
-int searchReplace(
-    QsciScintilla &editor, const QString &text, const QString &replacement, SearchOptions options)
+int searchReplace(QsciScintilla &editor, const QString &text, const QString &replacement,
+    SearchOptions options, const ReplaceProgress &progress)
 {
     if (text.isEmpty())
         return 0;
@@ -352,7 +612,7 @@ int searchReplace(
         from = options.testFlag(SearchOption::FindContinue) ? selectionEnd : caret;
 
     if (options.testFlag(SearchOption::ReplaceAll))
-        return replaceAll(editor, needle, newText, from, up, flags);
+        return replaceAll(editor, needle, newText, from, up, flags, progress);
 
     if (!findInRange(editor, needle, from, up ? 0 : length, flags))
         return 0;

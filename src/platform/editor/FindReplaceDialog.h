@@ -4,6 +4,8 @@
 #include <QFlags>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -76,10 +78,14 @@ enum class SearchOption {
 Q_DECLARE_FLAGS(SearchOptions, SearchOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(SearchOptions)
 
+// How far a long Replace all has come (done of total, in units of its own), asked between its
+// steps; returning false stops it, and the text stays as it was.
+using ReplaceProgress = std::function<bool(qint64 done, qint64 total)>;
+
 // Searches `text` in the editor and selects what it finds; going up, the search starts at
 // the selection's beginning, so the occurrence nearest above the caret (or above what is
 // selected) is found. With Replace or ReplaceAll the occurrences are replaced, all in one
 // undo step. Returns how many occurrences were found (replaced); 0 leaves the editor as it
-// was.
-int searchReplace(
-    QsciScintilla &editor, const QString &text, const QString &replacement, SearchOptions options);
+// was. ReplaceAll tells `progress` how far it has come.
+int searchReplace(QsciScintilla &editor, const QString &text, const QString &replacement,
+    SearchOptions options, const ReplaceProgress &progress = {});

@@ -45,6 +45,10 @@ SqlEditor::SqlEditor(QWidget *parent)
     SendScintilla(SCI_SETHSCROLLBAR, 1);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
     SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    // A repaint highlights a stretch of what a change left to highlight and the rest follows
+    // while the window is idle, so a change far above the lines shown (a replace all, a paste)
+    // never holds the window for the whole text.
+    SendScintilla(SCI_SETIDLESTYLING, SC_IDLESTYLING_TOVISIBLE);
     fitLineNumberMargin();
     connect(this, &QsciScintilla::linesChanged, this, &SqlEditor::fitLineNumberMargin);
 }
