@@ -46,6 +46,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 class Connection;
 class ConnectionUse;
@@ -61,6 +64,16 @@ class ConnectionUse;
 // place. On the main thread a connection that is in use already (a wait further down the
 // stack, a pending cursor) cannot take another statement: SqlError, and nothing is sent.
 void waitForServer(Connection &connection, const std::function<void()> &work);
+
+// waitForServer for work that returns a value (a result, a count): the value is handed back
+// to the caller.
+template<typename Work>
+auto waitForResult(Connection &connection, Work &&work) -> std::invoke_result_t<Work &>
+{
+    std::optional<std::invoke_result_t<Work &>> result;
+    waitForServer(connection, [&] { result.emplace(work()); });
+    return std::move(*result);
+}
 
 // A statement's rows read on the waits' worker and handed to the main thread in steps, so that
 // a grid can show the first rows while the rest arrive. The worker holds the connection in use
