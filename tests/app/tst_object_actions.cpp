@@ -11,6 +11,7 @@
 #include "schema/TableStatements.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/MainThreadCalls.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
@@ -285,6 +286,8 @@ private:
     ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
     QStringList m_opened;
+    // What reached the server from the main thread without a wait: nothing may.
+    MainThreadCalls m_mainThreadCalls;
 };
 
 void TestObjectActions::initTestCase()
@@ -317,12 +320,15 @@ void TestObjectActions::init()
     QCOMPARE(Conectado, QStringLiteral("sim"));
     QCOMPARE(Conexao->database(), shown);
     DialogSeamTesting::clearShown();
+    m_mainThreadCalls.mark();
 }
 
 void TestObjectActions::cleanup()
 {
+    const quint64 slipped = m_mainThreadCalls.since();
     ProgramFixture::closeProgram(m_window);
     m_program.tearDown();
+    QCOMPARE(slipped, quint64(0));
 }
 
 void TestObjectActions::cleanupTestCase()
@@ -611,7 +617,7 @@ void TestObjectActions::editAfterUseActsOnTheShownDatabase()
     const QString before = showCreate(object, name, routineKind);
     const bool inOther = exists(object, other, name);
 
-    Conexao->executeDirect(u"USE "_qs + other);
+    sessionExecute(u"USE "_qs + other);
     const QString script = editScriptOf(object, name);
     try {
         runScript(*Conexao, script);
@@ -728,7 +734,7 @@ void TestObjectActions::dropAfterUseActsOnTheShownDatabase()
     QFETCH(int, kind);
     QFETCH(QString, name);
     const auto object = SchemaObject(kind);
-    Conexao->executeDirect(u"USE "_qs + other);
+    sessionExecute(u"USE "_qs + other);
     makeCurrent(object, name);
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     DialogSeamTesting::queueButton(QMessageBox::Ok);
@@ -1059,7 +1065,7 @@ void TestObjectActions::commentIsSetInPlace()
     if (noBackslashEscapes)
         mode.emplace(*Conexao, u"NO_BACKSLASH_ESCAPES"_qs);
     if (afterUse)
-        Conexao->executeDirect(u"USE "_qs + other);
+        sessionExecute(u"USE "_qs + other);
     makeCurrent(object, name);
     const QString before = list(object)->value(u"comentario").toString();
 
@@ -1131,7 +1137,7 @@ void TestObjectActions::renameHappensInOneStep()
     const QString newName = u"renamed`"_qs + name + u";2'"_qs;
     const QString before = showCreate(object, name);
     if (afterUse)
-        Conexao->executeDirect(u"USE "_qs + other);
+        sessionExecute(u"USE "_qs + other);
     makeCurrent(object, name);
     DialogSeamTesting::queueText(newName);
     m_window->findChild<QAction *>(item)->trigger();
@@ -1236,7 +1242,7 @@ void TestObjectActions::renameRecreatesRoutinesAndTriggers()
     const QString granted = routine ? grantedOn(name) : QString();
     const QString before = routine ? showCreate(object, name, routineKind) : QString();
     if (afterUse)
-        Conexao->executeDirect(u"USE "_qs + other);
+        sessionExecute(u"USE "_qs + other);
     makeCurrent(object, name);
     DialogSeamTesting::queueText(newName);
     m_window->findChild<QAction *>(item)->trigger();
@@ -1320,7 +1326,7 @@ void TestObjectActions::failedGrantTakesTheCopyBack()
     const auto forget = qScopeGuard([&] {
         admin->executeDirect(u"DELETE FROM mysql.procs_priv WHERE User = 'vexa_object_ghost'"_qs);
     });
-    Conexao->executeDirect(u"SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_CREATE_USER')"_qs);
+    sessionExecute(u"SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_CREATE_USER')"_qs);
     const QStringList facts = factsOf(SchemaObject::Routine, u"routine_a"_qs);
     makeCurrent(SchemaObject::Routine, u"routine_a"_qs);
     DialogSeamTesting::queueText(u"routine_c"_qs);

@@ -13,6 +13,19 @@
 // call to the UI thread lends it the session for that call (ConnectionLoan). Nothing is queued
 // for later: a statement refused as busy has failed.
 //
+// One way to wait. The UI thread sends nothing to a server itself: every statement it starts
+// (a connect and a session setting included) goes through waitForServer(), waitForResult() or
+// StreamedRows, directly or through a wrapper built on them (a Query with waitOnWorker, the
+// statement runner ExecutaSQLThread, queryWaiting(), executeWaiting(),
+// executeProcessadorScript()), so the windows repaint while the server works.
+// mainThreadCalls() counts every call that reached the server from the main thread otherwise,
+// and the tests of the program's roads check that it stays where it was.
+// The waits share one long-lived worker thread, the statement runner's runs included. The
+// script window's F9 worker (TMinhaThread) keeps a thread of its own: it runs a whole script
+// while its progress dialog stays live, and that dialog's Cancel waits for a KILL QUERY on a
+// second session; on the shared worker that wait would queue behind the very run it is to
+// stop. The dump's worker uses a session of its own, on a thread of its own.
+//
 // How waits hold input. waitForServer() and StreamedRows run their statements on one long-lived
 // worker thread while the UI thread waits in a local event loop: windows repaint, timers fire,
 // but user input is held back and delivered once the wait ends, so a caller keeps the meaning
@@ -52,6 +65,12 @@
 
 class Connection;
 class ConnectionUse;
+
+// How many calls that go to the server (statements, connects, session settings) `connection`
+// was given on the application's main thread itself rather than on the worker of a wait: each
+// of them froze the windows until the server answered. A statement that renews a lost session
+// on the way counts the renewal too. Any thread.
+quint64 mainThreadCalls(const Connection &connection);
 
 // Runs `work`, calls on `connection` that wait for the server, on the worker thread the waits
 // share, which holds the client library's thread scope, with the connection in use
