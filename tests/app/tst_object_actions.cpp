@@ -204,7 +204,8 @@ void runScript(Connection &connection, const QString &script)
     ScriptProcessor processor(&connection);
     processor.setDelimiterType(ScriptProcessor::DelimiterType::Delimiter);
     processor.setScript(script);
-    processor.execute();
+    // As the script window runs it: on a worker, not on the main thread.
+    waitForServer(connection, [&processor] { processor.execute(); });
 }
 
 } // namespace

@@ -391,7 +391,7 @@ void TestKeyEditors::refusedForeignKeyEditMeetsAnEndedSession()
 
     // While the runner's box shows the refusal, another session kills the program's session
     // (and, in the second case, no new one can be opened).
-    const qint64 session = sessionId(*Conexao);
+    const qint64 session = waitForResult(*Conexao, [] { return sessionId(*Conexao); });
     const QString password = Conexao->password();
     bool killed = false;
     DialogSeamTesting::queueButton(QMessageBox::Ok, [&] {
@@ -414,7 +414,7 @@ void TestKeyEditors::refusedForeignKeyEditMeetsAnEndedSession()
         QCOMPARE(shown.last().text, u"Refused; the original was restored."_qs);
         QCOMPARE(definition(), before);
         QVERIFY(Conexao->isConnected());
-        QVERIFY(sessionId(*Conexao) != session);
+        QVERIFY(waitForResult(*Conexao, [] { return sessionId(*Conexao); }) != session);
         QVERIFY(scriptPage.isEmpty());
         QCOMPARE(listsRead, 0);
     } else {
