@@ -4,14 +4,14 @@
 // =======================================
 //
 // Who may use the session, and when. One thread at a time uses a Connection, and the
-// connection enforces it. A thread holds it with a ConnectionUse (the F9 script worker, the SQL
-// runner's worker, the dump's worker on its own session); a streamed cursor holds it until read
-// to its end or destroyed; a wait below holds it for the worker it hands its work to. While it
-// is held, a statement from any other thread (the UI thread included) fails with the busy error
-// (connectionBusyError()) before anything is sent; inUse() tells code reached from the event
-// loop meanwhile (timers, queued calls) to keep off without trying. A worker that blocks on a
-// call to the UI thread lends it the session for that call (ConnectionLoan). Nothing is queued
-// for later: a statement refused as busy has failed.
+// connection enforces it. A thread holds it with a ConnectionUse (the F9 script worker, the
+// dump's worker on its own session); a streamed cursor holds it until read to its end or
+// destroyed; a wait below (the SQL runner's runs included) holds it for the worker it hands its
+// work to. While it is held, a statement from any other thread (the UI thread included) fails
+// with the busy error (connectionBusyError()) before anything is sent; inUse() tells code
+// reached from the event loop meanwhile (timers, queued calls) to keep off without trying. A
+// worker that blocks on a call to the UI thread lends it the session for that call
+// (ConnectionLoan). Nothing is queued for later: a statement refused as busy has failed.
 //
 // One way to wait. The UI thread sends nothing to a server itself: every statement it starts
 // (a connect and a session setting included) goes through waitForServer(), waitForResult() or
