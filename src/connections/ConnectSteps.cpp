@@ -11,10 +11,6 @@
 #include "platform/db/ScriptProcessor.h"
 #include "platform/os/SecretStore.h"
 
-#include <QScopeGuard>
-
-#include <utility>
-
 QString savedConnectionPassword(const QString &name, const QString &type, const QString &column)
 {
     const QString stored = savedPassword(name, type);
@@ -67,14 +63,10 @@ void startServerSession(const QString &family)
 {
     Conectado = QStringLiteral("sim");
     const FamilySettings settings = familySettings(family);
-    if (!settings.sessionStatements.isEmpty()) {
-        // The statement runner wraps the text by TipoBanco, which the callers only set once
-        // the connect has gone through; with the previous connection's family, or none on
-        // the first connect, the statements would be wrapped wrongly or not sent at all.
-        const QString callersFamily = std::exchange(TipoBanco, family);
-        const auto restore = qScopeGuard([&] { TipoBanco = callersFamily; });
+    // The statement runner wraps the text by the family of Conexao itself, so the callers'
+    // TipoBanco, set only once the connect has gone through, plays no part.
+    if (!settings.sessionStatements.isEmpty())
         ExecutaSQLThread(settings.sessionStatements, false, false);
-    }
     qrAuxiliar->setConnection(Conexao.get());
     qrMetadados->setConnection(Conexao.get());
     ProcessadorScript->setConnection(Conexao.get());

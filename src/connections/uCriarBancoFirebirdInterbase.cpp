@@ -10,6 +10,7 @@
 #include "core/uDados.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/FirebirdServer.h"
 #include "platform/db/SqlError.h"
 #include "platform/os/SecretStore.h"
@@ -247,8 +248,10 @@ void TfCriarBancoFbIb::createThroughConnection()
         QStringLiteral("Dialect=") + cbDialeto->currentText(), QStringLiteral("hard_commit=yes") });
     server.setIsolation(Connection::Isolation::ReadCommitted);
     WaitCursor wait;
-    server.connect();
-    server.disconnect();
+    waitForServer(server, [&server] {
+        server.connect();
+        server.disconnect();
+    });
     server.setProperties({});
 }
 

@@ -13,6 +13,7 @@
 #include "core/uDados.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 
@@ -185,11 +186,12 @@ void TfCriarBancoMysql::BitBtn1Click()
     server.setPassword(edSenha->text());
     server.setPort(edPorta->text().toInt());
     server.setDatabase(QStringLiteral("information_schema"));
-    server.connect();
+    waitForServer(server, [&server] { server.connect(); });
 
     const QString statement = createDatabaseStatement(
         server, edNome->text(), cbCharset->currentText(), cbCollation->currentText());
-    if (server.executeDirect(statement) < 0) {
+    if (waitForResult(server, [&server, &statement] { return server.executeDirect(statement); })
+        < 0) {
         Dialogs::messageBox(u"dcmdb_c2", u"erro", QMessageBox::Critical);
         return;
     }

@@ -10,6 +10,7 @@
 #include "core/uDados.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
@@ -44,7 +45,8 @@ void fillList(QComboBox *box, Connection &server, const QString &sql)
 {
     box->clear();
     box->addItem(QString());
-    for (const Row &row : server.query(sql).rows)
+    const ResultSet rows = waitForResult(server, [&server, &sql] { return server.query(sql); });
+    for (const Row &row : rows.rows)
         box->addItem(row.value(0).toString());
 }
 
@@ -278,7 +280,7 @@ void TfCriarBancoPostgresql::connectToServer()
     server.setDatabase(QStringLiteral("template1"));
     WaitCursor wait;
     try {
-        server.connect();
+        waitForServer(server, [&server] { server.connect(); });
         fillList(cbProprietario, server,
             QStringLiteral("SELECT usename FROM pg_user ORDER BY lower(usename)"));
         fillList(
@@ -313,12 +315,14 @@ void TfCriarBancoPostgresql::createDatabase()
     Connection &server = *ConexaoAuxiliar;
     WaitCursor wait;
     try {
-        server.executeDirect(createPostgresDatabaseStatement(server, options));
         const QString comment = edComentario->toPlainText();
-        if (!comment.trimmed().isEmpty())
-            server.executeDirect(QStringLiteral("COMMENT ON DATABASE ")
-                + quoteIdentifier(options.name, engine) + QStringLiteral(" IS ")
-                + quoteLiteral(server, comment) + u';');
+        waitForServer(server, [&] {
+            server.executeDirect(createPostgresDatabaseStatement(server, options));
+            if (!comment.trimmed().isEmpty())
+                server.executeDirect(QStringLiteral("COMMENT ON DATABASE ")
+                    + quoteIdentifier(options.name, engine) + QStringLiteral(" IS ")
+                    + quoteLiteral(server, comment) + u';');
+        });
     } catch (const SqlError &error) {
         wait.restore();
         Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());

@@ -2,10 +2,12 @@
 
 #include "DatabaseStatements.h"
 
+#include "core/DataUtils.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"
@@ -75,7 +77,7 @@ void TfExcluirBancos::BitBtn1Click()
     // The names come from the server and may hold any character: each is quoted whole, so a
     // name cannot end its statement and start another.
     const bool postgresql = TipoBanco == u"postgresql";
-    Conexao->setAutoCommit(!postgresql);
+    waitForServer(*Conexao, [postgresql] { Conexao->setAutoCommit(!postgresql); });
     ProcessadorScript->setScript(dropDatabasesScript(ticked, TipoBanco));
     WaitCursor wait;
     auto noteDropped = [&] {
@@ -83,16 +85,16 @@ void TfExcluirBancos::BitBtn1Click()
         m_dropped << ticked.mid(0, std::max<qsizetype>(done, 0));
     };
     try {
-        ProcessadorScript->execute();
+        executeProcessadorScript();
     } catch (const SqlError &error) {
         noteDropped();
         wait.restore();
-        Conexao->setAutoCommit(true);
+        waitForServer(*Conexao, [] { Conexao->setAutoCommit(true); });
         Dialogs::errorBox(u"men_sistema", error.message(), textOf("ddbexc_7"));
         return;
     }
     noteDropped();
-    Conexao->setAutoCommit(true);
+    waitForServer(*Conexao, [] { Conexao->setAutoCommit(true); });
     wait.restore();
     Dialogs::messageBox(u"ddbexc_6", u"mensagem", QMessageBox::Information);
     done(QDialog::Accepted);

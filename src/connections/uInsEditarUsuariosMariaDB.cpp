@@ -2,6 +2,7 @@
 
 #include "UserStatements.h"
 
+#include "core/DataUtils.h"
 #include "core/LanguageTexts.h"
 #include "core/uDBUtils.h"
 #include "core/uDados.h"
@@ -427,7 +428,7 @@ bool dropSelectedAccounts(DataGrid &grid, Dataset &users)
     ProcessadorScript->setScript(dropUsersScript(*Conexao, accounts));
     WaitCursor wait;
     try {
-        ProcessadorScript->execute();
+        executeProcessadorScript();
     } catch (const SqlError &error) {
         wait.restore();
         Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());

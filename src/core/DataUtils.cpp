@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/ScriptProcessor.h"
 #include "platform/db/ServerWait.h"
 #include "platform/db/SqlText.h"
 #include "platform/editor/SqlHighlighter.h"
@@ -63,6 +64,26 @@ void refreshSharedHighlighter()
     highlighter.setEnabled(true);
 }
 
+ResultSet queryWaiting(const QString &sql)
+{
+    return waitForResult(*Conexao, [&sql] { return Conexao->query(sql); });
+}
+
+qint64 executeWaiting(const QString &sql)
+{
+    return waitForResult(*Conexao, [&sql] { return Conexao->executeDirect(sql); });
+}
+
+void executeProcessadorScript()
+{
+    Connection *connection = ProcessadorScript->connection();
+    if (!connection) {
+        ProcessadorScript->execute(); // fails with its message
+        return;
+    }
+    waitForServer(*connection, [] { ProcessadorScript->execute(); });
+}
+
 namespace {
 
 struct ColumnDescription
@@ -107,15 +128,6 @@ QList<ColumnDescription> firebirdColumns(const QString &table)
     }
     qrMetadados->close();
     return columns;
-}
-
-// A statement of the shared connection read whole on the waits' worker, the windows repainting
-// meanwhile; refused (SqlError) while the connection is in use.
-ResultSet queryWaiting(const QString &sql)
-{
-    ResultSet result;
-    waitForServer(*Conexao, [&] { result = Conexao->query(sql); });
-    return result;
 }
 
 // The declared length of character columns in characters, whatever the character set, and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,3 +30,12 @@ void refreshSharedHighlighter();
 // a missing table, a lost connection or one in use by another statement gives an empty or
 // partial list.
 void ListaCamposTabela(QStringList &lista, const QString &tabela, bool comTipos);
+
+// One statement on `Conexao` through waitForServer: the windows repaint while the server
+// answers, and a session in use refuses it (SqlError) before anything is sent. The whole
+// first result, or the number of affected rows. Every failure throws SqlError.
+ResultSet queryWaiting(const QString &sql);
+qint64 executeWaiting(const QString &sql);
+// Runs the lines of the shared script processor (ProcessadorScript) on its connection through
+// waitForServer. Failures throw as ScriptProcessor::execute() throws them.
+void executeProcessadorScript();

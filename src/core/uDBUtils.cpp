@@ -5,13 +5,13 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
 
 #include <QApplication>
-#include <QEventLoop>
 
 #include <exception>
 #include <optional>
@@ -36,25 +36,28 @@ public:
 };
 
 // A failed run must not leave the shared connection in manual-commit mode, where every
-// later statement of the program would sit in a transaction nobody commits. Runs on every
-// way out; a connection that is gone by now just keeps the settings for its next connect.
-class DefaultTransactionSettings
+// later statement of the program would sit in a transaction nobody commits. Runs after every
+// run, on the thread of the run; a connection that is gone by now just keeps the settings
+// for its next connect.
+void restoreDefaultTransactionSettings()
 {
-public:
-    ~DefaultTransactionSettings()
-    {
-        if (!Conexao)
-            return;
-        try {
-            Conexao->setIsolation(Connection::Isolation::ReadCommitted);
-        } catch (...) {
-        }
-        try {
-            Conexao->setAutoCommit(true);
-        } catch (...) {
-        }
+    if (!Conexao)
+        return;
+    try {
+        Conexao->setIsolation(Connection::Isolation::ReadCommitted);
+    } catch (...) {
     }
-};
+    try {
+        Conexao->setAutoCommit(true);
+    } catch (...) {
+    }
+}
+
+// The engine family of the session the run uses.
+QString runFamily()
+{
+    return Conexao ? Conexao->engineFamily() : QString();
+}
 
 } // namespace
 
@@ -139,7 +142,7 @@ void TSQLThread::Execute()
 {
     m_succeeded = false;
     m_errorMessage.clear();
-    const bool sqlite = TipoBanco == u"sqlite";
+    const bool sqlite = runFamily() == u"sqlite";
     try {
         if (!Conexao)
             throw SqlError(QStringLiteral("no connection"));
@@ -171,8 +174,9 @@ void TSQLThread::Execute()
 
 void TSQLThread::runScript()
 {
-    const bool mysql = TipoBanco == u"mysql";
-    const bool sqlite = TipoBanco == u"sqlite";
+    const QString family = runFamily();
+    const bool mysql = family == u"mysql";
+    const bool sqlite = family == u"sqlite";
     prepareSessionForRun(sqlite);
 
     m_processor->setConnection(Conexao.get());
@@ -181,7 +185,7 @@ void TSQLThread::runScript()
     m_processor->clear();
     m_processor->setDelimiterType(mysql ? ScriptProcessor::DelimiterType::Delimiter
                                         : ScriptProcessor::DelimiterType::SetTerm);
-    const QStringList lines = wrapperLines(m_text, TipoBanco);
+    const QStringList lines = wrapperLines(m_text, family);
     if (sqlite) {
         Conexao->executeDirect(lines.join(QStringLiteral("\r\n")));
     } else if (!lines.isEmpty()) {
@@ -194,13 +198,14 @@ void TSQLThread::runScript()
 
 void TSQLThread::runStatements()
 {
-    const bool mysql = TipoBanco == u"mysql";
-    const bool sqlite = TipoBanco == u"sqlite";
+    const QString family = runFamily();
+    const bool mysql = family == u"mysql";
+    const bool sqlite = family == u"sqlite";
     prepareSessionForRun(sqlite);
     QStringList sent;
     if (mysql)
         sent << QStringLiteral("SET AUTOCOMMIT=OFF") << QStringLiteral("START TRANSACTION");
-    else if (TipoBanco == u"postgresql")
+    else if (family == u"postgresql")
         sent << QStringLiteral("BEGIN");
     else if (sqlite)
         sent << QStringLiteral("BEGIN TRANSACTION");
@@ -233,23 +238,28 @@ template<typename Work> bool runAndReport(const Work &work, bool playSound, bool
     bool succeeded = false;
     QString errorMessage;
     {
-        const DefaultTransactionSettings restoreOnEveryWayOut;
         WaitCursor waitCursor;
         TSQLThread thread(work);
-        if (runInCaller) {
-            thread.Execute();
-        } else {
-            // The windows keep repainting while the worker runs, but no click or key can
-            // start anything that would use the connection the worker is using.
-            QEventLoop loop;
-            QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit);
-            thread.start();
-            if (!thread.isFinished())
-                loop.exec(QEventLoop::ExcludeUserInputEvents);
-            thread.wait();
+        // Both modes run on the waits' worker, which holds the session meanwhile: the windows
+        // keep repainting, but no click or key can start anything that would use it. In caller
+        // mode the run is the caller's own statement (a dialog's DDL) rather than one it hands
+        // to a worker; the run itself is the same.
+        Q_UNUSED(runInCaller);
+        try {
+            const auto run = [&thread] {
+                thread.Execute();
+                restoreDefaultTransactionSettings();
+            };
+            if (Conexao)
+                waitForServer(*Conexao, run);
+            else
+                run(); // fails with its message
+            succeeded = thread.succeeded();
+            errorMessage = thread.errorMessage();
+        } catch (...) {
+            // The session is held by someone else: nothing was sent.
+            errorMessage = exceptionMessage(std::current_exception());
         }
-        succeeded = thread.succeeded();
-        errorMessage = thread.errorMessage();
     }
     // The connection is back in its default mode here, so whatever the box's own event loop
     // lets run finds it usable.

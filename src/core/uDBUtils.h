@@ -9,16 +9,19 @@
 class ScriptProcessor;
 
 // Runs a text of one or more statements on `Conexao` inside the transaction wrapper of the
-// engine family `TipoBanco`: commits on success; on any failure rolls back and shows the
-// error box "nao_possivel_acao_sql" with the error's message. `Conexao` is back in auto-commit
+// session's engine family (Conexao's, which is what TipoBanco becomes once a connect has gone
+// through): commits on success; on any failure rolls back and shows the error box
+// "nao_possivel_acao_sql" with the error's message. `Conexao` is back in auto-commit
 // mode with read-committed isolation afterwards, whatever happened. The statements are sent
 // as typed (":name" and "?" are not parameters); "DELIMITER" lines work for MariaDB/MySQL.
 //
-// runInCaller false: the statements run on a worker thread, which holds `Conexao`
-// (ConnectionUse), while this call waits in a local event loop that lets the windows repaint
-// but delivers no user input. Timers and queued calls still run meanwhile: they find `Conexao`
-// in use, and a statement they send fails as busy. runInCaller true: everything runs in the
-// calling thread.
+// The run goes to the server as every statement of the UI thread does, through
+// waitForServer: it runs on the waits' worker, which holds `Conexao` (ConnectionUse), while
+// this call waits in a local event loop that lets the windows repaint but delivers no user
+// input. Timers and queued calls still run meanwhile: they find `Conexao` in use, and a
+// statement they send fails as busy. runInCaller tells the caller's own statements (a
+// dialog's DDL) from a run handed to a worker (the session statements after a connect); both
+// run alike. Called off the UI thread, the run takes place in the calling thread.
 // playSound: a beep when the run succeeded.
 //
 // A transaction the user opened on `Conexao` (a script page's START TRANSACTION) would be ended
@@ -38,9 +41,9 @@ bool ExecutaSQLStatements(const QStringList &statements, bool playSound, bool ru
 // loop while a worker run waits, e.g. timers that read the server).
 bool statementRunInProgress();
 
-// One run of ExecutaSQLThread: the wrapper script on its own script processor, either on its
-// own thread (start()) or in the calling thread (Execute()). It never throws: the outcome is
-// read from succeeded() and errorMessage() once it has ended.
+// One run of ExecutaSQLThread: the wrapper script on its own script processor. ExecutaSQLThread
+// calls Execute() on the waits' worker; start() would run it on a thread of its own. It never
+// throws: the outcome is read from succeeded() and errorMessage() once it has ended.
 class TSQLThread : public QThread
 {
     Q_OBJECT

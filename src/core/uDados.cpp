@@ -5,6 +5,7 @@
 
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScriptProcessor.h"
@@ -330,7 +331,7 @@ QString shownDatabase()
 void reconnectKeepingDatabase(Connection &connection)
 {
     // The main window's database change sets the configured database: it is the shown one.
-    connection.reconnectToConfiguredDatabase();
+    waitForServer(connection, [&connection] { connection.reconnectToConfiguredDatabase(); });
 }
 
 void renewLostSession()

@@ -13,6 +13,7 @@
 #include "platform/ui/Guards.h"
 #include "schema/TableStatements.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/Query.h"
 #include "platform/db/SessionControl.h"
 #include "platform/ui/ColorButton.h"
@@ -476,7 +477,7 @@ void TAbaDados::openChosenObject()
         Connection &connection = *Conexao;
         tbDados->setConnection(&connection);
         if (!connection.isConnected())
-            connection.connect();
+            waitForServer(connection, [&connection] { connection.connect(); });
         // Only a schema change gets a fresh session, once: the column editor changed the
         // table under it. Any other opening keeps the session, which a script page's open
         // transaction, temporary tables and variables live in; a transaction the user

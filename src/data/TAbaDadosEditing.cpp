@@ -10,6 +10,7 @@
 #include "data/GridQueryRewriters.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/DataGrid.h"
@@ -291,13 +292,17 @@ void TAbaDados::MenuItem44Click(Dataset &mTabelas)
     WaitCursor wait;
     try {
         // One statement with the names quoted: a name holding ";" or a quote stays a name.
-        Conexao->executeDirect(
-            QStringLiteral("DELETE FROM ") + quoteQualifiedName(database, table, TipoBanco));
-        if (TipoBanco == u"sqlite") {
-            if (!Conexao->autoCommit())
-                Conexao->commit();
-            Conexao->reconnect();
-        }
+        const QString statement
+            = QStringLiteral("DELETE FROM ") + quoteQualifiedName(database, table, TipoBanco);
+        const bool sqlite = TipoBanco == u"sqlite";
+        waitForServer(*Conexao, [&statement, sqlite] {
+            Conexao->executeDirect(statement);
+            if (sqlite) {
+                if (!Conexao->autoCommit())
+                    Conexao->commit();
+                Conexao->reconnect();
+            }
+        });
         if (tbDados->isActive() && cbTabelas->currentText() == table) {
             // The rows just went; the tab's cache of them goes without asking.
             tbDados->cancelUpdates();

@@ -3,6 +3,7 @@
 #include "core/DataUtils.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlText.h"
 
 #include <QScopeGuard>
@@ -14,6 +15,7 @@ TOQBEngineZEOS::TOQBEngineZEOS(QObject *parent)
     , m_resultQuery(new Query(nullptr, this))
 {
     m_resultQuery->setObjectName(QStringLiteral("ResultQuery"));
+    m_resultQuery->setWaitOnWorker(true); // the windows repaint while the result is read
 }
 
 TOQBEngineZEOS::~TOQBEngineZEOS() = default;
@@ -46,8 +48,10 @@ void TOQBEngineZEOS::LoadFieldNames(const QString &table)
     const QString family = m_connection->engineFamily();
     const QString name = family == u"mysql" ? quoteQualifiedName(m_connection->database(), table)
                                             : quoteIdentifier(table, family);
-    const ResultSet result = m_connection->query(
-        QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE 1=0"));
+    const QString select = QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE 1=0");
+    Connection &connection = *m_connection;
+    const ResultSet result
+        = waitForResult(connection, [&connection, &select] { return connection.query(select); });
     for (const ColumnInfo &column : result.columns)
         FieldNames << column.name;
     FieldNames.insert(0, QStringLiteral("*"));
@@ -71,19 +75,24 @@ void TOQBEngineZEOS::OpenResult()
     QString movedFrom;
     if (m_connection && m_connection->engineFamily() == u"mysql"
         && !m_connection->database().isEmpty()) {
-        const QString current = m_connection->currentDatabase();
-        if (current != m_connection->database()) {
-            m_connection->executeDirect(QStringLiteral("USE ")
-                + quoteIdentifier(m_connection->database(), QStringLiteral("mysql")));
-            movedFrom = current;
-        }
+        Connection &connection = *m_connection;
+        waitForServer(connection, [&connection, &movedFrom] {
+            const QString current = connection.currentDatabase();
+            if (current != connection.database()) {
+                connection.executeDirect(QStringLiteral("USE ")
+                    + quoteIdentifier(connection.database(), QStringLiteral("mysql")));
+                movedFrom = current;
+            }
+        });
     }
     const auto restore = qScopeGuard([this, &movedFrom] {
         if (movedFrom.isEmpty())
             return;
         try {
-            m_connection->executeDirect(
-                QStringLiteral("USE ") + quoteIdentifier(movedFrom, QStringLiteral("mysql")));
+            const QString use
+                = QStringLiteral("USE ") + quoteIdentifier(movedFrom, QStringLiteral("mysql"));
+            Connection &connection = *m_connection;
+            waitForServer(connection, [&connection, &use] { connection.executeDirect(use); });
         } catch (const std::exception &) {
             // A session lost meanwhile comes back on the shown database; nothing to put back.
         }

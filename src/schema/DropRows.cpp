@@ -1,5 +1,6 @@
 #include "DropRows.h"
 
+#include "core/DataUtils.h"
 #include "core/uDados.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/ScriptProcessor.h"
@@ -49,7 +50,7 @@ bool dropRows(Dataset &list, DataGrid &grid, const DropTexts &texts, const DropS
     try {
         WaitCursor wait;
         renewLostSession();
-        ProcessadorScript->execute();
+        executeProcessadorScript();
         if (steps.afterRun)
             steps.afterRun();
     } catch (const SqlError &error) {

@@ -391,7 +391,7 @@ bool TfCriarMultiTabelas::runScript(const QString &script)
         ProcessadorScript->setScript(TipoBanco == u"sqlite" ? QStringLiteral("BEGIN TRANSACTION;")
                     + crlf + script + crlf + QStringLiteral("; COMMIT;")
                                                             : script);
-        ProcessadorScript->execute();
+        executeProcessadorScript();
     } catch (const SqlError &error) {
         Dialogs::messageBoxText(textOf("dctab_c5") + crlf + crlf + error.message(), textOf("erro"),
             QMessageBox::Critical);

@@ -10,6 +10,7 @@
 #include "schema/DropRows.h"
 #include "schema/TableStatements.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlError.h"
@@ -62,7 +63,8 @@ bool sessionHasCreateOrReplace()
     if (!Conexao)
         return false;
     try {
-        return serverHasCreateOrReplace(Conexao->serverVersion());
+        return serverHasCreateOrReplace(
+            waitForResult(*Conexao, [] { return Conexao->serverVersion(); }));
     } catch (const SqlError &) {
         return false;
     }
@@ -108,10 +110,11 @@ StoredWith storedWith(SchemaObject object, const QString &database, const QStrin
     }
     try {
         renewLostSession();
-        const ResultSet found = connection.query(
-            u"SELECT SQL_MODE, CHARACTER_SET_CLIENT, COLLATION_CONNECTION, DEFINER "
-            u"FROM information_schema."_qs
-            + table + u" WHERE "_qs + where);
+        const QString select = u"SELECT SQL_MODE, CHARACTER_SET_CLIENT, COLLATION_CONNECTION, "
+                               u"DEFINER FROM information_schema."_qs
+            + table + u" WHERE "_qs + where;
+        const ResultSet found = waitForResult(
+            connection, [&connection, &select] { return connection.query(select); });
         if (found.rows.isEmpty())
             return stored;
         const Row &row = found.rows.first();
@@ -131,20 +134,22 @@ StoredWith storedWith(SchemaObject object, const QString &database, const QStrin
 void runUnderModes(const ObjectModes &modes, const QString &statement)
 {
     Connection &connection = *Conexao;
-    if (modes.isEmpty()) {
-        connection.executeDirect(statement);
-        return;
-    }
-    connection.executeDirect(sessionModesSaveStatement());
-    const auto restore = qScopeGuard([&] {
-        try {
-            connection.executeDirect(sessionModesRestoreStatement());
-        } catch (const SqlError &) {
-            // A lost session starts with the server's settings again.
+    waitForServer(connection, [&] {
+        if (modes.isEmpty()) {
+            connection.executeDirect(statement);
+            return;
         }
+        connection.executeDirect(sessionModesSaveStatement());
+        const auto restore = qScopeGuard([&] {
+            try {
+                connection.executeDirect(sessionModesRestoreStatement());
+            } catch (const SqlError &) {
+                // A lost session starts with the server's settings again.
+            }
+        });
+        connection.executeDirect(objectModesStatement(modes));
+        connection.executeDirect(statement);
     });
-    connection.executeDirect(objectModesStatement(modes));
-    connection.executeDirect(statement);
 }
 
 } // namespace
@@ -629,11 +634,13 @@ QStringList grantsCarriedOver(const QString &routineKind, const QString &oldName
     const QString &newName, const QString &database)
 {
     Connection &connection = *Conexao;
-    const ResultSet rows = connection.query(
-        u"SELECT User, Host, Proc_priv FROM mysql.procs_priv WHERE Db = %1 AND "
-        u"Routine_name = %2 AND Routine_type = %3"_qs.arg(quoteLiteral(connection, database),
-            quoteLiteral(connection, oldName),
-            quoteLiteral(connection, routineKind.trimmed().toUpper())));
+    const QString select
+        = u"SELECT User, Host, Proc_priv FROM mysql.procs_priv WHERE Db = %1 AND "
+          u"Routine_name = %2 AND Routine_type = %3"_qs.arg(quoteLiteral(connection, database),
+              quoteLiteral(connection, oldName),
+              quoteLiteral(connection, routineKind.trimmed().toUpper()));
+    const ResultSet rows
+        = waitForResult(connection, [&connection, &select] { return connection.query(select); });
     QStringList grants;
     for (const Row &row : rows.rows) {
         const QString account = quoteLiteral(connection, row.value(0).toString()) + u'@'
@@ -663,10 +670,11 @@ void ObjectActions::recreateUnderNewName(
         WaitCursor wait;
         renewLostSession();
         // SHOW CREATE gives the name, the sql_mode and the full definition, in that order.
-        const Row shown
-            = Conexao
-                  ->query(u"SHOW CREATE "_qs + word + u' ' + quoteQualifiedName(database, oldName))
-                  .rows.value(0);
+        const QString showCreate
+            = u"SHOW CREATE "_qs + word + u' ' + quoteQualifiedName(database, oldName);
+        const Row shown = waitForResult(*Conexao, [&showCreate] {
+            return Conexao->query(showCreate);
+        }).rows.value(0);
         modes = storedWith(object, database, oldName, routineKind).modes;
         if (!modes.read) {
             // SHOW CREATE gives the mode at least.
@@ -701,15 +709,19 @@ void ObjectActions::recreateUnderNewName(
         WaitCursor wait;
         runUnderModes(modes, create);
         created = true;
-        for (const QString &grant : grants)
-            Conexao->executeDirect(grant);
-        Conexao->executeDirect(u"DROP "_qs + word + u' ' + quoteQualifiedName(database, oldName));
+        waitForServer(*Conexao, [&] {
+            for (const QString &grant : grants)
+                Conexao->executeDirect(grant);
+            Conexao->executeDirect(
+                u"DROP "_qs + word + u' ' + quoteQualifiedName(database, oldName));
+        });
     } catch (const SqlError &error) {
         // The original was not dropped: only the copy made here goes.
         if (created) {
             try {
-                Conexao->executeDirect(
-                    u"DROP "_qs + word + u' ' + quoteQualifiedName(database, newName));
+                const QString drop
+                    = u"DROP "_qs + word + u' ' + quoteQualifiedName(database, newName);
+                waitForServer(*Conexao, [&drop] { Conexao->executeDirect(drop); });
             } catch (const SqlError &) {
                 // The error below is the one to tell.
             }

@@ -301,7 +301,7 @@ void TableActions::dropWholeTable()
             closeDataTab();
         ProcessadorScript->clear();
         ProcessadorScript->addLine(tableDropStatement(currentTable(), TipoBanco, shownDatabase()));
-        ProcessadorScript->execute();
+        executeProcessadorScript();
         if (refreshTables)
             refreshTables();
         for (DataGrid *grid : { tablesGrid, columnsGrid })

@@ -1,5 +1,6 @@
 #include "TableStatements.h"
 
+#include "core/DataUtils.h"
 #include "core/uDados.h"
 #include "platform/LineWrap.h"
 #include "platform/db/Connection.h"
@@ -51,7 +52,7 @@ QList<TableColumn> readColumns(const QString &table, const QString &engine)
     QList<TableColumn> columns;
     if (engine != u"mysql" || !Conexao)
         return columns;
-    const ResultSet result = Conexao->query(
+    const ResultSet result = queryWaiting(
         QStringLiteral("SELECT COLUMN_NAME, COLUMN_KEY FROM information_schema.COLUMNS"
                        " WHERE TABLE_SCHEMA = ")
         + quoteLiteral(*Conexao, Conexao->database()) + QStringLiteral(" AND TABLE_NAME = ")

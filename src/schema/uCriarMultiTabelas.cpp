@@ -329,7 +329,7 @@ QString TfCriarMultiTabelas::databaseCollation()
     if (!Conexao || !Conexao->isConnected() || Conexao->database().isEmpty())
         return fallback;
     try {
-        const ResultSet rows = Conexao->query(
+        const ResultSet rows = queryWaiting(
             QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE "
                            "SCHEMA_NAME = ")
             + quoteLiteral(*Conexao, Conexao->database()));

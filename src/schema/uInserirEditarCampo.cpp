@@ -1,5 +1,6 @@
 #include "uInserirEditarCampo.h"
 
+#include "core/DataUtils.h"
 #include "core/LanguageTexts.h"
 #include "schema/FormControls.h"
 #include "core/uDados.h"
@@ -185,7 +186,7 @@ void TfInserirEditarCampo::CarregaCampoMySQL()
         cbMyColacao, QStringList { QString() } + ListaColacoes.split(u',', Qt::SkipEmptyParts));
 
     // The table's columns in their order, read where the main window shows the table.
-    const ResultSet columns = Conexao->query(
+    const ResultSet columns = queryWaiting(
         QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, COLUMN_DEFAULT, IS_NULLABLE, EXTRA, "
                        "COLUMN_COMMENT, COLLATION_NAME, GENERATION_EXPRESSION "
                        "FROM information_schema.COLUMNS "
@@ -279,7 +280,7 @@ MySqlColumnForm TfInserirEditarCampo::keptAttributes(const QString &column,
             = extra.contains(u"stored") ? QStringLiteral("STORED") : QStringLiteral("VIRTUAL");
         kept.generationExpression = generationExpression;
     }
-    const ResultSet check = Conexao->query(
+    const ResultSet check = queryWaiting(
         QStringLiteral("SELECT CHECK_CLAUSE FROM information_schema.CHECK_CONSTRAINTS "
                        "WHERE CONSTRAINT_SCHEMA = ")
         + quoteLiteral(*Conexao, shownDatabase()) + QStringLiteral(" AND TABLE_NAME = ")

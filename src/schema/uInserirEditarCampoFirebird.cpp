@@ -2,6 +2,7 @@
 
 #include "uInserirEditarCampo.h"
 
+#include "core/DataUtils.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "platform/db/Connection.h"
@@ -612,7 +613,7 @@ void TfInserirEditarCampo::CarregaCampoFirebird()
     const int tab = PageControl1->indexOf(TabSheet4);
     PageControl1->setTabText(tab, textOf(u"dcamp_25"));
     // The table's columns in their order.
-    const QStringList columns = firstColumn(Conexao->query(
+    const QStringList columns = firstColumn(queryWaiting(
         QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ")
         + quoteLiteral(*Conexao, NomeTabela) + QStringLiteral(" ORDER BY RDB$FIELD_POSITION")));
     loadFirebirdLists();
@@ -641,13 +642,12 @@ void TfInserirEditarCampo::loadFirebirdLists()
     setItems(cbFbTipo, firebirdColumnTypes());
     m_charCollations.clear();
     QStringList charsets { QString() };
-    for (const Row &row :
-        Conexao
-            ->query(QStringLiteral(
-                "SELECT c.RDB$CHARACTER_SET_NAME, o.RDB$COLLATION_NAME FROM RDB$COLLATIONS o "
-                "JOIN RDB$CHARACTER_SETS c ON c.RDB$CHARACTER_SET_ID = o.RDB$CHARACTER_SET_ID "
-                "ORDER BY c.RDB$CHARACTER_SET_NAME, o.RDB$COLLATION_ID"))
-            .rows) {
+    for (const Row &row : queryWaiting(
+             QStringLiteral(
+                 "SELECT c.RDB$CHARACTER_SET_NAME, o.RDB$COLLATION_NAME FROM RDB$COLLATIONS o "
+                 "JOIN RDB$CHARACTER_SETS c ON c.RDB$CHARACTER_SET_ID = o.RDB$CHARACTER_SET_ID "
+                 "ORDER BY c.RDB$CHARACTER_SET_NAME, o.RDB$COLLATION_ID"))
+                              .rows) {
         const QString charset = row.value(0).toString().trimmed();
         m_charCollations.append({ charset, row.value(1).toString().trimmed() });
         if (charsets.last() != charset)
@@ -655,13 +655,13 @@ void TfInserirEditarCampo::loadFirebirdLists()
     }
     setItems(cbFbTabCaracteres, charsets);
     setItems(cbFbDominios,
-        firstColumn(Conexao->query(
+        firstColumn(queryWaiting(
             QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$FIELDS "
                            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
                            "AND RDB$FIELD_NAME NOT STARTING WITH 'RDB$' ORDER BY 1"))));
     const QStringList generators = firstColumn(
-        Conexao->query(QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
-                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")));
+        queryWaiting(QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
+                                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")));
     setItems(ComboBox1, generators);
     setItems(ComboBox2, generators);
 }
@@ -687,7 +687,7 @@ void TfInserirEditarCampo::loadFirebirdColumn(const QStringList &columns)
         rbFbDepois->setChecked(true);
     }
 
-    const ResultSet loaded = Conexao->query(
+    const ResultSet loaded = queryWaiting(
         QStringLiteral(
             "SELECT r.RDB$FIELD_SOURCE, f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, "
             "f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_PRECISION, f.RDB$FIELD_SCALE, "

@@ -1,6 +1,7 @@
 #include "uInserirEditarChaves.h"
 
 #include "catalogue/CreateTableParser.h"
+#include "core/DataUtils.h"
 #include "core/LanguageTexts.h"
 #include "schema/FormControls.h"
 #include "core/uDados.h"
@@ -340,12 +341,12 @@ void TfInserirEditarChave::CarregaChaveMySQL()
     // The key list does not carry the comment: it is read where the window shows the table.
     QString comment = ValoresOriginais.value(QStringLiteral("comentario"));
     if (Conexao && !ValoresOriginais.contains(QStringLiteral("comentario"))) {
-        const ResultSet found = Conexao->query(
-            QStringLiteral("SELECT INDEX_COMMENT FROM information_schema.STATISTICS "
-                           "WHERE TABLE_SCHEMA = ")
-            + quoteLiteral(*Conexao, shownDatabase()) + QStringLiteral(" AND TABLE_NAME = ")
-            + quoteLiteral(*Conexao, NomeTabela) + QStringLiteral(" AND INDEX_NAME = ")
-            + quoteLiteral(*Conexao, name) + QStringLiteral(" LIMIT 1"));
+        const ResultSet found
+            = queryWaiting(QStringLiteral("SELECT INDEX_COMMENT FROM information_schema.STATISTICS "
+                                          "WHERE TABLE_SCHEMA = ")
+                + quoteLiteral(*Conexao, shownDatabase()) + QStringLiteral(" AND TABLE_NAME = ")
+                + quoteLiteral(*Conexao, NomeTabela) + QStringLiteral(" AND INDEX_NAME = ")
+                + quoteLiteral(*Conexao, name) + QStringLiteral(" LIMIT 1"));
         if (!found.rows.isEmpty())
             comment = found.rows.first().value(0).toString();
     }
@@ -353,7 +354,7 @@ void TfInserirEditarChave::CarregaChaveMySQL()
     // The key is dropped and added again: what the form does not show (IGNORED, the block
     // size, the parser) is read from the table's definition and written back.
     if (Conexao) {
-        const ResultSet shown = Conexao->query(
+        const ResultSet shown = queryWaiting(
             QStringLiteral("SHOW CREATE TABLE ") + quoteQualifiedName(shownDatabase(), NomeTabela));
         if (!shown.rows.isEmpty())
             for (const KeyDefinition &key :

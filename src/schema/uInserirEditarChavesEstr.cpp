@@ -1,5 +1,6 @@
 #include "uInserirEditarChavesEstr.h"
 
+#include "core/DataUtils.h"
 #include "core/LanguageTexts.h"
 #include "schema/FormControls.h"
 #include "core/uDBUtils.h"
@@ -205,8 +206,8 @@ void TfInserirAlterarChavesEstr::ComboBox2Change()
     QStringList columns;
     if (Conexao) {
         const ResultSet found
-            = Conexao->query(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS "
-                                            "WHERE TABLE_SCHEMA = ")
+            = queryWaiting(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS "
+                                          "WHERE TABLE_SCHEMA = ")
                 + quoteLiteral(*Conexao, schema.isEmpty() ? shownDatabase() : schema)
                 + QStringLiteral(" AND TABLE_NAME = ") + quoteLiteral(*Conexao, table)
                 + QStringLiteral(" ORDER BY ORDINAL_POSITION"));

@@ -1,11 +1,13 @@
 #include "uOpcoesTabela.h"
 
+#include "core/DataUtils.h"
 #include "core/LanguageTexts.h"
 #include "schema/FormControls.h"
 #include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Result.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
@@ -243,7 +245,7 @@ void TfOpcoesTabela::CarregaOpcoesTabelaMySQL()
 
     // The server lists a MERGE table's union and insert method only in its definition.
     if (cbMyEngine->currentText() == u"MERGE") {
-        const ResultSet definition = Conexao->query(
+        const ResultSet definition = queryWaiting(
             QStringLiteral("SHOW CREATE TABLE ") + quoteQualifiedName(shownDatabase(), NomeTabela));
         const MergeTableOptions merge = definition.rows.isEmpty()
             ? MergeTableOptions()
@@ -256,7 +258,7 @@ void TfOpcoesTabela::CarregaOpcoesTabelaMySQL()
     ValoresOriginais = values;
 
     try {
-        m_collations = readCollationTable(*Conexao);
+        m_collations = waitForResult(*Conexao, [] { return readCollationTable(*Conexao); });
     } catch (const SqlError &error) {
         // Without the table no conversion is written; the rest of the dialog works.
         Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
@@ -282,14 +284,13 @@ void TfOpcoesTabela::CarregaOpcoesTabelaPostgreSQL()
     cbPGProprietario->clear();
     cbPGEspaco->clear();
     try {
-        for (const Row &row : Conexao
-                                  ->query(QStringLiteral("SELECT u.usename AS \"user_name\" FROM "
-                                                         "pg_catalog.pg_user u ORDER BY u.usename"))
-                                  .rows)
+        for (const Row &row :
+            queryWaiting(QStringLiteral("SELECT u.usename AS \"user_name\" FROM "
+                                        "pg_catalog.pg_user u ORDER BY u.usename"))
+                .rows)
             cbPGProprietario->addItem(row.value(0).toString());
         for (const Row &row :
-            Conexao
-                ->query(QStringLiteral("SELECT spcname as spc_nome FROM pg_catalog.pg_tablespace"))
+            queryWaiting(QStringLiteral("SELECT spcname as spc_nome FROM pg_catalog.pg_tablespace"))
                 .rows)
             cbPGEspaco->addItem(row.value(0).toString());
     } catch (const SqlError &error) {
@@ -379,7 +380,7 @@ bool TfOpcoesTabela::mayRun(const QString &, bool generated)
     qlonglong rows = 0;
     try {
         WaitCursor wait;
-        const ResultSet count = Conexao->query(QStringLiteral("SELECT COUNT(*) FROM ")
+        const ResultSet count = queryWaiting(QStringLiteral("SELECT COUNT(*) FROM ")
             + quoteQualifiedName(shownDatabase(), NomeTabela));
         rows = count.rows.isEmpty() ? 0 : count.rows.first().value(0).toLongLong();
     } catch (const SqlError &error) {

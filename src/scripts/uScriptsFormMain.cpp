@@ -15,6 +15,7 @@
 #include "scripts/uScriptsSQL.h"
 #include "scripts/uThreadExecScript.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlError.h"
 #include "core/ApplicationTitle.h"
@@ -620,7 +621,7 @@ void TfScriptSQL::btedExecutarScriptClick()
         if (!Conexao || !ProcessadorScript)
             throw SqlError(QStringLiteral("Not connected"));
         renewLostSession();
-        Conexao->setAutoCommit(false);
+        waitForServer(*Conexao, [] { Conexao->setAutoCommit(false); });
         panel->mMensagens->clear();
         ProcessadorScript->setParamCheck(false);
         ProcessadorScript->clear();
@@ -629,7 +630,7 @@ void TfScriptSQL::btedExecutarScriptClick()
     } catch (const SqlError &error) {
         try {
             if (Conexao)
-                Conexao->setAutoCommit(true);
+                waitForServer(*Conexao, [] { Conexao->setAutoCommit(true); });
         } catch (const SqlError &) {
             // The connection that just failed may refuse this too; its error is shown below.
         }

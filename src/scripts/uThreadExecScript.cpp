@@ -5,6 +5,7 @@
 #include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "platform/editor/SqlEditor.h"
@@ -227,6 +228,10 @@ void TMinhaThread::Execute()
 
         if (!stopRequested()) {
             Fase = 4;
+            // The session the finished phase starts with, opened here rather than in the
+            // step on the dialog's thread.
+            if (!keepsSessionAfterScript())
+                Conexao->reconnect();
             Synchronize(&TMinhaThread::AtualizaProgresso);
         }
     } catch (...) {
@@ -371,8 +376,6 @@ void TMinhaThread::AtualizaProgresso()
             form->ProgressBar1->setValue(form->ProgressBar1->maximum());
             form->Label1->setText(textOf("dtred_13"));
         }
-        if (!keepsSessionAfterScript())
-            Conexao->reconnect();
         form->BitBtn1->setText(textOf("dtred_3"));
         form->BitBtn1->setIcon(form->style()->standardIcon(QStyle::SP_DialogCloseButton));
         break;
@@ -506,7 +509,7 @@ void TfThreadExecScripts::BitBtn1Click()
 {
     if (BitBtn1->text() == textOf("dtred_3")) {
         if (!keepsSessionAfterScript() && Conexao)
-            Conexao->reconnect();
+            waitForServer(*Conexao, [] { Conexao->reconnect(); });
         return;
     }
     if (TMinhaThread *worker = ThreadScript.data()) {

@@ -11,6 +11,7 @@
 #include "schema/TableStatements.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/MainThreadCalls.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
@@ -203,7 +204,8 @@ void runScript(Connection &connection, const QString &script)
     ScriptProcessor processor(&connection);
     processor.setDelimiterType(ScriptProcessor::DelimiterType::Delimiter);
     processor.setScript(script);
-    processor.execute();
+    // As the script window runs it: on a worker, not on the main thread.
+    waitForServer(connection, [&processor] { processor.execute(); });
 }
 
 } // namespace
@@ -287,6 +289,8 @@ private:
     ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
     QStringList m_opened;
+    // What reached the server from the main thread without a wait: nothing may.
+    MainThreadCalls m_mainThreadCalls;
 };
 
 void TestObjectActions::initTestCase()
@@ -319,12 +323,15 @@ void TestObjectActions::init()
     QCOMPARE(Conectado, QStringLiteral("sim"));
     QCOMPARE(Conexao->database(), shown);
     DialogSeamTesting::clearShown();
+    m_mainThreadCalls.mark();
 }
 
 void TestObjectActions::cleanup()
 {
+    const quint64 slipped = m_mainThreadCalls.since();
     ProgramFixture::closeProgram(m_window);
     m_program.tearDown();
+    QCOMPARE(slipped, quint64(0));
 }
 
 void TestObjectActions::cleanupTestCase()
@@ -613,7 +620,7 @@ void TestObjectActions::editAfterUseActsOnTheShownDatabase()
     const QString before = showCreate(object, name, routineKind);
     const bool inOther = exists(object, other, name);
 
-    Conexao->executeDirect(u"USE "_qs + other);
+    sessionExecute(u"USE "_qs + other);
     const QString script = editScriptOf(object, name);
     try {
         runScript(*Conexao, script);
@@ -730,7 +737,7 @@ void TestObjectActions::dropAfterUseActsOnTheShownDatabase()
     QFETCH(int, kind);
     QFETCH(QString, name);
     const auto object = SchemaObject(kind);
-    Conexao->executeDirect(u"USE "_qs + other);
+    sessionExecute(u"USE "_qs + other);
     makeCurrent(object, name);
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     DialogSeamTesting::queueButton(QMessageBox::Ok);
@@ -1061,7 +1068,7 @@ void TestObjectActions::commentIsSetInPlace()
     if (noBackslashEscapes)
         mode.emplace(*Conexao, u"NO_BACKSLASH_ESCAPES"_qs);
     if (afterUse)
-        Conexao->executeDirect(u"USE "_qs + other);
+        sessionExecute(u"USE "_qs + other);
     makeCurrent(object, name);
     const QString before = list(object)->value(u"comentario").toString();
 
@@ -1133,7 +1140,7 @@ void TestObjectActions::renameHappensInOneStep()
     const QString newName = u"renamed`"_qs + name + u";2'"_qs;
     const QString before = showCreate(object, name);
     if (afterUse)
-        Conexao->executeDirect(u"USE "_qs + other);
+        sessionExecute(u"USE "_qs + other);
     makeCurrent(object, name);
     DialogSeamTesting::queueText(newName);
     m_window->findChild<QAction *>(item)->trigger();
@@ -1269,7 +1276,7 @@ void TestObjectActions::renameRecreatesRoutinesAndTriggers()
     const QString granted = routine ? grantedOn(name) : QString();
     const QString before = routine ? showCreate(object, name, routineKind) : QString();
     if (afterUse)
-        Conexao->executeDirect(u"USE "_qs + other);
+        sessionExecute(u"USE "_qs + other);
     makeCurrent(object, name);
     DialogSeamTesting::queueText(newName);
     m_window->findChild<QAction *>(item)->trigger();
@@ -1353,7 +1360,7 @@ void TestObjectActions::failedGrantTakesTheCopyBack()
     const auto forget = qScopeGuard([&] {
         admin->executeDirect(u"DELETE FROM mysql.procs_priv WHERE User = 'vexa_object_ghost'"_qs);
     });
-    Conexao->executeDirect(u"SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_CREATE_USER')"_qs);
+    sessionExecute(u"SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_CREATE_USER')"_qs);
     const QStringList facts = factsOf(SchemaObject::Routine, u"routine_a"_qs);
     makeCurrent(SchemaObject::Routine, u"routine_a"_qs);
     DialogSeamTesting::queueText(u"routine_c"_qs);
@@ -1535,7 +1542,7 @@ void TestObjectActions::renamedRoutineKeepsItsCollation()
             u"CREATE FUNCTION cased() RETURNS INT DETERMINISTIC RETURN 'a' = 'A'"_qs);
     }
     const auto sessionCollation = [] {
-        return Conexao->query(u"SELECT @@SESSION.collation_connection"_qs)
+        return sessionQuery(u"SELECT @@SESSION.collation_connection"_qs)
             .rows.value(0)
             .value(0)
             .toString();

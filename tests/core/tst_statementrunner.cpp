@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
 
+#include "support/MainThreadCalls.h"
 #include "support/ServerSessions.h"
 #include "support/TestServer.h"
 
@@ -43,6 +44,8 @@ private:
     void checkDefaultTransactionSettings() const;
 
     std::unique_ptr<Connection> m_observer; // a second session, sees only committed rows
+    // What reached the server from the main thread without a wait: nothing may.
+    MainThreadCalls m_mainThreadCalls;
 };
 
 void TstStatementRunner::initTestCase()
@@ -79,19 +82,22 @@ void TstStatementRunner::init()
         m_observer->executeDirect(QStringLiteral("TRUNCATE TABLE runner_rows"));
         m_observer->executeDirect(QStringLiteral("DROP PROCEDURE IF EXISTS runner_fill"));
     }
+    m_mainThreadCalls.mark();
 }
 
 void TstStatementRunner::cleanup()
 {
+    const quint64 slipped = m_mainThreadCalls.since();
     DialogSeamTesting::setEnabled(false);
     TipoBanco = QStringLiteral("mysql");
     // A test that failed inside a transaction of its own must not leave its locks to the next.
     if (Conexao && Conexao->isConnected() && sessionInTransaction(*Conexao))
-        Conexao->executeDirect(QStringLiteral("ROLLBACK"));
+        sessionExecute(QStringLiteral("ROLLBACK"));
     if (!Conexao) {
         Conexao = TestServer::connect();
         Conexao->setIsolation(Connection::Isolation::ReadCommitted);
     }
+    QCOMPARE(slipped, quint64(0));
 }
 
 QStringList TstStatementRunner::tableRows() const
@@ -106,7 +112,7 @@ QStringList TstStatementRunner::tableRows() const
 // Asked of the server itself: the Connection's own idea of its settings could be stale.
 void TstStatementRunner::checkDefaultTransactionSettings() const
 {
-    const auto result = Conexao->query(QStringLiteral("SELECT @@autocommit, @@tx_isolation"));
+    const auto result = sessionQuery(QStringLiteral("SELECT @@autocommit, @@tx_isolation"));
     QCOMPARE(result.rows.at(0).at(0).toLongLong(), 1);
     QCOMPARE(result.rows.at(0).at(1).toString(), "READ-COMMITTED");
     QVERIFY(Conexao->autoCommit());
@@ -226,8 +232,8 @@ void TstStatementRunner::userTransactionEndsOnlyWhenTheUserAgrees()
     QFETCH(bool, agree);
     const GeneralLog log;
 
-    Conexao->executeDirect(QStringLiteral("START TRANSACTION"));
-    Conexao->executeDirect(QStringLiteral("INSERT INTO runner_rows (v) VALUES ('user')"));
+    sessionExecute(QStringLiteral("START TRANSACTION"));
+    sessionExecute(QStringLiteral("INSERT INTO runner_rows (v) VALUES ('user')"));
     DialogSeamTesting::queueButton(agree ? QMessageBox::Yes : QMessageBox::No);
     const bool ran = ExecutaSQLThread(
         QStringLiteral("INSERT INTO runner_rows (v) VALUES ('wrapped')"), false, inCaller);
@@ -247,7 +253,7 @@ void TstStatementRunner::userTransactionEndsOnlyWhenTheUserAgrees()
             QStringList({ "START TRANSACTION", "INSERT INTO runner_rows (v) VALUES ('user')" }));
         QCOMPARE(tableRows(), QStringList());
         QVERIFY(sessionInTransaction(*Conexao));
-        Conexao->executeDirect(QStringLiteral("ROLLBACK"));
+        sessionExecute(QStringLiteral("ROLLBACK"));
     }
     checkDefaultTransactionSettings();
 }
@@ -311,7 +317,7 @@ void TstStatementRunner::failureWithoutConnectionIsReported()
     QVERIFY(!ExecutaSQLThread("INSERT INTO runner_rows (v) VALUES ('x')", false, false));
     QCOMPARE(DialogSeamTesting::shown().size(), 1);
     QVERIFY(DialogSeamTesting::shown().first().text.startsWith("nao_possivel_acao_sql|"));
-    Conexao->connect();
+    waitForServer(*Conexao, [] { Conexao->connect(); });
     checkDefaultTransactionSettings();
     QCOMPARE(tableRows(), QStringList {});
 }
@@ -348,10 +354,14 @@ void TstStatementRunner::sqliteRunsAsOneTransaction()
 
     if (!succeeds)
         DialogSeamTesting::queueButton(QMessageBox::Ok);
+    // The run, its reconnects included, goes to the file on the waits' worker.
+    MainThreadCalls calls;
+    calls.mark();
     QCOMPARE(ExecutaSQLThread(text, false, true), succeeds);
+    QCOMPARE(calls.since(), quint64(0));
     QCOMPARE(DialogSeamTesting::shown().size(), succeeds ? 0 : 1);
     QVERIFY(Conexao->autoCommit());
-    QCOMPARE(Conexao->query(QStringLiteral("SELECT COUNT(*) FROM t")).rows.at(0).at(0).toLongLong(),
+    QCOMPARE(sessionQuery(QStringLiteral("SELECT COUNT(*) FROM t")).rows.at(0).at(0).toLongLong(),
         rowsAfter);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
+#include "support/MainThreadCalls.h"
 #include "support/DataTabFixture.h"
 #include "support/GridPixels.h"
 #include "support/TestServer.h"
@@ -128,6 +129,8 @@ private:
     std::unique_ptr<Connection> m_admin;
     DataTabFixture m_data;
     TAbaDados *m_tab = nullptr;
+    // What reached the server from the main thread without a wait: nothing may.
+    MainThreadCalls m_mainThreadCalls;
 };
 
 void TestDataTabEditing::initTestCase()
@@ -193,12 +196,15 @@ void TestDataTabEditing::init()
 
     m_tab = m_data.setUp(database, tables);
     m_escaped.clear();
+    m_mainThreadCalls.mark();
 }
 
 void TestDataTabEditing::cleanup()
 {
+    const quint64 slipped = m_mainThreadCalls.since();
     m_data.tearDown();
     m_tab = nullptr;
+    QCOMPARE(slipped, quint64(0));
 }
 
 void TestDataTabEditing::cleanupTestCase()
@@ -371,7 +377,7 @@ void TestDataTabEditing::theCommitKeepsTheSession()
 {
     open("people");
     edit(1, "notes", QStringLiteral("reached the server"));
-    const QVariant session = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0];
+    const QVariant session = sessionQuery(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0];
     // Settings that would refuse a new login only count at the next connect: the commit
     // needs none.
     Conexao->setPassword(QStringLiteral("not the password"));
@@ -379,7 +385,7 @@ void TestDataTabEditing::theCommitKeepsTheSession()
 
     QCOMPARE(people().at(1).at(2), QStringLiteral("reached the server"));
     QVERIFY(DialogSeamTesting::shown().isEmpty());
-    QCOMPARE(Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0], session);
+    QCOMPARE(sessionQuery(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0], session);
     QVERIFY(!m_tab->tbDados->updatesPending());
     QVERIFY(!m_tab->btCommitGridDados->isEnabled());
 }

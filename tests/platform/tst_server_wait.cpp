@@ -35,6 +35,8 @@ private slots:
     void statementFromTheUiThreadDuringAWaitIsRefused_data();
     void statementFromTheUiThreadDuringAWaitIsRefused();
     void offTheMainThreadTheWorkRunsInPlace();
+    void callsThatSkipTheWaitAreCounted_data();
+    void callsThatSkipTheWaitAreCounted();
 
     void streamedOpenShowsTheFirstRowsWhileTheServerPauses();
     void streamedOpenEndsWithEveryRowExactly_data();
@@ -231,6 +233,70 @@ void TestServerWait::offTheMainThreadTheWorkRunsInPlace()
     const std::thread::id workerId = worker.get_id();
     worker.join();
     QCOMPARE(ranOn, workerId);
+}
+
+void TestServerWait::callsThatSkipTheWaitAreCounted_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("counted");
+    QTest::newRow("query on the main thread") << "query" << 1;
+    QTest::newRow("statement on the main thread") << "executeDirect" << 1;
+    QTest::newRow("reconnect on the main thread") << "reconnect" << 1;
+    QTest::newRow("session setting on the main thread") << "setAutoCommit" << 1;
+    QTest::newRow("two statements on the main thread") << "twice" << 2;
+    QTest::newRow("statements in a wait") << "waitForServer" << 0;
+    QTest::newRow("result of a wait") << "waitForResult" << 0;
+    QTest::newRow("streamed read") << "StreamedRows" << 0;
+    QTest::newRow("query that waits on the worker") << "Query" << 0;
+    QTest::newRow("a thread of its own") << "thread" << 0;
+}
+
+void TestServerWait::callsThatSkipTheWaitAreCounted()
+{
+    QFETCH(QString, call);
+    QFETCH(int, counted);
+    auto connection = TestServer::connect();
+    Connection &session = *connection;
+    const QString sql = QStringLiteral("SELECT 1");
+    const quint64 before = mainThreadCalls(session);
+    if (call == u"query") {
+        session.query(sql);
+    } else if (call == u"executeDirect") {
+        session.executeDirect(sql);
+    } else if (call == u"reconnect") {
+        session.reconnect();
+    } else if (call == u"setAutoCommit") {
+        session.setAutoCommit(false);
+    } else if (call == u"twice") {
+        session.query(sql);
+        session.executeDirect(sql);
+    } else if (call == u"waitForServer") {
+        waitForServer(session, [&] {
+            session.query(sql);
+            session.setAutoCommit(false);
+            session.reconnect();
+        });
+    } else if (call == u"waitForResult") {
+        QCOMPARE(waitForResult(session, [&] { return session.query(sql); }).rows.size(), 1);
+    } else if (call == u"StreamedRows") {
+        StreamedRows rows(session, QStringLiteral("SELECT seq FROM seq_1_to_10"));
+        RowStore store;
+        while (rows.nextRows(store)) { }
+        QCOMPARE(store.size(), 10);
+    } else if (call == u"Query") {
+        Query query(&session);
+        query.setWaitOnWorker(true);
+        query.setSql(sql);
+        query.open();
+        QCOMPARE(query.recordCount(), 1);
+    } else {
+        std::thread worker([&] {
+            const ClientThreadScope clientThread;
+            session.query(sql);
+        });
+        worker.join();
+    }
+    QCOMPARE(mainThreadCalls(session) - before, quint64(counted));
 }
 
 void TestServerWait::streamedOpenShowsTheFirstRowsWhileTheServerPauses()

@@ -5,6 +5,7 @@
 #include "platform/db/Result.h"
 #include "platform/ui/Dialogs.h"
 #include "schema/uInserirEditarCampo.h"
+#include "support/MainThreadCalls.h"
 #include "support/ObjectListsDatabase.h"
 #include "support/TestServer.h"
 
@@ -77,6 +78,8 @@ private:
 
     ObjectListsDatabase m_database { fixtureDatabase };
     std::unique_ptr<DialogSeamTesting::Scope> m_boxes;
+    // What reached the server from the main thread without a wait: nothing may.
+    MainThreadCalls m_mainThreadCalls;
 };
 
 void TestColumnEditor::initTestCase()
@@ -97,13 +100,16 @@ void TestColumnEditor::init()
     admin.executeDirect(QString::fromUtf8(fixtureTable));
     admin.executeDirect(u"INSERT INTO cols (flag, price, name, kind, body, span, big) VALUES "
                         "(1, 2.50, 'x\\\\y', 'b''c', 'text', '10:00:00.123456', 7)"_qs);
-    Conexao->executeDirect(u"USE "_qs + fixtureDatabase);
+    sessionExecute(u"USE "_qs + fixtureDatabase);
+    m_mainThreadCalls.mark();
 }
 
 void TestColumnEditor::cleanup()
 {
+    const quint64 slipped = m_mainThreadCalls.since();
     m_boxes.reset();
     m_database.admin().executeDirect(u"DROP TABLE IF EXISTS %1.cols"_qs.arg(fixtureDatabase));
+    QCOMPARE(slipped, quint64(0));
 }
 
 void TestColumnEditor::cleanupTestCase()
@@ -202,7 +208,7 @@ void TestColumnEditor::runsOnTheShownDatabaseAfterUse()
     m_database.admin().executeDirect(u"CREATE TABLE %1.cols (flag INT)"_qs.arg(otherDatabase));
     const auto dialog = open(u'E', u"flag"_qs);
     // A script page moved the shared session elsewhere.
-    Conexao->executeDirect(u"USE "_qs + otherDatabase);
+    sessionExecute(u"USE "_qs + otherDatabase);
     dialog->edMyComentario->setPlainText(u"here"_qs);
     run(*dialog);
     QVERIFY(definition().contains(u"COMMENT 'here'"_qs));

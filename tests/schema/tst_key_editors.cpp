@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "schema/uInserirEditarChaves.h"
 #include "schema/uInserirEditarChavesEstr.h"
+#include "support/MainThreadCalls.h"
 #include "support/ObjectListsDatabase.h"
 #include "support/ServerSessions.h"
 #include "support/TestServer.h"
@@ -107,6 +108,8 @@ private:
     std::unique_ptr<DialogSeamTesting::Scope> m_boxes;
     MemDataset m_keys;
     MemDataset m_foreignKeys;
+    // What reached the server from the main thread without a wait: nothing may.
+    MainThreadCalls m_mainThreadCalls;
 };
 
 void TestKeyEditors::initTestCase()
@@ -125,16 +128,19 @@ void TestKeyEditors::init()
     admin.executeDirect(u"USE "_qs + fixtureDatabase);
     for (const char *table : fixtureTables)
         admin.executeDirect(QString::fromUtf8(table));
-    Conexao->executeDirect(u"USE "_qs + fixtureDatabase);
+    sessionExecute(u"USE "_qs + fixtureDatabase);
     CarregaChaves(definition(), &m_keys);
     CarregaChavesEstr(definition(), &m_foreignKeys);
+    m_mainThreadCalls.mark();
 }
 
 void TestKeyEditors::cleanup()
 {
+    const quint64 slipped = m_mainThreadCalls.since();
     m_boxes.reset();
     m_database.admin().executeDirect(
         u"DROP TABLE IF EXISTS %1.child, %1.parent"_qs.arg(fixtureDatabase));
+    QCOMPARE(slipped, quint64(0));
 }
 
 void TestKeyEditors::cleanupTestCase()
@@ -385,7 +391,7 @@ void TestKeyEditors::refusedForeignKeyEditMeetsAnEndedSession()
 
     // While the runner's box shows the refusal, another session kills the program's session
     // (and, in the second case, no new one can be opened).
-    const qint64 session = sessionId(*Conexao);
+    const qint64 session = waitForResult(*Conexao, [] { return sessionId(*Conexao); });
     const QString password = Conexao->password();
     bool killed = false;
     DialogSeamTesting::queueButton(QMessageBox::Ok, [&] {
@@ -408,7 +414,7 @@ void TestKeyEditors::refusedForeignKeyEditMeetsAnEndedSession()
         QCOMPARE(shown.last().text, u"Refused; the original was restored."_qs);
         QCOMPARE(definition(), before);
         QVERIFY(Conexao->isConnected());
-        QVERIFY(sessionId(*Conexao) != session);
+        QVERIFY(waitForResult(*Conexao, [] { return sessionId(*Conexao); }) != session);
         QVERIFY(scriptPage.isEmpty());
         QCOMPARE(listsRead, 0);
     } else {
@@ -420,8 +426,8 @@ void TestKeyEditors::refusedForeignKeyEditMeetsAnEndedSession()
         QCOMPARE(scriptPage, restore);
         QCOMPARE(listsRead, 1);
         // The statement given puts the key back as it was.
-        Conexao->reconnect();
-        Conexao->executeDirect(scriptPage);
+        waitForServer(*Conexao, [] { Conexao->reconnect(); });
+        sessionExecute(scriptPage);
         QCOMPARE(definition(), before);
     }
 }
@@ -478,7 +484,7 @@ void TestKeyEditors::runsOnTheShownDatabaseAfterUse()
     const auto key = openKey(u"ba"_qs);
     const auto foreign = openForeignKey(u"fk_ba"_qs);
     // A script page moved the shared session elsewhere.
-    Conexao->executeDirect(u"USE "_qs + otherDatabase);
+    sessionExecute(u"USE "_qs + otherDatabase);
     key->mCamposChave->first();
     key->SpeedButton12Click();
     run(*key);

@@ -8,6 +8,7 @@
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/Dialogs.h"
 #include "schema/uOpcoesTabela.h"
+#include "support/MainThreadCalls.h"
 #include "support/ObjectListsDatabase.h"
 #include "support/ShownBoxes.h"
 #include "support/TestServer.h"
@@ -87,6 +88,8 @@ private:
     ObjectListsDatabase m_database { fixtureDatabase };
     std::unique_ptr<DialogSeamTesting::Scope> m_boxes;
     std::unique_ptr<MemDataset> m_tables;
+    // What reached the server from the main thread without a wait: nothing may.
+    MainThreadCalls m_mainThreadCalls;
 };
 
 void TestTableOptionsDialog::initTestCase()
@@ -103,11 +106,13 @@ void TestTableOptionsDialog::init()
     Traducoes->setText(QString::fromUtf8(texts));
     m_boxes = std::make_unique<DialogSeamTesting::Scope>();
     m_tables = std::make_unique<MemDataset>();
-    Conexao->executeDirect(u"USE "_qs + fixtureDatabase);
+    sessionExecute(u"USE "_qs + fixtureDatabase);
+    m_mainThreadCalls.mark();
 }
 
 void TestTableOptionsDialog::cleanup()
 {
+    const quint64 slipped = m_mainThreadCalls.since();
     m_tables.reset();
     m_boxes.reset();
     const auto tables = m_database.admin().query(
@@ -116,6 +121,7 @@ void TestTableOptionsDialog::cleanup()
     for (const Row &row : tables.rows)
         m_database.admin().executeDirect(
             u"DROP TABLE "_qs + quoteQualifiedName(fixtureDatabase, row.value(0).toString()));
+    QCOMPARE(slipped, quint64(0));
 }
 
 void TestTableOptionsDialog::cleanupTestCase()
@@ -305,7 +311,7 @@ void TestTableOptionsDialog::runsOnTheShownDatabaseAfterUse()
     admin.executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(otherDatabase));
     const auto dialog = open(u"t"_qs);
     // A script page moved the shared session elsewhere.
-    Conexao->executeDirect(u"USE "_qs + otherDatabase);
+    sessionExecute(u"USE "_qs + otherDatabase);
     dialog->edMYNome->setText(u"renamed"_qs);
     dialog->edMYComent->setPlainText(u"here"_qs);
     run(*dialog);

@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlText.h"
 
 #include <QtTest>
@@ -174,19 +175,27 @@ std::unique_ptr<Connection> connect(const QString &file)
 
 } // namespace FirebirdTestServer
 
+// Through a wait, as the program sends its own statements: the mode stands for what a script
+// page set, not for a call of the window under test.
 SessionSqlMode::SessionSqlMode(Connection &connection, const QString &mode)
     : m_connection(connection)
-    , m_previous(connection.query(QStringLiteral("SELECT @@SESSION.sql_mode"))
-                     .rows.first()
-                     .value(0)
-                     .toString())
+    , m_previous(waitForResult(connection, [&connection] {
+        return connection.query(QStringLiteral("SELECT @@SESSION.sql_mode"))
+            .rows.first()
+            .value(0)
+            .toString();
+    }))
 {
-    m_connection.executeDirect(
-        QStringLiteral("SET SESSION sql_mode = ") + quoteLiteral(connection, mode));
+    waitForServer(m_connection, [this, &mode] {
+        m_connection.executeDirect(
+            QStringLiteral("SET SESSION sql_mode = ") + quoteLiteral(m_connection, mode));
+    });
 }
 
 SessionSqlMode::~SessionSqlMode()
 {
-    m_connection.executeDirect(
-        QStringLiteral("SET SESSION sql_mode = ") + quoteLiteral(m_connection, m_previous));
+    waitForServer(m_connection, [this] {
+        m_connection.executeDirect(
+            QStringLiteral("SET SESSION sql_mode = ") + quoteLiteral(m_connection, m_previous));
+    });
 }

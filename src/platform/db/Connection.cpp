@@ -1,11 +1,16 @@
 #include "Connection.h"
 
+#include "ServerWait.h"
 #include "SqlError.h"
 #include "drivers/ConnectionDriver.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <mysql.h>
 
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -28,7 +33,29 @@ const QString lostTransactionMessage = QStringLiteral(
     "The connection to the server was lost with a transaction open: its uncommitted changes "
     "are gone. The next statement opens a new session");
 
+// The calls each connection was given on the main thread itself (mainThreadCalls()). Never
+// freed: a connection held by a global may end after every static of this file.
+struct MainThreadCallCounts
+{
+    std::mutex mutex;
+    std::unordered_map<const Connection *, quint64> counts;
+};
+
+MainThreadCallCounts &mainThreadCallCounts()
+{
+    static auto *counts = new MainThreadCallCounts;
+    return *counts;
+}
+
 } // namespace
+
+quint64 mainThreadCalls(const Connection &connection)
+{
+    MainThreadCallCounts &calls = mainThreadCallCounts();
+    const std::lock_guard lock(calls.mutex);
+    const auto it = calls.counts.find(&connection);
+    return it == calls.counts.end() ? 0 : it->second;
+}
 
 void ensureClientLibrary()
 {
@@ -63,6 +90,9 @@ Connection::Connection() = default;
 Connection::~Connection()
 {
     disconnect();
+    MainThreadCallCounts &calls = mainThreadCallCounts();
+    const std::lock_guard lock(calls.mutex);
+    calls.counts.erase(this);
 }
 
 QString Connection::engineFamily() const
@@ -101,8 +131,9 @@ template<typename Call> auto Connection::send(bool renew, Call call)
 
 void Connection::setIsolation(Isolation isolation)
 {
-    if (isConnected())
-        checkHolder();
+    // Refused before the setting changes; the statement below is the call that counts.
+    if (isConnected() && !m_holding->allows(std::this_thread::get_id()))
+        throw connectionBusyError();
     m_isolation = isolation;
     // A session renewed on the way has the setting already; setting it again does no harm.
     if (isConnected())
@@ -113,8 +144,8 @@ void Connection::setAutoCommit(bool on)
 {
     if (on == m_autoCommit)
         return;
-    if (isConnected())
-        checkHolder();
+    if (isConnected() && !m_holding->allows(std::this_thread::get_id()))
+        throw connectionBusyError();
     m_autoCommit = on;
     if (isConnected())
         send(true, [on](ConnectionDriver &session) { session.setAutoCommit(on); });
@@ -216,6 +247,12 @@ void Connection::checkHolder() const
 {
     if (!m_holding->allows(std::this_thread::get_id()))
         throw connectionBusyError();
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread()) {
+        MainThreadCallCounts &calls = mainThreadCallCounts();
+        const std::lock_guard lock(calls.mutex);
+        ++calls.counts[this];
+    }
 }
 
 ConnectionDriver &Connection::statementDriver(bool renew)

@@ -4,14 +4,27 @@
 // =======================================
 //
 // Who may use the session, and when. One thread at a time uses a Connection, and the
-// connection enforces it. A thread holds it with a ConnectionUse (the F9 script worker, the SQL
-// runner's worker, the dump's worker on its own session); a streamed cursor holds it until read
-// to its end or destroyed; a wait below holds it for the worker it hands its work to. While it
-// is held, a statement from any other thread (the UI thread included) fails with the busy error
-// (connectionBusyError()) before anything is sent; inUse() tells code reached from the event
-// loop meanwhile (timers, queued calls) to keep off without trying. A worker that blocks on a
-// call to the UI thread lends it the session for that call (ConnectionLoan). Nothing is queued
-// for later: a statement refused as busy has failed.
+// connection enforces it. A thread holds it with a ConnectionUse (the F9 script worker, the
+// dump's worker on its own session); a streamed cursor holds it until read to its end or
+// destroyed; a wait below (the SQL runner's runs included) holds it for the worker it hands its
+// work to. While it is held, a statement from any other thread (the UI thread included) fails
+// with the busy error (connectionBusyError()) before anything is sent; inUse() tells code
+// reached from the event loop meanwhile (timers, queued calls) to keep off without trying. A
+// worker that blocks on a call to the UI thread lends it the session for that call
+// (ConnectionLoan). Nothing is queued for later: a statement refused as busy has failed.
+//
+// One way to wait. The UI thread sends nothing to a server itself: every statement it starts
+// (a connect and a session setting included) goes through waitForServer(), waitForResult() or
+// StreamedRows, directly or through a wrapper built on them (a Query with waitOnWorker, the
+// statement runner ExecutaSQLThread, queryWaiting(), executeWaiting(),
+// executeProcessadorScript()), so the windows repaint while the server works.
+// mainThreadCalls() counts every call that reached the server from the main thread otherwise,
+// and the tests of the program's roads check that it stays where it was.
+// The waits share one long-lived worker thread, the statement runner's runs included. The
+// script window's F9 worker (TMinhaThread) keeps a thread of its own: it runs a whole script
+// while its progress dialog stays live, and that dialog's Cancel waits for a KILL QUERY on a
+// second session; on the shared worker that wait would queue behind the very run it is to
+// stop. The dump's worker uses a session of its own, on a thread of its own.
 //
 // How waits hold input. waitForServer() and StreamedRows run their statements on one long-lived
 // worker thread while the UI thread waits in a local event loop: windows repaint, timers fire,
@@ -46,9 +59,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 class Connection;
 class ConnectionUse;
+
+// How many calls that go to the server (statements, connects, session settings) `connection`
+// was given on the application's main thread itself rather than on the worker of a wait: each
+// of them froze the windows until the server answered. A statement that renews a lost session
+// on the way counts the renewal too. Any thread.
+quint64 mainThreadCalls(const Connection &connection);
 
 // Runs `work`, calls on `connection` that wait for the server, on the worker thread the waits
 // share, which holds the client library's thread scope, with the connection in use
@@ -61,6 +83,16 @@ class ConnectionUse;
 // place. On the main thread a connection that is in use already (a wait further down the
 // stack, a pending cursor) cannot take another statement: SqlError, and nothing is sent.
 void waitForServer(Connection &connection, const std::function<void()> &work);
+
+// waitForServer for work that returns a value (a result, a count): the value is handed back
+// to the caller.
+template<typename Work>
+auto waitForResult(Connection &connection, Work &&work) -> std::invoke_result_t<Work &>
+{
+    std::optional<std::invoke_result_t<Work &>> result;
+    waitForServer(connection, [&] { result.emplace(work()); });
+    return std::move(*result);
+}
 
 // A statement's rows read on the waits' worker and handed to the main thread in steps, so that
 // a grid can show the first rows while the rest arrive. The worker holds the connection in use

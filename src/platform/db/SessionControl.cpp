@@ -1,6 +1,7 @@
 #include "SessionControl.h"
 
 #include "Connection.h"
+#include "ServerWait.h"
 
 #include <libpq-fe.h>
 #include <mysql.h>
@@ -46,9 +47,12 @@ bool cancelRunningStatement(const Connection &settings, quint64 sessionId)
     control.setPassword(settings.password());
     control.setClientCharset(settings.clientCharset());
     control.setProperties(settings.properties());
-    // No database: the session's own may be gone, and KILL needs none.
-    control.connect();
-    control.executeDirect(QStringLiteral("KILL QUERY ") + QString::number(sessionId));
-    control.disconnect();
+    // No database: the session's own may be gone, and KILL needs none. On the UI thread the
+    // second session is opened and used on the waits' worker, so the windows keep repainting.
+    waitForServer(control, [&control, sessionId] {
+        control.connect();
+        control.executeDirect(QStringLiteral("KILL QUERY ") + QString::number(sessionId));
+        control.disconnect();
+    });
     return true;
 }

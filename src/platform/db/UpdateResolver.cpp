@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Field.h"
+#include "ServerWait.h"
 #include "SessionControl.h"
 #include "SqlError.h"
 #include "SqlText.h"
@@ -482,24 +483,7 @@ WrittenRows applyUpdates(Query &query, Connection &connection)
 {
     if (!query.updatesPending())
         return {};
-    const UpdateTarget target = describeUpdateTarget(query, connection);
     const QList<Query::PendingUpdate> updates = query.pendingUpdates();
-    const std::vector<ResolvedStatement> statements = resolveUpdates(updates, target);
-
-    // With auto-commit on, the statements need a transaction of their own; with it off,
-    // the connection already runs one that commit() ends. A transaction the user opened on
-    // the session (a script page's START TRANSACTION) is not ours to end: a START TRANSACTION
-    // would commit it. The statements then go inside it under a savepoint, which undoes only
-    // them on a failure, and COMMIT stays with the user.
-    const bool insideUserTransaction = connection.autoCommit() && sessionInTransaction(connection);
-    const bool ownTransaction = connection.autoCommit() && !insideUserTransaction;
-    const QString savepoint = QStringLiteral("vexa_data_write");
-    if (insideUserTransaction)
-        connection.executeDirect(QStringLiteral("SAVEPOINT ") + savepoint);
-    else if (ownTransaction)
-        connection.executeDirect(target.engineFamily == u"mysql"
-                ? QStringLiteral("START TRANSACTION")
-                : QStringLiteral("BEGIN"));
 
     struct Generated
     {
@@ -507,45 +491,70 @@ WrittenRows applyUpdates(Query &query, Connection &connection)
         int column;
         quint64 value;
     };
+    UpdateTarget target;
+    std::vector<ResolvedStatement> statements;
     std::vector<Generated> generated;
-    try {
-        for (const ResolvedStatement &statement : statements) {
-            const ResultSet result = connection.query(statement.sql);
-            const qint64 matched = matchedRows(connection, statement, result.affectedRows);
-            if (statement.mustMatchOneRow && matched != 1)
-                throw SqlError(
-                    QStringLiteral("The row to %1 was not found in table %2: it was changed or "
-                                   "deleted by another user (%3 rows matched)")
-                        .arg(statement.kind == ResolvedStatement::Kind::Delete
-                                ? QStringLiteral("delete")
-                                : QStringLiteral("update"),
-                            target.table)
-                        .arg(matched));
-            if (statement.generatedColumn >= 0 && result.lastInsertId > 0)
-                generated.push_back(
-                    { statement.record, statement.generatedColumn, result.lastInsertId });
-        }
+    bool insideUserTransaction = false;
+    // What goes to the server runs in one wait; the query itself changes only afterwards, on
+    // the calling thread.
+    waitForServer(connection, [&] {
+        target = describeUpdateTarget(query, connection);
+        statements = resolveUpdates(updates, target);
+
+        // With auto-commit on, the statements need a transaction of their own; with it off,
+        // the connection already runs one that commit() ends. A transaction the user opened
+        // on the session (a script page's START TRANSACTION) is not ours to end: a START
+        // TRANSACTION would commit it. The statements then go inside it under a savepoint,
+        // which undoes only them on a failure, and COMMIT stays with the user.
+        insideUserTransaction = connection.autoCommit() && sessionInTransaction(connection);
+        const bool ownTransaction = connection.autoCommit() && !insideUserTransaction;
+        const QString savepoint = QStringLiteral("vexa_data_write");
         if (insideUserTransaction)
-            connection.executeDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+            connection.executeDirect(QStringLiteral("SAVEPOINT ") + savepoint);
         else if (ownTransaction)
-            connection.executeDirect(QStringLiteral("COMMIT"));
-        else
-            connection.commit();
-    } catch (...) {
+            connection.executeDirect(target.engineFamily == u"mysql"
+                    ? QStringLiteral("START TRANSACTION")
+                    : QStringLiteral("BEGIN"));
+
         try {
-            if (insideUserTransaction) {
-                connection.executeDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-                connection.executeDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-            } else if (ownTransaction) {
-                connection.executeDirect(QStringLiteral("ROLLBACK"));
-            } else {
-                connection.rollback();
+            for (const ResolvedStatement &statement : statements) {
+                const ResultSet result = connection.query(statement.sql);
+                const qint64 matched = matchedRows(connection, statement, result.affectedRows);
+                if (statement.mustMatchOneRow && matched != 1)
+                    throw SqlError(
+                        QStringLiteral("The row to %1 was not found in table %2: it was changed or "
+                                       "deleted by another user (%3 rows matched)")
+                            .arg(statement.kind == ResolvedStatement::Kind::Delete
+                                    ? QStringLiteral("delete")
+                                    : QStringLiteral("update"),
+                                target.table)
+                            .arg(matched));
+                if (statement.generatedColumn >= 0 && result.lastInsertId > 0)
+                    generated.push_back(
+                        { statement.record, statement.generatedColumn, result.lastInsertId });
             }
-        } catch (const SqlError &) {
-            // The first failure is the one worth reporting.
+            if (insideUserTransaction)
+                connection.executeDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+            else if (ownTransaction)
+                connection.executeDirect(QStringLiteral("COMMIT"));
+            else
+                connection.commit();
+        } catch (...) {
+            try {
+                if (insideUserTransaction) {
+                    connection.executeDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+                    connection.executeDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+                } else if (ownTransaction) {
+                    connection.executeDirect(QStringLiteral("ROLLBACK"));
+                } else {
+                    connection.rollback();
+                }
+            } catch (const SqlError &) {
+                // The first failure is the one worth reporting.
+            }
+            throw;
         }
-        throw;
-    }
+    });
 
     // Only now are the changes in the database: the cache may go.
     query.commitUpdates();
@@ -635,9 +644,11 @@ void readBackWrittenRows(Query &query, const WrittenRows &written, Connection &c
         }
         condition = groups.join(QStringLiteral(" OR "));
     }
-    const ResultSet result = connection.query(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-            .arg(names.join(QStringLiteral(", ")), quotedTable(target), condition));
+    const QString select
+        = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+              .arg(names.join(QStringLiteral(", ")), quotedTable(target), condition);
+    const ResultSet result
+        = waitForResult(connection, [&connection, &select] { return connection.query(select); });
 
     // The server's rows by their keys.
     std::vector<int> keyPlaces; // where each key column stands among the selected columns
