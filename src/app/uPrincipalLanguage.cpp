@@ -133,7 +133,7 @@ void TraduzInterface(TfrmInicial *window)
 {
     applyMonthAndDayNames(formatSettings());
     applyMainWindowTexts(window);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // The reduced tool bar takes its new captions as hints; the large buttons re-size to
     // their captions through the layout.
     if (window->MenuItem34->isChecked())
@@ -141,5 +141,5 @@ void TraduzInterface(TfrmInicial *window)
     window->ToolBar2->updateGeometry();
     if (QLayout *layout = window->ToolBar2->layout())
         layout->activate();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

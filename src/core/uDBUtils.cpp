@@ -5,14 +5,15 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
 
 #include <QApplication>
-#include <QEventLoop>
 
+#include <atomic>
 #include <exception>
 #include <optional>
 
@@ -239,13 +240,15 @@ template<typename Work> bool runAndReport(const Work &work, bool playSound, bool
         if (runInCaller) {
             thread.Execute();
         } else {
-            // The windows keep repainting while the worker runs, but no click or key can
-            // start anything that would use the connection the worker is using.
-            QEventLoop loop;
-            QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit);
+            // The windows keep repainting and scrolling while the worker runs, but nothing
+            // that would use the connection the worker is using can start.
+            std::atomic<bool> ended = false;
+            QObject::connect(&thread, &QThread::finished, [&ended] {
+                ended.store(true);
+                wakeServerWait();
+            });
             thread.start();
-            if (!thread.isFinished())
-                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            holdInputWhile([&ended] { return ended.load(); });
             thread.wait();
         }
         succeeded = thread.succeeded();

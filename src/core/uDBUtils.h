@@ -15,11 +15,11 @@ class ScriptProcessor;
 // as typed (":name" and "?" are not parameters); "DELIMITER" lines work for MariaDB/MySQL.
 //
 // runInCaller false: the statements run on a worker thread, which holds `Conexao`
-// (ConnectionUse), while this call waits in a local event loop that lets the windows repaint
-// but delivers no user input. Timers and queued calls still run meanwhile: they find `Conexao`
-// in use, and a statement they send fails as busy. runInCaller true: everything runs in the
-// calling thread.
-// playSound: a beep when the run succeeded.
+// (ConnectionUse), while this call waits as waits for the server do (holdInputWhile): windows
+// repaint and scroll, input that would start an action is refused. Timers and queued calls
+// still run meanwhile: they find `Conexao` in use, and a statement they send fails as busy.
+// runInCaller true: everything runs in the calling thread. playSound: a beep when the run
+// succeeded.
 //
 // A transaction the user opened on `Conexao` (a script page's START TRANSACTION) would be ended
 // by the wrapper: the run first asks "transacao_usuario_aberta_confirmar" (Yes/No) and, on No,
