@@ -3,6 +3,7 @@
 #include "core/uDados.h"
 #include "app/uPrincipal.h"
 
+#include "support/FixtureStep.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
@@ -69,7 +70,7 @@ void TestLanguageSwitch::cleanup()
 
 void TestLanguageSwitch::start()
 {
-    ProgramFixture::runSplash();
+    FIXTURE_STEP(ProgramFixture::runSplash());
     m_window = std::make_unique<TfrmInicial>();
     QVERIFY(!m_window->endRequested());
     QVERIFY(DialogSeamTesting::shown().isEmpty());

@@ -5,6 +5,7 @@
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 
+#include "support/FixtureStep.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
@@ -109,7 +110,7 @@ void TestServerMonitor::init()
     REQUIRE_TEST_SERVER();
     m_program.setUp();
     formatSettings() = FormatSettings();
-    m_program.startConnectedToTestServer(m_window, TestServer::database());
+    FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, TestServer::database()));
     QCOMPARE(Conectado, u"sim"_qs);
 }
 
