@@ -193,7 +193,7 @@ void TfOpcoesGerais::FormCreate()
     Button2->setText(textOf("doptg_16"));
     btSalvar->setText(textOf("doptg_17"));
     btCancelar->setText(textOf("doptg_18"));
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfOpcoesGerais::fillFields(const std::function<QString(const char *settingsKey)> &valueOf,

@@ -779,7 +779,7 @@ void TfrmInicial::FormCreate()
                 requestApplicationEnd();
             }
         }
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
         // Settings database, copied from the template on first run.
         const QString file = folder + QLatin1Char('/') + settingsFileName;
@@ -852,7 +852,7 @@ void TfrmInicial::FormCreate()
         mConexoes->setFiltered(true);
         mConexoes->open();
         pgBancosEsquemasConexoes->attachSavedConnections(mConexoes.get());
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     } catch (...) {
         // A step that already ended the program said why in its own box; any other failure
         // is reported before the program ends, not swallowed.

@@ -133,7 +133,7 @@ void TraduzInterface(TfrmInicial *window)
 {
     applyMonthAndDayNames(formatSettings());
     applyMainWindowTexts(window);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     window->fitSidePanel();
     // The reduced tool bar takes its new captions as hints; the large buttons re-size to
     // their captions through the layout.
@@ -142,5 +142,5 @@ void TraduzInterface(TfrmInicial *window)
     window->ToolBar2->updateGeometry();
     if (QLayout *layout = window->ToolBar2->layout())
         layout->activate();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

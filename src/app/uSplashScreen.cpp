@@ -128,7 +128,7 @@ void TfSplashScreen::Timer1Timer()
     dm->DataModuleCreate();
 
     Label2->setText(QStringLiteral("Checking settings ..."));
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     // Pictures before a failing one stay in place; the failing one and those after it keep
     // their design pictures.

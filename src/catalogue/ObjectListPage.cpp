@@ -184,7 +184,7 @@ void ObjectListPage::togglePane()
         paneItem->setChecked(true);
         itemFont.setBold(true);
         paneItem->setFont(itemFont);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         try {
             m_loadPane();
         } catch (const SqlError &error) {

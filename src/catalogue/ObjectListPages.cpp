@@ -415,7 +415,7 @@ void ObjectListPages::refreshWithRowKept(ObjectListPage &page, void (ObjectListP
     // the row kept.
     detach.reattach();
     frozen.reset();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void ObjectListPages::resetDataTab()
@@ -443,7 +443,7 @@ void ObjectListPages::refreshDefinitionList(
         showListServerError(error);
     }
     wait.restore();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void ObjectListPages::loadTableStructure()

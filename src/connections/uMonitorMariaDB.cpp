@@ -175,7 +175,7 @@ void TfMonitorMariaDB::FormCreate()
     PageControl1->setTabText(PageControl1->indexOf(TabSheet1), textOf("dmoni_4"));
     Label24->setText(textOf("dmoni_5"));
     btAtualizarUsuarios3->setText(textOf("refrescar"));
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfMonitorMariaDB::readAll()

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 
+#include <atomic>
 #include <exception>
 #include <optional>
 

@@ -17,12 +17,12 @@ class ScriptProcessor;
 //
 // The run goes to the server as every statement of the UI thread does, through
 // waitForServer: it runs on the waits' worker, which holds `Conexao` (ConnectionUse), while
-// this call waits in a local event loop that lets the windows repaint but delivers no user
-// input. Timers and queued calls still run meanwhile: they find `Conexao` in use, and a
-// statement they send fails as busy. runInCaller tells the caller's own statements (a
-// dialog's DDL) from a run handed to a worker (the session statements after a connect); both
-// run alike. Called off the UI thread, the run takes place in the calling thread.
-// playSound: a beep when the run succeeded.
+// this call waits as waits for the server do (holdInputWhile): windows repaint and scroll,
+// input that would start an action is refused. Timers and queued calls still run meanwhile:
+// they find `Conexao` in use, and a statement they send fails as busy. runInCaller tells the
+// caller's own statements (a dialog's DDL) from a run handed to a worker (the session
+// statements after a connect); both run alike. Called off the UI thread, the run takes place
+// in the calling thread. playSound: a beep when the run succeeded.
 //
 // A transaction the user opened on `Conexao` (a script page's START TRANSACTION) would be ended
 // by the wrapper: the run first asks "transacao_usuario_aberta_confirmar" (Yes/No) and, on No,

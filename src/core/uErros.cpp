@@ -1,5 +1,6 @@
 #include "uErros.h"
 #include "core/ApplicationTitle.h"
+#include "platform/db/ServerWait.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -7,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 QPointer<TfErros> fErros;
@@ -73,15 +73,13 @@ void TfErros::BitBtn1Click()
 }
 
 // Ending closes the main window (this window's owner) through its own close, which asks about
-// unsaved text and cached edits: a user who keeps them keeps the program too. The close is
-// posted to the event loop, so it runs only once this box's own loop has ended: normally after
-// the failed action has returned. Should that action wait for the server again on its way
-// out, the close would run inside that wait.
+// unsaved text and cached edits: a user who keeps them keeps the program too. The close runs
+// from the event loop once this box's own loop has ended and no wait for the server runs (the
+// box may have been raised inside one): normally after the failed action has returned.
 void TfErros::BitBtn2Click()
 {
-    QCoreApplication::processEvents();
     reject();
-    QTimer::singleShot(0, qApp, [owner = QPointer<QWidget>(parentWidget())] {
+    afterServerWaits(nullptr, [owner = QPointer<QWidget>(parentWidget())] {
         if (!owner || owner->close())
             QCoreApplication::quit();
     });

@@ -8,6 +8,7 @@
 
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
@@ -18,7 +19,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,6 +32,8 @@
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <atomic>
 
 QPointer<TfDatabaseDumpSQL> fDatabaseDumpSQL;
 
@@ -322,13 +324,15 @@ void TfDatabaseDumpSQL::GeraDumpSQL()
         Connection session;
         configureSession(session, database);
         QIODevice *device = output.get();
-        QEventLoop loop;
-        std::unique_ptr<QThread> worker(QThread::create(
-            [&] { outcome = runDump(session, database, choices, header, *device); }));
+        std::atomic<bool> ended = false;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            outcome = runDump(session, database, choices, header, *device);
+            ended.store(true);
+            wakeServerWait();
+        }));
         worker->setStackSize(4 * 1024 * 1024);
-        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
         worker->start();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        holdInputWhile([&ended] { return ended.load(); });
         worker->wait();
         m_running = false;
         Notebook1->setEnabled(true);

@@ -260,7 +260,7 @@ void TfScriptSQL::FormCreate()
     MenuItem21->setText(textOf("dedit_3"));
     MenuItem62->setText(textOf("dedit_5"));
     MenuItem68->setText(textOf("dedit_7"));
-    QApplication::processEvents();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     setWindowTitle(applicationTitle() + QStringLiteral(" ::: Scripts SQL"));
 }
 

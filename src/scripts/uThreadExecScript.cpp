@@ -13,7 +13,6 @@
 #include "scripts/ScriptRunReport.h"
 #include "core/ApplicationTitle.h"
 
-#include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -567,18 +566,10 @@ void TfThreadExecScripts::waitForWorker()
         }
         BitBtn1->setEnabled(false);
         Label1->setText(textOf("dtred_4") + QStringLiteral(" - ") + textOf("dtred_1"));
-        QEventLoop loop;
-        connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-        connect(worker, &QObject::destroyed, &loop, &QEventLoop::quit);
-        // The end may come between the test above and the loop's start.
+        // The worker's end is seen by the poll: it may come before the wait starts.
         QTimer poll;
-        connect(&poll, &QTimer::timeout, &loop, [&loop, worker] {
-            if (!worker || worker->isFinished())
-                loop.quit();
-        });
         poll.start(20);
-        if (worker && worker->isRunning())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        holdInputWhile([worker] { return !worker || worker->isFinished(); });
         BitBtn1->setEnabled(true);
     }
     if (worker)

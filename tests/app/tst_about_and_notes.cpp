@@ -5,6 +5,7 @@
 #include "core/uDados.h"
 #include "version.h"
 
+#include "support/FixtureStep.h"
 #include "support/ProgramFixture.h"
 
 #include "platform/FormatSettings.h"
@@ -39,7 +40,7 @@ void TestAboutAndNotes::init()
 {
     m_program.setUp();
     formatSettings() = FormatSettings();
-    ProgramFixture::startProgram(m_window);
+    FIXTURE_STEP(ProgramFixture::startProgram(m_window));
 }
 
 void TestAboutAndNotes::cleanup()

@@ -6,6 +6,7 @@
 #include "data/TAbaDados.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/FixtureStep.h"
 #include "support/PendingEdits.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
@@ -106,7 +107,7 @@ void TestExitWithPendingEdits::init()
         database, original[0], original[1]));
 
     m_program.setUp();
-    m_program.startConnectedToTestServer(m_window, database);
+    FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, database));
     QCOMPARE(Conectado, QStringLiteral("sim"));
     QVERIFY(DialogSeamTesting::shown().isEmpty());
 }
@@ -136,7 +137,7 @@ TfScriptSQLPanel *TestExitWithPendingEdits::editInScriptPage(const QString &name
     if (!page->tbDados->isActive())
         return nullptr;
     editNameCell(page->GridDados, page->tbDados.get(), page, 1, name);
-    return page;
+    return QTest::currentTestFailed() ? nullptr : page;
 }
 
 void TestExitWithPendingEdits::endingAsksAboutPendingEdits_data()
@@ -207,7 +208,7 @@ void TestExitWithPendingEdits::endingAsksAboutPendingEdits()
     QFETCH(QString, scriptOutcome);
 
     if (!dataTabEdit.isEmpty())
-        editInDataTab(*m_window, u"notes"_qs, dataTabEdit);
+        FIXTURE_STEP(editInDataTab(*m_window, u"notes"_qs, dataTabEdit));
     TfScriptSQLPanel *page = nullptr;
     if (!scriptEdit.isEmpty())
         page = editInScriptPage(scriptEdit);
@@ -276,7 +277,7 @@ void TestExitWithPendingEdits::openingTheManagerAsksAboutPendingEdits()
     QFETCH(QStringList, shown);
     QFETCH(QString, outcome);
 
-    editInDataTab(*m_window, u"notes"_qs, u"changed"_qs);
+    FIXTURE_STEP(editInDataTab(*m_window, u"notes"_qs, u"changed"_qs));
     if (QTest::currentTestFailed())
         return;
     QVERIFY(DialogSeamTesting::shown().isEmpty());

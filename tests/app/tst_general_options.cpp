@@ -3,6 +3,7 @@
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 
+#include "support/FixtureStep.h"
 #include "support/Components.h"
 #include "support/ProgramFixture.h"
 
@@ -49,7 +50,7 @@ void TestGeneralOptions::init()
 {
     m_program.setUp();
     formatSettings() = FormatSettings();
-    ProgramFixture::startProgram(m_window);
+    FIXTURE_STEP(ProgramFixture::startProgram(m_window));
 }
 
 void TestGeneralOptions::cleanup()

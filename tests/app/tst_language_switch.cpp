@@ -4,6 +4,7 @@
 #include "app/uPrincipal.h"
 #include "connections/ConnectionsPanel.h"
 
+#include "support/FixtureStep.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
@@ -73,7 +74,7 @@ void TestLanguageSwitch::cleanup()
 
 void TestLanguageSwitch::start()
 {
-    ProgramFixture::runSplash();
+    FIXTURE_STEP(ProgramFixture::runSplash());
     m_window = std::make_unique<TfrmInicial>();
     QVERIFY(!m_window->endRequested());
     QVERIFY(DialogSeamTesting::shown().isEmpty());

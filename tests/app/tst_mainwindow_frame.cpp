@@ -4,6 +4,7 @@
 
 #include "connections/ConnectionsPanel.h"
 #include "core/EditorWindows.h"
+#include "support/FixtureStep.h"
 #include "support/Components.h"
 #include "support/ProgramFixture.h"
 #include "support/UnsavedWorkWindow.h"
@@ -93,7 +94,7 @@ void TestMainWindowFrame::start()
 {
     if (m_window)
         return; // kept from an earlier row of the same test
-    ProgramFixture::runSplash();
+    FIXTURE_STEP(ProgramFixture::runSplash());
     m_window = std::make_unique<TfrmInicial>();
     QVERIFY(!m_window->endRequested());
     m_window->show();

@@ -2,6 +2,7 @@
 #include "app/MainWindowTexts.h"
 #include "core/uDados.h"
 #include "app/uPrincipal.h"
+#include "support/FixtureStep.h"
 #include "support/ProgramFixture.h"
 
 #include "platform/FormatSettings.h"
@@ -125,7 +126,7 @@ void TestMainWindowTexts::startWithLanguageFile(const QString &content)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content.toUtf8());
     file.close();
-    ProgramFixture::runSplash();
+    FIXTURE_STEP(ProgramFixture::runSplash());
     m_window = std::make_unique<TfrmInicial>();
     QVERIFY(!m_window->endRequested());
     QVERIFY(m_window->mIngles->isChecked());

@@ -4,6 +4,7 @@
 #include "core/uDados.h"
 #include "version.h"
 
+#include "support/FixtureStep.h"
 #include "support/ProgramFixture.h"
 
 #include "platform/FormatSettings.h"
@@ -127,7 +128,7 @@ void TestNewVersion::init()
 {
     m_program.setUp();
     formatSettings() = FormatSettings();
-    ProgramFixture::startProgram(m_window);
+    FIXTURE_STEP(ProgramFixture::startProgram(m_window));
     TfNewVersion::setRequestTimeLimit(std::chrono::seconds(10));
 }
 

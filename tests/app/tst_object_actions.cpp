@@ -11,6 +11,7 @@
 #include "schema/TableStatements.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/FixtureStep.h"
 #include "support/MainThreadCalls.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
@@ -319,7 +320,7 @@ void TestObjectActions::init()
             u"CREATE PROCEDURE "_qs + quoteIdentifier(oddProcedure) + u"() SELECT 'other'"_qs);
     }
     m_program.setUp();
-    m_program.startConnectedToTestServer(m_window, shown);
+    FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, shown));
     QCOMPARE(Conectado, QStringLiteral("sim"));
     QCOMPARE(Conexao->database(), shown);
     DialogSeamTesting::clearShown();

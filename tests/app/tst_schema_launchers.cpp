@@ -12,6 +12,7 @@
 #include "schema/uInserirEditarChaves.h"
 #include "schema/uInserirEditarChavesEstr.h"
 #include "schema/uOpcoesTabela.h"
+#include "support/FixtureStep.h"
 #include "support/PendingEdits.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
@@ -84,7 +85,7 @@ void TestSchemaLaunchers::init()
     server->executeDirect(u"INSERT INTO %1.notes VALUES (1, 'one')"_qs.arg(database));
 
     m_program.setUp();
-    m_program.startConnectedToTestServer(m_window, database);
+    FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, database));
     QCOMPARE(Conectado, QStringLiteral("sim"));
 }
 
@@ -124,7 +125,7 @@ void TestSchemaLaunchers::pendingEditsAreAskedBeforeTheStatement()
     QFETCH(QString, name);
     QFETCH(bool, stillPending);
 
-    editInDataTab(*m_window, u"notes"_qs, u"edited"_qs);
+    FIXTURE_STEP(editInDataTab(*m_window, u"notes"_qs, u"edited"_qs));
     ObjectListPages *lists = m_window->objectLists;
     QVERIFY(lists->mTabelas->locate(u"nome_tabela", u"notes"_qs));
     QVERIFY(lists->btEditarOpcoesTabela->isEnabled());
@@ -174,7 +175,7 @@ void TestSchemaLaunchers::columnEditorRefreshesTheStructure()
     QVERIFY(structure->mCampos->locate(u"nome_campo", u"name"_qs));
 
     // An edit pending in the data tab: staying with it runs nothing.
-    editInDataTab(*m_window, u"notes"_qs, u"edited"_qs);
+    FIXTURE_STEP(editInDataTab(*m_window, u"notes"_qs, u"edited"_qs));
     DialogSeamTesting::clearShown();
     DialogSeamTesting::queueExec([](QDialog &shown) {
         auto *dialog = qobject_cast<TfInserirEditarCampo *>(&shown);
@@ -249,7 +250,7 @@ void TestSchemaLaunchers::keyEditorsFromTheStructure()
     };
 
     // A new key over an edit pending in the data tab: Cancel runs nothing, No runs it.
-    editInDataTab(*m_window, u"notes"_qs, u"edited"_qs);
+    FIXTURE_STEP(editInDataTab(*m_window, u"notes"_qs, u"edited"_qs));
     for (const QMessageBox::StandardButton answer : { QMessageBox::Cancel, QMessageBox::No }) {
         DialogSeamTesting::queueExec([&tick](QDialog &shown) {
             auto *dialog = qobject_cast<TfInserirEditarChave *>(&shown);

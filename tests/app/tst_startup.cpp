@@ -3,6 +3,7 @@
 #include "app/uPrincipal.h"
 #include "app/uSplashScreen.h"
 #include "connections/uConectar.h"
+#include "support/FixtureStep.h"
 #include "support/PlatformTitle.h"
 #include "support/ProgramFixture.h"
 
@@ -198,7 +199,7 @@ void TestStartup::firstRunCreatesPrivateSettingsFromTemplate()
 
 void TestStartup::laterRunKeepsSettingsFile()
 {
-    m_program.prepareSettingsFile();
+    FIXTURE_STEP(m_program.prepareSettingsFile());
     execute(settingsFile(),
         QStringLiteral("update configs set atual = 'portugues' where nome "
                        "= 'idioma_atual'"));
@@ -274,7 +275,7 @@ void TestStartup::missingLanguageFileIsFatal()
 {
     QVERIFY(QFile::remove(programFile(QStringLiteral("linguagens/ingles.dat"))));
     // A settings file whose saved language names none, so the only box is the fatal one.
-    m_program.prepareSettingsFile();
+    FIXTURE_STEP(m_program.prepareSettingsFile());
     DialogSeamTesting::queueButton(QMessageBox::Ok);
 
     runStartup();
@@ -328,7 +329,7 @@ void TestStartup::unusableHomeFolderShowsBothBoxes()
 
 void TestStartup::nonIntegerCurrencyFormatDoesNotEndStartup()
 {
-    m_program.prepareSettingsFile();
+    FIXTURE_STEP(m_program.prepareSettingsFile());
     execute(settingsFile(),
         QStringLiteral("update configs set atual = 'x' where nome = "
                        "'formato_moeda'"));
@@ -348,7 +349,7 @@ void TestStartup::nonIntegerCurrencyFormatDoesNotEndStartup()
 
 void TestStartup::savedConnectionsShowOnlyMySqlTypes()
 {
-    m_program.prepareSettingsFile();
+    FIXTURE_STEP(m_program.prepareSettingsFile());
     execute(settingsFile(),
         QStringLiteral("insert into hosts (nome, tipo, host) values "
                        "('b', 'MySQL 5.x / MariaDB 5.x', 'h1'), "

@@ -10,6 +10,7 @@
 #include "schema/TableStatements.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/FixtureStep.h"
 #include "support/PendingEdits.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
@@ -171,7 +172,7 @@ void TestTableActions::init()
             u"CREATE TABLE notes (id INT PRIMARY KEY, name VARCHAR(20), extra INT, more INT)"_qs);
     }
     m_program.setUp();
-    m_program.startConnectedToTestServer(m_window, shown);
+    FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, shown));
     QCOMPARE(Conectado, QStringLiteral("sim"));
     QCOMPARE(Conexao->database(), shown);
     DialogSeamTesting::clearShown();
@@ -496,7 +497,7 @@ void TestTableActions::dropAfterUseActsOnTheShownDatabase()
 // Yes stores the edit first.
 void TestTableActions::pendingEditsAreAskedBeforeTheDrop()
 {
-    editInDataTab(*m_window, u"notes"_qs, u"edited"_qs);
+    FIXTURE_STEP(editInDataTab(*m_window, u"notes"_qs, u"edited"_qs));
     QVERIFY(m_window->AbaDados->tbDados->updatesPending());
     showTable(u"notes"_qs);
     select(Columns, {}, u"memo"_qs);

@@ -3,6 +3,7 @@
 #include "app/uPrincipal.h"
 #include "catalogue/ObjectListPages.h"
 #include "data/TAbaDados.h"
+#include "support/FixtureStep.h"
 #include "support/Components.h"
 #include "support/ProgramFixture.h"
 #include "support/PdfText.h"
@@ -173,7 +174,7 @@ void TestObjectListMenus::init()
         return;
     closeProgram();
     m_program.setUp();
-    ProgramFixture::startProgram(m_window);
+    FIXTURE_STEP(ProgramFixture::startProgram(m_window));
 }
 
 void TestObjectListMenus::cleanup()

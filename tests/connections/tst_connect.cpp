@@ -7,6 +7,7 @@
 #include "scripts/uScriptsFormMain.h"
 #include "core/EditorWindows.h"
 #include "data/TAbaDados.h"
+#include "support/FixtureStep.h"
 #include "support/Components.h"
 #include "support/ListContents.h"
 #include "support/LateServer.h"
@@ -170,9 +171,9 @@ void TestConnect::startWithSavedConnection(const QString &password, const QStrin
 
 void TestConnect::startWithSavedConnection(const ProgramFixture::SavedConnection &row)
 {
-    m_program.prepareSettingsFile();
+    FIXTURE_STEP(m_program.prepareSettingsFile());
     m_program.saveConnection(row);
-    ProgramFixture::startProgram(m_window);
+    FIXTURE_STEP(ProgramFixture::startProgram(m_window));
     QCOMPARE(m_window->mConexoes->recordCount(), 1);
 }
 
@@ -232,7 +233,7 @@ void TestConnect::doubleClickConnectsAndDisconnectEmpties()
     m_window->AbaDados->btCampoImagem->setChecked(true);
     if (!passwordSaved)
         DialogSeamTesting::queueText(TestServer::password());
-    doubleClickSavedConnection();
+    FIXTURE_STEP(doubleClickSavedConnection());
 
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), passwordSaved ? 0 : 1);
@@ -354,7 +355,7 @@ void TestConnect::wrongPasswordLeavesWindowDisconnectedAndUsable()
     script->show();
 
     DialogSeamTesting::queueButton(QMessageBox::Ok);
-    doubleClickSavedConnection();
+    FIXTURE_STEP(doubleClickSavedConnection());
 
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 1);
@@ -385,7 +386,7 @@ void TestConnect::wrongPasswordLeavesWindowDisconnectedAndUsable()
             .arg(quoteLiteral(TestServer::password(), QStringLiteral("sqlite"))));
     find<QAction>("MenuItem205")->trigger();
     DialogSeamTesting::clearShown();
-    doubleClickSavedConnection();
+    FIXTURE_STEP(doubleClickSavedConnection());
     QVERIFY(DialogSeamTesting::shown().isEmpty());
     QCOMPARE(Conectado, QStringLiteral("sim"));
     QVERIFY(listHolds(m_window->objectLists->mTabelas.get(), QStringLiteral("orders")));
@@ -411,7 +412,7 @@ void TestConnect::editorWindowKeepingWorkStopsDisconnect()
     QFETCH(bool, byDoubleClick);
 
     startWithSavedConnection(TestServer::password(), fixtureDatabase);
-    doubleClickSavedConnection();
+    FIXTURE_STEP(doubleClickSavedConnection());
     QCOMPARE(Conectado, QStringLiteral("sim"));
     const Connection *connected = Conexao.get();
 
@@ -419,7 +420,7 @@ void TestConnect::editorWindowKeepingWorkStopsDisconnect()
     (multiTable ? fCriarMultiTabelas : fScriptSQL) = window;
     window->hide();
     if (byDoubleClick)
-        doubleClickSavedConnection();
+        FIXTURE_STEP(doubleClickSavedConnection());
     else
         find<QAction>("MenuItem203")->trigger();
 
@@ -480,7 +481,7 @@ void TestConnect::connectLeavesServerSettingsAlone()
     // Connecting again while connected is where the family is already known: both must
     // leave the server alone.
     for (const char *step : { "connect", "connect again" }) {
-        doubleClickSavedConnection();
+        FIXTURE_STEP(doubleClickSavedConnection());
         const auto shown = DialogSeamTesting::shown();
         QVERIFY2(shown.isEmpty(), qPrintable(step + u": "_qs + shown.value(0).text));
         QCOMPARE(Conectado, QStringLiteral("sim"));
@@ -497,7 +498,7 @@ void TestConnect::connectLeavesServerSettingsAlone()
 void TestConnect::scriptWindowRepeatsTheStatusBar()
 {
     startWithSavedConnection(TestServer::password(), fixtureDatabase);
-    doubleClickSavedConnection();
+    FIXTURE_STEP(doubleClickSavedConnection());
     QCOMPARE(Conectado, QStringLiteral("sim"));
     find<QToolButton>("btScript")->click();
     auto *script = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
@@ -543,11 +544,11 @@ void TestConnect::failedLoadLeavesConnectButtonWorking()
         = u"GRANT USAGE ON *.* TO "_qs + rationedAccount() + u" WITH MAX_QUERIES_PER_HOUR "_qs;
     // Granting an allowance also starts the account's count afresh.
     server->executeDirect(allowance + u"100000"_qs);
-    m_program.prepareSettingsFile();
+    FIXTURE_STEP(m_program.prepareSettingsFile());
     m_program.saveConnection(
         { u"rationed"_qs, mysqlLabel, TestServer::host(), QString::number(TestServer::port()),
             rationedUser, rationedPassword, QString(), QString(), fixtureDatabase, QString() });
-    ProgramFixture::startProgram(m_window);
+    FIXTURE_STEP(ProgramFixture::startProgram(m_window));
     // The first statement of the load still runs; the next one is refused.
     connect(panel(), &ConnectionsPanel::connecting, this,
         [&] { server->executeDirect(allowance + u"1"_qs); });
@@ -569,7 +570,7 @@ void TestConnect::failedLoadLeavesConnectButtonWorking()
         QTest::mouseClick(button, Qt::LeftButton);
     } else {
         DialogSeamTesting::queueButton(QMessageBox::Ok);
-        doubleClickSavedConnection();
+        FIXTURE_STEP(doubleClickSavedConnection());
     }
     server->executeDirect(allowance + u"100000"_qs);
 
@@ -606,10 +607,10 @@ void TestConnect::slowServerKeepsTheWindowPaintingAndTheConnectionToTheConnect()
     const LateServer late(std::chrono::milliseconds(400), TestServer::host(), TestServer::port());
     QVERIFY(late.port() > 0);
     const QString port = QString::number(late.port());
-    m_program.prepareSettingsFile();
+    FIXTURE_STEP(m_program.prepareSettingsFile());
     m_program.saveConnection({ u"late"_qs, mysqlLabel, u"127.0.0.1"_qs, port, TestServer::user(),
         TestServer::password(), QString(), QString(), fixtureDatabase, QString() });
-    ProgramFixture::startProgram(m_window);
+    FIXTURE_STEP(ProgramFixture::startProgram(m_window));
 
     int ticksWhileHeld = 0;
     bool inUseWhileHeld = true;
@@ -642,7 +643,7 @@ void TestConnect::slowServerKeepsTheWindowPaintingAndTheConnectionToTheConnect()
         DialogSeamTesting::queueButton(QMessageBox::Ok); // the manager's "connected"
         QTest::mouseClick(find<QToolButton>("btConDesc"), Qt::LeftButton);
     } else {
-        doubleClickSavedConnection();
+        FIXTURE_STEP(doubleClickSavedConnection());
     }
     probe.stop();
 

@@ -4,6 +4,7 @@
 #include "catalogue/ObjectListPages.h"
 #include "connections/ConnectionsPanel.h"
 #include "connections/uConectar.h"
+#include "support/FixtureStep.h"
 #include "support/Components.h"
 #include "support/ListContents.h"
 #include "support/ProgramFixture.h"
@@ -150,10 +151,10 @@ void TestConnectionManager::useSecretStore(bool on)
 
 void TestConnectionManager::start(const QList<HostRow> &saved)
 {
-    m_program.prepareSettingsFile();
+    FIXTURE_STEP(m_program.prepareSettingsFile());
     for (const HostRow &row : saved)
         m_program.saveConnection(row);
-    ProgramFixture::startProgram(m_window);
+    FIXTURE_STEP(ProgramFixture::startProgram(m_window));
 }
 
 QList<HostRow> TestConnectionManager::hostRows()

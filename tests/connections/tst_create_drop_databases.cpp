@@ -8,6 +8,7 @@
 #include "connections/uCriarBancoMysql.h"
 #include "connections/uExcluirBancos.h"
 #include "data/TAbaDados.h"
+#include "support/FixtureStep.h"
 #include "support/Components.h"
 #include "support/ListContents.h"
 #include "support/ProgramFixture.h"
@@ -150,16 +151,16 @@ void TestCreateDropDatabases::useSecretStore(bool on)
 
 void TestCreateDropDatabases::start(const QList<HostRow> &saved)
 {
-    m_program.prepareSettingsFile();
+    FIXTURE_STEP(m_program.prepareSettingsFile());
     for (const HostRow &row : saved)
         m_program.saveConnection(row);
-    ProgramFixture::startProgram(m_window);
+    FIXTURE_STEP(ProgramFixture::startProgram(m_window));
 }
 
 void TestCreateDropDatabases::connectTo(const QString &database)
 {
     start({ ProgramFixture::testServerConnection(TestServer::password(), database) });
-    ProgramFixture::doubleClickSavedConnection(*m_window);
+    FIXTURE_STEP(ProgramFixture::doubleClickSavedConnection(*m_window));
     QCOMPARE(Conectado, u"sim"_qs);
     QCOMPARE(Conexao->database(), database);
 }
@@ -357,7 +358,7 @@ void TestCreateDropDatabases::createAndRegister()
     if (!keepPassword)
         DialogSeamTesting::queueText(TestServer::password());
     DialogSeamTesting::clearShown();
-    ProgramFixture::doubleClickSavedConnection(*m_window);
+    FIXTURE_STEP(ProgramFixture::doubleClickSavedConnection(*m_window));
     QCOMPARE(Conectado, u"sim"_qs);
     QCOMPARE(Conexao->currentDatabase(), createdDatabase);
 }

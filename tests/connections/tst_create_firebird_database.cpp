@@ -5,6 +5,7 @@
 #include "connections/uCriarBancoMysql.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
+#include "support/FixtureStep.h"
 #include "support/ProgramFixture.h"
 #include "support/SecretStoreSwitch.h"
 #include "support/TestServer.h"
@@ -88,8 +89,8 @@ void TestCreateFirebirdDatabase::init()
         return;
     REQUIRE_FIREBIRD_TEST_SERVER();
     m_program.setUp();
-    m_program.prepareSettingsFile();
-    ProgramFixture::startProgram(m_window);
+    FIXTURE_STEP(m_program.prepareSettingsFile());
+    FIXTURE_STEP(ProgramFixture::startProgram(m_window));
 }
 
 void TestCreateFirebirdDatabase::cleanup()

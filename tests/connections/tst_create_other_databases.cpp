@@ -7,6 +7,7 @@
 #include "connections/uExcluirBancos.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
+#include "support/FixtureStep.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
@@ -76,8 +77,8 @@ void TestCreateOtherDatabases::init()
     if (function.startsWith("postgres"))
         REQUIRE_POSTGRES_TEST_SERVER();
     m_program.setUp();
-    m_program.prepareSettingsFile();
-    ProgramFixture::startProgram(m_window);
+    FIXTURE_STEP(m_program.prepareSettingsFile());
+    FIXTURE_STEP(ProgramFixture::startProgram(m_window));
 }
 
 void TestCreateOtherDatabases::cleanup()

@@ -7,6 +7,7 @@
 #include "core/EditorWindows.h"
 #include "core/TextUtils.h"
 #include "data/TAbaDados.h"
+#include "support/FixtureStep.h"
 #include "support/GridPixels.h"
 #include "support/ListContents.h"
 #include "support/ProgramFixture.h"
@@ -182,7 +183,7 @@ void TestDatabaseChange::cleanup()
 
 void TestDatabaseChange::startConnectedTo(const QString &database)
 {
-    m_program.startConnectedToTestServer(m_window, database);
+    FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, database));
     QCOMPARE(Conectado, QStringLiteral("sim"));
     QVERIFY(Conexao->isConnected());
     QCOMPARE(Conexao->database(), database);

@@ -5,6 +5,7 @@
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 
+#include "support/FixtureStep.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
@@ -109,7 +110,7 @@ void TestServerMonitor::init()
     REQUIRE_TEST_SERVER();
     m_program.setUp();
     formatSettings() = FormatSettings();
-    m_program.startConnectedToTestServer(m_window, TestServer::database());
+    FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, TestServer::database()));
     QCOMPARE(Conectado, u"sim"_qs);
 }
 
@@ -156,13 +157,18 @@ void TestServerMonitor::processListShowsAnotherSessionWithinOneTick()
     monitor->edFiltrar8->setText(TestServer::user().left(2));
     QVERIFY(columnValues(*monitor->mProcessos, u"Id"_qs).contains(id));
     monitor->mProcessos->last();
-    QTest::qWait(3 * testInterval);
-    QCOMPARE(monitor->mProcessos->recNo(), 0);
+    QVERIFY(monitor->mProcessos->recNo() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(monitor->mProcessos->recNo(), 0, 3000);
     QVERIFY(columnValues(*monitor->mProcessos, u"Id"_qs).contains(id));
     for (const QString &user : columnValues(*monitor->mProcessos, u"User"_qs))
         QVERIFY(user.startsWith(TestServer::user().left(2)));
     monitor->edFiltrar8->setText(u"no such user"_qs);
-    QTest::qWait(3 * testInterval);
+    QTRY_COMPARE_WITH_TIMEOUT(monitor->mProcessos->recordCount(), 0, 3000);
+    // And it stays so over the next refreshes.
+    int ticks = 0;
+    const QObject tickCounter;
+    QObject::connect(monitor->Timer1, &QTimer::timeout, &tickCounter, [&ticks] { ++ticks; });
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 5000);
     QCOMPARE(monitor->mProcessos->recordCount(), 0);
 }
 
@@ -275,7 +281,11 @@ void TestServerMonitor::lostConnectionShowsOneBoxAndTheListReturns()
     QTRY_VERIFY_WITH_TIMEOUT(!columnValues(*monitor->mProcessos, u"Id"_qs).isEmpty()
             && !columnValues(*monitor->mProcessos, u"Id"_qs).contains(oldIdText),
         3000);
-    QTest::qWait(4 * testInterval);
+    // No second box over the next ticks.
+    int ticks = 0;
+    const QObject tickCounter;
+    QObject::connect(monitor->Timer1, &QTimer::timeout, &tickCounter, [&ticks] { ++ticks; });
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, 5000);
 
     QCOMPARE(shown, 1);
     const auto boxes = DialogSeamTesting::shown();

@@ -4,6 +4,7 @@
 #include "catalogue/ObjectListPages.h"
 #include "connections/UserStatements.h"
 #include "connections/uInsEditarUsuariosMariaDB.h"
+#include "support/FixtureStep.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
@@ -150,7 +151,7 @@ void TestUsersEditor::cleanup()
 
 void TestUsersEditor::connectProgram()
 {
-    m_program.startConnectedToTestServer(m_window, TestServer::database());
+    FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, TestServer::database()));
     QCOMPARE(Conectado, u"sim"_qs);
 }
 

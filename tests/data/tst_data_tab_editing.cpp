@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
+#include "support/FixtureStep.h"
 #include "support/MainThreadCalls.h"
 #include "support/DataTabFixture.h"
 #include "support/GridPixels.h"
@@ -217,13 +218,13 @@ void TestDataTabEditing::cleanupTestCase()
 
 void TestDataTabEditing::open(const QString &table)
 {
-    m_data.choose(table);
+    FIXTURE_STEP(m_data.choose(table));
     QVERIFY(m_tab->tbDados->isActive());
 }
 
 void TestDataTabEditing::click(const char *button)
 {
-    m_data.click(button);
+    FIXTURE_STEP(m_data.click(button));
 }
 
 void TestDataTabEditing::goTo(int row, const char *field)

@@ -9,6 +9,7 @@
 #include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
+#include "support/FixtureStep.h"
 #include "support/DataTabFixture.h"
 #include "support/PdfText.h"
 #include "support/PreviewExports.h"
@@ -151,7 +152,7 @@ void TestDataTabExport::cleanupTestCase()
 void TestDataTabExport::init()
 {
     m_tab = m_fixture.setUp(database, { QStringLiteral("rows"), oddTable });
-    m_fixture.choose(QStringLiteral("rows"));
+    FIXTURE_STEP(m_fixture.choose(QStringLiteral("rows")));
 }
 
 void TestDataTabExport::cleanup()
@@ -177,7 +178,7 @@ void TestDataTabExport::exportWritesTheShownPageWithTheChosenFields()
         QVERIFY(!options.SBup->isEnabled());
     });
     DialogSeamTesting::queueButton(QMessageBox::Ok);
-    m_fixture.click("btExportarDados");
+    FIXTURE_STEP(m_fixture.click("btExportarDados"));
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
     QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("rows.csv"));
     const QStringList lines = fileLines(path);
@@ -207,7 +208,7 @@ void TestDataTabExport::cancellingAWindowWritesNothing()
             dialog.findChild<QPushButton *>(QStringLiteral("BCancel"))->click();
         });
     }
-    m_fixture.click("btExportarDados");
+    FIXTURE_STEP(m_fixture.click("btExportarDados"));
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
     QVERIFY(!QFile::exists(path));
     for (const auto &shown : DialogSeamTesting::shown())
@@ -221,7 +222,7 @@ void TestDataTabExport::failedWriteShowsTheReasonAndStartsAgain()
     DialogSeamTesting::queueButton(QMessageBox::Ok);
     // The command starts again with the format window; cancelling it ends the command.
     DialogSeamTesting::queueExecResult(QDialog::Rejected);
-    m_fixture.click("btExportarDados");
+    FIXTURE_STEP(m_fixture.click("btExportarDados"));
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
     QStringList boxes;
     for (const auto &shown : DialogSeamTesting::shown()) {

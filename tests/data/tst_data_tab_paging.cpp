@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
+#include "support/FixtureStep.h"
 #include "support/DataTabFixture.h"
 #include "support/TestServer.h"
 
@@ -180,12 +181,12 @@ void TestDataTabPaging::cleanupTestCase()
 
 void TestDataTabPaging::open(const QString &object)
 {
-    m_data.choose(object);
+    FIXTURE_STEP(m_data.choose(object));
 }
 
 void TestDataTabPaging::click(const char *button)
 {
-    m_data.click(button);
+    FIXTURE_STEP(m_data.click(button));
 }
 
 Rows TestDataTabPaging::serverRows()

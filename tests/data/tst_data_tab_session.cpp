@@ -7,6 +7,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
+#include "support/FixtureStep.h"
 #include "support/DataTabFixture.h"
 #include "support/TestServer.h"
 
@@ -170,13 +171,13 @@ void TestDataTabSession::cleanupTestCase()
 
 void TestDataTabSession::open(const QString &table)
 {
-    m_data.choose(table);
+    FIXTURE_STEP(m_data.choose(table));
     QVERIFY(m_tab->tbDados->isActive());
 }
 
 void TestDataTabSession::click(const char *button)
 {
-    m_data.click(button);
+    FIXTURE_STEP(m_data.click(button));
 }
 
 void TestDataTabSession::changeFirstName()

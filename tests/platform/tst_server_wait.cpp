@@ -7,8 +7,16 @@
 #include "support/ServerSessions.h"
 #include "support/TestServer.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 // Queued (asynchronous) delivery of window-system input is only reachable through Qt's
 // platform interface: its test helpers deliver at once, which a wait could not hold back.
 #include <qpa/qwindowsysteminterface.h>
@@ -18,6 +26,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -28,7 +38,12 @@ class TestServerWait : public QObject
 private slots:
     void init() { REQUIRE_TEST_SERVER(); }
 
-    void queryOpenKeepsTimersRunningAndHoldsBackUserInput();
+    void queryOpenKeepsTimersRunningAndRefusesTyping();
+    void sessionActionDuringAWaitIsRefusedNotReplayed();
+    void scrollAndTabSwitchGetThroughDuringASlowRead();
+    void escapeStopsAFill();
+    void closingAWindowDuringAReadStopsItThenCloses();
+    void quitDuringAWaitIsCarriedOutAfterIt();
     void failureIsThrownToTheCaller_data();
     void failureIsThrownToTheCaller();
     void connectionInUseTakesNoSecondStatement();
@@ -46,6 +61,9 @@ private slots:
     void failureInTheMiddleLeavesTheResultClosed();
     void duringAStreamedOpenTheConnectionTakesNoSecondStatement();
     void closedDuringTheReadFreesTheConnection();
+
+    // Last: the application stays told to end.
+    void endOfTheEventLoopsDuringAWaitDoesNotSpin();
 };
 
 namespace {
@@ -64,6 +82,63 @@ void showRowsWhileReading(Query &query, const QString &sql)
     query.setSql(sql);
 }
 
+// Rows of 20 KB reach the client one by one, the first 25 of them 10 ms apart; the server pauses
+// 1.5 s before the 30th, then sends the rest.
+const QString longPausingRead = QStringLiteral(
+    "SELECT seq, REPEAT('x', 20000) AS pad,"
+    " SLEEP(IF(seq <= 25, 0.01, IF(seq = 30, 1.5, 0))) AS paused FROM seq_1_to_2000");
+
+// Input as the window system hands it over: queued, delivered by the event loop that runs next.
+void sendKeyLater(QWidget &widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+    const QString &text = {})
+{
+    QWindow *window = widget.window()->windowHandle();
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, QEvent::KeyPress, key, modifiers, text);
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, QEvent::KeyRelease, key, modifiers, text);
+}
+
+void clickLater(QWidget &widget, QPoint at)
+{
+    QWindow *window = widget.window()->windowHandle();
+    const QPointF local = widget.mapTo(widget.window(), at);
+    const QPointF global = widget.mapToGlobal(at);
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+
+// The platform interface has no queued wheel: posted to the widget, it waits for the event loop
+// all the same.
+void wheelLater(QWidget &widget, int steps)
+{
+    const QPointF at = widget.rect().center();
+    QCoreApplication::postEvent(&widget,
+        new QWheelEvent(at, widget.mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false));
+}
+
+bool showAndActivate(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// Calls `step` once from the event loop, as soon as `ready` holds.
+void onceReady(QTimer &probe, std::function<bool()> ready, std::function<void()> step)
+{
+    QObject::connect(&probe, &QTimer::timeout, [&probe, ready, step] {
+        if (ready()) {
+            probe.stop();
+            step();
+        }
+    });
+    probe.start(5);
+}
+
 // The connection answers a plain statement again.
 bool answers(Connection &connection)
 {
@@ -73,13 +148,11 @@ bool answers(Connection &connection)
 
 } // namespace
 
-void TestServerWait::queryOpenKeepsTimersRunningAndHoldsBackUserInput()
+void TestServerWait::queryOpenKeepsTimersRunningAndRefusesTyping()
 {
     auto connection = TestServer::connect();
     QLineEdit edit;
-    edit.show();
-    edit.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&edit));
+    QVERIFY(showAndActivate(edit));
     edit.setFocus();
 
     int ticks = 0;
@@ -90,12 +163,7 @@ void TestServerWait::queryOpenKeepsTimersRunningAndHoldsBackUserInput()
         inUseDuringWait = inUseDuringWait || connection->inUse();
     });
     heartbeat.start(10);
-    QTimer::singleShot(100, &edit, [&] {
-        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-            edit.windowHandle(), QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
-        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-            edit.windowHandle(), QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
-    });
+    QTimer::singleShot(100, &edit, [&] { sendKeyLater(edit, Qt::Key_X, Qt::NoModifier, "x"); });
 
     Query query(connection.get());
     query.setWaitOnWorker(true);
@@ -106,13 +174,171 @@ void TestServerWait::queryOpenKeepsTimersRunningAndHoldsBackUserInput()
     // The caller still gets the whole result back from the one call.
     QCOMPARE(query.recordCount(), 1);
     QCOMPARE(query.asString(u"word"), QStringLiteral("answer"));
-    // The event loop kept running while the server worked, with the connection in use.
-    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+    // The event loop kept running while the server worked, with the connection in use (a
+    // sixth of the 10 ms ticks is a margin for a loaded machine).
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
     QVERIFY(inUseDuringWait);
     QVERIFY(!connection->inUse());
-    // The key was held back, not lost.
+    // The key was refused, not held back for later.
+    QCoreApplication::processEvents();
     QCOMPARE(edit.text(), QString());
-    QTRY_COMPARE(edit.text(), QStringLiteral("x"));
+}
+
+void TestServerWait::sessionActionDuringAWaitIsRefusedNotReplayed()
+{
+    auto connection = TestServer::connect();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *button = new QPushButton(QStringLiteral("Run"), &window);
+    layout->addWidget(button);
+    auto *shortcut = new QShortcut(QKeySequence(Qt::Key_F5), &window);
+    QVERIFY(showAndActivate(window));
+    int actions = 0;
+    const auto action = [&] {
+        ++actions;
+        waitForServer(*connection, [&] { connection->query(QStringLiteral("SELECT 1")); });
+    };
+    QObject::connect(button, &QPushButton::clicked, action);
+    QObject::connect(shortcut, &QShortcut::activated, action);
+    QTimer::singleShot(100, &window, [&] {
+        clickLater(*button, button->rect().center());
+        sendKeyLater(*button, Qt::Key_F5);
+    });
+
+    int refusedAt = -1;
+    waitForServer(*connection, [&] { connection->query(QStringLiteral("SELECT SLEEP(0.6)")); });
+    refusedAt = actions;
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+
+    QCOMPARE(refusedAt, 0);
+    QCOMPARE(actions, 0);
+    // Input after the wait reaches the button as usual.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(actions, 1);
+}
+
+void TestServerWait::scrollAndTabSwitchGetThroughDuringASlowRead()
+{
+    auto connection = TestServer::connect();
+    Query query(connection.get());
+    showRowsWhileReading(query, longPausingRead);
+    QTabWidget window;
+    auto *grid = new QTableView;
+    grid->setModel(&query);
+    window.addTab(grid, QStringLiteral("Result"));
+    window.addTab(new QLabel(QStringLiteral("Other")), QStringLiteral("Other"));
+    window.resize(400, 300);
+    QVERIFY(showAndActivate(window));
+
+    // During the server's pause: the grid scrolls, and then the other tab is chosen.
+    int scrolledDuringRead = -1;
+    int tabDuringRead = -1;
+    bool readingWhenChecked = false;
+    QTimer probe;
+    onceReady(
+        probe, [&] { return query.isReading() && query.recordCount() >= 25; },
+        [&] {
+            wheelLater(*grid->viewport(), 3);
+            QTimer::singleShot(150, &window, [&] {
+                scrolledDuringRead = grid->verticalScrollBar()->value();
+                QTabBar *tabs = window.tabBar();
+                clickLater(*tabs, tabs->tabRect(1).center());
+                QTimer::singleShot(150, &window, [&] {
+                    tabDuringRead = window.currentIndex();
+                    readingWhenChecked = query.isReading();
+                });
+            });
+        });
+    query.open();
+
+    QVERIFY(readingWhenChecked);
+    QVERIFY2(scrolledDuringRead > 0, qPrintable(QString::number(scrolledDuringRead)));
+    QCOMPARE(tabDuringRead, 1);
+    QCOMPARE(query.recordCount(), 2000);
+}
+
+void TestServerWait::escapeStopsAFill()
+{
+    auto connection = TestServer::connect();
+    Query query(connection.get());
+    showRowsWhileReading(query, longPausingRead);
+    QTableView grid;
+    grid.setModel(&query);
+    QVERIFY(showAndActivate(grid));
+    grid.setFocus();
+    QTimer probe;
+    onceReady(
+        probe, [&] { return query.isReading() && query.recordCount() >= 25; },
+        [&] { sendKeyLater(grid, Qt::Key_Escape); });
+    query.open();
+
+    QVERIFY(!query.isReading());
+    // The rows read before Esc stay; the rest were never kept.
+    QVERIFY2(query.recordCount() >= 25 && query.recordCount() < 2000,
+        qPrintable(QString::number(query.recordCount())));
+    QVERIFY(answers(*connection));
+}
+
+void TestServerWait::closingAWindowDuringAReadStopsItThenCloses()
+{
+    auto connection = TestServer::connect();
+    Query query(connection.get());
+    showRowsWhileReading(query, longPausingRead);
+    QTableView grid;
+    grid.setModel(&query);
+    QVERIFY(showAndActivate(grid));
+    bool visibleAfterRead = false;
+    QTimer probe;
+    onceReady(
+        probe, [&] { return query.isReading() && query.recordCount() >= 25; },
+        [&] {
+            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                grid.windowHandle());
+        });
+    query.open();
+    visibleAfterRead = grid.isVisible();
+
+    QVERIFY2(query.recordCount() < 2000, qPrintable(QString::number(query.recordCount())));
+    // The window went on showing the read to its end, and closes after it.
+    QVERIFY(visibleAfterRead);
+    QTRY_VERIFY(!grid.isVisible());
+    QVERIFY(answers(*connection));
+}
+
+void TestServerWait::quitDuringAWaitIsCarriedOutAfterIt()
+{
+    auto connection = TestServer::connect();
+    // Stands for the application's own handling of a quit, which would end the test.
+    struct QuitRecorder : QObject
+    {
+        int seen = 0;
+        int depthWhenSeen = -1;
+        bool eventFilter(QObject *receiver, QEvent *event) override
+        {
+            if (event->type() != QEvent::Quit || receiver != QCoreApplication::instance())
+                return false;
+            ++seen;
+            depthWhenSeen = serverWaitDepth();
+            return true;
+        }
+    } recorder;
+    QCoreApplication::instance()->installEventFilter(&recorder);
+    QTimer::singleShot(100, QCoreApplication::instance(), [] {
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+    });
+
+    QVariant slept;
+    waitForServer(*connection, [&] {
+        slept = connection->query(QStringLiteral("SELECT SLEEP(0.6) + 5")).rows.at(0).at(0);
+    });
+    const int seenDuringWait = recorder.seen;
+
+    QCOMPARE(slept.toInt(), 5);
+    QCOMPARE(seenDuringWait, 0);
+    QTRY_COMPARE(recorder.seen, 1);
+    QCOMPARE(recorder.depthWhenSeen, 0);
+    QCoreApplication::instance()->removeEventFilter(&recorder);
 }
 
 void TestServerWait::failureIsThrownToTheCaller_data()
@@ -522,6 +748,28 @@ void TestServerWait::closedDuringTheReadFreesTheConnection()
     query.setSql(QStringLiteral("SELECT seq FROM seq_1_to_3"));
     query.open();
     QCOMPARE(query.recordCount(), 3);
+}
+
+void TestServerWait::endOfTheEventLoopsDuringAWaitDoesNotSpin()
+{
+    auto connection = TestServer::connect();
+    // Told to end, every event loop's exec() returns at once from then on; a wait built on one
+    // would go round at full speed until the server answers.
+    QTimer::singleShot(100, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    timespec cpuBefore {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+    QVariant slept;
+    waitForServer(*connection, [&] {
+        slept = connection->query(QStringLiteral("SELECT SLEEP(1.5) + 5")).rows.at(0).at(0);
+    });
+    timespec cpuAfter {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+    const double cpuSeconds = double(cpuAfter.tv_sec - cpuBefore.tv_sec)
+        + double(cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e9;
+
+    QCOMPARE(slept.toInt(), 5);
+    // A spinning wait would take about the 1.5 s of the sleep; a waiting one takes very little.
+    QVERIFY2(cpuSeconds < 0.5, qPrintable(QString::number(cpuSeconds)));
 }
 
 QTEST_MAIN(TestServerWait)

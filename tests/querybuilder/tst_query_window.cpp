@@ -10,6 +10,7 @@
 #include "querybuilder/QBForm.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/FixtureStep.h"
 #include "support/ProgramFixture.h"
 #include "support/QueryBuilderDrops.h"
 #include "support/SampleDatabase.h"
@@ -399,12 +400,12 @@ private slots:
     {
         ProgramFixture program;
         program.setUp();
-        program.prepareSettingsFile();
+        FIXTURE_STEP(program.prepareSettingsFile());
         program.saveConnection(
             ProgramFixture::testServerConnection(TestServer::password(), SampleDatabase::name()));
         std::unique_ptr<TfrmInicial> window;
-        ProgramFixture::startProgram(window);
-        ProgramFixture::doubleClickSavedConnection(*window);
+        FIXTURE_STEP(ProgramFixture::startProgram(window));
+        FIXTURE_STEP(ProgramFixture::doubleClickSavedConnection(*window));
         QVERIFY(window->MenuItem254->isEnabled());
         queueExec([](QDialog &builder) {
             auto &form = static_cast<TOQBForm &>(builder);

@@ -6,6 +6,7 @@
 #include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
 #include "scripts/uDatabaseDumpSQL.h"
+#include "support/FixtureStep.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
 
@@ -87,7 +88,7 @@ void TestDumpWizard::cleanup()
 
 void TestDumpWizard::startConnected()
 {
-    m_program.startConnectedToTestServer(m_window, database);
+    FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, database));
     QVERIFY(Conexao->isConnected());
     DialogSeamTesting::clearShown();
 }
@@ -228,8 +229,8 @@ void TestDumpWizard::fileNameNeeded()
 
 void TestDumpWizard::launcherNeedsConnection()
 {
-    m_program.prepareSettingsFile();
-    ProgramFixture::startProgram(m_window);
+    FIXTURE_STEP(m_program.prepareSettingsFile());
+    FIXTURE_STEP(ProgramFixture::startProgram(m_window));
     DialogSeamTesting::clearShown();
     QVERIFY(!m_window->MenuItem255->isEnabled());
     DialogSeamTesting::queueButton(QMessageBox::Ok);

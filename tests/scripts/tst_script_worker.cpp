@@ -95,6 +95,8 @@ private slots:
     void runAsScriptFromTheScriptWindow();
     void preparationFailureLandsInTheMessages();
     void postgresCreatesADatabase();
+    // Last: the application stays told to end.
+    void cancelAfterTheProgramWasToldToEndLetsTheWorkerFinish();
 
 private:
     // Runs the prepared processor through the dialog, as the script window does, waits for
@@ -119,6 +121,9 @@ void TestScriptWorker::initTestCase()
 
 void TestScriptWorker::init()
 {
+    // The last test's scope ends first (a test skipped in init() has no cleanup()): a scope
+    // ending after the new one began would turn the seam off under it.
+    m_seam.reset();
     m_seam = std::make_unique<DialogSeamTesting::Scope>();
     TipoBanco = QStringLiteral("mysql");
     if (QByteArray(QTest::currentTestFunction()).startsWith("sqlite"))
@@ -639,6 +644,36 @@ void TestScriptWorker::postgresCreatesADatabase()
     QCOMPARE(shown.first().kind, DialogSeamTesting::Kind::ModalDialog);
     QCOMPARE(scalar(*server, exists), QStringLiteral("1"));
     QVERIFY(Conexao->autoCommit());
+}
+
+// Told to end, every event loop's exec() returns at once. The dialog's cancel still waits for the
+// worker's end while answering its calls to this thread, or the two would wait on each other.
+void TestScriptWorker::cancelAfterTheProgramWasToldToEndLetsTheWorkerFinish()
+{
+    const quint64 session = serverSessionId(*Conexao);
+    QVERIFY(session != 0);
+    const QString runningCount
+        = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 AND "
+                         "INFO LIKE 'SELECT SLEEP%'")
+              .arg(session);
+    bool workerEnded = false;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        auto &form = static_cast<TfThreadExecScripts &>(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(scalar(*m_admin, runningCount), QStringLiteral("1"), 20000);
+        QCoreApplication::exit(0);
+        queueButton(QMessageBox::Ok);
+        form.BitBtn1->click();
+        workerEnded = !form.ThreadScript || form.ThreadScript->isFinished();
+    });
+    Conexao->setAutoCommit(false);
+    ProcessadorScript->setParamCheck(false);
+    ProcessadorScript->clear();
+    ProcessadorScript->setScript(QStringLiteral("SELECT SLEEP(30);\nSELECT 2;\n"));
+    TfThreadExecScripts::executeModal(nullptr);
+
+    QVERIFY(workerEnded);
+    QVERIFY(!Conexao->inUse());
+    QTRY_COMPARE_WITH_TIMEOUT(scalar(*m_admin, runningCount), QStringLiteral("0"), 5000);
 }
 
 QTEST_MAIN(TestScriptWorker)

@@ -1,4 +1,5 @@
 #include "PendingEdits.h"
+#include "FixtureStep.h"
 
 #include "app/uPrincipal.h"
 #include "data/TAbaDados.h"
@@ -32,5 +33,5 @@ void editInDataTab(TfrmInicial &window, const QString &table, const QString &nam
     tab->cbTabelas->setCurrentIndex(index);
     emit tab->cbTabelas->activated(index);
     QVERIFY(tab->tbDados->isActive());
-    editNameCell(tab->GridDados, tab->tbDados.get(), tab, 0, name);
+    FIXTURE_STEP(editNameCell(tab->GridDados, tab->tbDados.get(), tab, 0, name));
 }

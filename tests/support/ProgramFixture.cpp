@@ -1,4 +1,5 @@
 #include "ProgramFixture.h"
+#include "FixtureStep.h"
 
 #include "TestServer.h"
 
@@ -179,7 +180,7 @@ void ProgramFixture::runSplash()
 
 void ProgramFixture::startProgram(std::unique_ptr<TfrmInicial> &window)
 {
-    runSplash();
+    FIXTURE_STEP(runSplash());
     window = std::make_unique<TfrmInicial>();
     frmInicial = window.get();
     QVERIFY(!window->endRequested());
@@ -210,8 +211,8 @@ void ProgramFixture::doubleClickSavedConnection(TfrmInicial &window)
 void ProgramFixture::startConnectedToTestServer(
     std::unique_ptr<TfrmInicial> &window, const QString &database)
 {
-    prepareSettingsFile();
+    FIXTURE_STEP(prepareSettingsFile());
     saveConnection(testServerConnection(TestServer::password(), database));
-    startProgram(window);
-    doubleClickSavedConnection(*window);
+    FIXTURE_STEP(startProgram(window));
+    FIXTURE_STEP(doubleClickSavedConnection(*window));
 }

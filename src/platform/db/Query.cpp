@@ -108,6 +108,12 @@ void Query::doOpen()
 void Query::doFinishOpen()
 {
     const std::shared_ptr<StreamedRows> stream = m_stream;
+    // One wait for the whole fill: what Esc, a closed window or a quit put off waits for its end
+    // rather than running between two batches.
+    const ServerWaitScope fill([stream] {
+        if (stream)
+            stream->stop();
+    });
     try {
         bool more = stream != nullptr;
         while (more) {

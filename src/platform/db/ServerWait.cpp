@@ -3,8 +3,15 @@
 #include "Connection.h"
 #include "SqlError.h"
 
-#include <QCoreApplication>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSplitterHandle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 
@@ -16,6 +23,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,6 +101,276 @@ private:
 
 } // namespace
 
+// ---------------------------------------------------------------- input during a wait
+
+namespace {
+
+// What the main thread's waits share: how deep they nest, how each can be stopped, and what
+// was put off until none runs.
+struct WaitState
+{
+    int depth = 0;
+    std::vector<std::function<void()>> stops; // of the waits that can be stopped, innermost last
+    // The modal window each wait began under, innermost last: one opened since (a box a timer
+    // raised meanwhile) takes input as usual, or nobody could close it.
+    std::vector<QPointer<QWidget>> modalAtStart;
+    struct Deferred
+    {
+        bool bound; // to `context`: dropped once it is gone
+        QPointer<QObject> context;
+        std::function<void()> action;
+    };
+    std::vector<Deferred> deferred;
+    QObject *filter = nullptr;
+};
+
+WaitState &waitState()
+{
+    static WaitState state;
+    return state;
+}
+
+void stopStoppableWaits()
+{
+    // A copy: a stop may end a wait, which takes its own entry away.
+    const std::vector<std::function<void()>> stops = waitState().stops;
+    for (auto it = stops.rbegin(); it != stops.rend(); ++it)
+        (*it)();
+}
+
+template<typename Kind> bool isA(const QObject *object)
+{
+    return qobject_cast<const Kind *>(object) != nullptr;
+}
+
+// The viewport of a scrolling area (a grid's cells, an editor's text) or the area itself.
+bool isScrollingArea(const QWidget *widget)
+{
+    if (isA<QAbstractScrollArea>(widget))
+        return true;
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
+    return area && area->viewport() == widget;
+}
+
+bool isNavigationKey(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers modifiers
+        = key->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return (modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier)) == 0;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Ctrl+Tab switches pages; a bare Tab would indent an editor's text.
+        return (modifiers & Qt::ControlModifier) != 0
+            && (modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier)) == 0;
+    default:
+        return false;
+    }
+}
+
+// Installed on the application while a wait runs: lets through what needs no session (painting,
+// timers, scrolling, reading a grid, switching tabs, moving and resizing windows) and refuses
+// at once, with the system's sound, what could start an action (clicks on anything else,
+// typing, shortcuts, context menus). Esc stops a wait that can be stopped (a read), closing a
+// window stops it too and closes the window once no wait runs, and a quit is carried out once
+// no wait runs.
+class WaitInputFilter : public QObject
+{
+public:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() != QEvent::Quit && inModalOpenedSince(receiver))
+            return false;
+        switch (event->type()) {
+        case QEvent::Quit:
+            if (receiver != QCoreApplication::instance())
+                return false;
+            afterServerWaits(nullptr, [] {
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+            });
+            return true;
+        case QEvent::Close:
+            return closeLater(receiver, event);
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::InputMethod:
+            return refuse();
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            const QWidget *widget = qobject_cast<const QWidget *>(receiver);
+            if (!widget) // the window hands it on to its widget, judged there
+                return false;
+            if (isA<QScrollBar>(widget) || isA<QTabBar>(widget) || isA<QSplitterHandle>(widget)
+                || (isScrollingArea(widget) && isA<QAbstractItemView>(widget->parentWidget())))
+                return false;
+            return event->type() == QEvent::MouseButtonPress ? refuse() : true;
+        }
+        case QEvent::Wheel: {
+            const QWidget *widget = qobject_cast<const QWidget *>(receiver);
+            if (!widget || isA<QScrollBar>(widget) || isA<QTabBar>(widget)
+                || isScrollingArea(widget))
+                return false;
+            // Handed on to the parent unless taken: a field's wheel would change its value.
+            event->ignore();
+            return true;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const QWidget *widget = qobject_cast<const QWidget *>(receiver);
+            if (!widget)
+                return false;
+            if (key->key() == Qt::Key_Escape) {
+                if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+                    stopStoppableWaits();
+                return true;
+            }
+            if (isNavigationKey(key)
+                && (isScrollingArea(widget) || isA<QTabBar>(widget) || isA<QTabWidget>(widget)
+                    || isA<QScrollBar>(widget)))
+                return false;
+            if (isNavigationKey(key)) {
+                // Handed on to the parent, which may be the grid or the page control.
+                event->ignore();
+                return true;
+            }
+            return event->type() == QEvent::KeyPress && !key->isAutoRepeat() ? refuse() : true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    static bool inModalOpenedSince(QObject *receiver)
+    {
+        const QWidget *modal = QApplication::activeModalWidget();
+        const auto *widget = qobject_cast<const QWidget *>(receiver);
+        const WaitState &state = waitState();
+        return modal && widget && !state.modalAtStart.empty() && modal != state.modalAtStart.back()
+            && widget->window() == modal;
+    }
+
+    static bool refuse()
+    {
+        QApplication::beep();
+        return true;
+    }
+
+    // A window the user closes: the read in progress stops, and the window closes (asking what
+    // its close asks) once no wait runs.
+    static bool closeLater(QObject *receiver, QEvent *event)
+    {
+        auto *widget = qobject_cast<QWidget *>(receiver);
+        if (!widget || !widget->isWindow() || !event->spontaneous())
+            return false;
+        event->ignore();
+        stopStoppableWaits();
+        afterServerWaits(widget, [window = QPointer<QWidget>(widget)] {
+            if (window)
+                window->close();
+        });
+        return true;
+    }
+};
+
+void runDeferred()
+{
+    WaitState &state = waitState();
+    auto deferred = std::exchange(state.deferred, {});
+    for (WaitState::Deferred &step : deferred) {
+        QObject *target = step.bound ? step.context.data() : QCoreApplication::instance();
+        if (!target)
+            continue;
+        // A wait that starts before the event loop comes to it puts it off again.
+        QTimer::singleShot(0, target,
+            [bound = step.bound, context = step.context, action = std::move(step.action)] {
+                if (serverWaitDepth() == 0)
+                    action();
+                else if (!bound || context)
+                    afterServerWaits(context, action);
+            });
+    }
+}
+
+} // namespace
+
+ServerWaitScope::ServerWaitScope(std::function<void()> stop)
+    : m_active(onMainThread())
+    , m_stoppable(m_active && bool(stop))
+{
+    if (!m_active)
+        return;
+    WaitState &state = waitState();
+    if (m_stoppable)
+        state.stops.push_back(std::move(stop));
+    state.modalAtStart.emplace_back(qobject_cast<QApplication *>(QCoreApplication::instance())
+            ? QApplication::activeModalWidget()
+            : nullptr);
+    if (state.depth++ == 0 && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        state.filter = new WaitInputFilter;
+        QCoreApplication::instance()->installEventFilter(state.filter);
+    }
+}
+
+ServerWaitScope::~ServerWaitScope()
+{
+    if (!m_active)
+        return;
+    WaitState &state = waitState();
+    if (m_stoppable)
+        state.stops.pop_back();
+    state.modalAtStart.pop_back();
+    if (--state.depth == 0) {
+        delete std::exchange(state.filter, nullptr);
+        runDeferred();
+    }
+}
+
+int serverWaitDepth()
+{
+    return waitState().depth;
+}
+
+void afterServerWaits(QObject *context, std::function<void()> action)
+{
+    WaitState &state = waitState();
+    state.deferred.push_back({ context != nullptr, context, std::move(action) });
+    if (state.depth == 0)
+        runDeferred();
+}
+
+void wakeServerWait()
+{
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            application, [] {}, Qt::QueuedConnection);
+}
+
+void holdInputWhile(const std::function<bool()> &finished, std::function<void()> stop)
+{
+    const ServerWaitScope scope(std::move(stop));
+    // Events are handled here rather than in a local QEventLoop: a loop's exec() returns at
+    // once after the application was told to end, so waiting in one would spin.
+    while (!finished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void waitForServer(Connection &connection, const std::function<void()> &work)
 {
     if (!onMainThread()) {
@@ -107,31 +385,17 @@ void waitForServer(Connection &connection, const std::function<void()> &work)
     ServerThread &worker = ServerThread::instance();
     const ConnectionUse use(connection, worker.id());
     std::exception_ptr failure;
-    // The worker says it is done and wakes the loop under the lock, so the loop (a local
-    // here) is not touched once this thread has seen it done.
-    std::mutex doneMutex;
-    bool done = false;
-    QEventLoop loop;
+    std::atomic<bool> done = false;
     worker.post([&] {
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
-        const std::lock_guard lock(doneMutex);
-        done = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        done.store(true, std::memory_order_release);
+        wakeServerWait();
     });
-    // The windows keep repainting and timers keep firing, but no click or key can start
-    // anything that would use the connection meanwhile.
-    while (true) {
-        {
-            const std::lock_guard lock(doneMutex);
-            if (done)
-                break;
-        }
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    holdInputWhile([&] { return done.load(std::memory_order_acquire); });
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -166,13 +430,13 @@ struct StreamedRows::Shared
     std::exception_ptr failure;
     std::atomic<bool> stopping = false;
     // The main thread's waits in progress (they may nest: a timer in one may start another).
-    std::vector<QEventLoop *> waiting;
+    int waiting = 0;
 
     // Under the lock.
     void wake()
     {
-        for (QEventLoop *loop : waiting)
-            QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+        if (waiting > 0)
+            wakeServerWait();
     }
 
     void handOver(RowStore &rows, bool end)
@@ -232,24 +496,27 @@ struct StreamedRows::Shared
     }
 
     // On the main thread: waits as waitForServer does until `ready` (called under the lock)
-    // holds, asking it on every hand-over and, given a `recheck`, at least that often.
+    // holds, asking it on every hand-over and, given a `recheck`, at least that often. Esc, or
+    // the user closing a window, stops the read meanwhile.
     template<typename Ready> void waitUntil(Ready ready, Clock::duration recheck = {})
     {
-        while (true) {
-            QEventLoop loop;
-            {
-                const std::lock_guard lock(mutex);
-                if (ready())
-                    return;
-                waiting.push_back(&loop);
-            }
-            if (recheck > Clock::duration {})
-                QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(recheck),
-                    &loop, &QEventLoop::quit);
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        {
             const std::lock_guard lock(mutex);
-            waiting.erase(std::find(waiting.begin(), waiting.end(), &loop));
+            if (ready())
+                return;
+            ++waiting;
         }
+        QTimer poll;
+        if (recheck > Clock::duration {})
+            poll.start(std::chrono::duration_cast<std::chrono::milliseconds>(recheck));
+        holdInputWhile(
+            [&] {
+                const std::lock_guard lock(mutex);
+                return ready();
+            },
+            [this] { stopping.store(true, std::memory_order_relaxed); });
+        const std::lock_guard lock(mutex);
+        --waiting;
     }
 };
 

@@ -27,10 +27,27 @@
 // stop. The dump's worker uses a session of its own, on a thread of its own.
 //
 // How waits hold input. waitForServer() and StreamedRows run their statements on one long-lived
-// worker thread while the UI thread waits in a local event loop: windows repaint, timers fire,
-// but user input is held back and delivered once the wait ends, so a caller keeps the meaning
-// of a plain call. A wait on a connection already held (a wait further down the stack, a
-// pending cursor) fails as busy at once.
+// worker thread while the UI thread waits (holdInputWhile, a ServerWaitScope); the other
+// workers' waits (the SQL runner's, the dump's, the F9 window's close) wait the same way.
+// While any wait runs, an application event filter lets through what needs no session:
+// painting, timers, scrolling (wheel and scroll bars over grids and editors), reading a grid
+// (clicks on its cells, arrow and page keys), switching tabs (a tab bar's click, Ctrl+Tab,
+// Ctrl+PgUp/PgDn), moving and resizing windows. Everything that could start an action (clicks
+// on buttons, menus and fields, typing, shortcuts, context menus, drops) is refused at once with
+// the system's sound: nothing is queued and replayed when the wait ends. Esc stops a wait that
+// can be stopped (a read: the rows read so far stay); the user closing a window stops it too,
+// and the window closes, asking what its close asks, once no wait runs. A wait on a
+// connection already held (a wait further down the stack, a pending cursor) fails as busy at
+// once. The few places that repaint in the middle of a long step (processEvents) hold user
+// input back for that moment instead.
+//
+// Quit during a wait. A quit request (QCoreApplication::quit(), the last window closed, the
+// error window's "End the program") that arrives while a wait runs is put off until none does
+// (serverWaitDepth(), afterServerWaits()): ending the program under a wait would unwind a
+// caller that still waits for its statement, and a worker blocked on a call to the UI thread
+// would never be answered. The waits handle events themselves rather than in a local
+// QEventLoop, whose exec() returns at once once the application was told to end: a wait
+// reached after QCoreApplication::exit() still sleeps until its work ends.
 //
 // How a lost session is renewed. Every statement passes one place in Connection (query,
 // executeDirect, openCursor, catalogue reads, the session settings): a session the server has
@@ -65,6 +82,42 @@
 
 class Connection;
 class ConnectionUse;
+class QObject;
+
+// A wait of the main thread, for as long as it exists (see "How waits hold input" above): while
+// any runs, the input that needs no session is delivered and the rest refused. `stop`, when
+// given, is what Esc or the user closing a window calls to cut the wait short (a read stops).
+// Waits nest: a caller that waits several times for one task (a fill, batch by batch) holds
+// one around them all, so that nothing put off runs in between. Does nothing off the main
+// thread.
+class ServerWaitScope
+{
+public:
+    explicit ServerWaitScope(std::function<void()> stop = {});
+    ~ServerWaitScope();
+    ServerWaitScope(const ServerWaitScope &) = delete;
+    ServerWaitScope &operator=(const ServerWaitScope &) = delete;
+
+private:
+    bool m_active;
+    bool m_stoppable;
+};
+
+// How many waits of the main thread run now (nested ones counted).
+int serverWaitDepth();
+
+// Runs `action` from the main thread's event loop once no wait runs: posted at once when none
+// does, else when the outermost one ends. With a `context`, dropped if it is gone by then.
+// Main thread only.
+void afterServerWaits(QObject *context, std::function<void()> action);
+
+// Handles the main thread's events as a wait (ServerWaitScope with `stop`) until `finished`
+// holds; `finished` is asked again after every event, so whatever makes it hold must then wake
+// the main thread (wakeServerWait()), or a timer must be running.
+void holdInputWhile(const std::function<bool()> &finished, std::function<void()> stop = {});
+
+// Wakes a wait of the main thread to ask its `finished` again. Any thread.
+void wakeServerWait();
 
 // How many calls that go to the server (statements, connects, session settings) `connection`
 // was given on the application's main thread itself rather than on the worker of a wait: each
@@ -75,9 +128,10 @@ quint64 mainThreadCalls(const Connection &connection);
 // Runs `work`, calls on `connection` that wait for the server, on the worker thread the waits
 // share, which holds the client library's thread scope, with the connection in use
 // (ConnectionUse) until the work has ended; meanwhile the
-// calling thread waits in a local event loop: the windows keep repainting and timers keep
-// firing, but no click or key is delivered until the work has ended, so the caller keeps the
-// meaning of a plain call. An exception of the work is thrown again here.
+// calling thread waits as holdInputWhile does: the windows keep repainting and scrolling and
+// timers keep firing, but nothing that would start an action is delivered (see the rules
+// above), so the caller keeps the meaning of a plain call. An exception of the work is thrown
+// again here.
 //
 // Off the application's main thread (a worker, or no application at all) the work runs in
 // place. On the main thread a connection that is in use already (a wait further down the
@@ -97,8 +151,9 @@ auto waitForResult(Connection &connection, Work &&work) -> std::invoke_result_t<
 // A statement's rows read on the waits' worker and handed to the main thread in steps, so that
 // a grid can show the first rows while the rest arrive. The worker holds the connection in use
 // (ConnectionUse) from the start until the read has ended and this object is gone; meanwhile
-// the main thread waits as waitForServer waits (repainting, timers firing, user input held
-// back) whenever it asks for what has not arrived yet.
+// the main thread waits as waitForServer waits (repainting, scrolling, timers firing, actions
+// refused) whenever it asks for what has not arrived yet; Esc or the user closing a window
+// stops the read then, as stop() does.
 //
 // Off the application's main thread the whole read runs in the constructor. On the main thread
 // a connection already in use throws SqlError and nothing is sent.
