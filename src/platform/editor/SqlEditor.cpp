@@ -173,6 +173,55 @@ void SqlEditor::loadText(const QString &text)
     setModified(false);
 }
 
+void SqlEditor::beginLoad(qint64 expectedBytes)
+{
+    m_trackingBeforeLoad = m_trackingChanges;
+    m_trackingChanges = false;
+    m_readOnlyBeforeLoad = isReadOnly();
+    setReadOnly(false);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_CLEARALL);
+    // Room for the whole text at once: growing piece by piece would copy the text each time
+    // the buffer is outgrown, and hold the old and the new buffer together meanwhile.
+    if (expectedBytes > 0)
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(expectedBytes + 64 * 1024));
+}
+
+void SqlEditor::appendLoaded(QByteArrayView utf8)
+{
+    if (!utf8.isEmpty())
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.data());
+}
+
+void SqlEditor::endLoad()
+{
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    m_trackingChanges = m_trackingBeforeLoad;
+    markerDeleteAll(ChangedLineMarker);
+    markerDeleteAll(SavedLineMarker);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    setModified(false);
+    setReadOnly(m_readOnlyBeforeLoad);
+}
+
+SqlEditor::TextInPlace::TextInPlace(SqlEditor &editor)
+    : m_editor(editor)
+    , m_wasReadOnly(editor.isReadOnly())
+{
+    m_editor.setReadOnly(true);
+    const auto length = static_cast<qsizetype>(m_editor.SendScintilla(SCI_GETLENGTH));
+    // The control closes the gap in its buffer for this; nothing opens it again while the
+    // text cannot change.
+    const auto *text
+        = static_cast<const char *>(m_editor.SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    m_bytes = QByteArrayView(text, text ? length : 0);
+}
+
+SqlEditor::TextInPlace::~TextInPlace()
+{
+    m_editor.setReadOnly(m_wasReadOnly);
+}
+
 QStringList SqlEditor::textLines() const
 {
     const QString all = text();
