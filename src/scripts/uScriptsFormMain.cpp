@@ -45,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -485,6 +486,13 @@ bool TfScriptSQL::loadScriptFile(ScriptFileReader &file, SqlEditor &editor, cons
         editor.beginLoad(0);
         editor.endLoad();
     };
+    // The editor is painted once the text is in, not after every piece: painting lays out
+    // each visible line whole, and a dump's lines of a MiB each would cost seconds a piece.
+    std::optional<QScopeGuard<std::function<void()>>> paintAtTheEnd;
+    if (progress) {
+        editor.viewport()->setUpdatesEnabled(false);
+        paintAtTheEnd.emplace([&editor] { editor.viewport()->setUpdatesEnabled(true); });
+    }
     editor.beginLoad(file.size());
     try {
         QByteArray piece;

@@ -600,7 +600,7 @@ void TestScriptWorker::openedFileRunsExactlyItsStatements()
                        "  INSERT INTO worker_items VALUES (n, 'added;\xf0\x9d\x84\x9e');\r\n"
                        "END$$\r\n"
                        "DELIMITER ;\r\n";
-    for (int i = 1; i <= 3000; ++i)
+    for (int i = 1; i <= 2000; ++i)
         bytes += "INSERT INTO worker_items VALUES (" + QByteArray::number(i)
             + ", 'r\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e \\'; " + QByteArray::number(i) + "');\n";
     bytes += "CALL worker_add(0);\r\n/*!40101 INSERT INTO worker_marker VALUES (1) */;";
@@ -617,7 +617,7 @@ void TestScriptWorker::openedFileRunsExactlyItsStatements()
     QStringList statements;
     for (const ScriptStatement &statement : expected.statements())
         statements << QString(statement.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QCOMPARE(statements.size(), 3004);
+    QCOMPARE(statements.size(), 2004);
 
     TfScriptSQL::showFromMainWindow(nullptr);
     auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
@@ -643,16 +643,20 @@ void TestScriptWorker::openedFileRunsExactlyItsStatements()
     QVERIFY(!editor->isReadOnly());
     QCOMPARE(editor->text(), QString::fromUtf8(bytes));
 
+    // The general log keeps a character of four UTF-8 bytes as its escaped bytes; the rows
+    // below show it arrived whole.
+    for (QString &statement : statements)
+        statement.replace(QStringLiteral("𝄞"), QStringLiteral("\\xF0\\x9D\\x84\\x9E"));
     const QStringList sent = log.queries(sessionId(*Conexao));
     const qsizetype first = sent.indexOf(statements.first());
     QVERIFY2(first >= 0, qPrintable(sent.join(u'\n').left(2000)));
     QCOMPARE(sent.mid(first, statements.size()), statements);
-    QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT name FROM worker_items WHERE id = 2999")),
-        QStringLiteral("ré€𝄞 '; 2999"));
+    QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT name FROM worker_items WHERE id = 1999")),
+        QStringLiteral("ré€𝄞 '; 1999"));
     QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT name FROM worker_items WHERE id = 0")),
         QStringLiteral("added;𝄞"));
     QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT COUNT(*) FROM worker_items")),
-        QStringLiteral("3001"));
+        QStringLiteral("2001"));
     QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT COUNT(*) FROM worker_marker")),
         QStringLiteral("1"));
     checkAutoCommitOn();

@@ -127,6 +127,8 @@ private:
     SqlLexer *m_lexer = nullptr;
     QMetaObject::Connection m_highlighterConnection;
     bool m_trackingChanges = false;
+    bool m_loading = false;
     bool m_trackingBeforeLoad = false;
     bool m_readOnlyBeforeLoad = false;
+    long m_modEventsBeforeLoad = 0;
 };
