@@ -467,7 +467,8 @@ void TfScriptSQL::btedAbrirClick()
 bool TfScriptSQL::loadScriptFile(ScriptFileReader &file, SqlEditor &editor, const QString &name)
 {
     // A big file goes in piece by piece behind a progress window that holds the user's input
-    // back and offers Cancel, the windows repainting between the pieces; a small one at once.
+    // back and offers Cancel; between the pieces the event loop runs, so the windows repaint.
+    // A small file goes in at once.
     std::unique_ptr<QProgressDialog> progress;
     if (file.size() > loadPiecesWithoutProgress * loadPieceBytes) {
         progress = std::make_unique<QProgressDialog>(this);
