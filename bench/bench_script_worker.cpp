@@ -127,6 +127,8 @@ WindowFigures runThroughWindow(const QString &file)
     auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
     if (!window)
         return figures;
+    // The user sees the window before choosing File > Open: its first paint is not the open's.
+    QCoreApplication::processEvents();
     Bench::MemoryProbe memory;
     memory.start();
     Bench::Heartbeat heartbeat;

@@ -482,6 +482,8 @@ bool TfScriptSQL::loadScriptFile(ScriptFileReader &file, SqlEditor &editor, cons
         progress->setMinimumDuration(0);
         progress->setRange(0, 1000);
         progress->show();
+        // Shown before the editor makes room for the whole text, which takes a moment of its own.
+        QCoreApplication::processEvents();
     }
     const auto empty = [&editor] {
         editor.beginLoad(0);
