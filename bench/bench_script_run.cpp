@@ -1,14 +1,18 @@
 // Runs a generated script of 200,000 INSERT statements through ScriptProcessor and through
 // the `mariadb` client, on the test server of scripts/bench (VEXA_TEST_DB_* variables).
-// Both start from a fresh connection. Warm-up and alternating rounds; prints each round, the
-// memory of each relative to the script's size (ours must stay flat), and last
-// "ratio script_run <median ours/client>".
+// Ours takes the script as F9 does: the file loaded into an SQL editor as the script window
+// opens it, the processor reading the editor's own text; loading counts in its time and
+// memory. Both start from a fresh connection. Warm-up and alternating rounds; prints each round,
+// the memory of each relative to the script's size (ours must stay flat), and last "ratio
+// script_run <median ours/client>".
 
 #include "BenchSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/editor/SqlEditor.h"
+#include "scripts/ScriptFiles.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryFile>
@@ -49,7 +53,8 @@ qint64 rowCount(Connection &connection)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    Bench::preferOffscreenPlatform();
+    QApplication app(argc, argv);
     const std::optional<Bench::Server> server = Bench::serverFromEnvironment();
     if (!server)
         return 2;
@@ -99,8 +104,21 @@ int main(int argc, char **argv)
             Connection own;
             Bench::configure(own, *server);
             own.connect();
+            SqlEditor editor;
+            ScriptFileReader reader(script.fileName());
+            editor.beginLoad(reader.size());
+            QByteArray piece;
+            for (ScriptFileReader::Step step;
+                 (step = reader.next(piece)) != ScriptFileReader::Step::End;) {
+                if (step == ScriptFileReader::Step::StartOver)
+                    editor.beginLoad(reader.size());
+                else
+                    editor.appendLoaded(piece);
+            }
+            editor.endLoad();
+            const SqlEditor::TextInPlace text(editor);
             ScriptProcessor processor(&own);
-            processor.setScriptFile(script.fileName());
+            processor.setScriptUtf8(text.bytes());
             const qsizetype ran = processor.execute();
             const qint64 ns = timer.nsecsElapsed();
             rounds.addMemory(memory.heldKiB(), memory.peakKiB());

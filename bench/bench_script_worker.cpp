@@ -1,8 +1,10 @@
 // Restores a mariadb-dump file of about 500 MB (VEXA_BENCH_SCRIPT_MB sets the size) into
-// fresh databases in alternating rounds: with the `mariadb` client reading the file, and with
-// the script worker of the script window fed the file directly (the progress dialog's own
-// run, on its worker thread), each side connecting in its time. Prints each round, the peak
-// memory of each side relative to the file, and last "ratio script_worker <median>".
+// fresh databases in alternating rounds: with the `mariadb` client reading the file, and the
+// way a user runs a file: File > Open into a page of the script window, then F9 (the progress
+// dialog's run on its worker thread), each side connecting in its time. Prints each round with
+// the open's and the run's share, the longest the window went without its event loop in each,
+// the memory the open page holds and what the run adds to it, relative to the file, the
+// client's peak, and last "ratio script_worker <median>".
 //
 // Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 
@@ -12,7 +14,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/editor/SqlEditor.h"
+#include "platform/ui/Dialogs.h"
 #include "scripts/ScriptRunReport.h"
+#include "scripts/uScriptsFormMain.h"
+#include "scripts/uScriptsSQL.h"
 #include "scripts/uThreadExecScript.h"
 
 #include <QApplication>
@@ -101,25 +106,67 @@ QString contents(Connection &connection, const QString &database)
     return values.join(u' ');
 }
 
-// Our side: the dialog's own run of the script file, timed from the dialog's show to the
-// worker's end. Returns the report the dialog shows.
-QString runWorker(double *seconds)
+// What our side's round measured besides its time.
+struct WindowFigures
 {
-    TfThreadExecScripts dialog;
-    QEventLoop loop;
+    qint64 loadNs = 0;
+    qint64 runNs = 0;
+    double loadDelayMs = 0; // the longest the event loop did not run during the open
+    double runDelayMs = 0;
+    qint64 openKiB = 0; // what the open page holds
+    qint64 runKiB = 0; // the run's peak over the open page
+    QString report; // what the run's dialog showed at its end
+};
+
+// Our side: File > Open of the script into a page of the script window, then F9, the dialog
+// answered as a user would: closed once the run has ended.
+WindowFigures runThroughWindow(const QString &file)
+{
+    WindowFigures figures;
+    TfScriptSQL::showFromMainWindow(nullptr);
+    auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    if (!window)
+        return figures;
+    // The user sees the window before choosing File > Open: its first paint is not the open's.
+    QCoreApplication::processEvents();
+    Bench::MemoryProbe memory;
+    memory.start();
+    Bench::Heartbeat heartbeat;
     QElapsedTimer timer;
     timer.start();
-    dialog.show();
-    QPointer<TMinhaThread> worker = dialog.ThreadScript;
-    if (worker) {
-        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-        if (!worker->isFinished())
-            loop.exec();
-    }
-    *seconds = timer.nsecsElapsed() / 1e9;
-    const QString report = dialog.Memo1->text();
-    dialog.BitBtn1->click();
-    return report;
+    DialogSeamTesting::queueFileName(file);
+    window->btedAbrirClick();
+    figures.loadNs = timer.nsecsElapsed();
+    figures.loadDelayMs = heartbeat.longestDelayMs();
+    figures.openKiB = memory.heldKiB();
+
+    const qint64 openRss = Bench::currentRssKiB();
+    Bench::resetPeakRss();
+    DialogSeamTesting::queueExec([&figures](QDialog &dialog) {
+        auto &form = static_cast<TfThreadExecScripts &>(dialog);
+        QPointer<TMinhaThread> worker = form.ThreadScript;
+        QEventLoop loop;
+        if (worker) {
+            QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+            QObject::connect(worker, &QObject::destroyed, &loop, &QEventLoop::quit);
+            if (!worker->isFinished())
+                loop.exec();
+        }
+        figures.report = form.Memo1->text();
+        form.BitBtn1->click();
+    });
+    heartbeat.reset();
+    timer.restart();
+    window->btedExecutarScriptClick();
+    figures.runNs = timer.nsecsElapsed();
+    figures.runDelayMs = heartbeat.longestDelayMs();
+    figures.runKiB = Bench::peakRssKiB() - openRss;
+    // The page is unchanged: the window closes without asking.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete fScriptSQL.data();
+    PaineisScript.clear();
+    return figures;
 }
 
 } // namespace
@@ -131,6 +178,15 @@ int main(int argc, char **argv)
     const std::optional<Bench::Server> server = Bench::serverFromEnvironment();
     if (!server)
         return 2;
+    // The window as the program shows it: its texts, the data module's highlighter, and every
+    // box or dialog answered here.
+    Traducoes = std::make_unique<LanguageTexts>();
+    if (!Traducoes->loadFromFile(
+            QStringLiteral(VEXA_SOURCE_DIR) + QStringLiteral("/resources/linguagens/ingles.dat")))
+        return 1;
+    installLanguageLookup();
+    dm = std::make_unique<Tdm>();
+    const DialogSeamTesting::Scope seam;
     bool ok = false;
     qint64 megabytes = qEnvironmentVariableIntValue("VEXA_BENCH_SCRIPT_MB", &ok);
     if (!ok || megabytes <= 0)
@@ -164,10 +220,9 @@ int main(int argc, char **argv)
             return run.ns;
         };
         bool differ = false;
+        std::vector<double> loadMs, runMs, loadDelays, runDelays, openKiB, runKiB;
         const auto ours = [&]() -> qint64 {
             recreate(admin, ourDatabase);
-            Bench::MemoryProbe memory;
-            memory.start();
             QElapsedTimer timer;
             timer.start();
             Conexao = std::make_unique<Connection>();
@@ -175,14 +230,20 @@ int main(int argc, char **argv)
             Conexao->connect();
             ProcessadorScript = std::make_unique<ScriptProcessor>(Conexao.get());
             TipoBanco = QStringLiteral("mysql");
-            Conexao->setAutoCommit(false);
-            ProcessadorScript->setParamCheck(false);
-            ProcessadorScript->clear();
-            ProcessadorScript->setScriptFile(file);
-            double workerTime = 0;
-            const QString report = runWorker(&workerTime);
+            const WindowFigures figures = runThroughWindow(file);
             const qint64 ns = timer.nsecsElapsed();
-            rounds.addMemory(memory.heldKiB(), memory.peakKiB());
+            const QString &report = figures.report;
+            rounds.addMemory(figures.openKiB, figures.openKiB + figures.runKiB);
+            loadMs.push_back(figures.loadNs / 1e6);
+            runMs.push_back(figures.runNs / 1e6);
+            loadDelays.push_back(figures.loadDelayMs);
+            runDelays.push_back(figures.runDelayMs);
+            openKiB.push_back(double(figures.openKiB));
+            runKiB.push_back(double(figures.runKiB));
+            std::printf("  open %.0f ms (longest without the event loop %.0f ms), run %.0f ms "
+                        "(%.0f ms); open page %.2fx the file, the run's peak over it %.3fx\n",
+                figures.loadNs / 1e6, figures.loadDelayMs, figures.runNs / 1e6, figures.runDelayMs,
+                figures.openKiB / (fileBytes / 1024.0), figures.runKiB / (fileBytes / 1024.0));
             // Only the closing box: no statement failed.
             if (report != scriptSummary(u' ' + textOf("dtred_9") + u' ')) {
                 std::fprintf(
@@ -205,6 +266,15 @@ int main(int argc, char **argv)
         if (client() < 0 || !rounds.run(ours, client) || differ)
             return 1;
         std::printf("restored alike: %s\n", qPrintable(contents(admin, ourDatabase)));
+        const double fileKiB = fileBytes / 1024.0;
+        std::printf("open into a page: median %.0f ms, longest without the event loop %.0f ms "
+                    "(goal 100 ms)\n",
+            Bench::median(loadMs), Bench::median(loadDelays));
+        std::printf("F9: median %.0f ms, longest without the event loop %.0f ms (goal 100 ms)\n",
+            Bench::median(runMs), Bench::median(runDelays));
+        std::printf("memory: the open page holds %.2fx the file (goal 3x); the run adds %.3fx "
+                    "(goal: no second copy, well under 1x)\n",
+            Bench::median(openKiB) / fileKiB, Bench::median(runKiB) / fileKiB);
         rounds.printFileMemory("script_worker", fileBytes);
 
         Conexao.reset();

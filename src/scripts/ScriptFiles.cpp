@@ -1,46 +1,118 @@
 #include "ScriptFiles.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QStringConverter>
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
 
-ScriptFileText readScriptFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ScriptFileError(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ScriptFileError(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
+namespace {
 
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return { text, ScriptEncoding::Utf8 };
-    return { QString::fromLatin1(bytes), ScriptEncoding::Latin1 };
+// Where a character that the bytes end in begins, when they end before it does; else the
+// size. Bytes that cannot start a character are left for the decoder to refuse.
+qsizetype wholeCharactersEnd(const QByteArray &bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= 4 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes.at(size - back));
+        if ((byte & 0xc0) == 0x80)
+            continue; // a continuation byte: the character starts further back
+        const int length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
 }
 
-void writeScriptFile(const QString &path, const QString &text, ScriptEncoding &encoding)
+} // namespace
+
+ScriptFileReader::ScriptFileReader(const QString &path, qint64 pieceBytes)
+    : m_file(path)
+    , m_pieceBytes(qMax<qint64>(pieceBytes, 4))
 {
-    QByteArray bytes;
-    ScriptEncoding written = encoding;
-    if (encoding == ScriptEncoding::Latin1) {
-        const bool fits
-            = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xff; });
-        if (fits)
-            bytes = text.toLatin1();
-        else
-            written = ScriptEncoding::Utf8;
+    if (!m_file.open(QIODevice::ReadOnly))
+        fail();
+    m_size = m_file.size();
+}
+
+void ScriptFileReader::fail() const
+{
+    throw ScriptFileError(
+        QStringLiteral("%1: %2").arg(m_file.fileName(), m_file.errorString()).toStdString());
+}
+
+ScriptFileReader::Step ScriptFileReader::next(QByteArray &utf8)
+{
+    for (;;) {
+        QByteArray bytes = m_file.read(m_pieceBytes);
+        if (m_file.error() != QFileDevice::NoError)
+            fail();
+        const bool first = m_position == 0;
+        m_position += bytes.size();
+        if (m_encoding == ScriptEncoding::Latin1) {
+            if (bytes.isEmpty())
+                return Step::End;
+            utf8 = QString::fromLatin1(bytes).toUtf8();
+            return Step::Text;
+        }
+        if (bytes.isEmpty() && m_pending.isEmpty())
+            return Step::End;
+
+        // A piece ends after its last whole character; the rest starts the next piece.
+        bool valid = !bytes.isEmpty(); // the file ended inside a character
+        if (valid) {
+            bytes.prepend(m_pending);
+            const qsizetype end = wholeCharactersEnd(bytes);
+            m_pending = bytes.mid(end);
+            bytes.truncate(end);
+            const QByteArrayView piece(bytes);
+            m_checked.resize(m_check.requiredSpace(piece.size()));
+            m_check.appendToBuffer(m_checked.data(), piece);
+            valid = !m_check.hasError();
+        }
+        if (!valid) {
+            m_encoding = ScriptEncoding::Latin1;
+            m_pending.clear();
+            m_checked = QString();
+            m_position = 0;
+            if (!m_file.seek(0))
+                fail();
+            return Step::StartOver;
+        }
+        if (first && bytes.startsWith("\xef\xbb\xbf"))
+            bytes.remove(0, 3);
+        if (bytes.isEmpty())
+            continue;
+        utf8 = std::move(bytes);
+        return Step::Text;
     }
-    if (written == ScriptEncoding::Utf8)
-        bytes = text.toUtf8();
+}
+
+void writeScriptFile(const QString &path, QByteArrayView utf8, ScriptEncoding &encoding)
+{
+    // Latin-1 holds the characters up to U+00FF: beyond ASCII, those that UTF-8 starts with
+    // C2 or C3.
+    ScriptEncoding written = encoding;
+    if (written == ScriptEncoding::Latin1 && std::any_of(utf8.begin(), utf8.end(), [](char byte) {
+            return static_cast<unsigned char>(byte) >= 0xc4;
+        }))
+        written = ScriptEncoding::Utf8;
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && written == ScriptEncoding::Utf8) {
+        ok = file.write(utf8.data(), utf8.size()) == utf8.size();
+    } else if (ok) {
+        constexpr qsizetype pieceBytes = 1024 * 1024;
+        for (qsizetype start = 0; ok && start < utf8.size();) {
+            qsizetype end = qMin(start + pieceBytes, utf8.size());
+            while (end < utf8.size() && (static_cast<unsigned char>(utf8.at(end)) & 0xc0) == 0x80)
+                ++end; // a piece ends with a whole character
+            const QByteArray latin1 = QString::fromUtf8(utf8.sliced(start, end - start)).toLatin1();
+            ok = file.write(latin1) == latin1.size();
+            start = end;
+        }
+    }
+    if (!ok || !file.commit())
         throw ScriptFileError(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
     encoding = written;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QStringDecoder>
 
 #include <stdexcept>
 
@@ -15,18 +18,49 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct ScriptFileText
+// Reads a script file piece by piece for an editor that keeps its text as UTF-8, so that a
+// file of any size is never held whole beside the editor's own copy, and the window can
+// repaint and offer Cancel between pieces.
+//
+// The file is read as UTF-8 while its bytes are valid UTF-8. At the first byte that is not,
+// or when the file ends inside a character, reading starts over from the beginning as
+// Latin-1 (older scripts and dumps of latin1 databases), so that no byte is replaced on the
+// way in. A UTF-8 signature is dropped; line breaks are kept as they are.
+class ScriptFileReader
 {
-    QString text;
-    ScriptEncoding encoding = ScriptEncoding::Utf8;
+public:
+    // Opens the file. Throws ScriptFileError.
+    explicit ScriptFileReader(const QString &path, qint64 pieceBytes = 1024 * 1024);
+
+    qint64 size() const { return m_size; }
+    // The bytes of the file read so far (of this pass, after a start over).
+    qint64 position() const { return m_position; }
+    ScriptEncoding encoding() const { return m_encoding; }
+
+    enum class Step {
+        Text, // the next piece of the text, as UTF-8 made of whole characters
+        StartOver, // the file is not UTF-8: drop the text handed out so far; the next pieces
+                   // are the file read as Latin-1 from its start
+        End, // the whole file was handed out
+    };
+    // Throws ScriptFileError when the file cannot be read.
+    Step next(QByteArray &utf8);
+
+private:
+    [[noreturn]] void fail() const;
+
+    QFile m_file;
+    qint64 m_size = 0;
+    qint64 m_position = 0;
+    qint64 m_pieceBytes;
+    ScriptEncoding m_encoding = ScriptEncoding::Utf8;
+    QByteArray m_pending; // the start of a character the last piece ended in
+    QStringDecoder m_check { QStringDecoder::Utf8 };
+    QString m_checked; // room for the check's decoded text, reused piece after piece
 };
 
-// Reads a script as UTF-8, or as Latin-1 when its bytes are not valid UTF-8 (older scripts
-// and dumps of latin1 databases), so that no byte is replaced on the way in. A UTF-8
-// signature is dropped and line breaks are kept as they are.
-ScriptFileText readScriptFile(const QString &path);
-
-// Writes the text in the given encoding, replacing the file only once everything was
-// written (a failed save leaves the old file as it was). Text that Latin-1 cannot hold is
-// written as UTF-8 instead, and `encoding` then says so. Throws ScriptFileError.
-void writeScriptFile(const QString &path, const QString &text, ScriptEncoding &encoding);
+// Writes the text, given as UTF-8 (an editor's own bytes), in the given encoding, replacing
+// the file only once everything was written (a failed save leaves the old file as it was).
+// Text that Latin-1 cannot hold is written as UTF-8 instead, and `encoding` then says so.
+// Never more than a piece of the text is copied. Throws ScriptFileError.
+void writeScriptFile(const QString &path, QByteArrayView utf8, ScriptEncoding &encoding);

@@ -11,6 +11,7 @@
 #include "core/TextUtils.h"
 #include "core/EditorCommands.h"
 #include "core/EditorTextCommands.h"
+#include "scripts/ScriptFiles.h"
 #include "scripts/ScriptWindowCommands.h"
 #include "scripts/uScriptsSQL.h"
 #include "scripts/uThreadExecScript.h"
@@ -33,6 +34,8 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -43,6 +46,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -52,6 +56,10 @@ const QString htmlFilter = QStringLiteral("HTML|*.html;*.HTML;*.Html;*.htm;*.HTM
 const QString htmlDefaultName = QStringLiteral("script.html");
 const char *const tagProperty = "scriptPageTag";
 const char *const pictureProperty = "scriptPagePicture";
+// A file is read in pieces of this size; one of up to this many pieces goes in without a
+// progress window.
+constexpr qint64 loadPieceBytes = 1024 * 1024;
+constexpr qint64 loadPiecesWithoutProgress = 4;
 
 QIcon tabPictureIcon(const QColor &colour)
 {
@@ -413,26 +421,109 @@ void TfScriptSQL::btedAbrirClick()
         textOf("dedit_19"), current ? current->SaveDialog1.InitialDir : QString(), scriptFilter);
     if (path.isEmpty())
         return;
+    const QFileInfo info(path);
     try {
-        // Read first: a file that cannot be read leaves no extra page behind.
-        const ScriptFileText file = readScriptFile(path);
+        // Opened first: a file that cannot be read leaves no extra page behind.
+        ScriptFileReader file(path, loadPieceBytes);
         const bool reuseCurrent = PageControl1->count() == 1 && current
             && current->SaveDialog1.FileName.isEmpty() && tabPicture(0) == 0;
+        const int previousTab = PageControl1->currentIndex();
         if (!reuseCurrent)
             btedNovoClick();
         const int tab = PageControl1->currentIndex();
         TfScriptSQLPanel *panel = currentPanel();
-        panel->SynMemo1->loadText(file.text);
-        const QFileInfo info(path);
+        // A load that did not end leaves the page as it was: empty, or gone when it was new.
+        const auto undoPage = [&] {
+            if (reuseCurrent) {
+                setTabPicture(tab, 0);
+            } else {
+                closePage(tab);
+                PageControl1->setCurrentIndex(previousTab);
+            }
+        };
+        bool loaded = false;
+        try {
+            loaded = loadScriptFile(file, *panel->SynMemo1, info.fileName());
+        } catch (...) {
+            undoPage();
+            throw;
+        }
+        if (!loaded) {
+            undoPage();
+            Dialogs::messageBox(u"script_abertura_cancelada", u"mensagem", QMessageBox::Information,
+                QMessageBox::Ok, { info.fileName() });
+            return;
+        }
         panel->SaveDialog1.FileName = info.absoluteFilePath();
         panel->SaveDialog1.InitialDir = info.absolutePath();
-        panel->SaveDialog1.Encoding = file.encoding;
+        panel->SaveDialog1.Encoding = file.encoding();
         setTabPicture(tab, 0);
         PageControl1->setTabText(tab, info.fileName());
         PageControl1->setTabToolTip(tab, info.absoluteFilePath());
     } catch (const std::exception &error) {
         Dialogs::errorBox(u"dedit_12", QString::fromUtf8(error.what()));
     }
+}
+
+bool TfScriptSQL::loadScriptFile(ScriptFileReader &file, SqlEditor &editor, const QString &name)
+{
+    // A big file goes in piece by piece behind a progress window that holds the user's input
+    // back and offers Cancel; between the pieces the event loop runs, so the windows repaint.
+    // A small file goes in at once.
+    std::unique_ptr<QProgressDialog> progress;
+    if (file.size() > loadPiecesWithoutProgress * loadPieceBytes) {
+        progress = std::make_unique<QProgressDialog>(this);
+        progress->setObjectName(QStringLiteral("scriptLoadProgress"));
+        progress->setWindowTitle(textOf("dedit_19"));
+        progress->setLabelText(textOf("script_abrindo_arquivo").arg(name));
+        progress->setCancelButtonText(textOf("cancelar"));
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->setMinimumDuration(0);
+        progress->setRange(0, 1000);
+        progress->show();
+        // Shown before the editor makes room for the whole text, which takes a moment of its own.
+        QCoreApplication::processEvents();
+    }
+    const auto empty = [&editor] {
+        editor.beginLoad(0);
+        editor.endLoad();
+    };
+    // The editor is painted once the text is in, not after every piece: painting lays out
+    // each visible line whole, and a dump's lines of a MiB each would cost seconds a piece.
+    std::optional<QScopeGuard<std::function<void()>>> paintAtTheEnd;
+    if (progress) {
+        editor.viewport()->setUpdatesEnabled(false);
+        paintAtTheEnd.emplace([&editor] { editor.viewport()->setUpdatesEnabled(true); });
+    }
+    editor.beginLoad(file.size());
+    try {
+        QByteArray piece;
+        for (;;) {
+            const ScriptFileReader::Step step = file.next(piece);
+            if (step == ScriptFileReader::Step::End)
+                break;
+            if (step == ScriptFileReader::Step::StartOver)
+                editor.beginLoad(file.size());
+            else
+                editor.appendLoaded(piece);
+            if (!progress)
+                continue;
+            progress->setValue(int(file.position() * 1000 / qMax<qint64>(file.size(), 1)));
+            QCoreApplication::processEvents();
+            // Closing the progress window stops the load as its Cancel does.
+            if (progress->wasCanceled() || !progress->isVisible()) {
+                empty();
+                return false;
+            }
+        }
+    } catch (...) {
+        empty();
+        throw;
+    }
+    editor.endLoad();
+    return true;
 }
 
 bool TfScriptSQL::savePage(int tabIndex, bool askForFile)
@@ -454,7 +545,9 @@ bool TfScriptSQL::savePage(int tabIndex, bool askForFile)
     }
     try {
         ScriptEncoding encoding = file.Encoding;
-        writeScriptFile(path, panel->SynMemo1->text(), encoding);
+        // Written from the editor's own bytes: a big script is not copied to be saved.
+        const SqlEditor::TextInPlace text(*panel->SynMemo1);
+        writeScriptFile(path, text.bytes(), encoding);
         file.Encoding = encoding;
     } catch (const std::exception &error) {
         Dialogs::errorBox(u"dedit_12", QString::fromUtf8(error.what()));
@@ -625,7 +718,14 @@ void TfScriptSQL::btedExecutarScriptClick()
         panel->mMensagens->clear();
         ProcessadorScript->setParamCheck(false);
         ProcessadorScript->clear();
-        ProcessadorScript->setScript(panel->SynMemo1->text());
+        // The run reads the editor's own bytes, whatever the script's size: no second copy of
+        // it. The editor stays read-only until the run's dialog has closed.
+        const SqlEditor::TextInPlace script(*panel->SynMemo1);
+        const auto forgetScript = qScopeGuard([] {
+            if (ProcessadorScript)
+                ProcessadorScript->clear();
+        });
+        ProcessadorScript->setScriptUtf8(script.bytes());
         TfThreadExecScripts::executeModal(this);
     } catch (const SqlError &error) {
         try {

@@ -20,6 +20,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class FindReplaceDialog;
+class ScriptFileReader;
 class TfScriptSQLPanel;
 
 // The SQL script window: a page per script, each an editor with its own file, and the file,
@@ -182,6 +183,9 @@ private:
     // or the user discarded it); false to keep the page.
     bool confirmPageClose(int tabIndex);
     void closePage(int tabIndex);
+    // Loads the file into the editor; false when the user cancelled. The editor is left empty
+    // when the load does not end, by a cancel or a failure. Throws ScriptFileError.
+    bool loadScriptFile(ScriptFileReader &file, SqlEditor &editor, const QString &name);
     void printScript(bool preview);
     void replaceSelectionCase(QString (*convert)(const QString &));
     void enablePaste(SqlEditor &editor);

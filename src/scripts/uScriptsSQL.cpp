@@ -245,7 +245,7 @@ void TfScriptSQLPanel::SynMemo1Enter()
 {
     // An empty editor lets the caret stand anywhere past the line's end; a click into the
     // blank area would otherwise start typing in the middle of nowhere.
-    if (SynMemo1->lines() <= 1 && SynMemo1->text().isEmpty())
+    if (SynMemo1->length() == 0)
         SynMemo1->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, 0UL);
 }
 

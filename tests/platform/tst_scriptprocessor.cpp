@@ -62,6 +62,7 @@ private slots:
     void unterminatedRestFails();
     void listsParametersOnlyWhenChecking();
     void longScriptFromDevice();
+    void scriptInPlaceSplitsAsItsText();
     void scriptLinesReadBackWithCrLf();
     void wrappedTransactionScript();
     void scriptFromFile();
@@ -379,6 +380,51 @@ void TestScriptProcessor::longScriptFromDevice()
         ++n;
     }
     QCOMPARE(n, count);
+}
+
+// An editor's UTF-8 bytes read where they lie give the statements its text gives, pass after
+// pass (a run counts the statements, then runs them), across the reads of multi-byte text.
+void TestScriptProcessor::scriptInPlaceSplitsAsItsText()
+{
+    QString script = QStringLiteral("-- ação\r\nCREATE TABLE t (a TEXT);\r\n"
+                                    "DELIMITER $$\r\n"
+                                    "CREATE PROCEDURE p()\r\nBEGIN\r\n  -- 日本; body\r\n"
+                                    "  INSERT INTO t VALUES ('𝄞;');\r\nEND$$\r\n"
+                                    "DELIMITER ;\r\n"
+                                    "DELIMITER\r\n");
+    for (int i = 0; i < 5000; ++i)
+        script += QStringLiteral("INSERT INTO t VALUES ('çã€𝄞 %1;\\'');\n").arg(i);
+    script += QStringLiteral("/*!40101 SET @x = 'é;' */;\rSELECT 'unterminated");
+
+    const auto described = [](const QList<ScriptStatement> &statements) {
+        QStringList lines;
+        for (const ScriptStatement &s : statements)
+            lines << QStringLiteral("%1 %2%3%4%5 %6")
+                         .arg(s.line)
+                         .arg(s.unterminated)
+                         .arg(s.delimiterMissing)
+                         .arg(s.delimiterBackslash)
+                         .arg(s.parameters.join(u','), s.text);
+        return lines;
+    };
+    ScriptProcessor fromText;
+    fromText.setScript(script);
+    fromText.parse();
+    const QStringList expected = described(fromText.statements());
+    QCOMPARE(expected.size(), 5005);
+
+    const QByteArray bytes = script.toUtf8();
+    ScriptProcessor inPlace;
+    inPlace.setScriptUtf8(bytes);
+    for (int pass = 0; pass < 2; ++pass) {
+        inPlace.parse();
+        QCOMPARE(described(inPlace.statements()), expected);
+    }
+    QCOMPARE(inPlace.script(), fromText.script());
+    inPlace.clear();
+    QCOMPARE(inPlace.script(), QString());
+    inPlace.parse();
+    QCOMPARE(inPlace.statementCount(), qsizetype(0));
 }
 
 void TestScriptProcessor::scriptLinesReadBackWithCrLf()

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -43,6 +45,34 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// A script of at least `size` bytes, accented letters in every line: big enough that the
+// window loads it behind its progress window.
+QByteArray bigScript(qint64 size)
+{
+    QByteArray script;
+    script.reserve(size + 64);
+    for (int i = 0; script.size() < size; ++i)
+        script += "INSERT INTO t VALUES (" + QByteArray::number(i) + ", 'a\xc3\xa7\xc3\xa3o');\r\n";
+    return script;
+}
+
+// The editor's text as the bytes it holds.
+QByteArray editorBytes(SqlEditor &editor)
+{
+    const SqlEditor::TextInPlace text(editor);
+    return text.bytes().toByteArray();
+}
+
+// The script window's load progress, while it is shown.
+QProgressDialog *loadProgress()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == u"scriptLoadProgress" && widget->isVisible())
+            return qobject_cast<QProgressDialog *>(widget);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestScriptWindow : public QObject
@@ -67,6 +97,11 @@ private slots:
     void closingTheWindowAsksPageByPage();
     void fileKeepsItsEncodingOnTheRoundTrip_data();
     void fileKeepsItsEncodingOnTheRoundTrip();
+    void openedFileKeepsItsBytes_data();
+    void openedFileKeepsItsBytes();
+    void bigFileLoadsBehindAProgressWindow();
+    void cancelledLoadLeavesThePageAsItWas_data();
+    void cancelledLoadLeavesThePageAsItWas();
     void windowKeysReachTheWindowNotTheEditor_data();
     void windowKeysReachTheWindowNotTheEditor();
     void newPageKeyWantsControlAlone();
@@ -419,6 +454,174 @@ void TestScriptWindow::fileKeepsItsEncodingOnTheRoundTrip()
     panel(0)->SynMemo1->append(added);
     QVERIFY(m_window->btedSalvarClick());
     QCOMPARE(readBytes(file), saved);
+}
+
+void TestScriptWindow::openedFileKeepsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("latin1");
+    QTest::addColumn<QByteArray>("shown"); // the editor's text, as UTF-8
+    QTest::addColumn<QByteArray>("saved"); // what Save As writes back
+
+    // The window reads a file a MiB at a time.
+    const QByteArray piece(1024 * 1024 - 1, 'x');
+    const QByteArray split2 = piece + "\xc3\xa9;\n";
+    QTest::newRow("character across two reads") << split2 << false << split2 << split2;
+    const QByteArray split4 = piece.left(piece.size() - 2) + "\xf0\x9d\x84\x9e;\n";
+    QTest::newRow("4-byte character across two reads") << split4 << false << split4 << split4;
+    const QByteArray lateLatin1 = piece + piece + "caf\xe9;\n";
+    QTest::newRow("latin-1 byte after the first read")
+        << lateLatin1 << true << QByteArray(piece + piece + "caf\xc3\xa9;\n") << lateLatin1;
+    // Saved a MiB of text at a time as well: the é becomes two bytes in the editor, across it.
+    QTest::newRow("latin-1 character across two writes")
+        << QByteArray(piece + "\xe9;\n") << true << QByteArray(piece + "\xc3\xa9;\n")
+        << QByteArray(piece + "\xe9;\n");
+    QTest::newRow("ends inside a character")
+        << QByteArray("SELECT 1;\xc3") << true << QByteArray("SELECT 1;\xc3\x83")
+        << QByteArray("SELECT 1;\xc3");
+    QTest::newRow("line breaks as they are")
+        << QByteArray("a\r\nb\nc\rd\r\n\r\n") << false << QByteArray("a\r\nb\nc\rd\r\n\r\n")
+        << QByteArray("a\r\nb\nc\rd\r\n\r\n");
+    QTest::newRow("signature dropped")
+        << QByteArray("\xef\xbb\xbfSELECT '\xc3\xa9';") << false << QByteArray("SELECT '\xc3\xa9';")
+        << QByteArray("SELECT '\xc3\xa9';");
+    QTest::newRow("empty file") << QByteArray() << false << QByteArray() << QByteArray();
+}
+
+// What the editor shows is the file's text, and Save As writes the file's own bytes back: no
+// byte is replaced, lost or added on the way in or out, whatever the reads cut.
+void TestScriptWindow::openedFileKeepsItsBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, latin1);
+    QFETCH(QByteArray, shown);
+    QFETCH(QByteArray, saved);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("script.sql"));
+    writeBytes(file, bytes);
+    openWindow();
+    queueFileName(file);
+    m_window->btedAbrirClick();
+    SqlEditor &editor = *panel(0)->SynMemo1;
+    QCOMPARE(editorBytes(editor), shown);
+    QCOMPARE(panel(0)->SaveDialog1.Encoding == ScriptEncoding::Latin1, latin1);
+    QCOMPARE(m_window->tabPicture(0), 0);
+    QVERIFY(!editor.isModified());
+    QVERIFY(!editor.isUndoAvailable());
+    QVERIFY(editor.changedLines().isEmpty());
+    QVERIFY(!editor.isReadOnly());
+
+    const QString copy = folder.filePath(QStringLiteral("copy.sql"));
+    queueFileName(copy);
+    QVERIFY(m_window->btedSalvarComoClick());
+    QCOMPARE(readBytes(copy), saved);
+}
+
+// A big file goes in behind a progress window that holds input back; the window's event loop
+// runs between the pieces, the text arriving as it is read; at the end the page is the file's.
+void TestScriptWindow::bigFileLoadsBehindAProgressWindow()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("big.sql"));
+    const QByteArray bytes = bigScript(6 * 1024 * 1024);
+    writeBytes(file, bytes);
+    openWindow();
+    SqlEditor &editor = *panel(0)->SynMemo1;
+
+    int turns = 0;
+    bool modal = true;
+    QList<int> values;
+    QList<int> lines;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QProgressDialog *progress = loadProgress();
+        if (!progress)
+            return;
+        ++turns;
+        modal = modal && progress->windowModality() == Qt::ApplicationModal;
+        values << progress->value();
+        lines << editor.lines();
+    });
+    watch.start(0);
+    queueFileName(file);
+    m_window->btedAbrirClick();
+    watch.stop();
+
+    QVERIFY2(turns >= 3, qPrintable(QString::number(turns)));
+    QVERIFY(modal);
+    QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
+    QVERIFY(values.first() < values.last());
+    QVERIFY(lines.first() < lines.last());
+    QVERIFY(!loadProgress());
+    QCOMPARE(editorBytes(editor), bytes);
+    QCOMPARE(m_window->PageControl1->tabText(0), QStringLiteral("big.sql"));
+    QCOMPARE(m_window->tabPicture(0), 0);
+    QVERIFY(!editor.isModified());
+    QVERIFY(!editor.isUndoAvailable());
+    QVERIFY(editor.changedLines().isEmpty());
+}
+
+void TestScriptWindow::cancelledLoadLeavesThePageAsItWas_data()
+{
+    QTest::addColumn<bool>("firstPageTouched"); // so the file gets a page of its own
+    QTest::addColumn<bool>("byClosing"); // the progress window closed instead of Cancel
+
+    QTest::newRow("into the untouched page, cancelled") << false << false;
+    QTest::newRow("into a new page, cancelled") << true << false;
+    QTest::newRow("into a new page, progress closed") << true << true;
+}
+
+void TestScriptWindow::cancelledLoadLeavesThePageAsItWas()
+{
+    QFETCH(bool, firstPageTouched);
+    QFETCH(bool, byClosing);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("big.sql"));
+    writeBytes(file, bigScript(6 * 1024 * 1024));
+    openWindow();
+    if (firstPageTouched)
+        panel(0)->SynMemo1->setText(QStringLiteral("SELECT 1;"));
+    const QString firstText = panel(0)->SynMemo1->text();
+    const int firstPicture = m_window->tabPicture(0);
+
+    bool cancelled = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QProgressDialog *progress = loadProgress();
+        if (!progress || cancelled)
+            return;
+        cancelled = true;
+        if (byClosing)
+            progress->close();
+        else
+            progress->findChild<QPushButton *>()->click();
+    });
+    watch.start(0);
+    queueFileName(file);
+    queueButton(QMessageBox::Ok);
+    m_window->btedAbrirClick();
+    watch.stop();
+
+    QVERIFY(cancelled);
+    QVERIFY(!loadProgress());
+    QCOMPARE(DialogSeamTesting::shown().last().text,
+        QStringLiteral("Opening big.sql was cancelled: the page was left as it was."));
+    QCOMPARE(DialogSeamTesting::shown().last().icon, QMessageBox::Information);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(m_window->PageControl1->count(), 1);
+    QCOMPARE(m_window->PageControl1->currentIndex(), 0);
+    SqlEditor &editor = *panel(0)->SynMemo1;
+    QCOMPARE(editor.text(), firstText);
+    QCOMPARE(m_window->tabPicture(0), firstPicture);
+    QVERIFY(panel(0)->SaveDialog1.FileName.isEmpty());
+    QCOMPARE(m_window->PageControl1->tabText(0), QStringLiteral("Script 1"));
+    if (!firstPageTouched) {
+        QVERIFY(!editor.isModified());
+        QVERIFY(!editor.isUndoAvailable());
+    }
+    QVERIFY(!editor.isReadOnly());
 }
 
 void TestScriptWindow::windowKeysReachTheWindowNotTheEditor_data()

@@ -11,6 +11,7 @@
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
 #include "scripts/uThreadExecScript.h"
+#include "support/ServerSessions.h"
 #include "support/SourceTree.h"
 #include "support/TestServer.h"
 
@@ -93,6 +94,7 @@ private slots:
     void sqliteRunsTheWholeScriptAsOneText_data();
     void sqliteRunsTheWholeScriptAsOneText();
     void runAsScriptFromTheScriptWindow();
+    void openedFileRunsExactlyItsStatements();
     void preparationFailureLandsInTheMessages();
     void postgresCreatesADatabase();
     // Last: the application stays told to end.
@@ -586,6 +588,82 @@ void TestScriptWorker::runAsScriptFromTheScriptWindow()
     QVERIFY(panel->mMensagens->toPlainText().isEmpty());
     QVERIFY(!panel->resultAreaVisible());
     QCOMPARE(panel->SynMemo1->text(), script);
+    checkAutoCommitOn();
+}
+
+// A file opened in the window and run with F9: the run reads the editor's own bytes, and the
+// server gets exactly the statements the file holds, as splitting its text gives them: the
+// routine between DELIMITER lines whole, multi-byte text intact across the splitter's reads,
+// CR LF inside a statement as LF. The editor is read-only while the run reads it.
+void TestScriptWorker::openedFileRunsExactlyItsStatements()
+{
+    QByteArray bytes = "-- a dump of sorts, a\xc3\xa7\xc3\xa3o\r\n"
+                       "CREATE TABLE worker_items (id INT PRIMARY KEY, name VARCHAR(40));\r\n"
+                       "DELIMITER $$\r\n"
+                       "CREATE PROCEDURE worker_add(IN n INT)\r\nBEGIN\r\n"
+                       "  # \xe6\x97\xa5\xe6\x9c\xac; the body keeps its comment\r\n"
+                       "  INSERT INTO worker_items VALUES (n, 'added;\xf0\x9d\x84\x9e');\r\n"
+                       "END$$\r\n"
+                       "DELIMITER ;\r\n";
+    for (int i = 1; i <= 2000; ++i)
+        bytes += "INSERT INTO worker_items VALUES (" + QByteArray::number(i)
+            + ", 'r\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e \\'; " + QByteArray::number(i) + "');\n";
+    bytes += "CALL worker_add(0);\r\n/*!40101 INSERT INTO worker_marker VALUES (1) */;";
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("items.sql"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    ScriptProcessor expected;
+    expected.setScript(QString::fromUtf8(bytes));
+    expected.parse();
+    QStringList statements;
+    for (const ScriptStatement &statement : expected.statements())
+        statements << QString(statement.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(statements.size(), 2004);
+
+    TfScriptSQL::showFromMainWindow(nullptr);
+    auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    QVERIFY(window);
+    DialogSeamTesting::queueFileName(file);
+    window->btedAbrirClick();
+    SqlEditor *editor = window->currentPanel()->SynMemo1;
+    QCOMPARE(editor->text(), QString::fromUtf8(bytes));
+
+    const GeneralLog log;
+    bool readOnlyWhileRunning = false;
+    QString memo;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        auto &form = static_cast<TfThreadExecScripts &>(dialog);
+        readOnlyWhileRunning = editor->isReadOnly();
+        QTRY_VERIFY_WITH_TIMEOUT(form.BitBtn1->text() == textOf("dtred_3"), 60000);
+        memo = form.Memo1->text();
+        form.BitBtn1->click();
+    });
+    window->btedExecutarScriptClick();
+    QCOMPARE(memo, successSummary);
+    QVERIFY(readOnlyWhileRunning);
+    QVERIFY(!editor->isReadOnly());
+    QCOMPARE(editor->text(), QString::fromUtf8(bytes));
+
+    // The general log keeps a character of four UTF-8 bytes as its escaped bytes; the rows
+    // below show it arrived whole.
+    for (QString &statement : statements)
+        statement.replace(QStringLiteral("𝄞"), QStringLiteral("\\xF0\\x9D\\x84\\x9E"));
+    const QStringList sent = log.queries(sessionId(*Conexao));
+    const qsizetype first = sent.indexOf(statements.first());
+    QVERIFY2(first >= 0, qPrintable(sent.join(u'\n').left(2000)));
+    QCOMPARE(sent.mid(first, statements.size()), statements);
+    QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT name FROM worker_items WHERE id = 1999")),
+        QStringLiteral("ré€𝄞 '; 1999"));
+    QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT name FROM worker_items WHERE id = 0")),
+        QStringLiteral("added;𝄞"));
+    QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT COUNT(*) FROM worker_items")),
+        QStringLiteral("2001"));
+    QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT COUNT(*) FROM worker_marker")),
+        QStringLiteral("1"));
     checkAutoCommitOn();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QIODevice>
 
@@ -34,6 +35,7 @@ void ScriptProcessor::clear()
 {
     m_source = Source::Text;
     m_text.clear();
+    m_utf8 = {};
     m_path.clear();
     m_device = nullptr;
     m_statements.clear();
@@ -58,17 +60,29 @@ void ScriptProcessor::addLine(const QString &line)
     m_statements.clear();
 }
 
+void ScriptProcessor::setScriptUtf8(QByteArrayView utf8)
+{
+    clear();
+    m_source = Source::Utf8;
+    m_utf8 = utf8;
+}
+
 QString ScriptProcessor::script() const
 {
-    if (m_source != Source::Text || m_text.isEmpty())
+    // The engines that take the whole text at once need it as text; a script in place is
+    // copied only for them.
+    const QString text = m_source == Source::Utf8 ? QString::fromUtf8(m_utf8)
+        : m_source == Source::Text                ? m_text
+                                                  : QString();
+    if (text.isEmpty())
         return {};
     QString lines;
-    lines.reserve(m_text.size() + m_text.size() / 16 + 2);
-    const qsizetype n = m_text.size();
+    lines.reserve(text.size() + text.size() / 16 + 2);
+    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = m_text.at(i);
+        const QChar c = text.at(i);
         if (c == u'\r') {
-            if (i + 1 < n && m_text.at(i + 1) == u'\n')
+            if (i + 1 < n && text.at(i + 1) == u'\n')
                 ++i;
             lines += QStringLiteral("\r\n");
         } else if (c == u'\n') {
@@ -108,6 +122,14 @@ std::unique_ptr<ScriptSplitter> ScriptProcessor::splitter() const
     case Source::Text:
         result = std::make_unique<ScriptSplitter>(m_text);
         break;
+    case Source::Utf8: {
+        // Read as a file is: decoded a piece at a time, only the statement being cut held.
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(QByteArray::fromRawData(m_utf8.data(), m_utf8.size()));
+        buffer->open(QIODevice::ReadOnly);
+        result = std::make_unique<ScriptSplitter>(std::unique_ptr<QIODevice>(std::move(buffer)));
+        break;
+    }
     case Source::File: {
         auto file = std::make_unique<QFile>(m_path);
         if (!file->open(QIODevice::ReadOnly))

@@ -3,6 +3,7 @@
 #include "ScriptSplitter.h"
 #include "SqlError.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -58,6 +59,10 @@ public:
     void setScript(const QString &text);
     // Appends one line (ended by CR LF).
     void addLine(const QString &line);
+    // A script held elsewhere as UTF-8 (an editor's own text), read where it lies: never
+    // copied, so it must stay alive and unchanged until the processor is cleared or given
+    // another script. The splitters of parse(), execute() and splitter() read it as a file.
+    void setScriptUtf8(QByteArrayView utf8);
     // The in-memory script as a list of lines: every line ends with CR LF. Empty when the
     // script comes from a file or a device.
     QString script() const;
@@ -105,11 +110,12 @@ public:
     void executeStatement(const ScriptStatement &statement, qsizetype index = 0);
 
 private:
-    enum class Source { Text, File, Device };
+    enum class Source { Text, Utf8, File, Device };
 
     Connection *m_connection = nullptr;
     Source m_source = Source::Text;
     QString m_text;
+    QByteArrayView m_utf8;
     QString m_path;
     QIODevice *m_device = nullptr;
     QString m_delimiter = QStringLiteral(";");

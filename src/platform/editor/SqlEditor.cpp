@@ -177,6 +177,74 @@ void SqlEditor::loadText(const QString &text)
     setModified(false);
 }
 
+void SqlEditor::beginLoad(qint64 expectedBytes)
+{
+    if (!m_loading) {
+        m_loading = true;
+        m_trackingBeforeLoad = m_trackingChanges;
+        m_readOnlyBeforeLoad = isReadOnly();
+        m_modEventsBeforeLoad = SendScintilla(SCI_GETMODEVENTMASK);
+    }
+    m_trackingChanges = false;
+    setReadOnly(false);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_CLEARALL);
+    // Each piece would be announced to the control's listeners, among them its accessibility
+    // support, which counts the characters from the start of the text up to every change: a
+    // text loaded at its end would be counted over and over. endLoad() announces the text once.
+    // Changes of styles, folds and markers still go out: the control's own folding needs them.
+    SendScintilla(SCI_SETMODEVENTMASK,
+        static_cast<unsigned long>(m_modEventsBeforeLoad
+            & (SC_MOD_CHANGESTYLE | SC_MOD_CHANGEFOLD | SC_MOD_CHANGEMARKER | SC_MOD_CHANGEINDICATOR
+                | SC_MOD_CHANGELINESTATE | SC_MOD_CHANGEMARGIN | SC_MOD_CHANGEANNOTATION
+                | SC_MOD_LEXERSTATE)));
+    // Room for the whole text at once: growing piece by piece would copy the text each time
+    // the buffer is outgrown, and hold the old and the new buffer together meanwhile.
+    if (expectedBytes > 0)
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(expectedBytes + 64 * 1024));
+}
+
+void SqlEditor::appendLoaded(QByteArrayView utf8)
+{
+    if (utf8.isEmpty())
+        return;
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.data());
+    fitLineNumberMargin();
+}
+
+void SqlEditor::endLoad()
+{
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(m_modEventsBeforeLoad));
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    m_trackingChanges = m_trackingBeforeLoad;
+    markerDeleteAll(ChangedLineMarker);
+    markerDeleteAll(SavedLineMarker);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    setModified(false);
+    setReadOnly(m_readOnlyBeforeLoad);
+    m_loading = false;
+    fitLineNumberMargin();
+    emit textChanged();
+}
+
+SqlEditor::TextInPlace::TextInPlace(SqlEditor &editor)
+    : m_editor(editor)
+    , m_wasReadOnly(editor.isReadOnly())
+{
+    m_editor.setReadOnly(true);
+    const auto length = static_cast<qsizetype>(m_editor.SendScintilla(SCI_GETLENGTH));
+    // The control closes the gap in its buffer for this; nothing opens it again while the
+    // text cannot change.
+    const auto *text
+        = static_cast<const char *>(m_editor.SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    m_bytes = QByteArrayView(text, text ? length : 0);
+}
+
+SqlEditor::TextInPlace::~TextInPlace()
+{
+    m_editor.setReadOnly(m_wasReadOnly);
+}
+
 QStringList SqlEditor::textLines() const
 {
     const QString all = text();

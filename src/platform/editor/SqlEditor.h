@@ -45,6 +45,34 @@ public:
     // Replaces the text as opening a file does: no change markers, nothing to undo.
     void loadText(const QString &text);
 
+    // The same in pieces, for a text too big to be put in at once: beginLoad() empties the
+    // control and makes room for about `expectedBytes` of UTF-8, appendLoaded() adds a piece at
+    // the end (the control shows and repaints what came so far), endLoad() ends as loadText()
+    // does. Until then nothing is recorded for undo and no change marker is set; the control
+    // takes the pieces even when it is read-only.
+    void beginLoad(qint64 expectedBytes);
+    void appendLoaded(QByteArrayView utf8);
+    void endLoad();
+
+    // The text's UTF-8 bytes where the control keeps them, without a copy, while it lives: the
+    // control is read-only meanwhile, so that the bytes neither change nor move. For reading
+    // a big text from another thread while the user waits; the control still repaints.
+    class TextInPlace
+    {
+    public:
+        explicit TextInPlace(SqlEditor &editor);
+        ~TextInPlace();
+        TextInPlace(const TextInPlace &) = delete;
+        TextInPlace &operator=(const TextInPlace &) = delete;
+
+        QByteArrayView bytes() const { return m_bytes; }
+
+    private:
+        SqlEditor &m_editor;
+        bool m_wasReadOnly;
+        QByteArrayView m_bytes;
+    };
+
     // Groups the edits made while it lives into one undo step, closed on every way out.
     class UndoStep
     {
@@ -99,4 +127,8 @@ private:
     SqlLexer *m_lexer = nullptr;
     QMetaObject::Connection m_highlighterConnection;
     bool m_trackingChanges = false;
+    bool m_loading = false;
+    bool m_trackingBeforeLoad = false;
+    bool m_readOnlyBeforeLoad = false;
+    long m_modEventsBeforeLoad = 0;
 };
