@@ -244,7 +244,7 @@ bool TfrmInicial::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmInicial::showConnectionPicture()
 {
-    const bool connected = Conectado == u"sim";
+    const bool connected = Conectado;
     const QIcon picture
         = Icons::icon(connected ? Icons::Picture::Disconnect : Icons::Picture::Connections);
     btConDesc->setIcon(picture);
@@ -271,7 +271,7 @@ void TfrmInicial::setToolBarMode(bool reduced)
         if (button != btConDesc)
             button->setToolTip(button->text());
     }
-    if (reduced && Conectado == u"sim")
+    if (reduced && Conectado)
         btConDesc->setToolTip(btConDesc->text());
     ToolBar2->setFixedHeight((reduced ? smallButton : largeButton).height() + 4);
     showConnectionPicture();

@@ -61,7 +61,7 @@ QString applyConnectParameters(Connection &connection, const ConnectParameters &
 
 void startServerSession(const QString &family)
 {
-    Conectado = QStringLiteral("sim");
+    Conectado = true;
     const FamilySettings settings = familySettings(family);
     // The statement runner wraps the text by the family of Conexao itself, so the callers'
     // TipoBanco, set only once the connect has gone through, plays no part.

@@ -31,7 +31,7 @@ QString savedConnectionPassword(const QString &name, const QString &type, const 
 // label.
 QString applyConnectParameters(Connection &connection, const ConnectParameters &parameters);
 
-// What follows a successful connect of `Conexao`: `Conectado` becomes "sim", the family's
+// What follows a successful connect of `Conexao`: `Conectado` becomes true, the family's
 // session statements run through the statement runner (a statement the account may not run
 // is reported by the runner's own box and does not stop the connect), the shared queries and
 // the script processor are attached to `Conexao`, the processor gets the family's delimiter

@@ -448,7 +448,7 @@ void ConnectionsPanel::GridConexoesDblClick()
     if (!dataTabMayClose())
         return;
     pump();
-    if (Conectado == u"sim") {
+    if (Conectado) {
         if (!closeEditorWindowsBeforeDisconnect(true))
             return;
         DesconectaServidor();
@@ -512,7 +512,7 @@ void ConnectionsPanel::connectFailed()
 
 void ConnectionsPanel::btConDescClick()
 {
-    if (Conectado == u"sim") {
+    if (Conectado) {
         if (!dataTabMayClose())
             return;
         if (!closeEditorWindowsBeforeDisconnect(true))
@@ -558,7 +558,7 @@ void ConnectionsPanel::rereadSavedConnections()
 
 void ConnectionsPanel::MenuItem204Click()
 {
-    if (Conectado == u"sim") {
+    if (Conectado) {
         if (!Dialogs::confirm(u"desconect_abrir_gerenc"))
             return;
         if (!dataTabMayClose() || !closeEditorWindowsBeforeDisconnect(false))
@@ -704,7 +704,7 @@ void ConnectionsPanel::DesconectaServidor()
         fCriarMultiTabelas->close();
 
     pump();
-    Conectado = QStringLiteral("nao");
+    Conectado = false;
     // The data tab's column handler stays off: the next connect attaches it again at its end.
     emit disconnecting();
     mBancos->clear();
@@ -771,7 +771,7 @@ void ConnectionsPanel::MenuItem212Click()
         Dialogs::messageBox(u"precisa_conexao", u"mensagem", QMessageBox::Information);
         return;
     }
-    if (Conectado == u"sim") {
+    if (Conectado) {
         if (!dataTabMayClose() || !closeEditorWindowsBeforeDisconnect(false))
             return;
         DesconectaServidor();
@@ -1041,7 +1041,7 @@ void ConnectionsPanel::btExcluirBancosClick()
     fExcluirBancos = nullptr;
     if (dropped || shownDropped)
         btAtualizaBancosClick();
-    if (shownDropped && Conectado == u"sim")
+    if (shownDropped && Conectado)
         leaveDroppedDatabase();
 }
 

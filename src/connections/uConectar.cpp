@@ -706,7 +706,7 @@ void TfConectar::connectFailed()
     Conexao = std::make_unique<Connection>();
     Conexao->setIsolation(Connection::Isolation::ReadCommitted);
     ProcessadorScript->setConnection(Conexao.get());
-    Conectado = QStringLiteral("nao");
+    Conectado = false;
 }
 
 void TfConectar::btConectarClick()

@@ -41,7 +41,7 @@ std::unique_ptr<ScriptProcessor> ProcessadorScript;
 std::unique_ptr<Query> qrAuxiliar;
 qint32 TotalRegs = 0;
 QString PastaUsuario;
-QString Conectado = QStringLiteral("nao");
+bool Conectado = false;
 
 const QString PalavrasChaveMySQL = QStringLiteral(
     "ACTION,AFTER,AGAINST,AGGREGATE,ALL,ALTER,ANALYZE,AND,AS,ASC,AUTO_INCREMENT,"

@@ -159,8 +159,8 @@ void renewLostSession();
 
 // The user's profile folder with a trailing "/"; the settings folder lives in it.
 extern QString PastaUsuario;
-// "sim" while connected, else "nao".
-extern QString Conectado;
+// Whether the main window holds a connected session.
+extern bool Conectado;
 
 extern const QString PalavrasChaveMySQL;
 extern const QString TiposDadosMySQL;

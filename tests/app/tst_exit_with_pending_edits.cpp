@@ -108,7 +108,7 @@ void TestExitWithPendingEdits::init()
 
     m_program.setUp();
     FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, database));
-    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conectado);
     QVERIFY(DialogSeamTesting::shown().isEmpty());
 }
 
@@ -290,7 +290,7 @@ void TestExitWithPendingEdits::openingTheManagerAsksAboutPendingEdits()
     QTRY_COMPARE(DialogSeamTesting::pendingAnswers(), 0);
 
     QCOMPARE(shownKinds(), shown);
-    QCOMPARE(Conectado == u"sim", !opensManager);
+    QCOMPARE(Conectado, !opensManager);
     Query *dataTab = m_window->AbaDados->tbDados.get();
     QCOMPARE(dataTab->isActive() && dataTab->updatesPending(), outcome == kept);
     QCOMPARE(serverName(1), outcome == stored ? u"changed"_qs : original[0]);

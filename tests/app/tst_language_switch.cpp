@@ -62,14 +62,14 @@ void TestLanguageSwitch::init()
 {
     m_program.setUp();
     formatSettings() = FormatSettings();
-    Conectado = QStringLiteral("nao");
+    Conectado = false;
 }
 
 void TestLanguageSwitch::cleanup()
 {
     m_window.reset();
     m_program.tearDown();
-    Conectado = QStringLiteral("nao");
+    Conectado = false;
 }
 
 void TestLanguageSwitch::start()
@@ -128,7 +128,7 @@ void TestLanguageSwitch::connectedAndNoChangesNothing()
     m_window->Tag = 1;
     TestServer::configure(*Conexao);
     Conexao->connect();
-    Conectado = QStringLiteral("sim");
+    Conectado = true;
     const QString caption = m_window->MenuItem1->title();
     DialogSeamTesting::queueButton(QMessageBox::No);
 
@@ -139,14 +139,14 @@ void TestLanguageSwitch::connectedAndNoChangesNothing()
     QCOMPARE(shown.first().text, textOf("desc_para_alt_idioma"));
     QCOMPARE(shown.first().caption, textOf("confirmacao"));
     QVERIFY(Conexao->isConnected());
-    QCOMPARE(Conectado, u"sim"_qs);
+    QVERIFY(Conectado);
     QCOMPARE(m_window->MenuItem1->title(), caption);
     QCOMPARE(textOf("arquivo"), u"File"_qs);
     QVERIFY(m_window->mIngles->isChecked());
     QVERIFY(!m_window->mRusso->isChecked());
     QCOMPARE(savedValue(u"idioma_atual"_qs), u"ingles"_qs);
     Conexao->disconnect();
-    Conectado = QStringLiteral("nao");
+    Conectado = false;
 }
 
 void TestLanguageSwitch::everyLanguageLeavesNoVisibleCaptionEmpty_data()
@@ -319,7 +319,7 @@ void TestLanguageSwitch::sidePanelShowsItsButtonsWhole()
     DialogSeamTesting::queueButton(QMessageBox::No);
     m_window->findChild<QAction *>(item)->trigger();
     ProgramFixture::doubleClickSavedConnection(*m_window);
-    QCOMPARE(Conectado, u"sim"_qs);
+    QVERIFY(Conectado);
 
     ConnectionsPanel *panel = m_window->pgBancosEsquemasConexoes;
     auto *bar = panel->findChild<QToolBar *>(u"ToolBar20"_qs);

@@ -63,7 +63,7 @@ void TestMainWindowFrame::init()
     closeProgram();
     m_program.setUp();
     formatSettings() = FormatSettings();
-    Conectado = QStringLiteral("nao");
+    Conectado = false;
 }
 
 void TestMainWindowFrame::cleanup()

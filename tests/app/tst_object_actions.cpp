@@ -321,7 +321,7 @@ void TestObjectActions::init()
     }
     m_program.setUp();
     FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, shown));
-    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conectado);
     QCOMPARE(Conexao->database(), shown);
     DialogSeamTesting::clearShown();
     m_mainThreadCalls.mark();

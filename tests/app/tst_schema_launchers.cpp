@@ -86,7 +86,7 @@ void TestSchemaLaunchers::init()
 
     m_program.setUp();
     FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, database));
-    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conectado);
 }
 
 void TestSchemaLaunchers::cleanup()

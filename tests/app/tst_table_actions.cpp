@@ -173,7 +173,7 @@ void TestTableActions::init()
     }
     m_program.setUp();
     FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, shown));
-    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conectado);
     QCOMPARE(Conexao->database(), shown);
     DialogSeamTesting::clearShown();
 }

@@ -179,7 +179,7 @@ void TestConnect::startWithSavedConnection(const ProgramFixture::SavedConnection
 
 void TestConnect::verifyDisconnectedWindow()
 {
-    QCOMPARE(Conectado, QStringLiteral("nao"));
+    QVERIFY(!Conectado);
     QVERIFY(Conexao && !Conexao->isConnected());
     QVERIFY(Conexao->protocol().isEmpty() && Conexao->hostName().isEmpty());
     QCOMPARE(ProcessadorScript->connection(), Conexao.get());
@@ -243,7 +243,7 @@ void TestConnect::doubleClickConnectsAndDisconnectEmpties()
         QCOMPARE(shown[0].caption, textOf("Senha"));
         QCOMPARE(shown[0].text, textOf("digite_senha"));
     }
-    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conectado);
     QCOMPARE(TipoBanco, QStringLiteral("mysql"));
     QCOMPARE(TipoConexao, mysqlLabel);
     QVERIFY(Conexao->isConnected());
@@ -388,7 +388,7 @@ void TestConnect::wrongPasswordLeavesWindowDisconnectedAndUsable()
     DialogSeamTesting::clearShown();
     FIXTURE_STEP(doubleClickSavedConnection());
     QVERIFY(DialogSeamTesting::shown().isEmpty());
-    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conectado);
     QVERIFY(listHolds(m_window->objectLists->mTabelas.get(), QStringLiteral("orders")));
 }
 
@@ -413,7 +413,7 @@ void TestConnect::editorWindowKeepingWorkStopsDisconnect()
 
     startWithSavedConnection(TestServer::password(), fixtureDatabase);
     FIXTURE_STEP(doubleClickSavedConnection());
-    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conectado);
     const Connection *connected = Conexao.get();
 
     auto *window = new UnsavedWorkWindow(userKeepsWork);
@@ -427,7 +427,7 @@ void TestConnect::editorWindowKeepingWorkStopsDisconnect()
     if (userKeepsWork) {
         // Nothing changed: the same connection stays open, the window in front with its work.
         QCOMPARE(window->closeRequests, 1);
-        QCOMPARE(Conectado, QStringLiteral("sim"));
+        QVERIFY(Conectado);
         QCOMPARE(Conexao.get(), connected);
         QVERIFY(Conexao->isConnected());
         QVERIFY(m_window->objectLists->mTabelas->isActive());
@@ -436,7 +436,7 @@ void TestConnect::editorWindowKeepingWorkStopsDisconnect()
     } else {
         QTRY_VERIFY((multiTable ? fCriarMultiTabelas : fScriptSQL).isNull());
         if (byDoubleClick) {
-            QCOMPARE(Conectado, QStringLiteral("sim"));
+            QVERIFY(Conectado);
             QVERIFY(Conexao->isConnected());
         } else {
             verifyDisconnectedWindow();
@@ -484,7 +484,7 @@ void TestConnect::connectLeavesServerSettingsAlone()
         FIXTURE_STEP(doubleClickSavedConnection());
         const auto shown = DialogSeamTesting::shown();
         QVERIFY2(shown.isEmpty(), qPrintable(step + u": "_qs + shown.value(0).text));
-        QCOMPARE(Conectado, QStringLiteral("sim"));
+        QVERIFY(Conectado);
         QCOMPARE(Conexao->query(QStringLiteral("SELECT CURRENT_USER()")).rows[0][0].toString(),
             (privileged ? TestServer::user() : plainUser) + u"@"_qs + TestServer::host());
         QVERIFY(listHolds(m_window->objectLists->mTabelas.get(), QStringLiteral("orders")));
@@ -499,7 +499,7 @@ void TestConnect::scriptWindowRepeatsTheStatusBar()
 {
     startWithSavedConnection(TestServer::password(), fixtureDatabase);
     FIXTURE_STEP(doubleClickSavedConnection());
-    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conectado);
     find<QToolButton>("btScript")->click();
     auto *script = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
     QVERIFY(script);
@@ -588,7 +588,7 @@ void TestConnect::failedLoadLeavesConnectButtonWorking()
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(DialogSeamTesting::shown().size(), 1);
     QCOMPARE(DialogSeamTesting::shown()[0].kind, DialogSeamTesting::Kind::ModalDialog);
-    QCOMPARE(Conectado, QStringLiteral("nao"));
+    QVERIFY(!Conectado);
 }
 
 void TestConnect::slowServerKeepsTheWindowPaintingAndTheConnectionToTheConnect_data()
@@ -651,7 +651,7 @@ void TestConnect::slowServerKeepsTheWindowPaintingAndTheConnectionToTheConnect()
     QVERIFY(inUseWhileHeld);
     QVERIFY(!ran);
     QCOMPARE(refusals, ticksWhileHeld);
-    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conectado);
     QVERIFY(Conexao->isConnected() && !Conexao->inUse());
     QCOMPARE(Conexao->currentDatabase(), fixtureDatabase);
 }

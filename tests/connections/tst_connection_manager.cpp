@@ -227,7 +227,7 @@ void TestConnectionManager::connectionsPopupOpensTheManager()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].kind, DialogSeamTesting::Kind::ModalDialog);
     QCOMPARE(shown[0].objectName, QStringLiteral("fConectar"));
-    QCOMPARE(Conectado, u"nao"_qs);
+    QVERIFY(!Conectado);
 }
 
 void TestConnectionManager::saveStoresRowAndPassword_data()
@@ -639,7 +639,7 @@ void TestConnectionManager::keysConnectOrClose()
     } else {
         QVERIFY(!m_manager->isVisible());
         QCOMPARE(m_manager->result(), result);
-        QCOMPARE(Conectado, result == 1 ? u"sim"_qs : u"nao"_qs);
+        QCOMPARE(Conectado, result == 1);
     }
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
 }
@@ -670,7 +670,7 @@ void TestConnectionManager::connectFromManagerFillsMainWindow()
     QCOMPARE(shown[0].kind, DialogSeamTesting::Kind::ModalDialog);
     QCOMPARE(shown[1].text, textOf("dcon_c1"));
     QVERIFY(fConectar.isNull());
-    QCOMPARE(Conectado, u"sim"_qs);
+    QVERIFY(Conectado);
     QCOMPARE(TipoBanco, u"mysql"_qs);
     QCOMPARE(TipoConexao, mysqlLabel);
     QVERIFY(Conexao->isConnected());
@@ -707,7 +707,7 @@ void TestConnectionManager::failedConnectLeavesNothingBehind()
     QCOMPARE(shown[1].caption, textOf("erro"));
     QVERIFY(shown[1].text.contains(u"Access denied"_qs));
     QVERIFY(fConectar.isNull());
-    QCOMPARE(Conectado, u"nao"_qs);
+    QVERIFY(!Conectado);
     QVERIFY(TipoBanco.isEmpty());
     // The next connect starts from a clean connection: no host, port, character set or
     // protocol of the failed attempt.
@@ -815,7 +815,7 @@ void TestConnectionManager::firebirdConnectAsksServiceManager()
         QVERIFY2(shown[0].text.contains(u"password"_qs), qPrintable(shown[0].text));
         QCOMPARE(shown[1].caption, textOf("erro"));
         QVERIFY(VersaoDoServidor.isEmpty());
-        QCOMPARE(Conectado, u"nao"_qs);
+        QVERIFY(!Conectado);
     }
 }
 

@@ -161,7 +161,7 @@ void TestCreateDropDatabases::connectTo(const QString &database)
 {
     start({ ProgramFixture::testServerConnection(TestServer::password(), database) });
     FIXTURE_STEP(ProgramFixture::doubleClickSavedConnection(*m_window));
-    QCOMPARE(Conectado, u"sim"_qs);
+    QVERIFY(Conectado);
     QCOMPARE(Conexao->database(), database);
 }
 
@@ -359,7 +359,7 @@ void TestCreateDropDatabases::createAndRegister()
         DialogSeamTesting::queueText(TestServer::password());
     DialogSeamTesting::clearShown();
     FIXTURE_STEP(ProgramFixture::doubleClickSavedConnection(*m_window));
-    QCOMPARE(Conectado, u"sim"_qs);
+    QVERIFY(Conectado);
     QCOMPARE(Conexao->currentDatabase(), createdDatabase);
 }
 

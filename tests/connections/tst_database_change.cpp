@@ -184,7 +184,7 @@ void TestDatabaseChange::cleanup()
 void TestDatabaseChange::startConnectedTo(const QString &database)
 {
     FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, database));
-    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conectado);
     QVERIFY(Conexao->isConnected());
     QCOMPARE(Conexao->database(), database);
     QVERIFY(DialogSeamTesting::shown().isEmpty());
@@ -410,7 +410,7 @@ void TestDatabaseChange::droppedDatabaseGivesErrorAndLeavesWindowUsable()
             Dialogs::errorArguments(shown[0].text.section(u"\r\n"_qs, -1))));
 
     // Connected in name, closed in fact, on the previous database; nothing else moved.
-    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conectado);
     QVERIFY(!Conexao->isConnected());
     QCOMPARE(Conexao->database(), firstDatabase);
     verifyFlagOn(firstDatabase);
@@ -502,7 +502,7 @@ void TestDatabaseChange::refreshShowsDatabaseCreatedMeanwhile()
     QVERIFY(DialogSeamTesting::shown().isEmpty());
     QVERIFY(listHolds(panel()->mBancos.get(), createdDatabase));
     verifyFlagOn(firstDatabase);
-    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conectado);
 }
 
 void TestDatabaseChange::failingRefreshDisconnectsAndAsksEditorWindows_data()
@@ -530,7 +530,7 @@ void TestDatabaseChange::failingRefreshDisconnectsAndAsksEditorWindows()
     QCOMPARE(shown[0].text,
         Dialogs::formatText(textOf("erro_acesso_dados"),
             Dialogs::errorArguments(shown[0].text.section(u"\r\n"_qs, -1))));
-    QCOMPARE(Conectado, QStringLiteral("nao"));
+    QVERIFY(!Conectado);
     QVERIFY(!Conexao->isConnected());
     QVERIFY(!panel()->mBancos->isActive());
     // The window was asked, not torn down: kept work keeps it open.
@@ -574,7 +574,7 @@ void TestDatabaseChange::reconnectOpensANewSessionOnTheShownDatabase()
 
     const auto shown = DialogSeamTesting::shown();
     QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).text));
-    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conectado);
     QVERIFY(Conexao->isConnected());
     const Row session
         = Conexao->query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()")).rows.first();
@@ -597,7 +597,7 @@ void TestDatabaseChange::refusedReconnectOverALostSessionKeepsTheConnection()
     reconnect->trigger();
     QCOMPARE(DialogSeamTesting::shown().size(), 1);
     QCOMPARE(DialogSeamTesting::shown().first().icon, QMessageBox::Critical);
-    QCOMPARE(Conectado, QStringLiteral("sim"));
+    QVERIFY(Conectado);
     QVERIFY(Conexao->isLost());
     QVERIFY(m_window->btConDesc->isEnabled());
 

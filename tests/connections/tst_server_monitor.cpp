@@ -111,7 +111,7 @@ void TestServerMonitor::init()
     m_program.setUp();
     formatSettings() = FormatSettings();
     FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, TestServer::database()));
-    QCOMPARE(Conectado, u"sim"_qs);
+    QVERIFY(Conectado);
 }
 
 void TestServerMonitor::cleanup()

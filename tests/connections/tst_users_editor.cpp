@@ -152,7 +152,7 @@ void TestUsersEditor::cleanup()
 void TestUsersEditor::connectProgram()
 {
     FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, TestServer::database()));
-    QCOMPARE(Conectado, u"sim"_qs);
+    QVERIFY(Conectado);
 }
 
 bool TestUsersEditor::moveToAccount(const QString &user, const QString &host)

@@ -193,7 +193,7 @@ void ProgramFixture::closeProgram(std::unique_ptr<TfrmInicial> &window)
     delete fScriptSQL.data();
     delete fCriarMultiTabelas.data();
     window.reset();
-    Conectado = QStringLiteral("nao");
+    Conectado = false;
     TipoBanco.clear();
     TipoConexao.clear();
 }
