@@ -1,9 +1,10 @@
 // The database dump against mariadb-dump on two tables of 3,000,000 rows each, in a database
 // of its own: a narrow one (two INT columns, a VARCHAR and a DECIMAL) and a wider one of six
 // columns with NULLs, dates and text. dump-database (the dump writer without its window) and
-// mariadb-dump run as child processes in alternating rounds after a warm-up. Prints each
-// pair's times and file sizes, both sides' peak memory (each child's own) with the goal
-// beside it, and last "ratio dump <ours/theirs>": the worse of the two tables' median ratios.
+// mariadb-dump run as child processes in alternating rounds after a warm-up, each going first
+// in every other round. Prints each pair's times and file sizes, both sides' peak memory (each
+// child's own) with the goal beside it, and last "ratio dump <ours/theirs>": the worse of the
+// two tables' median ratios.
 
 #include "BenchSupport.h"
 
@@ -84,8 +85,17 @@ double measure(const Bench::Server &server, const Shape &shape, const QTemporary
     qint64 ourPeak = 0;
     qint64 theirPeak = 0;
     for (int round = 0; round < rounds; ++round) {
-        const Bench::ClientRun a = Bench::runProgram(ours, ourEnvironment, {}, ourFile);
-        const Bench::ClientRun b = Bench::runProgram(theirs, theirEnvironment, {}, theirFile);
+        // Ours first in the odd rounds, theirs first in the even ones: each side meets the
+        // other's page cache and the machine's load alike.
+        Bench::ClientRun a;
+        Bench::ClientRun b;
+        if (round % 2 == 0) {
+            a = Bench::runProgram(ours, ourEnvironment, {}, ourFile);
+            b = Bench::runProgram(theirs, theirEnvironment, {}, theirFile);
+        } else {
+            b = Bench::runProgram(theirs, theirEnvironment, {}, theirFile);
+            a = Bench::runProgram(ours, ourEnvironment, {}, ourFile);
+        }
         if (a.ns < 0 || b.ns < 0)
             return -1;
         ourPeak = std::max(ourPeak, a.peakKiB);

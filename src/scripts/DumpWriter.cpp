@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <cstring>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -56,31 +60,151 @@ constexpr ScriptSetting scriptSettings[] = {
     { "AUTOCOMMIT", nullptr },
 };
 
-void appendHex(QByteArray &out, QByteArrayView bytes)
+// The value writers below write at p, which has room for the longest text of the value, and
+// return the end of what they wrote.
+
+char *writeQuoted(char *p, QByteArrayView value)
+{
+    *p++ = '\'';
+    for (const char c : value) {
+        const char escape = escapes[quint8(c)];
+        if (!escape) {
+            *p++ = c;
+            continue;
+        }
+        // A quote is doubled, as the literal helper of the program does everywhere.
+        *p++ = escape == '\'' ? '\'' : '\\';
+        *p++ = escape;
+    }
+    *p++ = '\'';
+    return p;
+}
+
+char *writeHex(char *p, QByteArrayView bytes)
 {
     static constexpr char digits[] = "0123456789abcdef";
-    const qsizetype start = out.size();
-    out.resize(start + 2 + 2 * bytes.size());
-    char *p = out.data() + start;
     *p++ = '0';
     *p++ = 'x';
     for (const char c : bytes) {
         *p++ = digits[quint8(c) >> 4];
         *p++ = digits[quint8(c) & 0xf];
     }
+    return p;
 }
 
-void appendBits(QByteArray &out, QByteArrayView bytes)
+char *writeBits(char *p, QByteArrayView bytes)
 {
-    out += "b'";
+    *p++ = 'b';
+    *p++ = '\'';
     for (const char c : bytes) {
         for (int bit = 7; bit >= 0; --bit)
-            out += (quint8(c) >> bit) & 1 ? '1' : '0';
+            *p++ = (quint8(c) >> bit) & 1 ? '1' : '0';
     }
-    out += '\'';
+    *p++ = '\'';
+    return p;
+}
+
+char *writeBytes(char *p, QByteArrayView bytes)
+{
+    std::memcpy(p, bytes.data(), size_t(bytes.size()));
+    return p + bytes.size();
 }
 
 } // namespace
+
+// Writing the bytes into the file costs the kernel about as much as reading and writing the
+// rows costs us (one INSERT a row makes a large file), so full buffers are written on a thread
+// of their own while the next one fills. At most one buffer waits beside the one being
+// written, so memory stays at three buffers. Only the thread touches the output while it runs.
+class DumpWriter::OutputThread
+{
+public:
+    explicit OutputThread(QIODevice &output)
+        : m_output(output)
+        , m_thread([this] { run(); })
+    {
+    }
+
+    // Stops after the write under way; buffers still waiting are dropped.
+    ~OutputThread()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    // Takes the bytes of `buffer` to write and leaves it empty (with the storage of a buffer
+    // written before, when there is one). Throws DumpOutputError when a write failed.
+    void hand(QByteArray &buffer)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_waiting || m_failed; });
+        throwIfFailed();
+        m_waiting = true;
+        m_pending.swap(buffer);
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    // Waits until every buffer handed over is written. Throws DumpOutputError when a write
+    // failed.
+    void finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return (!m_waiting && !m_writing) || m_failed; });
+        throwIfFailed();
+    }
+
+private:
+    void throwIfFailed() const
+    {
+        if (m_failed)
+            throw DumpOutputError(m_error);
+    }
+
+    void run()
+    {
+        QByteArray work;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_waiting || m_stop; });
+            if (m_stop)
+                return;
+            // The empty buffer goes back for the next hand-over.
+            work.swap(m_pending);
+            m_waiting = false;
+            m_writing = true;
+            lock.unlock();
+            m_changed.notify_all();
+            const bool written = m_output.write(work) == work.size();
+            const QString error = written ? QString() : m_output.errorString();
+            work.resize(0);
+            lock.lock();
+            m_writing = false;
+            if (!written) {
+                m_failed = true;
+                m_error = error;
+            }
+            m_changed.notify_all();
+            if (m_failed)
+                return;
+        }
+    }
+
+    QIODevice &m_output;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QByteArray m_pending;
+    bool m_waiting = false; // m_pending holds bytes to write
+    bool m_writing = false;
+    bool m_stop = false;
+    bool m_failed = false;
+    QString m_error;
+    std::thread m_thread; // last: it starts once the rest is there
+};
 
 DumpWriter::DumpWriter(Connection &session, const QString &database, QIODevice &output)
     : m_session(session)
@@ -89,24 +213,13 @@ DumpWriter::DumpWriter(Connection &session, const QString &database, QIODevice &
 {
 }
 
+DumpWriter::~DumpWriter() = default;
+
 void DumpWriter::appendQuotedText(QByteArray &out, QByteArrayView value)
 {
-    out += '\'';
-    const char *data = value.data();
-    const qsizetype size = value.size();
-    qsizetype plainFrom = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char escape = escapes[quint8(data[i])];
-        if (!escape)
-            continue;
-        out.append(data + plainFrom, i - plainFrom);
-        // A quote is doubled, as the literal helper of the program does everywhere.
-        out += escape == '\'' ? '\'' : '\\';
-        out += escape;
-        plainFrom = i + 1;
-    }
-    out.append(data + plainFrom, size - plainFrom);
-    out += '\'';
+    const qsizetype start = out.size();
+    out.resize(start + 2 + 2 * value.size());
+    out.resize(writeQuoted(out.data() + start, value) - out.constData());
 }
 
 QString DumpWriter::literal(const QString &text) const
@@ -117,17 +230,25 @@ QString DumpWriter::literal(const QString &text) const
 
 void DumpWriter::flushIfFull()
 {
-    if (m_buffer.size() >= flushSize)
-        flush();
+    if (m_buffer.size() < flushSize)
+        return;
+    if (!m_outputThread)
+        m_outputThread = std::make_unique<OutputThread>(m_output);
+    m_outputThread->hand(m_buffer);
+    m_buffer.reserve(flushSize + flushSize / 4);
 }
 
 void DumpWriter::flush()
 {
-    if (m_buffer.isEmpty())
-        return;
-    if (m_output.write(m_buffer) != m_buffer.size())
+    if (m_outputThread) {
+        if (!m_buffer.isEmpty())
+            m_outputThread->hand(m_buffer);
+        m_outputThread->finish();
+        m_outputThread.reset();
+    } else if (!m_buffer.isEmpty() && m_output.write(m_buffer) != m_buffer.size()) {
         throw DumpOutputError(m_output.errorString());
-    m_buffer.clear();
+    }
+    m_buffer.resize(0);
 }
 
 void DumpWriter::write()
@@ -191,6 +312,8 @@ void DumpWriter::write()
         writeTrailer();
         flush();
     } catch (...) {
+        // The output is the caller's again once the thread is gone.
+        m_outputThread.reset();
         restore();
         throw;
     }
@@ -470,22 +593,31 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
             if (m_choices.insert == DumpChoices::Insert::DeleteFirst)
                 append(QStringLiteral("DELETE FROM ") + name + QStringLiteral(";") + crlf);
         }
-        m_buffer += rowStart;
+        // The row's longest text is reserved first and written straight into the buffer.
+        qsizetype longest = rowStart.size() + 4;
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const qsizetype size = cursor->rawValue(int(i)).size();
+            // The separator, then "NULL", a quoted text, hex digits or bits.
+            longest += 6 + (kinds[i] == 'b' ? 8 : 2) * size;
+        }
+        const qsizetype start = m_buffer.size();
+        m_buffer.resize(start + longest);
+        char *p = writeBytes(m_buffer.data() + start, QByteArrayView(rowStart));
         for (size_t i = 0; i < kinds.size(); ++i) {
             if (i)
-                m_buffer += ", ";
+                p = writeBytes(p, ", ");
             const QByteArrayView value = cursor->rawValue(int(i));
             if (value.isNull())
-                m_buffer += "NULL";
+                p = writeBytes(p, "NULL");
             else if (kinds[i] == 'b')
-                appendBits(m_buffer, value);
+                p = writeBits(p, value);
             else if (kinds[i] == 'x' && !value.isEmpty())
-                appendHex(m_buffer, value);
+                p = writeHex(p, value);
             else
-                appendQuotedText(
-                    m_buffer, value); // an empty binary value too: 0x alone is no literal
+                p = writeQuoted(p, value); // an empty binary value too: 0x alone is no literal
         }
-        m_buffer += ");\r\n";
+        p = writeBytes(p, ");\r\n");
+        m_buffer.resize(p - m_buffer.constData());
         flushIfFull();
     }
     if (first)

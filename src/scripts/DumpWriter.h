@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -75,6 +76,7 @@ class DumpWriter
 {
 public:
     DumpWriter(Connection &session, const QString &database, QIODevice &output);
+    ~DumpWriter();
 
     void setChoices(const DumpChoices &choices) { m_choices = choices; }
     void setHeader(const DumpHeader &header) { m_header = header; }
@@ -100,6 +102,9 @@ public:
     static void appendQuotedText(QByteArray &out, QByteArrayView value);
 
 private:
+    // Writes full buffers to the output beside the reading of the next rows.
+    class OutputThread;
+
     struct Column
     {
         QString name;
@@ -144,6 +149,7 @@ private:
     void append(const QString &text) { m_buffer += text.toUtf8(); }
     void append(QByteArrayView bytes) { m_buffer.append(bytes); }
     void flushIfFull();
+    // Hands the buffer to the output and waits until every byte was written.
     void flush();
     QString literal(const QString &text) const;
 
@@ -154,7 +160,8 @@ private:
     DumpHeader m_header;
     std::function<void(const QString &)> m_progress;
     QStringList m_skipped;
-    QByteArray m_buffer;
+    QByteArray m_buffer; // keeps its capacity from one flush to the next
+    std::unique_ptr<OutputThread> m_outputThread; // started by the first full buffer
     QByteArray m_databaseCollation;
     std::optional<bool> m_historyInsertable;
 };

@@ -43,6 +43,23 @@ private:
     qsizetype m_row = -1;
 };
 
+// A streamed result with its server texts hidden: every value goes the way of its converted
+// value, as from a source that has no texts of its own.
+class ValuesOnlySource : public ExportSource
+{
+public:
+    explicit ValuesOnlySource(ExportSource &source)
+        : m_source(source)
+    {
+    }
+    QList<ExportField> fields() const override { return m_source.fields(); }
+    bool next() override { return m_source.next(); }
+    QVariant value(int column) const override { return m_source.value(column); }
+
+private:
+    ExportSource &m_source;
+};
+
 ExportField field(const QString &name, FieldType type, int size = 0)
 {
     ExportField f;
@@ -134,6 +151,8 @@ private slots:
     void sqlExportLoadsThroughTheCommandLineClient_data();
     void sqlExportLoadsThroughTheCommandLineClient();
     void fixedTextCountsCharactersNotUnits();
+    void csvOfServerTextsEqualsCsvOfValues_data();
+    void csvOfServerTextsEqualsCsvOfValues();
 
 private:
     QTemporaryDir m_dir;
@@ -526,6 +545,71 @@ void TestExportWriters::fixedTextCountsCharactersNotUnits()
     QCOMPARE(fileText(exporter.fileName),
         QStringLiteral("name n\r\n") + smile + QStringLiteral("a     1\r\n") + smile + smile + smile
             + smile + QStringLiteral("  22\r\nabcd 333\r\n"));
+}
+
+void TestExportWriters::csvOfServerTextsEqualsCsvOfValues_data()
+{
+    QTest::addColumn<QString>("decimalSeparator");
+    QTest::addColumn<QString>("dateFormat");
+    QTest::addColumn<QString>("timeFormat");
+    QTest::newRow("default formats") << QStringLiteral(".") << QString() << QString();
+    QTest::newRow("decimal comma") << QStringLiteral(",") << QString() << QString();
+    QTest::newRow("regional dates")
+        << QStringLiteral(".") << QStringLiteral("dd/mm/yyyy") << QStringLiteral("hh:nn");
+}
+
+// The CSV writer takes the server's own texts where they are what it would write anyway: the
+// file is the same, byte for byte, as when every value is converted first, for the values
+// where the two could part (zero-filled and unsigned numbers, BIT bytes that look like
+// digits, Boolean columns holding other numbers, floats, zero dates, negative times, blanks
+// beyond ASCII, texts that need quotes).
+void TestExportWriters::csvOfServerTextsEqualsCsvOfValues()
+{
+    QFETCH(QString, decimalSeparator);
+    QFETCH(QString, dateFormat);
+    QFETCH(QString, timeFormat);
+    REQUIRE_TEST_SERVER();
+    const auto cleanUp = qScopeGuard(
+        [this] { m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_raw")); });
+    m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_raw"));
+    m_connection->executeDirect(QStringLiteral(
+        "CREATE TABLE export_raw (id INT PRIMARY KEY, z INT(5) ZEROFILL, u BIGINT UNSIGNED,"
+        " s SMALLINT, b TINYINT(1), bits BIT(8), f FLOAT, d DOUBLE, n DECIMAL(12,3), dt DATE,"
+        " tm TIME(3), dtt DATETIME(6), y YEAR, txt VARCHAR(40), e ENUM('a','b c'),"
+        " blb VARBINARY(8)) CHARACTER SET utf8mb4"));
+    m_connection->executeDirect(QString::fromUtf8(
+        "INSERT INTO export_raw VALUES"
+        " (1, 7, 18446744073709551615, -5, 5, b'00110001', 1.5, 1e20, -0.5, '2024-02-29',"
+        "  '-838:59:59.000', '2024-02-29 13:45:00.123456', 2024, '  spaced  ', 'b c', X''),"
+        " (2, 0, 0, 0, 0, b'0', -3.25, 2.2250738585072014e-308, 0, '0000-00-00', '00:00:00',"
+        "  '0000-00-00 00:00:00', 1999, 'a,\"b\"\\nc\\r', 'a', X'00ff'),"
+        " (3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
+        "  'caf\xC3\xA9\xC2\xA0', NULL, NULL),"
+        " (4, 12345, 42, 32767, 1, b'11111111', 3.4e38, 0.1, 1234567.891, '1999-12-31',"
+        "  '123:04:05.5', '1999-12-31 23:59:59', 2000, '', 'a', X'41'),"
+        " (5, 1, 1, -32768, -1, b'1', 1e-7, -1.7976931348623157e308, -0.001, '2000-01-01',"
+        "  '-00:00:01', '2000-01-01 00:00:00.5', 1901, '\\ttab\\t', 'b c', X'22')"));
+
+    Exporter exporter;
+    exporter.formatting.decimalSeparator = decimalSeparator.at(0);
+    if (!dateFormat.isEmpty()) {
+        exporter.formatting.dateFormat = dateFormat;
+        exporter.formatting.timeFormat = timeFormat;
+    }
+    const QString select = QStringLiteral("SELECT * FROM export_raw ORDER BY id");
+    const auto exportOnce = [&](bool serverTexts) {
+        exporter.fileName = m_dir.filePath(
+            serverTexts ? QStringLiteral("texts.csv") : QStringLiteral("values.csv"));
+        auto cursor = m_connection->openCursor(select);
+        CursorExportSource source(*cursor);
+        ValuesOnlySource valuesOnly(source);
+        exporter.run(serverTexts ? static_cast<ExportSource &>(source) : valuesOnly);
+        QFile file(exporter.fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray fromValues = exportOnce(false);
+    QVERIFY(fromValues.count('\n') >= 6);
+    QCOMPARE(exportOnce(true), fromValues);
 }
 
 QTEST_GUILESS_MAIN(TestExportWriters)

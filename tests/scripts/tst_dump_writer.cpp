@@ -256,6 +256,42 @@ void loadHistory(Connection &source)
         source.executeDirect(QString::fromLatin1(sql));
 }
 
+// Rows enough for a script of several megabytes, which leaves the writer in many pieces:
+// texts with quotes, backslashes and line breaks, binary values, NULLs.
+void loadManyRows(Connection &source)
+{
+    source.executeDirect(QStringLiteral(
+        "CREATE TABLE `many` (`id` INT NOT NULL PRIMARY KEY, `t` VARCHAR(200) NOT NULL, "
+        "`b` VARBINARY(16) NULL, `n` DECIMAL(10,2) NULL) CHARACTER SET utf8mb4"));
+    source.executeDirect(QStringLiteral(
+        "INSERT INTO `many` SELECT seq, CONCAT(REPEAT('it''s\\\\\\n\u00e9', seq MOD 13), seq), "
+        "IF(seq MOD 3 = 0, NULL, UNHEX(MD5(seq))), IF(seq MOD 5 = 0, NULL, seq / 100) "
+        "FROM seq_1_to_40000"));
+}
+
+// A disk that fills up: takes the first `room` bytes, then refuses.
+class FillingDevice : public QBuffer
+{
+public:
+    explicit FillingDevice(qint64 room)
+        : m_room(room)
+    {
+    }
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (this->size() + size > m_room) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        return QBuffer::writeData(data, size);
+    }
+
+private:
+    qint64 m_room;
+};
+
 DumpHeader fixedHeader()
 {
     return { QStringLiteral("Vexa Admin for MariaDB [Linux]"), QStringLiteral("MariaDB - 10.11"),
@@ -323,6 +359,7 @@ private slots:
     void roundTrip();
     void historyLeftOutIsReported();
     void unreadableObjectIsReportedAndLeftOut();
+    void refusedOutputFailsAndRestoresTheSession_data();
     void refusedOutputFailsAndRestoresTheSession();
     void quotedText_data();
     void quotedText();
@@ -485,6 +522,18 @@ void tst_DumpWriter::roundTrip_data()
                                         "SYSTEM_VERSIONING_INSERT_HISTORY=1;"),
                QStringLiteral(
                    "SET SYSTEM_VERSIONING_INSERT_HISTORY=@OLD_SYSTEM_VERSIONING_INSERT_HISTORY;") };
+    QTest::newRow("rows over many megabytes")
+        << QStringLiteral("many")
+        << QStringList { QStringLiteral("SELECT COUNT(*), SUM(`n`), MD5(GROUP_CONCAT(`t`, "
+                                        "HEX(`b`) ORDER BY `id`)) FROM `many`") }
+        << QStringList {
+               QStringLiteral(
+                   "INSERT INTO `many` (`id`, `t`, `b`, `n`) VALUES "
+                   "('39989', 'it''s\\\\\\n\u00e939989', 0x4325d1772bbb08248572e96f643a8de1, "
+                   "'399.89');"),
+               QStringLiteral("INSERT INTO `many` (`id`, `t`, `b`, `n`) VALUES ('39990', "
+                              "'it''s\\\\\\n\u00e9it''s\\\\\\n\u00e939990', NULL, NULL);")
+           };
 }
 
 // Dump, load into an empty database with the mariadb client (in another time zone), and
@@ -507,6 +556,8 @@ void tst_DumpWriter::roundTrip()
             loadSequences(*source);
         else if (fixture == u"latin1")
             loadLatin1Objects(sourceName, folder);
+        else if (fixture == u"many")
+            loadManyRows(*source);
         else
             loadHistory(*source);
     }
@@ -629,16 +680,43 @@ void tst_DumpWriter::unreadableObjectIsReportedAndLeftOut()
     QVERIFY(script.contains(QStringLiteral("PROCEDURE `reader_body`()")));
 }
 
-// A full disk: the dump stops with the device's message, and the session is given back.
+void tst_DumpWriter::refusedOutputFailsAndRestoresTheSession_data()
+{
+    QTest::addColumn<bool>("manyRows");
+    QTest::addColumn<qint64>("room"); // bytes the device takes; -1: it is not open for writing
+    QTest::newRow("refused at once") << false << qint64(-1);
+    QTest::newRow("refused after some megabytes") << true << qint64(2500000);
+}
+
+// A full disk: the dump stops with the device's message, and the session is given back;
+// nothing more reaches the device once the writer has given up.
 void tst_DumpWriter::refusedOutputFailsAndRestoresTheSession()
 {
+    QFETCH(bool, manyRows);
+    QFETCH(qint64, room);
     recreate(*m_server, smallName);
     auto session = TestServer::connect(smallName);
+    if (manyRows)
+        loadManyRows(*session);
     session->executeDirect(QStringLiteral("SET time_zone = '-03:00'"));
-    QBuffer refusing;
-    refusing.open(QIODevice::ReadOnly);
-    DumpWriter writer(*session, smallName, refusing);
-    QVERIFY_THROWS_EXCEPTION(DumpOutputError, writer.write());
+    FillingDevice device(room < 0 ? 0 : room);
+    device.open(room < 0 ? QIODevice::ReadOnly : QIODevice::WriteOnly);
+    qint64 written = 0;
+    {
+        DumpWriter writer(*session, smallName, device);
+        try {
+            writer.write();
+            QFAIL("the dump succeeded");
+        } catch (const DumpOutputError &error) {
+            if (room >= 0)
+                QCOMPARE(error.message(), QStringLiteral("No space left on device"));
+        }
+        written = device.size();
+    }
+    QCOMPARE(device.size(), written);
+    QVERIFY(written <= qMax<qint64>(room, 0));
+    if (room >= 0)
+        QVERIFY(written > room / 2);
     QCOMPARE(column(*session, QStringLiteral("SELECT @@time_zone")),
         QStringList { QStringLiteral("-03:00") });
 }

@@ -53,9 +53,15 @@ QVariant DatasetExportSource::value(int column) const
     return m_dataset.valueAt(m_row, column);
 }
 
+// MariaDB's BIT values come as their bytes, not as text (MYSQL_TYPE_BIT); other engines'
+// cursors have no raw values at all.
+constexpr int mariaDbBitType = 16;
+
 CursorExportSource::CursorExportSource(Cursor &cursor)
     : m_cursor(cursor)
 {
+    for (const ColumnInfo &column : cursor.columns())
+        m_rawIsText.push_back(column.serverType != mariaDbBitType);
 }
 
 QList<ExportField> CursorExportSource::fields() const
@@ -71,4 +77,9 @@ bool CursorExportSource::next()
 QVariant CursorExportSource::value(int column) const
 {
     return m_cursor.value(column);
+}
+
+QByteArrayView CursorExportSource::rawText(int column) const
+{
+    return m_rawIsText.at(size_t(column)) ? m_cursor.rawValue(column) : QByteArrayView();
 }

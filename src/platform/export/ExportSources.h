@@ -3,6 +3,7 @@
 #include "Exporter.h"
 
 #include <memory>
+#include <vector>
 
 class Cursor;
 class Dataset;
@@ -34,7 +35,9 @@ public:
     QList<ExportField> fields() const override;
     bool next() override; // a failed read throws the server's error
     QVariant value(int column) const override;
+    QByteArrayView rawText(int column) const override;
 
 private:
     Cursor &m_cursor;
+    std::vector<bool> m_rawIsText; // by column: the cursor's raw value is the value's text
 };

@@ -4,9 +4,16 @@
 #include "Exporter.h"
 
 #include <QIODevice>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -94,7 +101,149 @@ public:
         write(line + QStringLiteral("\r\n"));
     }
 
+    // The server's texts go into the line as they came wherever they are what row() would
+    // write; the other values take row()'s way.
+    bool rowFromSource(const ExportSource &source) override
+    {
+        // Room for the longest text the server's values can take (every character doubled
+        // and the whole in quotes, a double's shortest text) is made once; they are written
+        // into it in place.
+        m_raw.resize(size_t(m_fields.size()));
+        qsizetype longest = 2;
+        for (qsizetype i = 0; i < m_fields.size(); ++i) {
+            const QByteArrayView raw = source.rawText(m_fields.at(i).source);
+            m_raw[size_t(i)] = raw;
+            longest += 3 + 2 * raw.size() + (m_fields.at(i).type == FieldType::Float ? 32 : 0);
+        }
+        const qsizetype start = m_pending.size();
+        m_pending.resize(start + longest);
+        char *p = m_pending.data() + start;
+        for (qsizetype i = 0; i < m_fields.size(); ++i) {
+            if (i > 0)
+                *p++ = ',';
+            const ExportField &field = m_fields.at(i);
+            const QByteArrayView raw = m_raw[size_t(i)];
+            if (!raw.isNull()) {
+                if (char *end = writeServerText(p, raw, field.type)) {
+                    p = end;
+                    continue;
+                }
+            }
+            const QVariant value = source.value(field.source);
+            if (value.isNull())
+                continue;
+            const QByteArray text = quoted(valueText(value, int(i)), true).toUtf8();
+            // The room of the values still to come stays behind this one.
+            const qsizetype at = p - m_pending.constData();
+            m_pending.resize(m_pending.size() + text.size());
+            p = m_pending.data() + at;
+            std::memcpy(p, text.constData(), size_t(text.size()));
+            p += text.size();
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+        m_pending.resize(p - m_pending.constData());
+        if (m_pending.size() >= 256 * 1024)
+            flush();
+        return true;
+    }
+
 private:
+    // Writes the server's text of a value at p when it is what row() writes for it, and
+    // returns the end of it; nullptr, and nothing written, when it is not. p has room for
+    // the text with every character doubled and quotes round it, and 32 more for a double.
+    char *writeServerText(char *p, QByteArrayView raw, FieldType type) const
+    {
+        switch (type) {
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+            // Not "007" (ZEROFILL) nor "-0": row() writes the number.
+            return isPlainInteger(raw) ? copy(p, raw) : nullptr;
+        case FieldType::Boolean:
+            return raw == "0" || raw == "1" ? copy(p, raw) : nullptr;
+        case FieldType::Float: {
+            // Written as the shortest text that reads back as the same number, as row()
+            // writes it, while the decimal separator is "." as for decimals; texts the quick
+            // parse does not take whole go row()'s way.
+            if (!m_values.keepsServerText(FieldType::Decimal))
+                return nullptr;
+            double value = 0;
+            const auto [end, error] = std::from_chars(raw.begin(), raw.end(), value);
+            if (error != std::errc() || end != raw.end())
+                return nullptr;
+            const QByteArray text
+                = QString::number(value, 'g', QLocale::FloatingPointShortest).toLatin1();
+            return text.size() <= 32 ? copy(p, text) : nullptr;
+        }
+        case FieldType::Blob:
+        case FieldType::Bytes: {
+            if (raw.isEmpty())
+                return copy(p, "\"\"");
+            static constexpr char digits[] = "0123456789abcdef";
+            for (const char c : raw) {
+                *p++ = digits[quint8(c) >> 4];
+                *p++ = digits[quint8(c) & 0xf];
+            }
+            return p;
+        }
+        case FieldType::Decimal:
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime:
+        case FieldType::TimeStamp:
+            return m_values.keepsServerText(type) ? writeAsciiText(p, raw) : nullptr;
+        default:
+            return writeAsciiText(p, raw);
+        }
+    }
+
+    static char *copy(char *p, QByteArrayView bytes)
+    {
+        std::memcpy(p, bytes.data(), size_t(bytes.size()));
+        return p + bytes.size();
+    }
+
+    static bool isPlainInteger(QByteArrayView text)
+    {
+        const QByteArrayView digits = text.startsWith('-') ? text.sliced(1) : text;
+        if (digits.isEmpty() || (digits.front() == '0' && digits.size() > 1)
+            || (digits.front() == '0' && digits.size() != text.size()))
+            return false;
+        return std::all_of(
+            digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+
+    // A text of ASCII characters only, with quoted()'s rules; anything else goes the way of
+    // QString, whose idea of blanks covers more than ASCII's.
+    static char *writeAsciiText(char *p, QByteArrayView text)
+    {
+        // By byte: 1 for the characters that need quotes, 2 beyond ASCII.
+        static constexpr std::array<quint8, 256> kinds = [] {
+            std::array<quint8, 256> table {};
+            table[','] = table['"'] = table['\n'] = table['\r'] = 1;
+            for (int c = 0x80; c < 0x100; ++c)
+                table[c] = 2;
+            return table;
+        }();
+        quint8 kind = 0;
+        for (const char c : text)
+            kind |= kinds[quint8(c)];
+        if (kind & 2)
+            return nullptr;
+        const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        if (!(kind & 1) && !text.isEmpty() && !blank(text.front()) && !blank(text.back()))
+            return copy(p, text);
+        *p++ = '"';
+        for (const char c : text) {
+            if (c == '"')
+                *p++ = '"';
+            *p++ = c;
+        }
+        *p++ = '"';
+        return p;
+    }
+
     static QString quoted(const QString &text, bool emptyQuoted)
     {
         bool needs = text.isEmpty() ? emptyQuoted : text.front().isSpace() || text.back().isSpace();
@@ -108,6 +257,8 @@ private:
         escaped.replace(u'"', QStringLiteral("\"\""));
         return u'"' + escaped + u'"';
     }
+
+    std::vector<QByteArrayView> m_raw; // the current row's server texts, by field
 };
 
 // ---------------------------------------------------------------- fixed-length text

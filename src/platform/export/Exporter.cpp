@@ -84,6 +84,21 @@ QString ValueFormatter::text(const QVariant &value, FieldType type) const
     return text;
 }
 
+bool ValueFormatter::keepsServerText(FieldType type) const
+{
+    switch (type) {
+    case FieldType::Decimal:
+        return m_formatting.decimalSeparator == u'.' || m_formatting.decimalSeparator.isNull();
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+    case FieldType::TimeStamp:
+        return m_defaultDates;
+    default:
+        return false;
+    }
+}
+
 const QList<ExportFormatInfo> &exportFormats()
 {
     static const QList<ExportFormatInfo> formats = {
@@ -150,9 +165,11 @@ qint64 Exporter::run(ExportSource &source, const Progress &progress)
     QList<QVariant> values(chosen.size());
     qint64 rows = 0;
     while (source.next()) {
-        for (qsizetype i = 0; i < chosen.size(); ++i)
-            values[i] = source.value(chosen.at(i).source);
-        writer->row(values);
+        if (!writer->rowFromSource(source)) {
+            for (qsizetype i = 0; i < chosen.size(); ++i)
+                values[i] = source.value(chosen.at(i).source);
+            writer->row(values);
+        }
         ++rows;
         if (progress && rows % 1000 == 0)
             progress(rows);

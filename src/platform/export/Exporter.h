@@ -4,6 +4,7 @@
 #include "platform/db/FieldType.h"
 #include "platform/db/SqlText.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -68,6 +69,16 @@ public:
     // Moves to the next row (the first at the first call); false at the end.
     virtual bool next() = 0;
     virtual QVariant value(int column) const = 0;
+    // The value's text as the server sent it, byte for byte (numbers and times as the server
+    // writes them, texts in the connection's character set, binary values as their bytes),
+    // when the source has it; a null view otherwise, and for NULL. value() tells the two
+    // apart. A writer may use it where it gives the same text as value() does, and so spare
+    // the conversion.
+    virtual QByteArrayView rawText(int column) const
+    {
+        Q_UNUSED(column);
+        return {};
+    }
 };
 
 // How a writer turns values into text; shared by all of them.
@@ -81,6 +92,9 @@ public:
     // times in the formats (texts of the server's that are no valid date stay as they came),
     // Booleans as 1 and 0, binary values as hex digits.
     QString text(const QVariant &value, FieldType type) const;
+    // Whether text() writes a value of the type as the server's own text of it: decimals
+    // while the decimal separator is ".", dates and times in the default formats.
+    bool keepsServerText(FieldType type) const;
 
 private:
     ExportFormatting m_formatting;
@@ -106,6 +120,14 @@ public:
     virtual ~ExportWriter() = default;
     virtual void begin(QIODevice &device, const QList<ExportField> &fields) = 0;
     virtual void row(const QList<QVariant> &values) = 0;
+    // Writes the current row of the source, the enabled fields read from their `source`
+    // columns, where the writer reads the source itself; false (nothing written) when it
+    // takes its values through row().
+    virtual bool rowFromSource(const ExportSource &source)
+    {
+        Q_UNUSED(source);
+        return false;
+    }
     virtual void end() = 0;
 };
 
