@@ -44,6 +44,17 @@ struct ObjectActions::Kind
 
 namespace {
 
+// The name the user types for the object, or nothing when the prompt is cancelled or the
+// name left empty or as it was.
+std::optional<QString> askNewName(QStringView titleKey, const QString &oldName)
+{
+    const std::optional<QString> typed
+        = Dialogs::inputText(textOf(titleKey) + u' ' + oldName, textOf(u"novo_nome"), oldName);
+    if (!typed || typed->trimmed().isEmpty() || *typed == oldName)
+        return std::nullopt;
+    return typed;
+}
+
 const QString mysqlFamily = QStringLiteral("mysql");
 
 bool hasRows(const MemDataset &list)
@@ -589,9 +600,8 @@ void ObjectActions::rename(SchemaObject object, QStringView titleKey)
         return;
     }
     const QString oldName = text(list, what.nameColumn);
-    const std::optional<QString> typed
-        = Dialogs::inputText(textOf(titleKey) + u' ' + oldName, textOf(u"novo_nome"), oldName);
-    if (!typed || typed->trimmed().isEmpty() || *typed == oldName)
+    const std::optional<QString> typed = askNewName(titleKey, oldName);
+    if (!typed)
         return;
     // The list stays on the object: under its new name, or its old one when the rename failed.
     page.nameAfterReload = *typed;
@@ -735,9 +745,8 @@ void ObjectActions::renameSqliteTrigger(QStringView titleKey)
     ObjectListPage &page = *m_lists.triggersPage;
     const MemDataset &list = *page.list;
     const QString oldName = text(list, u"nome");
-    const std::optional<QString> typed
-        = Dialogs::inputText(textOf(titleKey) + u' ' + oldName, textOf(u"novo_nome"), oldName);
-    if (!typed || typed->trimmed().isEmpty() || *typed == oldName)
+    const std::optional<QString> typed = askNewName(titleKey, oldName);
+    if (!typed)
         return;
     page.nameAfterReload = *typed;
     const auto forget = qScopeGuard([&page] { page.nameAfterReload.clear(); });

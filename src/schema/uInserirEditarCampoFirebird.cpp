@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Result.h"
 #include "platform/editor/SqlEditor.h"
+#include "schema/CaptionRows.h"
 #include "schema/FormControls.h"
 
 #include <QCheckBox>
@@ -136,17 +137,8 @@ void TfInserirEditarCampo::buildFirebirdTab()
     basicTabs = named(new QTabWidget(Tipo_Basico), "basicTabs");
     basicLayout->addWidget(basicTabs);
     auto *parameters = new QWidget(basicTabs);
-    auto *grid = new QGridLayout(parameters);
-    int row = 0;
-    const auto add = [parameters, grid, &row](
-                         const QString &caption, QWidget *control, QLabel **label = nullptr) {
-        auto *made = new QLabel(caption, parameters);
-        if (label)
-            *label = made;
-        grid->addWidget(made, row, 0);
-        grid->addWidget(control, row, 1);
-        ++row;
-    };
+    CaptionRows rows(parameters);
+    QGridLayout *grid = rows.grid;
     cbFbTipo = named(new QComboBox(parameters), "cbFbTipo");
     cbFbTipo->setMaxVisibleItems(20);
     edFbTamanho = named(new QLineEdit(parameters), "edFbTamanho");
@@ -161,15 +153,15 @@ void TfInserirEditarCampo::buildFirebirdTab()
             QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("CURRENT_USER") });
     edFbMatriz = named(new QLineEdit(parameters), "edFbMatriz");
     edFbValidador = memo(parameters, "edFbValidador");
-    add(QStringLiteral("Tipo:"), cbFbTipo);
-    add(QStringLiteral("Tamanho:"), edFbTamanho, &fbSizeLabel);
-    add(QStringLiteral("Decimais:"), edFbDecimal, &fbDecimalsLabel);
-    add(QStringLiteral("Sub Tipo:"), cbFbSubTipo, &fbSubtypeLabel);
-    add(QStringLiteral("Tab. Caracteres:"), cbFbTabCaracteres, &fbCharsetLabel);
-    add(QStringLiteral("Colação:"), cbFbColacao, &fbCollationLabel);
-    add(QStringLiteral("Valor Padrão:"), cbFbValorPadrao);
-    add(QStringLiteral("Matriz:"), edFbMatriz);
-    add(QStringLiteral("Validador:"), edFbValidador);
+    rows.add(QStringLiteral("Tipo:"), cbFbTipo);
+    fbSizeLabel = rows.add(QStringLiteral("Tamanho:"), edFbTamanho);
+    fbDecimalsLabel = rows.add(QStringLiteral("Decimais:"), edFbDecimal);
+    fbSubtypeLabel = rows.add(QStringLiteral("Sub Tipo:"), cbFbSubTipo);
+    fbCharsetLabel = rows.add(QStringLiteral("Tab. Caracteres:"), cbFbTabCaracteres);
+    fbCollationLabel = rows.add(QStringLiteral("Colação:"), cbFbColacao);
+    rows.add(QStringLiteral("Valor Padrão:"), cbFbValorPadrao);
+    rows.add(QStringLiteral("Matriz:"), edFbMatriz);
+    rows.add(QStringLiteral("Validador:"), edFbValidador);
     grid->setColumnStretch(1, 1);
     basicTabs->addTab(parameters, QStringLiteral("Parâmetros"));
     const AutoIncrementControls basic = buildAutoIncrementTab(basicTabs,

@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Result.h"
 #include "platform/db/SqlText.h"
+#include "schema/CaptionRows.h"
 #include "schema/EngineColumns.h"
 #include "schema/FormControls.h"
 
@@ -77,16 +78,9 @@ QStringList columnNames(const ResultSet &result, int column)
 void TfInserirEditarCampo::buildPostgresTab()
 {
     TabSheet2 = named(new QWidget(PageControl1), "TabSheet2");
-    auto *layout = new QGridLayout(TabSheet2);
-    int row = 0;
-    const auto add = [&](const QString &caption, QWidget *control, QLabel **label = nullptr) {
-        auto *made = new QLabel(caption, TabSheet2);
-        if (label)
-            *label = made;
-        layout->addWidget(made, row, 0);
-        layout->addWidget(control, row, 1);
-        ++row;
-    };
+    CaptionRows rows(TabSheet2);
+    QGridLayout *layout = rows.grid;
+    int &row = rows.row;
     edPgNome = named(new QLineEdit(TabSheet2), "edPgNome");
     cbPgTipo = named(new QComboBox(TabSheet2), "cbPgTipo");
     cbPgTipo->setMaxVisibleItems(20);
@@ -100,15 +94,15 @@ void TfInserirEditarCampo::buildPostgresTab()
         = named(new QCheckBox(QStringLiteral("Aceita Nulo"), TabSheet2), "cbPgAceitaNulo");
     edPgComentario = named(new QPlainTextEdit(TabSheet2), "edPgComentario");
     edPgComentario->setTabChangesFocus(true);
-    add(QStringLiteral("Nome:"), edPgNome);
-    add(QStringLiteral("Tipo:"), cbPgTipo);
-    add(QStringLiteral("Tamanho:"), edPgTamanho, &pgSizeLabel);
-    add(QStringLiteral("Decimais:"), edPgDecimal, &pgDecimalsLabel);
-    add(QStringLiteral("Colação:"), cbPgColacao, &pgCollationLabel);
-    add(QStringLiteral("Valor Padrão:"), edPgValorPadrao);
-    add(QStringLiteral("Dimensões da Matriz:"), edPgMatriz);
+    rows.add(QStringLiteral("Nome:"), edPgNome);
+    rows.add(QStringLiteral("Tipo:"), cbPgTipo);
+    pgSizeLabel = rows.add(QStringLiteral("Tamanho:"), edPgTamanho);
+    pgDecimalsLabel = rows.add(QStringLiteral("Decimais:"), edPgDecimal);
+    pgCollationLabel = rows.add(QStringLiteral("Colação:"), cbPgColacao);
+    rows.add(QStringLiteral("Valor Padrão:"), edPgValorPadrao);
+    rows.add(QStringLiteral("Dimensões da Matriz:"), edPgMatriz);
     layout->addWidget(cbPgAceitaNulo, row++, 1);
-    add(QStringLiteral("Comentário:"), edPgComentario);
+    rows.add(QStringLiteral("Comentário:"), edPgComentario);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(row - 1, 1);
     addDefinitionTab(TabSheet2, QStringLiteral("PostgreSQL"));
@@ -118,16 +112,9 @@ void TfInserirEditarCampo::buildPostgresTab()
 void TfInserirEditarCampo::buildSqliteTab()
 {
     TabSheet3 = named(new QWidget(PageControl1), "TabSheet3");
-    auto *layout = new QGridLayout(TabSheet3);
-    int row = 0;
-    const auto add = [&](const QString &caption, QWidget *control, QLabel **label = nullptr) {
-        auto *made = new QLabel(caption, TabSheet3);
-        if (label)
-            *label = made;
-        layout->addWidget(made, row, 0);
-        layout->addWidget(control, row, 1);
-        ++row;
-    };
+    CaptionRows rows(TabSheet3);
+    QGridLayout *layout = rows.grid;
+    int &row = rows.row;
     edSqNome = named(new QLineEdit(TabSheet3), "edSqNome");
     cbSqTipo = named(new QComboBox(TabSheet3), "cbSqTipo");
     cbSqTipo->addItems(sqliteColumnTypes());
@@ -139,12 +126,12 @@ void TfInserirEditarCampo::buildSqliteTab()
     cbSqNaoNulo = named(new QCheckBox(QStringLiteral("Não Nulo"), TabSheet3), "cbSqNaoNulo");
     cbSqChavePrimaria
         = named(new QCheckBox(QStringLiteral("Chave Primária"), TabSheet3), "cbSqChavePrimaria");
-    add(QStringLiteral("Nome:"), edSqNome);
-    add(QStringLiteral("Tipo:"), cbSqTipo);
-    add(QStringLiteral("Tamanho:"), edSqTamanho, &sqSizeLabel);
-    add(QStringLiteral("Decimais:"), edSqDecimal, &sqDecimalsLabel);
-    add(QStringLiteral("Colação:"), cbSqColacao, &sqCollationLabel);
-    add(QStringLiteral("Valor Padrão:"), cbSqValorPadrao);
+    rows.add(QStringLiteral("Nome:"), edSqNome);
+    rows.add(QStringLiteral("Tipo:"), cbSqTipo);
+    sqSizeLabel = rows.add(QStringLiteral("Tamanho:"), edSqTamanho);
+    sqDecimalsLabel = rows.add(QStringLiteral("Decimais:"), edSqDecimal);
+    sqCollationLabel = rows.add(QStringLiteral("Colação:"), cbSqColacao);
+    rows.add(QStringLiteral("Valor Padrão:"), cbSqValorPadrao);
     layout->addWidget(cbSqNaoNulo, row++, 1);
     layout->addWidget(cbSqChavePrimaria, row++, 1);
     GroupBox5 = named(new QGroupBox(QStringLiteral("Chave Primária"), TabSheet3), "GroupBox5");

@@ -34,7 +34,7 @@ private slots:
     void runsInsideTransaction();
     void userTransactionEndsOnlyWhenTheUserAgrees_data();
     void userTransactionEndsOnlyWhenTheUserAgrees();
-    void workerRunWaitsAndHoldsBackUserInput();
+    void workerRunWaitsAndRefusesUserInput();
     void failureWithoutConnectionIsReported();
     void sqliteRunsAsOneTransaction_data();
     void sqliteRunsAsOneTransaction();
@@ -258,7 +258,7 @@ void TstStatementRunner::userTransactionEndsOnlyWhenTheUserAgrees()
     checkDefaultTransactionSettings();
 }
 
-void TstStatementRunner::workerRunWaitsAndHoldsBackUserInput()
+void TstStatementRunner::workerRunWaitsAndRefusesUserInput()
 {
     REQUIRE_TEST_SERVER();
     QLineEdit edit;
@@ -283,7 +283,7 @@ void TstStatementRunner::workerRunWaitsAndHoldsBackUserInput()
     counter.count = &keysDuringRun;
     edit.installEventFilter(&counter);
 
-    // Fires inside the runner's wait: timers still run there, user input must not.
+    // Fires inside the runner's wait: timers still run there, typing is refused.
     QTimer::singleShot(200, &edit, [&] {
         postedDuringRun = statementRunInProgress();
         inUseDuringRun = Conexao->inUse();
@@ -304,8 +304,13 @@ void TstStatementRunner::workerRunWaitsAndHoldsBackUserInput()
     QCOMPARE(keysDuringRun, 0);
     QCOMPARE(edit.text(), QString());
 
-    // The key was real and held back, not lost.
-    QTRY_COMPARE(edit.text(), "x");
+    // The key typed during the run was refused, not replayed afterwards: whatever input is
+    // still pending reaches the field now, and one typed now is the only one it gets.
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(edit.text(), QString());
+    QTest::keyClick(&edit, Qt::Key_Y);
+    QCOMPARE(edit.text(), "y");
     checkDefaultTransactionSettings();
 }
 

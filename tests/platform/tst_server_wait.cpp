@@ -82,11 +82,12 @@ void showRowsWhileReading(Query &query, const QString &sql)
     query.setSql(sql);
 }
 
-// Rows of 20 KB reach the client one by one, the first 25 of them 10 ms apart; the server pauses
-// 1.5 s before the 30th, then sends the rest.
+// Rows of 20 KB reach the client one by one, the first 25 of them 10 ms apart (the client may
+// see the last few only after the pause, so the tests wait for 20); the server pauses
+// 4 s before the 30th (room for a loaded machine to act meanwhile), then sends the rest.
 const QString longPausingRead = QStringLiteral(
     "SELECT seq, REPEAT('x', 20000) AS pad,"
-    " SLEEP(IF(seq <= 25, 0.01, IF(seq = 30, 1.5, 0))) AS paused FROM seq_1_to_2000");
+    " SLEEP(IF(seq <= 25, 0.01, IF(seq = 30, 4, 0))) AS paused FROM seq_1_to_2000");
 
 // Input as the window system hands it over: queued, delivered by the event loop that runs next.
 void sendKeyLater(QWidget &widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
@@ -237,7 +238,7 @@ void TestServerWait::scrollAndTabSwitchGetThroughDuringASlowRead()
     bool readingWhenChecked = false;
     QTimer probe;
     onceReady(
-        probe, [&] { return query.isReading() && query.recordCount() >= 25; },
+        probe, [&] { return query.isReading() && query.recordCount() >= 20; },
         [&] {
             wheelLater(*grid->viewport(), 3);
             QTimer::singleShot(150, &window, [&] {
@@ -269,13 +270,13 @@ void TestServerWait::escapeStopsAFill()
     grid.setFocus();
     QTimer probe;
     onceReady(
-        probe, [&] { return query.isReading() && query.recordCount() >= 25; },
+        probe, [&] { return query.isReading() && query.recordCount() >= 20; },
         [&] { sendKeyLater(grid, Qt::Key_Escape); });
     query.open();
 
     QVERIFY(!query.isReading());
     // The rows read before Esc stay; the rest were never kept.
-    QVERIFY2(query.recordCount() >= 25 && query.recordCount() < 2000,
+    QVERIFY2(query.recordCount() >= 20 && query.recordCount() < 2000,
         qPrintable(QString::number(query.recordCount())));
     QVERIFY(answers(*connection));
 }
@@ -291,7 +292,7 @@ void TestServerWait::closingAWindowDuringAReadStopsItThenCloses()
     bool visibleAfterRead = false;
     QTimer probe;
     onceReady(
-        probe, [&] { return query.isReading() && query.recordCount() >= 25; },
+        probe, [&] { return query.isReading() && query.recordCount() >= 20; },
         [&] {
             QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
                 grid.windowHandle());
