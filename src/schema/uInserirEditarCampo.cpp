@@ -25,7 +25,8 @@ namespace {
 const DdlDialog::Keys frameKeys { "dcamp_27", "dcamp_28", "dcamp_29", nullptr, "dcamp_24",
     "dcamp_20", "dcamp_21", "dcamp_22", "dcamp_23", "dcamp_18", "dcamp_19" };
 
-void setItems(QComboBox *list, const QStringList &items)
+// Fills a list with the items, the first one chosen, without telling its handlers.
+void fillItems(QComboBox *list, const QStringList &items)
 {
     const QSignalBlocker quiet(list);
     list->clear();
@@ -181,8 +182,8 @@ void TfInserirEditarCampo::CarregaCampoMySQL()
     QStringList types;
     for (const QString &type : TiposDadosMySQL.split(u','))
         types << type.toLower();
-    setItems(cbMyTipo, types);
-    setItems(
+    fillItems(cbMyTipo, types);
+    fillItems(
         cbMyColacao, QStringList { QString() } + ListaColacoes.split(u',', Qt::SkipEmptyParts));
 
     // The table's columns in their order, read where the main window shows the table.
@@ -196,7 +197,7 @@ void TfInserirEditarCampo::CarregaCampoMySQL()
     QStringList names;
     for (const Row &row : columns.rows)
         names << row.value(0).toString();
-    setItems(cbMyPosicao, names);
+    fillItems(cbMyPosicao, names);
 
     if (Modo == u'E') {
         const QString column = ValoresOriginais.value(QStringLiteral("nome_campo"));
@@ -253,7 +254,7 @@ void TfInserirEditarCampo::cbMyTipoChange()
 {
     const MySqlTypeRules rules = mySqlTypeRules(cbMyTipo->currentText());
     const QString typedDefault = cbMyValorPadrao->currentText();
-    setItems(cbMyValorPadrao, rules.defaults);
+    fillItems(cbMyValorPadrao, rules.defaults);
     cbMyValorPadrao->setCurrentText(typedDefault);
     Label6->setEnabled(rules.collation);
     cbMyColacao->setEnabled(rules.collation);
@@ -265,7 +266,7 @@ void TfInserirEditarCampo::cbMyTipoChange()
     edMyEnumSetValores->setEnabled(rules.values);
     Label7->setEnabled(rules.attribute);
     cbMyAtributos->setEnabled(rules.attribute);
-    setItems(cbMyAtributos, rules.attributes);
+    fillItems(cbMyAtributos, rules.attributes);
     cbMyAutoIncremento->setEnabled(rules.autoIncrement);
 }
 

@@ -34,43 +34,6 @@ QPlainTextEdit *memo(QWidget *parent, const char *name)
     return made;
 }
 
-QComboBox *defaultBox(QWidget *parent, const char *name, const QStringList &items)
-{
-    auto *made = named(new QComboBox(parent), name);
-    made->setEditable(true);
-    made->addItems(items);
-    made->setCurrentIndex(0);
-    return made;
-}
-
-void enableBoth(QWidget *label, QWidget *control, bool on)
-{
-    label->setEnabled(on);
-    control->setEnabled(on);
-}
-
-// Enables a control with its label, or disables it and takes its value away.
-void enableOrEmpty(QLabel *label, QWidget *control, bool on)
-{
-    enableBoth(label, control, on);
-    if (on)
-        return;
-    if (auto *list = qobject_cast<QComboBox *>(control)) {
-        const QSignalBlocker quiet(list);
-        list->setCurrentIndex(-1);
-    } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
-        edit->clear();
-    }
-}
-
-void setItems(QComboBox *list, const QStringList &items)
-{
-    const QSignalBlocker quiet(list);
-    list->clear();
-    list->addItems(items);
-    list->setCurrentIndex(-1);
-}
-
 // The first column of every row, trimmed (the catalogue pads its names).
 QStringList firstColumn(const ResultSet &result)
 {

@@ -27,38 +27,6 @@
 
 namespace {
 
-void setItems(QComboBox *list, const QStringList &items)
-{
-    const QSignalBlocker quiet(list);
-    list->clear();
-    list->addItems(items);
-    list->setCurrentIndex(-1);
-}
-
-// Enables a control with its label, or disables both and takes the value away.
-void enableOrEmpty(QLabel *label, QWidget *control, bool on)
-{
-    label->setEnabled(on);
-    control->setEnabled(on);
-    if (on)
-        return;
-    if (auto *list = qobject_cast<QComboBox *>(control)) {
-        const QSignalBlocker quiet(list);
-        list->setCurrentIndex(-1);
-    } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
-        edit->clear();
-    }
-}
-
-QComboBox *defaultBox(QWidget *parent, const char *name, const QStringList &items)
-{
-    auto *made = named(new QComboBox(parent), name);
-    made->setEditable(true);
-    made->addItems(items);
-    made->setCurrentIndex(0);
-    return made;
-}
-
 // An array type's catalogue name starts with "_": the page shows its element type.
 QString withoutArrayMark(const QString &type)
 {
