@@ -89,6 +89,8 @@ private slots:
     void everyKeyReloadsAsItIs();
     void everyForeignKeyReloadsAsItIs();
     void compositeKeyReorderedKeepsItsComment();
+    void changedKeyKeepsWhatTheFormDoesNotShow_data();
+    void changedKeyKeepsWhatTheFormDoesNotShow();
     void primaryKeyCanBeEdited();
     void foreignKeyLocalColumnChange_data();
     void foreignKeyLocalColumnChange();
@@ -282,6 +284,37 @@ void TestKeyEditors::compositeKeyReorderedKeepsItsComment()
     QVERIFY2(
         definition().contains(u"UNIQUE KEY `ba` (`a`,`b`) COMMENT 'both ''ways'' \\\\ here'"_qs),
         qPrintable(definition()));
+}
+
+void TestKeyEditors::changedKeyKeepsWhatTheFormDoesNotShow_data()
+{
+    QTest::addColumn<bool>("reorder");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("expected");
+    // A key dropped and added again unchanged keeps IGNORED on the server by itself; a real
+    // change must write it back.
+    QTest::newRow("comment changed")
+        << false << u"still unused"_qs
+        << u"KEY `ignored_b` (`b`,`id`) COMMENT 'still unused' IGNORED"_qs;
+    QTest::newRow("columns reordered")
+        << true << u"unused"_qs << u"KEY `ignored_b` (`id`,`b`) COMMENT 'unused' IGNORED"_qs;
+}
+
+void TestKeyEditors::changedKeyKeepsWhatTheFormDoesNotShow()
+{
+    QFETCH(bool, reorder);
+    QFETCH(QString, comment);
+    QFETCH(QString, expected);
+    const auto dialog = openKey(u"ignored_b"_qs);
+    QCOMPARE(dialog->edComentario->toPlainText(), u"unused"_qs);
+    dialog->edComentario->setPlainText(comment);
+    if (reorder) {
+        dialog->mCamposChave->first();
+        dialog->SpeedButton12Click();
+    }
+    run(*dialog);
+    QCOMPARE(DialogSeamTesting::shown().last().text, u"Key saved."_qs);
+    QVERIFY2(definition().contains(expected), qPrintable(definition()));
 }
 
 void TestKeyEditors::primaryKeyCanBeEdited()
