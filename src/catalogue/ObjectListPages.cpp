@@ -35,8 +35,6 @@
 
 namespace {
 
-const QString mysqlFamily = QStringLiteral("mysql");
-
 // The list's row has no definition to show while the list is empty.
 void showDefinition(
     DefinitionPane *pane, const MemDataset &list, const std::function<QString()> &fetch)

@@ -22,8 +22,6 @@
 
 namespace {
 
-const QString mysqlFamily = QStringLiteral("mysql");
-
 QToolButton *addButton(QToolBar *toolBar, const char *name, QStyle::StandardPixmap picture)
 {
     auto *button = new QToolButton(toolBar);

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString mysqlFamily = QStringLiteral("mysql");
-
 } // namespace
 
 ViewStructurePanel::ViewStructurePanel(MemDataset *views, SqlFileDialogState *dialogState,

@@ -30,11 +30,6 @@
 
 namespace {
 
-void pump()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 } // namespace
 
 TfCriarBancoMysql::TfCriarBancoMysql(QWidget *parent)
@@ -129,7 +124,7 @@ void TfCriarBancoMysql::FormCreate()
     CheckBox1->setText(textOf("dcmdb_l12"));
     BitBtn1->setText(textOf("dcmdb_b1"));
     BitBtn2->setText(textOf("dcmdb_b2"));
-    pump();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (dm)
         Image3->setPixmap(dm->imgVbanner.picture(0));
     {
@@ -137,7 +132,7 @@ void TfCriarBancoMysql::FormCreate()
         const QSignalBlocker quiet(cbCharset);
         for (const CharacterSetCollations &entry : characterSetTable())
             cbCharset->addItem(QString::fromUtf16(entry.charset));
-        pump();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         cbCharset->setCurrentIndex(0);
     }
 }
@@ -162,7 +157,7 @@ void TfCriarBancoMysql::cbCharsetChange()
     cbCollation->addItem(QString());
     cbCollation->addItems(collationsOf(cbCharset->currentText()));
     cbCollation->setCurrentIndex(-1);
-    pump();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfCriarBancoMysql::CheckBox1Change()

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Failures.h"
 #include "core/ApplicationTitle.h"
+#include "core/TextUtils.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -22,8 +23,6 @@ QMutex handlerMutex;
 VexaApplication::ExceptionHandler installedHandler;
 QPointer<QWidget> errorWindowOwner;
 QPointer<QDialog> connectionManager;
-
-const QString crlf = QStringLiteral("\r\n");
 
 void defaultHandling(const QString &message)
 {

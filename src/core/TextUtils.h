@@ -15,6 +15,9 @@ QString ConverteMinusculas(const QString &text);
 // original text back.
 QString AlternaCaixa(const QString &text);
 
+// The line break of the scripts and messages the program writes.
+inline const QString crlf = QStringLiteral("\r\n");
+
 // Line-break forms: 0 CR LF, 1 LF, 2 CR.
 enum LineBreakMode : int { LineBreakCrLf = 0, LineBreakLf = 1, LineBreakCr = 2 };
 

@@ -113,6 +113,7 @@ inline constexpr int defaultCurrencyDecimals = 2;
 extern std::unique_ptr<Tdm> dm;
 
 extern QString TipoBanco; // "mysql", "postgresql", "firebird", "sqlite" or empty
+inline const QString mysqlFamily = QStringLiteral("mysql"); // TipoBanco of MariaDB and MySQL
 extern QString TipoConexao; // the saved connection-type label
 extern QString VersaoDoServidor; // "version_comment" + " - " + "version"
 extern QString ListaColacoes; // collation names joined by commas, no quotes

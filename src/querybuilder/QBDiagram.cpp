@@ -22,11 +22,6 @@
 
 namespace {
 
-void showText(QAnyStringView key)
-{
-    Dialogs::messageBoxText(textOf(key), applicationTitle(), QMessageBox::Information);
-}
-
 QAction *menuItem(QMenu *menu, const char *objectName, const QString &text)
 {
     QAction *action = menu->addAction(text);
@@ -144,7 +139,7 @@ TOQBTable *TOQBArea::AddTableBox(const QString &name, int X, int Y)
     if (name.isEmpty() || !m_engine)
         return nullptr;
     if (FindTableBox(name)) {
-        showText("dqb_10");
+        showBuilderText("dqb_10");
         return nullptr;
     }
     auto *box = new TOQBTable(this);
@@ -173,7 +168,7 @@ TOQBLink *TOQBArea::AddLink(TOQBTable *Table1, TOQBTable *Table2, int FieldIndex
     link->FieldName1 = Table1->FieldBox->item(FieldIndex1)->text();
     link->FieldName2 = Table2->FieldBox->item(FieldIndex2)->text();
     if (LinkExists(link)) {
-        showText("dqb_11");
+        showBuilderText("dqb_11");
         delete link;
         return nullptr;
     }

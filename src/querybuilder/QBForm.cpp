@@ -52,11 +52,6 @@ protected:
     QStringList mimeTypes() const override { return { QLatin1String(tableListMimeType) }; }
 };
 
-void showText(QAnyStringView key)
-{
-    Dialogs::messageBoxText(textOf(key), applicationTitle(), QMessageBox::Information);
-}
-
 } // namespace
 
 TOQBForm::TOQBForm(TOQBuilderDialog *builderDialog, QWidget *parent)
@@ -301,14 +296,14 @@ void TOQBForm::btnPagesClick()
 void TOQBForm::btnSQLClick()
 {
     if (QBColumns->NoColumns) {
-        showText("dqb_19");
+        showBuilderText("dqb_19");
         return;
     }
     const std::optional<QBStatementLists> lists = BuildStatement(QBDiagram->model());
     if (!lists) {
         if (engine())
             engine()->Statement = {};
-        showText("dqb_19");
+        showBuilderText("dqb_19");
         return;
     }
     QString text;
@@ -327,7 +322,7 @@ bool TOQBForm::statementMissing()
 {
     if (!MemoSQL->toPlainText().trimmed().isEmpty())
         return false;
-    showText("dqb_20");
+    showBuilderText("dqb_20");
     return true;
 }
 

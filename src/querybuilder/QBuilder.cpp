@@ -2,6 +2,9 @@
 
 #include "QBForm.h"
 
+#include "core/ApplicationTitle.h"
+#include "core/LanguageTexts.h"
+
 #include "platform/db/Dataset.h"
 #include "platform/ui/Dialogs.h"
 
@@ -79,6 +82,11 @@ void setToolVisible(QToolBar *bar, QToolButton *button, bool visible)
 }
 
 } // namespace
+
+void showBuilderText(QAnyStringView key)
+{
+    Dialogs::messageBoxText(textOf(key), applicationTitle(), QMessageBox::Information);
+}
 
 TOQBForm *TOQBuilderDialog::BuilderForm() const
 {

@@ -98,3 +98,6 @@ private:
     QPointer<TOQBEngine> m_engine;
     QPointer<TOQBForm> m_form;
 };
+
+// The builder's information box for a language key.
+void showBuilderText(QAnyStringView key);

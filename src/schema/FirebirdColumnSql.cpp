@@ -1,11 +1,11 @@
 #include "FirebirdColumnSql.h"
 
+#include "core/TextUtils.h"
 #include "platform/db/SqlText.h"
 
 namespace {
 
 const QString firebird = QStringLiteral("firebird");
-const QString crlf = QStringLiteral("\r\n");
 
 QString name(const QString &identifier)
 {

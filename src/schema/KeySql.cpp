@@ -1,12 +1,12 @@
 #include "KeySql.h"
 
+#include "core/TextUtils.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
 
 namespace {
-
-const QString crlf = QStringLiteral("\r\n");
 
 bool isBlank(QChar c)
 {

@@ -34,8 +34,6 @@
 
 namespace {
 
-const QString crlf = QStringLiteral("\r\n");
-
 // One command of the script tab: its tool bar button and the pop-up menu item that runs the
 // same handler.
 struct ScriptCommand

@@ -1,10 +1,10 @@
 #include "MultiTableSql.h"
 
+#include "core/TextUtils.h"
+
 #include <QStringList>
 
 namespace {
-
-const QString crlf = QStringLiteral("\r\n");
 
 bool isType(const QString &type, QLatin1StringView name)
 {

@@ -55,8 +55,6 @@ std::optional<QString> askNewName(QStringView titleKey, const QString &oldName)
     return typed;
 }
 
-const QString mysqlFamily = QStringLiteral("mysql");
-
 bool hasRows(const MemDataset &list)
 {
     return list.isActive() && !list.isEmpty();

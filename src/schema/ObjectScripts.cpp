@@ -1,5 +1,6 @@
 #include "ObjectScripts.h"
 
+#include "core/TextUtils.h"
 #include "platform/db/SqlText.h"
 
 #include <QRegularExpression>
@@ -8,8 +9,6 @@
 #include <tuple>
 
 namespace {
-
-const QString crlf = QStringLiteral("\r\n");
 
 QString joined(const QStringList &lines, bool lineBreakAtEnd)
 {

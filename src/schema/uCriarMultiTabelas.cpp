@@ -4,7 +4,9 @@
 #include "core/DataUtils.h"
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
+#include "core/TextUtils.h"
 #include "core/uDados.h"
+#include "schema/FormControls.h"
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
@@ -31,14 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template<typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-const QString crlf = QStringLiteral("\r\n");
 
 // The design grid's columns after the hidden row identity: field, title key (or a fixed
 // title), width.

@@ -22,7 +22,7 @@ QPointer<TfInserirEditarCampo> fInserirEditarCampo;
 
 namespace {
 
-const DdlDialog::Keys frameKeys { "dcamp_27", "dcamp_28", "dcamp_29", nullptr, "dcamp_24",
+const DdlDialog::Keys columnFrameKeys { "dcamp_27", "dcamp_28", "dcamp_29", nullptr, "dcamp_24",
     "dcamp_20", "dcamp_21", "dcamp_22", "dcamp_23", "dcamp_18", "dcamp_19" };
 
 // Fills a list with the items, the first one chosen, without telling its handlers.
@@ -36,7 +36,7 @@ void fillItems(QComboBox *list, const QStringList &items)
 } // namespace
 
 TfInserirEditarCampo::TfInserirEditarCampo(QWidget *parent)
-    : DdlDialog(frameKeys, CommandBar::ToolBar, parent)
+    : DdlDialog(columnFrameKeys, CommandBar::ToolBar, parent)
 {
     setObjectName(QStringLiteral("fInserirEditarCampo"));
     buildMySqlTab();

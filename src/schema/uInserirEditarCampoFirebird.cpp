@@ -27,7 +27,7 @@
 
 namespace {
 
-QPlainTextEdit *memo(QWidget *parent, const char *name)
+QPlainTextEdit *tabbingMemo(QWidget *parent, const char *name)
 {
     auto *made = named(new QPlainTextEdit(parent), name);
     made->setTabChangesFocus(true);
@@ -115,7 +115,7 @@ void TfInserirEditarCampo::buildFirebirdTab()
             QStringLiteral("CURRENT_DATE"), QStringLiteral("CURRENT_TIME"),
             QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("CURRENT_USER") });
     edFbMatriz = named(new QLineEdit(parameters), "edFbMatriz");
-    edFbValidador = memo(parameters, "edFbValidador");
+    edFbValidador = tabbingMemo(parameters, "edFbValidador");
     rows.add(QStringLiteral("Tipo:"), cbFbTipo);
     fbSizeLabel = rows.add(QStringLiteral("Tamanho:"), edFbTamanho);
     fbDecimalsLabel = rows.add(QStringLiteral("Decimais:"), edFbDecimal);
@@ -150,7 +150,7 @@ void TfInserirEditarCampo::buildFirebirdTab()
     procedureLabel = basic.procedureLabel;
     Edit3 = basic.procedureName;
     auto *basicComment = new QWidget(basicTabs);
-    edFbComentario = memo(basicComment, "edFbComentario");
+    edFbComentario = tabbingMemo(basicComment, "edFbComentario");
     (new QVBoxLayout(basicComment))->addWidget(edFbComentario);
     basicTabs->addTab(basicComment, QStringLiteral("Comentário"));
     Notebook1->addWidget(Tipo_Basico);
@@ -178,7 +178,7 @@ void TfInserirEditarCampo::buildFirebirdTab()
         { QString(), QStringLiteral("NULL"), QStringLiteral("CURRENT_DATE"),
             QStringLiteral("CURRENT_TIME"), QStringLiteral("CURRENT_TIMESTAMP"),
             QStringLiteral("CURRENT_USER") });
-    edMyComentario2 = memo(domainParameters, "edMyComentario2");
+    edMyComentario2 = tabbingMemo(domainParameters, "edMyComentario2");
     domainGrid->addWidget(new QLabel(QStringLiteral("Valor Padrão:"), domainParameters), 0, 0);
     domainGrid->addWidget(cbFbValorPadraoPaginaDominio, 0, 1);
     domainGrid->addWidget(new QLabel(QStringLiteral("Validador:"), domainParameters), 1, 0);
@@ -215,7 +215,7 @@ void TfInserirEditarCampo::buildFirebirdTab()
     (new QVBoxLayout(domainInformation))->addWidget(ScriptDominio);
     domainTabs->addTab(domainInformation, QStringLiteral("Informações do Domínio"));
     auto *domainComment = new QWidget(domainTabs);
-    edMyComentario3 = memo(domainComment, "edMyComentario3");
+    edMyComentario3 = tabbingMemo(domainComment, "edMyComentario3");
     (new QVBoxLayout(domainComment))->addWidget(edMyComentario3);
     domainTabs->addTab(domainComment, QStringLiteral("Comentário"));
     Notebook1->addWidget(Dominio);
@@ -223,8 +223,8 @@ void TfInserirEditarCampo::buildFirebirdTab()
     // A computed column.
     Processado = named(new QWidget(Notebook1), "Processado");
     auto *computedLayout = new QVBoxLayout(Processado);
-    Memo1 = memo(Processado, "Memo1");
-    Memo3 = memo(Processado, "Memo3");
+    Memo1 = tabbingMemo(Processado, "Memo1");
+    Memo3 = tabbingMemo(Processado, "Memo3");
     computedLayout->addWidget(new QLabel(QStringLiteral("Computado por:"), Processado));
     computedLayout->addWidget(Memo1);
     computedLayout->addWidget(new QLabel(QStringLiteral("Comentário:"), Processado));

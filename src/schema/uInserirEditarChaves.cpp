@@ -25,8 +25,8 @@ QPointer<TfInserirEditarChave> fInserirEditarChave;
 
 namespace {
 
-const DdlDialog::Keys frameKeys { "dchav_21", "dchav_22", "dchav_23", nullptr, "dchav_7", "dchav_3",
-    "dchav_4", "dchav_5", "dchav_6", "dchav_1", "dchav_2" };
+const DdlDialog::Keys keyFrameKeys { "dchav_21", "dchav_22", "dchav_23", nullptr, "dchav_7",
+    "dchav_3", "dchav_4", "dchav_5", "dchav_6", "dchav_1", "dchav_2" };
 
 const QString yes = QStringLiteral("sim");
 const QString no = QStringLiteral("nao");
@@ -122,7 +122,7 @@ void showKeyColumnRows(DataGrid *grid, MemDataset &rows, int nameWidth)
 }
 
 TfInserirEditarChave::TfInserirEditarChave(QWidget *parent)
-    : DdlDialog(frameKeys, CommandBar::ToolBar, parent)
+    : DdlDialog(keyFrameKeys, CommandBar::ToolBar, parent)
     , mCamposChave(std::make_unique<MemDataset>())
 {
     setObjectName(QStringLiteral("fInserirEditarChave"));

@@ -24,8 +24,8 @@ QPointer<TfInserirAlterarChavesEstr> fInserirAlterarChavesEstr;
 
 namespace {
 
-const DdlDialog::Keys frameKeys { "destr_19", "destr_20", "destr_21", nullptr, "destr_7", "destr_3",
-    "destr_4", "destr_5", "destr_6", "destr_1", "destr_2" };
+const DdlDialog::Keys foreignKeyFrameKeys { "destr_19", "destr_20", "destr_21", nullptr, "destr_7",
+    "destr_3", "destr_4", "destr_5", "destr_6", "destr_1", "destr_2" };
 
 QStringList names(const QList<KeyColumn> &columns)
 {
@@ -44,7 +44,7 @@ QList<KeyColumn> listedColumns(const QString &list, const QStringList &tableColu
 } // namespace
 
 TfInserirAlterarChavesEstr::TfInserirAlterarChavesEstr(QWidget *parent)
-    : DdlDialog(frameKeys, CommandBar::ToolBar, parent)
+    : DdlDialog(foreignKeyFrameKeys, CommandBar::ToolBar, parent)
     , mCamposChave(std::make_unique<MemDataset>())
     , mCamposChaveEstr(std::make_unique<MemDataset>())
 {

@@ -25,10 +25,10 @@ QPointer<TfOpcoesTabela> fOpcoesTabela;
 
 namespace {
 
-const DdlDialog::Keys frameKeys { "dtbop_8", "dtbop_9", "dtbop_10", "dtbop_23", "dtbop_7",
-    "dtbop_3", "dtbop_4", "dtbop_5", "dtbop_6", "dtbop_1", "dtbop_2" };
+const DdlDialog::Keys tableOptionsFrameKeys { "dtbop_8", "dtbop_9", "dtbop_10", "dtbop_23",
+    "dtbop_7", "dtbop_3", "dtbop_4", "dtbop_5", "dtbop_6", "dtbop_1", "dtbop_2" };
 
-QPlainTextEdit *memo(QWidget *parent, const char *name)
+QPlainTextEdit *shortMemo(QWidget *parent, const char *name)
 {
     auto *made = named(new QPlainTextEdit(parent), name);
     made->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -59,7 +59,7 @@ QString engineFamily()
 } // namespace
 
 TfOpcoesTabela::TfOpcoesTabela(QWidget *parent)
-    : DdlDialog(frameKeys, CommandBar::FlatButtons, parent)
+    : DdlDialog(tableOptionsFrameKeys, CommandBar::FlatButtons, parent)
 {
     setObjectName(QStringLiteral("fOpcoesTabela"));
     buildMySqlTab();
@@ -83,7 +83,7 @@ void TfOpcoesTabela::buildMySqlTab()
         return member;
     };
     edMYNome = named(new QLineEdit(TabSheet1), "edMYNome");
-    edMYComent = memo(TabSheet1, "edMYComent");
+    edMYComent = shortMemo(TabSheet1, "edMYComent");
     cbMyColacao = dropDownList(TabSheet1, "cbMyColacao", {});
     cbMyConverter
         = named(new QCheckBox(QStringLiteral("Converter dados"), TabSheet1), "cbMyConverter");
@@ -98,7 +98,7 @@ void TfOpcoesTabela::buildMySqlTab()
     edMyAutoInc = named(new QLineEdit(TabSheet1), "edMyAutoInc");
     edMyCompLinha = named(new QLineEdit(TabSheet1), "edMyCompLinha");
     edMyNumLinhas = named(new QLineEdit(TabSheet1), "edMyNumLinhas");
-    edMyUniao = memo(TabSheet1, "edMyUniao");
+    edMyUniao = shortMemo(TabSheet1, "edMyUniao");
     cbMyMetodoInserir = dropDownList(TabSheet1, "cbMyMetodoInserir",
         { QStringLiteral("NO"), QStringLiteral("FIRST"), QStringLiteral("LAST") });
 
@@ -136,7 +136,7 @@ void TfOpcoesTabela::buildOtherTabs()
     };
     QFormLayout *postgres = page(TabSheet2, "TabSheet2");
     edPGNome = named(new QLineEdit(TabSheet2), "edPGNome");
-    edPGComent = memo(TabSheet2, "edPGComent");
+    edPGComent = shortMemo(TabSheet2, "edPGComent");
     cbPGProprietario = dropDownList(TabSheet2, "cbPGProprietario", {});
     cbPGEspaco = dropDownList(TabSheet2, "cbPGEspaco", {});
     edPGFator = named(new QLineEdit(TabSheet2), "edPGFator");
@@ -150,7 +150,7 @@ void TfOpcoesTabela::buildOtherTabs()
     addDefinitionTab(TabSheet2, QStringLiteral("PostgreSQL"));
 
     QFormLayout *firebird = page(TabSheet4, "TabSheet4");
-    edFBComent = memo(TabSheet4, "edFBComent");
+    edFBComent = shortMemo(TabSheet4, "edFBComent");
     firebird->addRow(QStringLiteral("Comentário"), edFBComent);
     addDefinitionTab(TabSheet4, QStringLiteral("Firebird"));
 

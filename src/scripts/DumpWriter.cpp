@@ -1,6 +1,7 @@
 #include "scripts/DumpWriter.h"
 
 #include "catalogue/DefinitionText.h"
+#include "core/TextUtils.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString crlf = QStringLiteral("\r\n");
 constexpr qsizetype flushSize = 1024 * 1024;
 
 // A header value on one comment line: a line break in a name would end the comment and

@@ -1,10 +1,10 @@
 #include "ScriptRunReport.h"
 
+#include "core/TextUtils.h"
 #include "platform/LineWrap.h"
 
 namespace {
 
-const QString crlf = QStringLiteral("\r\n");
 constexpr int errorWrapColumn = 50;
 constexpr int failureRuleLength = 160;
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "scripts/ScriptRunReport.h"
 #include "core/ApplicationTitle.h"
+#include "core/TextUtils.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,8 +33,6 @@
 QPointer<TfThreadExecScripts> fThreadExecScripts;
 
 namespace {
-
-const QString crlf = QStringLiteral("\r\n");
 
 // The server's error for a statement that KILL QUERY ended (ER_QUERY_INTERRUPTED).
 constexpr int queryInterrupted = 1317;

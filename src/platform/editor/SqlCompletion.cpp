@@ -4,17 +4,17 @@
 
 namespace {
 
-bool isWordCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
-
 bool listHolds(const QStringList &list, const QString &text)
 {
     return list.contains(text, Qt::CaseSensitive);
 }
 
 } // namespace
+
+bool isCompletionWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
 
 QChar SqlCompletionModel::quoteForEngine(const QString &engineFamily)
 {
@@ -78,7 +78,7 @@ CompletionContext SqlCompletionModel::contextAt(QStringView text)
 {
     CompletionContext context;
     qsizetype start = text.size();
-    while (start > 0 && isWordCharacter(text[start - 1]))
+    while (start > 0 && isCompletionWordCharacter(text[start - 1]))
         --start;
     context.word = text.mid(start).toString();
     context.wordStart = start;
@@ -98,7 +98,7 @@ CompletionContext SqlCompletionModel::contextAt(QStringView text)
             table = text.mid(open + 1, end - 2 - open).toString();
     } else {
         qsizetype begin = end;
-        while (begin > 0 && isWordCharacter(text[begin - 1]))
+        while (begin > 0 && isCompletionWordCharacter(text[begin - 1]))
             --begin;
         table = text.mid(begin, end - begin).toString();
     }

@@ -31,6 +31,9 @@ struct CompletionWords
     QStringList functions;
 };
 
+// A character that belongs to a word the completion completes: letters, digits, '_' and '$'.
+bool isCompletionWordCharacter(QChar c);
+
 // The columns of a table as "name :TYPE" items, in column order; called with the table name
 // as the user typed it, without its quotes. May throw: the failure is the caller's.
 using CompletionColumnLister = std::function<QStringList(const QString &table)>;

@@ -18,11 +18,6 @@ constexpr int CategoryRole = Qt::UserRole + 1;
 constexpr int VisibleRows = 8;
 constexpr int PopupWidth = 400;
 
-bool isWordCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
-
 QFont itemFont(bool bold)
 {
     QFont font(QStringLiteral("Courier New"));
@@ -250,7 +245,7 @@ void SqlCompletionPopup::refilter()
             QsciScintillaBase::SCI_GETTEXTRANGE, long(m_wordStartByte), caret, bytes.data());
     bytes.resize(caret - m_wordStartByte);
     const QString word = QString::fromUtf8(bytes);
-    if (!std::all_of(word.cbegin(), word.cend(), isWordCharacter)) {
+    if (!std::all_of(word.cbegin(), word.cend(), isCompletionWordCharacter)) {
         close();
         return;
     }
@@ -277,7 +272,7 @@ void SqlCompletionPopup::accept(QChar endKey)
     after.resize(lineEnd - caret);
     long wordEnd = caret;
     for (const QChar c : QString::fromUtf8(after)) {
-        if (!isWordCharacter(c))
+        if (!isCompletionWordCharacter(c))
             break;
         wordEnd += QString(c).toUtf8().size();
     }
