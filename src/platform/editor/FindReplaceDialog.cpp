@@ -160,6 +160,8 @@ using Span = std::pair<long, long>;
 // Replace all works through a big text in steps of about this many bytes, asking the progress
 // callback between steps, so that a window can repaint and offer to stop.
 constexpr long stepBytes = 1 << 20;
+// The most occurrences a search makes room for at once.
+constexpr long maxReserved = 1 << 22;
 
 QByteArray editorBytes(const QsciScintilla &editor, const QString &text)
 {
@@ -328,6 +330,10 @@ std::optional<std::vector<Span>> occurrences(QsciScintilla &editor, const QByteA
     const char *text = textPointer(editor, begin, end);
     const bool matchCase = flags & Base::SCFIND_MATCHCASE;
     const bool wholeWord = flags & Base::SCFIND_WHOLEWORD;
+    // Room for as many as there can be (up to a bound), taken at once: the pages not filled
+    // are never touched, where growing by doubling would copy and touch the list again and
+    // again.
+    found.reserve(std::size_t(qMin((end - begin) / qMax(1L, size) + 1, maxReserved)));
 
     if (matchCase || (isAscii(needle.constData(), size) && isAscii(text, end - begin))) {
         const char first = matchCase ? needle.at(0) : foldAscii(needle.at(0));
@@ -439,18 +445,15 @@ std::vector<Span> markersOf(QsciScintilla &editor, long first, long last)
 }
 
 // Gives the lines of [first, last] the markers they had (`markers`, by line), but the lines
-// of `kept` (ascending), which keep what they have now.
+// `kept` tells (asked in ascending order), which keep what they have now.
 void restoreMarkers(QsciScintilla &editor, long first, long last, const std::vector<Span> &markers,
-    const std::vector<long> &kept)
+    const std::function<bool(long line)> &kept)
 {
     auto marker = markers.cbegin();
-    auto keep = kept.cbegin();
     for (long line = first; line <= last; ++line) {
         while (marker != markers.cend() && marker->first < line)
             ++marker;
-        while (keep != kept.cend() && *keep < line)
-            ++keep;
-        if (keep != kept.cend() && *keep == line)
+        if (kept && kept(line))
             continue;
         const long mask = marker != markers.cend() && marker->first == line ? marker->second : 0;
         if (editor.SendScintilla(Base::SCI_MARKERGET, line) == mask)
@@ -490,7 +493,7 @@ std::size_t makeEdits(QsciScintilla &editor, std::size_t count, const EditAt &ed
     }
     const long spanStart = editAt(0).span.first;
     const long spanEnd = editAt(count - 1).span.second;
-    const long replaceStep = qMax(stepBytes, (spanEnd - spanStart) / 8 + 1);
+    const long replaceStep = qMax(stepBytes, (spanEnd - spanStart) / 32 + 1);
     long shift = 0; // how far the text after the steps done has moved
     std::string step;
     std::size_t first = 0;
@@ -665,7 +668,11 @@ public:
         }
         const int token = m_nextToken++;
         m_records[token] = { std::move(record), false };
+        const bool wasModified = m_editor.SendScintilla(Base::SCI_GETMODIFY) != 0;
         m_editor.SendScintilla(Base::SCI_ADDUNDOACTION, static_cast<unsigned long>(token), 0L);
+        // The control tells of leaving the saved state only for the changes it records.
+        if (!wasModified && m_editor.SendScintilla(Base::SCI_GETMODIFY) != 0)
+            emit m_editor.SCN_SAVEPOINTLEFT();
     }
 
     // Makes the edits of an undo or redo the control has just gone through.
@@ -748,14 +755,6 @@ int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray
     const long firstLine = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, spanStart);
     const long lastLine = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, spanEnd);
     const std::vector<Span> markers = markersOf(editor, firstLine, lastLine);
-    std::vector<long> replacedLines;
-    if (sameLines) {
-        for (const auto &occurrence : found) {
-            const long line = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, occurrence.first);
-            if (replacedLines.empty() || replacedLines.back() != line)
-                replacedLines.push_back(line);
-        }
-    }
 
     const ReplaceAllRecord &edits = *record;
     const std::size_t made = withoutUndoRecord(editor, [&] {
@@ -784,8 +783,19 @@ int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray
     }
     // The change put the markers of a step's lines on its first line and the tracking marked
     // every line of it: the lines without a replacement get theirs back.
-    if (sameLines)
-        restoreMarkers(editor, firstLine, lastLine, markers, replacedLines);
+    if (sameLines) {
+        std::size_t next = 0;
+        long nextLine = -1; // the line of the next occurrence
+        restoreMarkers(editor, firstLine, lastLine, markers, [&](long line) {
+            while (next < found.size() && nextLine < line) {
+                nextLine = editor.SendScintilla(
+                    Base::SCI_LINEFROMPOSITION, record->after(next).span.first);
+                if (nextLine < line)
+                    ++next;
+            }
+            return nextLine == line;
+        });
+    }
 
     // The last occurrence replaced is selected (going down the one nearest the end, going up
     // the one nearest the start) without scrolling to it: showing a place far down a big text
