@@ -4,6 +4,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QByteArrayView>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -13,13 +14,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <QByteArrayView>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -474,7 +474,7 @@ struct Edit
 using EditAt = std::function<Edit(std::size_t)>;
 
 // Makes the `count` edits `editAt` gives (ascending, none overlapping another; `growth`
-// bytes longer in all) in steps of about a megabyte, no more than eight for a big text. Each
+// bytes longer in all) in steps of about a megabyte, no more than 32 for a big text. Each
 // step is the stretch from its first edit to its last built anew from the editor's own bytes
 // and put in place of the old one, told once to those who follow the editor's changes (see
 // replaceQuietly), so the editor updates its lines and markers once a step instead of once an
