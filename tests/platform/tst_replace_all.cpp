@@ -335,6 +335,8 @@ void TestReplaceAll::cancelLeavesTheTextAsItWas()
     QCOMPARE(editor.savedLines(), saved);
     QVERIFY(!editor.isModified());
     QVERIFY(!editor.isUndoAvailable());
+    // Nor is there a part of it left to redo.
+    QVERIFY(!editor.isRedoAvailable());
     int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
     editor.getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
     QCOMPARE(QList<int>({ lineFrom, indexFrom, lineTo, indexTo }), QList<int>({ 2, 4, 2, 8 }));
