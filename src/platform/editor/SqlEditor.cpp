@@ -433,7 +433,8 @@ void SqlEditor::redo()
 
 void SqlEditor::keyPressEvent(QKeyEvent *event)
 {
-    // The control's own undo and redo keys.
+    // The control's undo and redo keys go straight to the control: a Replace all step they
+    // undid or redid is made after them.
     QsciScintilla::keyPressEvent(event);
     settleReplaceAllUndo(*this);
 }
