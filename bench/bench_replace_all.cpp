@@ -4,8 +4,8 @@
 // the script window opens it (entire scope hidden), the user turning the direction down with
 // the caret at the start, then Replace all. After a warm-up, alternating rounds time both; prints
 // each round, then the CPU times of both sides (the wall times suffer most from a loaded
-// machine), the time of the undo that follows, and the memory figures against the file's size;
-// last "ratio replace_all <median of the rounds' ours / sed>".
+// machine), the times of the undo and the redo that follow, and the memory figures against the
+// file's size; last "ratio replace_all <median of the rounds' ours / sed>".
 //
 // An optional argument gives the number of occurrences (one per line), for a quick run on a
 // smaller script. Needs no server.
@@ -115,6 +115,7 @@ int main(int argc, char **argv)
     std::vector<double> oursCpu;
     std::vector<double> sedCpu;
     std::vector<double> undoMs;
+    std::vector<double> redoMs;
     std::vector<double> editorKiB;
     std::vector<double> peakKiB;
     std::vector<double> processPeakKiB;
@@ -159,6 +160,15 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "undo did not restore the text\n");
             return -1;
         }
+        timer.restart();
+        editor.redo();
+        QCoreApplication::processEvents();
+        redoMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)
+            != length + occurrences * (replacement.size() - searched.size())) {
+            std::fprintf(stderr, "redo did not replace again\n");
+            return -1;
+        }
         return ns;
     };
     const auto sed = [&]() -> qint64 {
@@ -175,7 +185,9 @@ int main(int argc, char **argv)
     const double fileKiB = double(size) / 1024;
     std::printf("cpu time: ours %.1f ms, sed %.1f ms, ratio %.2f\n", Bench::median(oursCpu) / 1e6,
         Bench::median(sedCpu) / 1e6, Bench::median(oursCpu) / qMax(1.0, Bench::median(sedCpu)));
-    std::printf("undo of the replace: %.1f ms\n", Bench::median(undoMs));
+    std::printf("undo of the replace: %.1f ms, its redo: %.1f ms (each in the time of the "
+                "replace or less)\n",
+        Bench::median(undoMs), Bench::median(redoMs));
     std::printf("memory: the loaded editor holds %.1fx the file; the replace adds %.1fx the file "
                 "at its peak (goal <= 4x); the process peaks at %.1fx the file\n",
         Bench::median(editorKiB) / fileKiB, Bench::median(peakKiB) / fileKiB,

@@ -29,7 +29,9 @@ SearchOptions caseAndWordOptions(FindReplaceDialog::Options chosen)
 }
 
 // The window of a Replace all that runs long: shown once it has taken half a second, it keeps
-// the windows repainting and offers Cancel, while no other window takes input.
+// the windows repainting and offers Cancel, while no other window takes input. The windows
+// repaint ten times a second, not after every step of the replace: each step has the whole
+// editor drawn anew, a good part of the step's own time.
 class ReplaceAllProgressWindow
 {
 public:
@@ -41,6 +43,8 @@ public:
 
     bool step(qint64 done, qint64 total)
     {
+        if (m_window && m_timer.elapsed() < 100)
+            return !m_window->wasCanceled();
         if (!m_window) {
             if (m_timer.elapsed() < 500)
                 return true;
@@ -57,6 +61,7 @@ public:
         }
         m_window->setValue(int(done * 1000 / qMax<qint64>(1, total)));
         QCoreApplication::processEvents();
+        m_timer.restart();
         return m_window && !m_window->wasCanceled();
     }
 

@@ -63,6 +63,8 @@ private slots:
     void findsWhatTheEditorsSearchFinds_data();
     void findsWhatTheEditorsSearchFinds();
     void oneUndoRestoresTheText();
+    void undoAndRedoRestoreExactly_data();
+    void undoAndRedoRestoreExactly();
     void cancelLeavesTheTextAsItWas_data();
     void cancelLeavesTheTextAsItWas();
     void repaintRestylesOnlyAStretch();
@@ -200,23 +202,117 @@ void TestReplaceAll::oneUndoRestoresTheText()
     QVERIFY(editor.text() == after);
 }
 
+void TestReplaceAll::undoAndRedoRestoreExactly_data()
+{
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("up");
+    // "call": undo() and redo(), "keys": Ctrl+Z and Ctrl+Y, "control": the control's own command
+    QTest::addColumn<QString>("how");
+    QTest::newRow("longer, case matched") << "bench_rows"
+                                          << "bench_items" << true << false << "call";
+    QTest::newRow("case ignored, each kept as it was") << "bench_rows"
+                                                       << "bench_items" << false << false << "call";
+    QTest::newRow("shorter, going up") << "bench_rows"
+                                       << "br" << false << true << "call";
+    QTest::newRow("line breaks put in") << "VALUES"
+                                        << "\r\nVALUES" << true << false << "call";
+    QTest::newRow("line breaks taken out") << ";\r\n"
+                                           << "; " << true << false << "call";
+    QTest::newRow("by the keys") << "bench_rows"
+                                 << "bench_items" << false << false << "keys";
+    QTest::newRow("by the control's own command") << "bench_rows"
+                                                  << "bench_items" << false << false << "control";
+}
+
+// A Replace all is one undo step that gives back the text exactly (each occurrence with the
+// case it had), the caret's place in the history unmodified again, and redo replaces again.
+void TestReplaceAll::undoAndRedoRestoreExactly()
+{
+    QFETCH(QString, needle);
+    QFETCH(QString, replacement);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, up);
+    QFETCH(QString, how);
+
+    SqlEditor editor;
+    editor.useScriptSettings();
+    QString original = bigScript(3 << 20);
+    // Some occurrences in capitals, some with a capital first.
+    original.replace(
+        QStringLiteral("bench_rows VALUES (1"), QStringLiteral("BENCH_ROWS VALUES (1"));
+    original.replace(
+        QStringLiteral("bench_rows VALUES (2"), QStringLiteral("Bench_Rows VALUES (2"));
+    editor.loadText(original);
+    QVERIFY(!editor.isModified());
+    const long length = editor.SendScintilla(Base::SCI_GETLENGTH);
+    editor.SendScintilla(Base::SCI_SETSEL, up ? length : 0L, up ? length : 0L);
+    const QByteArray expected = expectedText(editor, needle.toUtf8(), replacement.toUtf8(),
+        up ? length : 0L, up, matchCase ? int(Base::SCFIND_MATCHCASE) : 0);
+    SearchOptions options = SearchOption::ReplaceAll | SearchOption::FindContinue;
+    if (matchCase)
+        options |= SearchOption::MatchCase;
+    if (up)
+        options |= SearchOption::Backwards;
+    QVERIFY(searchReplace(editor, needle, replacement, options) > 1000);
+    QVERIFY(editor.text().toUtf8() == expected);
+    QVERIFY(editor.isModified());
+
+    const auto step = [&](bool undo) {
+        if (how == u"keys") {
+            editor.setFocus();
+            QTest::keyClick(&editor, undo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+        } else if (how == u"control") {
+            editor.SendScintilla(undo ? Base::SCI_UNDO : Base::SCI_REDO);
+            QCoreApplication::processEvents();
+        } else if (undo) {
+            editor.undo();
+        } else {
+            editor.redo();
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        step(true);
+        QVERIFY(editor.text() == original);
+        QVERIFY(!editor.isModified());
+        QVERIFY(!editor.isUndoAvailable());
+        step(false);
+        QVERIFY(editor.text().toUtf8() == expected);
+        QVERIFY(editor.isModified());
+    }
+    // An edit after the undo drops the redo: the text stays as the user left it.
+    step(true);
+    editor.insertAt(QStringLiteral("-- "), 0, 0);
+    QVERIFY(!editor.isRedoAvailable());
+    editor.undo();
+    QVERIFY(editor.text() == original);
+}
+
 void TestReplaceAll::cancelLeavesTheTextAsItWas_data()
 {
     QTest::addColumn<int>("stopAt"); // the progress call that answers "stop"
     QTest::addColumn<bool>("sameLines");
-    QTest::newRow("while searching") << 1 << true;
-    QTest::newRow("while replacing") << 6 << true;
-    QTest::newRow("while replacing, lines broken") << 6 << false;
+    QTest::addColumn<bool>("mixedCase"); // some occurrences in capitals, the case ignored
+    QTest::newRow("while searching") << 1 << true << false;
+    QTest::newRow("while replacing") << 6 << true << false;
+    QTest::newRow("while replacing, lines broken") << 6 << false << false;
+    QTest::newRow("while replacing, each case kept") << 6 << true << true;
 }
 
 void TestReplaceAll::cancelLeavesTheTextAsItWas()
 {
     QFETCH(int, stopAt);
     QFETCH(bool, sameLines);
+    QFETCH(bool, mixedCase);
 
     SqlEditor editor;
     editor.useScriptSettings();
-    editor.loadText(bigScript(5 << 20));
+    QString script = bigScript(5 << 20);
+    if (mixedCase)
+        script.replace(
+            QStringLiteral("bench_rows VALUES (1"), QStringLiteral("BENCH_ROWS VALUES (1"));
+    editor.loadText(script);
     editor.insertAt(QStringLiteral("1"), 1, 0);
     editor.markSaved();
     editor.insertAt(QStringLiteral("3"), 3, 0);
@@ -239,6 +335,8 @@ void TestReplaceAll::cancelLeavesTheTextAsItWas()
     QCOMPARE(editor.savedLines(), saved);
     QVERIFY(!editor.isModified());
     QVERIFY(!editor.isUndoAvailable());
+    // Nor is there a part of it left to redo.
+    QVERIFY(!editor.isRedoAvailable());
     int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
     editor.getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
     QCOMPARE(QList<int>({ lineFrom, indexFrom, lineTo, indexTo }), QList<int>({ 2, 4, 2, 8 }));

@@ -4,6 +4,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QByteArrayView>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -16,6 +17,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -156,6 +160,8 @@ using Span = std::pair<long, long>;
 // Replace all works through a big text in steps of about this many bytes, asking the progress
 // callback between steps, so that a window can repaint and offer to stop.
 constexpr long stepBytes = 1 << 20;
+// The most occurrences a search makes room for at once.
+constexpr long maxReserved = 1 << 22;
 
 QByteArray editorBytes(const QsciScintilla &editor, const QString &text)
 {
@@ -206,7 +212,8 @@ const char *textPointer(QsciScintilla &editor, long start, long end)
 // convert the whole changed text to UTF-16 and count the characters from the start of the
 // text up to the change, which for a text of megabytes costs more than the change itself. The
 // markers the change tracking sets meanwhile are not announced one by one either.
-long replaceQuietly(QsciScintilla &editor, long start, long end, const char *text, long length)
+long replaceQuietly(
+    QsciScintilla &editor, long start, long end, const char *text, long length, int performed)
 {
     const long firstLine = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, start);
     const long removedLines = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, end) - firstLine;
@@ -215,7 +222,6 @@ long replaceQuietly(QsciScintilla &editor, long start, long end, const char *tex
     editor.SendScintilla(Base::SCI_SETTARGETRANGE, start, end);
     const long newEnd = replaceTarget(editor, text, length);
     const long addedLines = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, newEnd) - firstLine;
-    const int performed = Base::SC_PERFORMED_USER;
     if (mask & Base::SC_MOD_DELETETEXT) {
         emit editor.SCN_MODIFIED(int(start), Base::SC_MOD_DELETETEXT | performed, nullptr,
             int(end - start), int(-removedLines), int(firstLine), 0, 0, 0, 0);
@@ -324,6 +330,10 @@ std::optional<std::vector<Span>> occurrences(QsciScintilla &editor, const QByteA
     const char *text = textPointer(editor, begin, end);
     const bool matchCase = flags & Base::SCFIND_MATCHCASE;
     const bool wholeWord = flags & Base::SCFIND_WHOLEWORD;
+    // Room for as many as there can be (up to a bound), taken at once: the pages not filled
+    // are never touched, where growing by doubling would copy and touch the list again and
+    // again.
+    found.reserve(std::size_t(qMin((end - begin) / qMax(1L, size) + 1, maxReserved)));
 
     if (matchCase || (isAscii(needle.constData(), size) && isAscii(text, end - begin))) {
         const char first = matchCase ? needle.at(0) : foldAscii(needle.at(0));
@@ -435,18 +445,15 @@ std::vector<Span> markersOf(QsciScintilla &editor, long first, long last)
 }
 
 // Gives the lines of [first, last] the markers they had (`markers`, by line), but the lines
-// of `kept` (ascending), which keep what they have now.
+// `kept` tells (asked in ascending order), which keep what they have now.
 void restoreMarkers(QsciScintilla &editor, long first, long last, const std::vector<Span> &markers,
-    const std::vector<long> &kept)
+    const std::function<bool(long line)> &kept)
 {
     auto marker = markers.cbegin();
-    auto keep = kept.cbegin();
     for (long line = first; line <= last; ++line) {
         while (marker != markers.cend() && marker->first < line)
             ++marker;
-        while (keep != kept.cend() && *keep < line)
-            ++keep;
-        if (keep != kept.cend() && *keep == line)
+        if (kept && kept(line))
             continue;
         const long mask = marker != markers.cend() && marker->first == line ? marker->second : 0;
         if (editor.SendScintilla(Base::SCI_MARKERGET, line) == mask)
@@ -457,28 +464,290 @@ void restoreMarkers(QsciScintilla &editor, long first, long last, const std::vec
     }
 }
 
-// Every occurrence replaced in one undo step. The text is rebuilt in steps of about a
-// megabyte, each the stretch from its first occurrence to its last built anew from the
-// editor's own bytes and put in place of the old one, so the editor updates itself (lines,
-// markers, notifications, undo) once a step instead of once per occurrence, and no copy of the
-// whole text is ever made. The line markers of the lines without a replacement stay as they
-// were; the lines with one are marked by the editor's own change tracking as any edited line.
-// When the progress callback asks to stop, the steps done are undone: the text, its markers
-// and the selection are as they were, and nothing was replaced.
+// An edit of a run: the stretch the new bytes go in place of, where it stands in the text
+// before any of the run's edits.
+struct Edit
+{
+    Span span;
+    QByteArrayView text;
+};
+using EditAt = std::function<Edit(std::size_t)>;
+
+// Makes the `count` edits `editAt` gives (ascending, none overlapping another; `growth`
+// bytes longer in all) in steps of about a megabyte, no more than 32 for a big text. Each
+// step is the stretch from its first edit to its last built anew from the editor's own bytes
+// and put in place of the old one, told once to those who follow the editor's changes (see
+// replaceQuietly), so the editor updates its lines and markers once a step instead of once an
+// edit. `progress`, asked between steps, stops the run by returning false; returns how many
+// edits were made. The caller decides what is recorded for undo.
+std::size_t makeEdits(QsciScintilla &editor, std::size_t count, const EditAt &editAt, long growth,
+    int performed, const std::function<bool(long done, long of)> &progress)
+{
+    if (count == 0)
+        return 0;
+    // A longer text needs a bigger buffer, taken at once for the final length unless the
+    // editor has that room already (it keeps some spare from the load on).
+    if (growth > 0) {
+        const long length = editor.SendScintilla(Base::SCI_GETLENGTH);
+        editor.SendScintilla(Base::SCI_ALLOCATE, static_cast<unsigned long>(length + growth + 1));
+    }
+    const long spanStart = editAt(0).span.first;
+    const long spanEnd = editAt(count - 1).span.second;
+    const long replaceStep = qMax(stepBytes, (spanEnd - spanStart) / 32 + 1);
+    long shift = 0; // how far the text after the steps done has moved
+    std::string step;
+    std::size_t first = 0;
+    while (first < count) {
+        const long stepStart = editAt(first).span.first;
+        std::size_t next = first + 1;
+        while (next < count && editAt(next).span.second - stepStart <= replaceStep)
+            ++next;
+        const long stepEnd = editAt(next - 1).span.second;
+        const char *old = textPointer(editor, stepStart + shift, stepEnd + shift);
+        step.clear();
+        long copied = stepStart;
+        for (std::size_t i = first; i < next; ++i) {
+            const Edit edit = editAt(i);
+            step.append(old + (copied - stepStart), std::size_t(edit.span.first - copied));
+            step.append(edit.text.data(), std::size_t(edit.text.size()));
+            copied = edit.span.second;
+        }
+        replaceQuietly(
+            editor, stepStart + shift, stepEnd + shift, step.data(), long(step.size()), performed);
+        shift += long(step.size()) - (stepEnd - stepStart);
+        first = next;
+        if (first < count && progress && !progress(stepEnd - spanStart, spanEnd - spanStart))
+            break;
+    }
+    return first;
+}
+
+// Runs `run` with the control recording nothing for undo, as it was after.
+template<typename Run> auto withoutUndoRecord(QsciScintilla &editor, Run run)
+{
+    const bool collecting = editor.SendScintilla(Base::SCI_GETUNDOCOLLECTION) != 0;
+    editor.SendScintilla(Base::SCI_SETUNDOCOLLECTION, 0UL);
+    const auto result = run();
+    editor.SendScintilla(Base::SCI_SETUNDOCOLLECTION, static_cast<unsigned long>(collecting));
+    return result;
+}
+
+// What a Replace all changed, kept for its undo and redo instead of the control's own record,
+// which would hold a copy of every rebuilt stretch both as it was and as it became: where the
+// occurrences were, what they were (the needle itself for each, unless case was ignored) and
+// what replaced them.
+class ReplaceAllRecord
+{
+public:
+    ReplaceAllRecord(QsciScintilla &editor, std::vector<Span> found, const QByteArray &needle,
+        const QByteArray &newText)
+        : m_found(std::move(found))
+        , m_needle(needle)
+        , m_newText(newText)
+    {
+        const char *text = textPointer(editor, m_found.front().first, m_found.back().second);
+        const long base = m_found.front().first;
+        bool sameBytes = true;
+        for (const auto &[start, end] : m_found) {
+            if (end - start != m_needle.size()
+                || std::memcmp(text + (start - base), m_needle.constData(), size_t(end - start))
+                    != 0) {
+                sameBytes = false;
+                break;
+            }
+        }
+        if (sameBytes)
+            return;
+        long offset = 0;
+        for (const auto &[start, end] : m_found) {
+            m_offsets.push_back(offset);
+            m_originals.append(text + (start - base), end - start);
+            offset += end - start;
+        }
+        m_offsets.push_back(offset);
+    }
+
+    std::size_t count() const { return m_found.size(); }
+    long growth() const { return long(count()) * m_newText.size() - offsetOf(count()); }
+    const std::vector<Span> &found() const { return m_found; }
+
+    // The occurrence as it was, where it was.
+    Edit before(std::size_t i) const
+    {
+        if (m_originals.isEmpty())
+            return { m_found[i], m_needle };
+        return { m_found[i],
+            QByteArrayView(m_originals).sliced(m_offsets[i], m_offsets[i + 1] - m_offsets[i]) };
+    }
+    // The replacement, where it is after the replace.
+    Edit after(std::size_t i) const
+    {
+        const long start = m_found[i].first + long(i) * m_newText.size() - offsetOf(i);
+        return { { start, start + m_newText.size() }, m_newText };
+    }
+
+    // Whether the text holds `edit`'s bytes at each of `edits` (before or after the replace).
+    static bool holds(QsciScintilla &editor, std::size_t count, const EditAt &edits)
+    {
+        const long length = editor.SendScintilla(Base::SCI_GETLENGTH);
+        const long first = edits(0).span.first;
+        const long last = edits(count - 1).span.second;
+        if (first < 0 || last > length)
+            return false;
+        const char *text = textPointer(editor, first, last);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Edit edit = edits(i);
+            if (edit.span.second - edit.span.first != edit.text.size()
+                || std::memcmp(
+                       text + (edit.span.first - first), edit.text.data(), size_t(edit.text.size()))
+                    != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Puts the occurrences back in place of the replacements (undo), or the replacements in
+    // place of the occurrences (redo), when the text holds what the record says it does.
+    bool apply(QsciScintilla &editor, bool undo)
+    {
+        const EditAt now = [this, undo](std::size_t i) {
+            const Edit edit = undo ? after(i) : before(i);
+            return edit;
+        };
+        if (!holds(editor, count(), now))
+            return false;
+        const EditAt edits = [this, undo](std::size_t i) {
+            return undo ? Edit { after(i).span, before(i).text }
+                        : Edit { before(i).span, m_newText };
+        };
+        const int performed = undo ? Base::SC_PERFORMED_UNDO : Base::SC_PERFORMED_REDO;
+        withoutUndoRecord(editor, [&] {
+            return makeEdits(editor, count(), edits, undo ? -growth() : growth(), performed, {});
+        });
+        const long caret = m_found.front().first;
+        editor.SendScintilla(Base::SCI_SETEMPTYSELECTION, caret);
+        return true;
+    }
+
+private:
+    // The length of the occurrences before the i-th.
+    long offsetOf(std::size_t i) const
+    {
+        return m_offsets.empty() ? long(i) * m_needle.size() : m_offsets[i];
+    }
+
+    std::vector<Span> m_found;
+    QByteArray m_needle;
+    QByteArray m_newText;
+    QByteArray m_originals; // the occurrences' bytes one after the other, when not all the needle
+    std::vector<long> m_offsets; // where each starts in m_originals
+};
+
+// The Replace all records of an editor, each stands in its undo history as an action of the
+// editor's own user (a token): undoing or redoing it makes the record's edits once the
+// control is done with its undo or redo, as the control cannot be changed while it is busy.
+class ReplaceAllHistory : public QObject
+{
+public:
+    static ReplaceAllHistory *of(QsciScintilla &editor, bool create)
+    {
+        auto *found = editor.findChild<QObject *>(
+            QString::fromLatin1(objectName), Qt::FindDirectChildrenOnly);
+        if (found || !create)
+            return static_cast<ReplaceAllHistory *>(found);
+        return new ReplaceAllHistory(editor);
+    }
+
+    // Keeps the record as the editor's next undo step.
+    void add(std::unique_ptr<ReplaceAllRecord> record)
+    {
+        // The records undone were dropped from the editor's history by the new step.
+        for (auto it = m_records.begin(); it != m_records.end();) {
+            it = it->second.undone ? m_records.erase(it) : std::next(it);
+        }
+        const int token = m_nextToken++;
+        m_records[token] = { std::move(record), false };
+        const bool wasModified = m_editor.SendScintilla(Base::SCI_GETMODIFY) != 0;
+        m_editor.SendScintilla(Base::SCI_ADDUNDOACTION, static_cast<unsigned long>(token), 0L);
+        // The control tells of leaving the saved state only for the changes it records.
+        if (!wasModified && m_editor.SendScintilla(Base::SCI_GETMODIFY) != 0)
+            emit m_editor.SCN_SAVEPOINTLEFT();
+    }
+
+    // Makes the edits of an undo or redo the control has just gone through.
+    void settle()
+    {
+        const int token = std::exchange(m_pending, 0);
+        const auto it = m_records.find(token);
+        if (it == m_records.end() || it->second.undone == m_pendingUndo)
+            return;
+        if (!it->second.record->apply(m_editor, m_pendingUndo)) {
+            m_records.erase(it);
+            return;
+        }
+        it->second.undone = m_pendingUndo;
+    }
+
+    void forget()
+    {
+        m_records.clear();
+        m_pending = 0;
+    }
+
+private:
+    static constexpr const char *objectName = "replaceAllHistory";
+
+    struct Entry
+    {
+        std::unique_ptr<ReplaceAllRecord> record;
+        bool undone = false;
+    };
+
+    explicit ReplaceAllHistory(QsciScintilla &editor)
+        : QObject(&editor)
+        , m_editor(editor)
+    {
+        setObjectName(QString::fromLatin1(objectName));
+        connect(&editor, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char *, int, int, int, int, int, int token, int) {
+                if (!(type & Base::SC_MOD_CONTAINER) || !m_records.contains(token))
+                    return;
+                m_pending = token;
+                m_pendingUndo = type & Base::SC_PERFORMED_UNDO;
+                // Undone or redone by a way that does not settle it at once.
+                QMetaObject::invokeMethod(
+                    this, [this] { settle(); }, Qt::QueuedConnection);
+            });
+    }
+
+    QsciScintilla &m_editor;
+    std::map<int, Entry> m_records;
+    int m_nextToken = 1;
+    int m_pending = 0;
+    bool m_pendingUndo = false;
+};
+
+// Every occurrence replaced in one undo step, by makeEdits. The line markers of the lines
+// without a replacement stay as they were; the lines with one are marked by the editor's own
+// change tracking as any edited line. When the progress callback asks to stop, the edits made
+// are taken back: the text, its markers and the selection are as they were, and nothing was
+// replaced.
 int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray &newText,
     long from, bool up, int flags, const ReplaceProgress &callback)
 {
     const long length = editor.SendScintilla(Base::SCI_GETLENGTH);
     ReplaceAllProgress progress(callback, up ? from : length - from);
-    const std::optional<std::vector<Span>> search
+    std::optional<std::vector<Span>> search
         = occurrences(editor, needle, from, up, flags, progress);
     if (!search || search->empty())
         return 0;
-    const std::vector<Span> &found = *search;
-    const long spanStart = found.front().first;
-    const long spanEnd = found.back().second;
     const long anchor = editor.SendScintilla(Base::SCI_GETANCHOR);
     const long caret = editor.SendScintilla(Base::SCI_GETCURRENTPOS);
+    auto record = std::make_unique<ReplaceAllRecord>(editor, std::move(*search), needle, newText);
+    const std::vector<Span> &found = record->found();
+    const long spanStart = found.front().first;
+    const long spanEnd = found.back().second;
 
     // A line break in either text moves the lines: the markers then go with the editor's
     // own handling of the change.
@@ -486,68 +755,27 @@ int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray
     const long firstLine = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, spanStart);
     const long lastLine = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, spanEnd);
     const std::vector<Span> markers = markersOf(editor, firstLine, lastLine);
-    std::vector<long> replacedLines;
-    if (sameLines) {
-        for (const auto &occurrence : found) {
-            const long line = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, occurrence.first);
-            if (replacedLines.empty() || replacedLines.back() != line)
-                replacedLines.push_back(line);
-        }
-    }
 
-    // An undo of the steps later goes through the control's own notifications, which cost
-    // time by the size of the text each: a big text is replaced in no more than eight steps.
-    const long replaceStep = qMax(stepBytes, (spanEnd - spanStart) / 8 + 1);
-    const long growth = long(newText.size()) - long(needle.size());
-    long shift = 0; // how far the text after the steps done has moved
-    bool stopped = false;
-    bool changed = false;
-    std::string step;
-    {
-        // A longer text needs a bigger buffer: taken at once for the final length, rather
-        // than grown by the control with room to spare, each growth a copy of the whole text.
-        if (growth > 0) {
-            editor.SendScintilla(Base::SCI_ALLOCATE,
-                static_cast<unsigned long>(length + growth * long(found.size()) + 1));
+    const ReplaceAllRecord &edits = *record;
+    const std::size_t made = withoutUndoRecord(editor, [&] {
+        const std::size_t done = makeEdits(
+            editor, edits.count(),
+            [&edits, &newText](std::size_t i) {
+                return Edit { edits.before(i).span, newText };
+            },
+            edits.growth(), Base::SC_PERFORMED_USER,
+            [&progress](long done, long of) { return progress.replaced(done, of); });
+        if (done < edits.count()) {
+            makeEdits(editor, done,
+                [&edits](std::size_t i) {
+                    return Edit { edits.after(i).span, edits.before(i).text };
+                },
+                -edits.growth(), Base::SC_PERFORMED_USER, {});
         }
-        UndoStep undo(editor);
-        for (std::size_t first = 0; first < found.size();) {
-            const long stepStart = found[first].first;
-            std::size_t next = first + 1;
-            while (next < found.size() && found[next].second - stepStart <= replaceStep)
-                ++next;
-            const long stepEnd = found[next - 1].second;
-            const char *old = textPointer(editor, stepStart + shift, stepEnd + shift);
-            step.clear();
-            long copied = stepStart;
-            for (std::size_t i = first; i < next; ++i) {
-                step.append(old + (copied - stepStart), std::size_t(found[i].first - copied));
-                step.append(newText.constData(), std::size_t(newText.size()));
-                copied = found[i].second;
-            }
-            replaceQuietly(
-                editor, stepStart + shift, stepEnd + shift, step.data(), long(step.size()));
-            changed = true;
-            shift += growth * long(next - first);
-            first = next;
-            if (first < found.size()
-                && !progress.replaced(stepEnd - spanStart, spanEnd - spanStart)) {
-                stopped = true;
-                break;
-            }
-        }
-    }
+        return done;
+    });
 
-    if (stopped) {
-        if (changed) {
-            const long mask = editor.SendScintilla(Base::SCI_GETMODEVENTMASK);
-            editor.SendScintilla(Base::SCI_SETMODEVENTMASK, 0L);
-            editor.SendScintilla(Base::SCI_UNDO);
-            editor.SendScintilla(Base::SCI_SETMODEVENTMASK, mask);
-            emit editor.textChanged();
-            if (!sameLines)
-                emit editor.linesChanged();
-        }
+    if (made < found.size()) {
         restoreMarkers(editor, firstLine, lastLine, markers, {});
         editor.SendScintilla(Base::SCI_SETANCHOR, anchor);
         editor.SendScintilla(Base::SCI_SETCURRENTPOS, caret);
@@ -555,16 +783,30 @@ int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray
     }
     // The change put the markers of a step's lines on its first line and the tracking marked
     // every line of it: the lines without a replacement get theirs back.
-    if (sameLines)
-        restoreMarkers(editor, firstLine, lastLine, markers, replacedLines);
+    if (sameLines) {
+        std::size_t next = 0;
+        long nextLine = -1; // the line of the next occurrence
+        restoreMarkers(editor, firstLine, lastLine, markers, [&](long line) {
+            while (next < found.size() && nextLine < line) {
+                nextLine = editor.SendScintilla(
+                    Base::SCI_LINEFROMPOSITION, record->after(next).span.first);
+                if (nextLine < line)
+                    ++next;
+            }
+            return nextLine == line;
+        });
+    }
 
     // The last occurrence replaced is selected (going down the one nearest the end, going up
     // the one nearest the start) without scrolling to it: showing a place far down a big text
     // would have the whole text before it highlighted first.
-    const long lastStart = up ? spanStart : found.back().first + shift - growth;
+    const long lastStart = up ? spanStart : edits.after(found.size() - 1).span.first;
+    const int count = int(found.size());
+    if (editor.SendScintilla(Base::SCI_GETUNDOCOLLECTION))
+        ReplaceAllHistory::of(editor, true)->add(std::move(record));
     editor.SendScintilla(Base::SCI_SETANCHOR, lastStart);
     editor.SendScintilla(Base::SCI_SETCURRENTPOS, long(lastStart + newText.size()));
-    return int(found.size());
+    return count;
 }
 
 } // namespace
@@ -631,4 +873,16 @@ int searchReplace(QsciScintilla &editor, const QString &text, const QString &rep
         editor.SendScintilla(Base::SCI_SETSEL, start, end);
     editor.SendScintilla(Base::SCI_SCROLLCARET);
     return 1;
+}
+
+void settleReplaceAllUndo(QsciScintilla &editor)
+{
+    if (auto *history = ReplaceAllHistory::of(editor, false))
+        history->settle();
+}
+
+void forgetReplaceAllUndo(QsciScintilla &editor)
+{
+    if (auto *history = ReplaceAllHistory::of(editor, false))
+        history->forget();
 }

@@ -89,3 +89,10 @@ using ReplaceProgress = std::function<bool(qint64 done, qint64 total)>;
 // was. ReplaceAll tells `progress` how far it has come.
 int searchReplace(QsciScintilla &editor, const QString &text, const QString &replacement,
     SearchOptions options, const ReplaceProgress &progress = {});
+
+// A Replace all stands in the editor's undo history as one step the control cannot make by
+// itself: after the control's undo or redo, settleReplaceAllUndo makes it (else it is made
+// once the event loop runs). forgetReplaceAllUndo drops those steps when the control's undo
+// history is emptied.
+void settleReplaceAllUndo(QsciScintilla &editor);
+void forgetReplaceAllUndo(QsciScintilla &editor);

@@ -1,9 +1,11 @@
 #include "SqlEditor.h"
 
+#include "FindReplaceDialog.h"
 #include "SqlHighlighter.h"
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QRegularExpression>
 
 namespace {
@@ -22,6 +24,14 @@ QFont editorFont()
         font.setPointSize(10);
     }
     return font;
+}
+
+// The room a loaded text gets beyond its own bytes, so that edits making it a little longer
+// (a Replace all of a longer name) fit without the control copying the whole text into a
+// bigger buffer.
+unsigned long withSpareRoom(qint64 bytes)
+{
+    return static_cast<unsigned long>(bytes + bytes / 8 + 64 * 1024);
 }
 
 } // namespace
@@ -168,12 +178,19 @@ void SqlEditor::loadText(const QString &text)
     m_trackingChanges = false;
     // Nothing of a loaded text is undone: not recording it spares a copy of the whole text.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-    setText(text);
+    const QByteArray bytes = isUtf8() ? text.toUtf8() : text.toLatin1();
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_ALLOCATE, withSpareRoom(bytes.size()));
+    SendScintilla(SCI_SETTEXT, bytes.constData());
+    setReadOnly(readOnly);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     m_trackingChanges = tracking;
     markerDeleteAll(ChangedLineMarker);
     markerDeleteAll(SavedLineMarker);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
+    forgetReplaceAllUndo(*this);
     setModified(false);
 }
 
@@ -201,7 +218,7 @@ void SqlEditor::beginLoad(qint64 expectedBytes)
     // Room for the whole text at once: growing piece by piece would copy the text each time
     // the buffer is outgrown, and hold the old and the new buffer together meanwhile.
     if (expectedBytes > 0)
-        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(expectedBytes + 64 * 1024));
+        SendScintilla(SCI_ALLOCATE, withSpareRoom(expectedBytes));
 }
 
 void SqlEditor::appendLoaded(QByteArrayView utf8)
@@ -220,6 +237,7 @@ void SqlEditor::endLoad()
     markerDeleteAll(ChangedLineMarker);
     markerDeleteAll(SavedLineMarker);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
+    forgetReplaceAllUndo(*this);
     setModified(false);
     setReadOnly(m_readOnlyBeforeLoad);
     m_loading = false;
@@ -399,4 +417,24 @@ void SqlEditor::applyLineEdits(const QList<LineEdit> &edits)
             SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(position), bytes.constData());
         }
     }
+}
+
+void SqlEditor::undo()
+{
+    QsciScintilla::undo();
+    settleReplaceAllUndo(*this);
+}
+
+void SqlEditor::redo()
+{
+    QsciScintilla::redo();
+    settleReplaceAllUndo(*this);
+}
+
+void SqlEditor::keyPressEvent(QKeyEvent *event)
+{
+    // The control's undo and redo keys go straight to the control: a Replace all step they
+    // undid or redid is made after them.
+    QsciScintilla::keyPressEvent(event);
+    settleReplaceAllUndo(*this);
 }

@@ -115,6 +115,14 @@ public:
     // Makes the edits in their order, as one undo step.
     void applyLineEdits(const QList<LineEdit> &edits);
 
+    // The control's undo and redo, with the steps it leaves to its owner made at once (a
+    // Replace all's).
+    void undo() override;
+    void redo() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void applyHighlighter();
     void fitLineNumberMargin();
