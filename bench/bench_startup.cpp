@@ -1,11 +1,14 @@
-// Starts the program to its main window, as the program's own start does (the splash with its
-// timer, which creates the data module, then the main window shown), in a fresh process per
-// round, and compares the time with a fresh process that shows a bare QMainWindow. Prints
-// the resident memory either holds once idle after start-up.
+// Starts the program to its main window, as the program's own start does (the start-up title,
+// the splash with its timer, which creates the data module, then the main window shown), in a
+// fresh process per round, and compares the time with a fresh process that shows a bare
+// QMainWindow. Prints the memory either holds once idle after start-up, resident (VmRSS) and
+// proportional (Pss, shared pages divided among the processes that map them), against the
+// goal of under 50 MB resident.
 //
 // Each round runs this benchmark again as a child ("--program" or "--bare") with its own
 // empty settings folder; the child prints "shown" once its window is shown and the event
-// loop runs, then "idle <KiB>" after half a second of idling, and ends. Needs no server.
+// loop runs, then "idle <VmRSS KiB> <Pss KiB>" after half a second of idling, and ends. Needs no
+// server.
 
 #include "BenchSupport.h"
 #include "app/uPrincipal.h"
@@ -16,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,14 +30,28 @@
 
 namespace {
 
-// Prints "shown" now and "idle <KiB>" after half a second, then ends the event loop.
+// The proportional set size of this process in KiB, or -1 when the kernel does not say.
+qint64 pssKiB()
+{
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Prints "shown" now and "idle <VmRSS KiB> <Pss KiB>" after half a second, then ends the event
+// loop.
 void reportShownAndIdle()
 {
     QTimer::singleShot(0, [] {
         std::printf("shown\n");
         std::fflush(stdout);
         QTimer::singleShot(500, [] {
-            std::printf("idle %lld\n", Bench::currentRssKiB());
+            std::printf("idle %lld %lld\n", Bench::currentRssKiB(), pssKiB());
             std::fflush(stdout);
             QCoreApplication::quit();
         });
@@ -45,6 +63,7 @@ int runProgram(int &argc, char **argv)
     VexaApplication app(argc, argv);
     // The program finds its resources beside its own executable, one folder up from here.
     setProgramFolder(QStringLiteral(VEXA_BINARY_DIR));
+    setStartupTitle();
     {
         auto splash = std::make_unique<TfSplashScreen>();
         fSplashScreen = splash.get();
@@ -56,9 +75,13 @@ int runProgram(int &argc, char **argv)
     {
         auto window = std::make_unique<TfrmInicial>();
         frmInicial = window.get();
-        window->show();
-        reportShownAndIdle();
-        result = QApplication::exec();
+        if (window->endRequested()) {
+            result = 1;
+        } else {
+            window->show();
+            reportShownAndIdle();
+            result = QApplication::exec();
+        }
     }
     dm.reset();
     return result;
@@ -78,6 +101,7 @@ struct Start
 {
     qint64 shownNs = -1;
     qint64 idleKiB = -1;
+    qint64 idlePssKiB = -1;
 };
 
 // Runs this executable as a child in the given mode and times it to "shown".
@@ -102,8 +126,11 @@ Start startChild(const char *self, const char *mode)
             const QByteArray line = child.readLine().trimmed();
             if (line == "shown")
                 start.shownNs = timer.nsecsElapsed();
-            else if (line.startsWith("idle "))
-                start.idleKiB = line.mid(5).toLongLong();
+            else if (line.startsWith("idle ")) {
+                const QList<QByteArray> figures = line.mid(5).split(' ');
+                start.idleKiB = figures.value(0).toLongLong();
+                start.idlePssKiB = figures.value(1, "-1").toLongLong();
+            }
         }
         if (start.idleKiB >= 0)
             break;
@@ -130,14 +157,18 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::vector<double> oursIdle;
     std::vector<double> bareIdle;
+    std::vector<double> oursPss;
+    std::vector<double> barePss;
     const auto ours = [&]() -> qint64 {
         const Start start = startChild(argv[0], "--program");
         oursIdle.push_back(double(start.idleKiB));
+        oursPss.push_back(double(start.idlePssKiB));
         return start.shownNs;
     };
     const auto bare = [&]() -> qint64 {
         const Start start = startChild(argv[0], "--bare");
         bareIdle.push_back(double(start.idleKiB));
+        barePss.push_back(double(start.idlePssKiB));
         return start.shownNs;
     };
     Bench::Rounds rounds("bare QMainWindow");
@@ -145,8 +176,11 @@ int main(int argc, char **argv)
         return 1;
     std::printf("start-up to the main window shown: %.0f ms (the splash's timer included)\n",
         rounds.medianOursMs());
-    std::printf("idle memory after start-up: ours %.1f MB, bare QMainWindow %.1f MB\n",
+    std::printf("idle memory after start-up (VmRSS): ours %.1f MB (goal: < 50 MB), bare "
+                "QMainWindow %.1f MB\n",
         Bench::median(oursIdle) / 1024.0, Bench::median(bareIdle) / 1024.0);
+    std::printf("idle memory after start-up (Pss): ours %.1f MB, bare QMainWindow %.1f MB\n",
+        Bench::median(oursPss) / 1024.0, Bench::median(barePss) / 1024.0);
     rounds.printRatio("startup");
     return 0;
 }

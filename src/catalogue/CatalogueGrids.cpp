@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridDelegate.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -189,7 +190,7 @@ QToolButton *addCatalogueToolButton(
     button->setObjectName(QString::fromLatin1(objectName));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    button->setIcon(toolBar->style()->standardIcon(picture));
+    button->setIcon(sharedStandardIcon(toolBar, picture));
     toolBar->addWidget(button);
     return button;
 }

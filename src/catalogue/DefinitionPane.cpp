@@ -11,10 +11,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 DefinitionPane::DefinitionPane(const DefinitionPaneNames &names, SqlFileDialogState *dialogState,
     SqlHighlighter *highlighter, QWidget *parent)
     : QWidget(parent)
     , m_dialogState(dialogState)
+    , m_highlighter(highlighter)
+    , m_editorName(QString::fromLatin1(names.editor))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -30,12 +34,7 @@ DefinitionPane::DefinitionPane(const DefinitionPaneNames &names, SqlFileDialogSt
     selectAllButton = button(names.selectAllButton, QStyle::SP_FileDialogListView);
     copyButton = button(names.copyButton, QStyle::SP_FileDialogDetailedView);
     layout->addWidget(toolBar);
-
-    editor = new SqlEditor(this);
-    editor->setObjectName(QString::fromLatin1(names.editor));
-    editor->setReadOnly(true);
-    editor->setHighlighter(highlighter);
-    layout->addWidget(editor, 1);
+    layout->addStretch(1);
 
     menu = new QMenu(this);
     menu->setObjectName(QString::fromLatin1(names.menu));
@@ -55,9 +54,6 @@ DefinitionPane::DefinitionPane(const DefinitionPaneNames &names, SqlFileDialogSt
     // The editor handles these keys itself; the menu only shows them.
     selectAllItem->setShortcutContext(Qt::WidgetShortcut);
     copyItem->setShortcutContext(Qt::WidgetShortcut);
-    editor->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(editor, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &at) { menu->popup(editor->mapToGlobal(at)); });
 
     connect(saveButton, &QToolButton::clicked, this, &DefinitionPane::saveClick);
     connect(saveItem, &QAction::triggered, this, &DefinitionPane::saveClick);
@@ -65,8 +61,37 @@ DefinitionPane::DefinitionPane(const DefinitionPaneNames &names, SqlFileDialogSt
     connect(selectAllItem, &QAction::triggered, this, &DefinitionPane::selectAllClick);
     connect(copyButton, &QToolButton::clicked, this, &DefinitionPane::copyClick);
     connect(copyItem, &QAction::triggered, this, &DefinitionPane::copyClick);
+}
+
+SqlEditor *DefinitionPane::ensureEditor()
+{
+    if (editor)
+        return editor;
+    editor = new SqlEditor(this);
+    editor->setObjectName(m_editorName);
+    editor->setReadOnly(true);
+    editor->setHighlighter(m_highlighter);
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    // In place of the stretch that held the room.
+    delete layout->takeAt(1);
+    layout->addWidget(editor, 1);
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &at) { menu->popup(editor->mapToGlobal(at)); });
     connect(editor, &QsciScintilla::textChanged, this, &DefinitionPane::updateActions);
     connect(editor, &QsciScintilla::selectionChanged, this, &DefinitionPane::updateActions);
+    if (!m_text.isEmpty())
+        editor->setText(std::exchange(m_text, QString()));
+    if (isVisible())
+        editor->show();
+    updateActions();
+    return editor;
+}
+
+void DefinitionPane::showEvent(QShowEvent *event)
+{
+    ensureEditor();
+    QWidget::showEvent(event);
 }
 
 void DefinitionPane::applyTexts()
@@ -81,34 +106,42 @@ void DefinitionPane::applyTexts()
 
 void DefinitionPane::setText(const QString &text)
 {
-    editor->setText(text);
+    if (editor)
+        editor->setText(text);
+    else
+        m_text = text;
     updateActions();
 }
 
 QString DefinitionPane::text() const
 {
-    return editor->text();
+    return editor ? editor->text() : m_text;
 }
 
 void DefinitionPane::saveClick()
 {
-    saveSqlFileAs(*m_dialogState, textOf(u"salvar_arquivo_sql"), editor->textLines());
+    saveSqlFileAs(*m_dialogState, textOf(u"salvar_arquivo_sql"),
+        editor ? editor->textLines() : SqlEditor::linesOf(m_text));
 }
 
 void DefinitionPane::selectAllClick()
 {
-    editor->selectAll(true);
+    ensureEditor()->selectAll(true);
     updateActions();
 }
 
 void DefinitionPane::copyClick()
 {
-    if (editor->hasSelectedText())
+    if (editor && editor->hasSelectedText())
         editor->copy();
 }
 
 void DefinitionPane::updateActions()
 {
-    SqlTextCommands { saveButton, selectAllButton, copyButton, saveItem, selectAllItem, copyItem }
-        .update(*editor);
+    const SqlTextCommands commands { saveButton, selectAllButton, copyButton, saveItem,
+        selectAllItem, copyItem };
+    if (editor)
+        commands.update(*editor);
+    else
+        commands.update(!m_text.isEmpty(), false);
 }

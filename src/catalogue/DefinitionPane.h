@@ -29,7 +29,8 @@ struct DefinitionPaneNames
 // A read-only SQL pane showing an object's definition, with a small tool bar and a pop-up
 // menu that save the text as an SQL file, select it all and copy the selection. The
 // actions follow the content: save and select-all while there is text, copy while there is
-// a selection.
+// a selection. The editor is made when the pane is first shown (most never are); until then the
+// pane holds its text itself.
 class DefinitionPane : public QWidget
 {
     Q_OBJECT
@@ -52,17 +53,27 @@ public:
     void copyClick();
     // Enables the actions from the content.
     void updateActions();
+    // The editor, made now if the pane has not been shown yet.
+    SqlEditor *ensureEditor();
 
     QToolBar *toolBar = nullptr;
     QToolButton *saveButton = nullptr;
     QToolButton *selectAllButton = nullptr;
     QToolButton *copyButton = nullptr;
+    // Null until the pane is first shown or ensureEditor() is called.
     SqlEditor *editor = nullptr;
     QMenu *menu = nullptr;
     QAction *saveItem = nullptr;
     QAction *selectAllItem = nullptr;
     QAction *copyItem = nullptr;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     SqlFileDialogState *m_dialogState;
+    SqlHighlighter *m_highlighter;
+    QString m_editorName;
+    // The text while there is no editor.
+    QString m_text;
 };

@@ -748,7 +748,7 @@ void ObjectListPages::clearForDisconnect()
         list->clear();
     for (DefinitionPane *pane :
         { Panel19, Panel22, pgVisoesProp->TabSheet2, Panel26, pgcPropTabela->TabSheet8 })
-        pane->editor->clear();
+        pane->clear();
     for (QToolButton *toggle : { btVerOcultProp, btVerOcultPropVisoes, btVerOcultRotinaDDL,
              btVerOcultGatilhoDDL, btVerOcultEventoDDL }) {
         if (toggle->isCheckable() && toggle->isChecked()) {

@@ -9,6 +9,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/editor/SqlHighlighter.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -28,7 +29,7 @@ QToolButton *addButton(QToolBar *toolBar, const char *name, QStyle::StandardPixm
     button->setObjectName(QString::fromLatin1(name));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    button->setIcon(toolBar->style()->standardIcon(picture));
+    button->setIcon(sharedStandardIcon(toolBar, picture));
     toolBar->addWidget(button);
     return button;
 }

@@ -29,6 +29,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
 #include "platform/ui/TextLookup.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,7 +183,7 @@ void ConnectionsPanel::buildServerTab()
         return button;
     };
     btAtualizaBancos = toolButton("btAtualizaBancos", Icons::icon(Icons::Picture::Refresh));
-    btExcluirBancos = toolButton("btExcluirBancos", style()->standardIcon(QStyle::SP_TrashIcon));
+    btExcluirBancos = toolButton("btExcluirBancos", sharedStandardIcon(this, QStyle::SP_TrashIcon));
     connect(
         btAtualizaBancos, &QToolButton::clicked, this, &ConnectionsPanel::btAtualizaBancosClick);
     connect(btExcluirBancos, &QToolButton::clicked, this, &ConnectionsPanel::btExcluirBancosClick);

@@ -45,8 +45,11 @@ bool saveSqlFileAs(SqlFileDialogState &state, const QString &title, const QStrin
 
 void SqlTextCommands::update(const SqlEditor &editor) const
 {
-    const bool hasText = editor.length() > 0;
-    const bool hasSelection = editor.hasSelectedText();
+    update(editor.length() > 0, editor.hasSelectedText());
+}
+
+void SqlTextCommands::update(bool hasText, bool hasSelection) const
+{
     saveButton->setEnabled(hasText);
     saveItem->setEnabled(hasText);
     selectAllButton->setEnabled(hasText);

@@ -40,4 +40,5 @@ struct SqlTextCommands
 
     // Save and select all while the editor holds text; copy while it has a selection.
     void update(const SqlEditor &editor) const;
+    void update(bool hasText, bool hasSelection) const;
 };

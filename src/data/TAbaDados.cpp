@@ -18,6 +18,7 @@
 #include "platform/db/SessionControl.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/StandardIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -182,7 +183,7 @@ TAbaDados::TAbaDados(QWidget *parent)
     };
     for (const ButtonLook &look : looks) {
         if (auto *button = findChild<QToolButton *>(QString::fromLatin1(look.name)))
-            button->setIcon(style()->standardIcon(look.picture));
+            button->setIcon(sharedStandardIcon(button, look.picture));
     }
     // The style's pictures for these are pale grey or alike, which reads as disabled.
     setGridPictures({ btRemoveFiltro, btImprimirDados, btAtualizaGridDados, btCommitGridDados,

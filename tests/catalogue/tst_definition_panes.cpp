@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -39,6 +40,7 @@ private slots:
     void copyFollowsTheSelection();
     void emptyListShowsNothingToSave();
     void otherEnginesSendNothing();
+    void textSetBeforeTheFirstShowReachesTheEditor();
 
 private:
     DefinitionPane *pane(const QString &name) { return m_pages->findChild<DefinitionPane *>(name); }
@@ -229,6 +231,45 @@ void TestDefinitionPanes::otherEnginesSendNothing()
     TipoBanco = QStringLiteral("mysql");
     QCOMPARE(shown->text(), before);
     m_lists->btVerOcultRotinaDDL->click();
+}
+
+void TestDefinitionPanes::textSetBeforeTheFirstShowReachesTheEditor()
+{
+    SqlFileDialogState dialogState;
+    QWidget holder;
+    auto *made
+        = new DefinitionPane({ "paneBar", "paneSave", "paneSelectAll", "paneCopy", "paneEditor",
+                                 "paneMenu", "paneSaveItem", "paneSelectAllItem", "paneCopyItem" },
+            &dialogState, nullptr, &holder);
+    auto *layout = new QVBoxLayout(&holder);
+    layout->addWidget(made);
+    holder.resize(600, 400);
+    made->hide();
+    holder.show();
+    const QString definition = QStringLiteral("CREATE PROCEDURE p()\r\nSELECT 1");
+    made->setText(definition);
+    QCOMPARE(made->text(), definition);
+    // Save and select all follow the text the pane holds, before any editor shows it.
+    QVERIFY(made->saveButton->isEnabled() && made->selectAllItem->isEnabled());
+    QVERIFY(!made->copyButton->isEnabled());
+
+    made->show();
+    auto *editor = holder.findChild<SqlEditor *>(QStringLiteral("paneEditor"));
+    QVERIFY(editor);
+    QVERIFY(editor->isVisible());
+    QVERIFY(editor->isReadOnly());
+    QCOMPARE(editor->text(), definition);
+    QCOMPARE(made->text(), definition);
+    QCOMPARE(editor->textLines(),
+        (QStringList { QStringLiteral("CREATE PROCEDURE p()"), QStringLiteral("SELECT 1") }));
+    // The editor takes the room below the tool bar.
+    QTRY_VERIFY(editor->height() > made->height() / 2);
+
+    made->findChild<QToolButton *>(QStringLiteral("paneSelectAll"))->click();
+    QVERIFY(made->copyButton->isEnabled() && made->copyItem->isEnabled());
+    made->clear();
+    QVERIFY(editor->text().isEmpty());
+    QVERIFY(!made->saveButton->isEnabled() && !made->copyButton->isEnabled());
 }
 
 QTEST_MAIN(TestDefinitionPanes)

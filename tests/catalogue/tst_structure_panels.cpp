@@ -169,7 +169,8 @@ void TestStructurePanels::showingLoadsTheCurrentTableAndHidingEmptiesIt()
     QCOMPARE(panel->mChavesEstr->recordCount(), 1);
     QCOMPARE(panel->mChavesEstr->asString(u"nome"), QStringLiteral("fk_customer"));
     QCOMPARE(panel->mChavesEstr->asString(u"delete_tipo"), QStringLiteral("CASCADE"));
-    const QString ddl = panel->findChild<SqlEditor *>(QStringLiteral("SynMemoDDLTabela"))->text();
+    // The definition page is not the one shown: its pane holds the text.
+    const QString ddl = panel->TabSheet8->text();
     QVERIFY2(ddl.startsWith(QStringLiteral("CREATE TABLE `invoice`")), qPrintable(ddl));
     QVERIFY(panel->findChild<QToolButton *>(QStringLiteral("ToolButton8"))->isEnabled());
     // The grids show the lists' visible fields: ten columns, comment at most 400 wide.
@@ -187,7 +188,7 @@ void TestStructurePanels::showingLoadsTheCurrentTableAndHidingEmptiesIt()
         QVERIFY(!list->isActive());
         QCOMPARE(list->fieldCount(), 0);
     }
-    QVERIFY(panel->findChild<SqlEditor *>(QStringLiteral("SynMemoDDLTabela"))->text().isEmpty());
+    QVERIFY(panel->TabSheet8->text().isEmpty());
     QVERIFY(!panel->findChild<QToolButton *>(QStringLiteral("ToolButton8"))->isEnabled());
 }
 
@@ -199,14 +200,14 @@ void TestStructurePanels::viewPanelShowsColumnsAndDefinition()
     ViewStructurePanel *panel = m_lists->pgVisoesProp;
     QVERIFY(!panel->isHidden());
     QCOMPARE(columnNames(*panel->mCampVisoes), (QStringList { "id", "name" }));
-    const QString ddl = panel->findChild<SqlEditor *>(QStringLiteral("SynMemoDDLVisao"))->text();
+    const QString ddl = panel->TabSheet2->text();
     QVERIFY2(ddl.contains(QStringLiteral("customer_names")), qPrintable(ddl));
 
     m_lists->btVerOcultPropVisoes->click();
     QVERIFY(panel->isHidden());
     QVERIFY(!panel->mCampVisoes->isActive());
     QCOMPARE(panel->mCampVisoes->fieldCount(), 0);
-    QVERIFY(panel->findChild<SqlEditor *>(QStringLiteral("SynMemoDDLVisao"))->text().isEmpty());
+    QVERIFY(panel->TabSheet2->text().isEmpty());
 }
 
 void TestStructurePanels::selectingReadsTheStructureOncePerSelection_data()
@@ -375,7 +376,7 @@ void TestStructurePanels::savingWritesTheTextWithCrLf()
     QFile table(first + QStringLiteral(".sql"));
     QVERIFY(table.open(QIODevice::ReadOnly));
     const QByteArray written = table.readAll();
-    const QStringList lines = m_lists->pgcPropTabela->TabSheet8->editor->textLines();
+    const QStringList lines = SqlEditor::linesOf(m_lists->pgcPropTabela->TabSheet8->text());
     QCOMPARE(written, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     QVERIFY(written.startsWith("CREATE TABLE `customer`"));
     QVERIFY(!written.contains("\r\r") && written.count('\n') == written.count("\r\n"));

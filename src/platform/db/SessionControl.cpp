@@ -2,8 +2,8 @@
 
 #include "Connection.h"
 #include "ServerWait.h"
+#include "drivers/PostgresClient.h"
 
-#include <libpq-fe.h>
 #include <mysql.h>
 #include <sqlite3.h>
 
@@ -21,7 +21,8 @@ bool sessionInTransaction(const Connection &connection)
     if (family == u"sqlite")
         return sqlite3_get_autocommit(static_cast<sqlite3 *>(handle)) == 0;
     if (family == u"postgresql") {
-        const PGTransactionStatusType status = PQtransactionStatus(static_cast<PGconn *>(handle));
+        const PGTransactionStatusType status
+            = postgres::client().PQtransactionStatus(static_cast<PGconn *>(handle));
         return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
     }
     return false;

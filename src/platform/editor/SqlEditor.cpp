@@ -265,7 +265,11 @@ SqlEditor::TextInPlace::~TextInPlace()
 
 QStringList SqlEditor::textLines() const
 {
-    const QString all = text();
+    return linesOf(text());
+}
+
+QStringList SqlEditor::linesOf(const QString &all)
+{
     if (all.isEmpty())
         return {};
     static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));

@@ -25,6 +25,8 @@ public:
 
     // The text's lines without their line breaks (CR LF, LF or CR); none for an empty text.
     QStringList textLines() const;
+    // The lines of a text as textLines() gives the editor's.
+    static QStringList linesOf(const QString &all);
 
     // The settings of an editor for writing scripts: auto indent, brace highlight, the caret
     // free past the end of a line, Tab indents with blanks, a sky-blue right edge, and in the

@@ -1,22 +1,36 @@
 #include "FirebirdClient.h"
 
+#include "ClientLibrary.h"
 #include "platform/db/FirebirdServer.h"
 
 #include <QStringList>
 
 namespace firebird {
 
+const Client &client()
+{
+    static const Client loaded = [] {
+        ClientLibrary library(QStringLiteral("fbclient"), 2, QStringLiteral("Firebird"));
+        Client functions;
+#define VEXA_FIREBIRD_RESOLVE(name) library.resolve(functions.name, #name);
+        VEXA_FIREBIRD_FUNCTIONS(VEXA_FIREBIRD_RESOLVE)
+#undef VEXA_FIREBIRD_RESOLVE
+        return functions;
+    }();
+    return loaded;
+}
+
 SqlError errorOf(const ISC_STATUS *status)
 {
     QStringList lines;
     const ISC_STATUS *cursor = status;
     char buffer[1024];
-    while (fb_interpret(buffer, sizeof buffer, &cursor) > 0)
+    while (client().fb_interpret(buffer, sizeof buffer, &cursor) > 0)
         lines.append(QString::fromUtf8(buffer));
     if (lines.isEmpty())
         lines.append(QStringLiteral("the Firebird client library reported an unknown error"));
     FB_SQLSTATE_STRING state = {};
-    fb_sqlstate(state, status);
+    client().fb_sqlstate(state, status);
     return SqlError(lines.join(u'\n'), int(status[1]), QString::fromLatin1(state));
 }
 
@@ -103,11 +117,11 @@ void createFirebirdDatabase(const FirebirdNewDatabase &database)
     const QByteArray path = serverPath(database.host, database.port, database.file).toUtf8();
     Status status;
     isc_db_handle handle = 0;
-    if (isc_create_database(&status, 0, path.constData(), &handle, block.size(), block.data(),
-            short(database.dialect)))
+    if (client().isc_create_database(&status, 0, path.constData(), &handle, block.size(),
+            block.data(), short(database.dialect)))
         throw errorOf(status.vector);
     Status ignored;
-    isc_detach_database(&ignored, &handle);
+    client().isc_detach_database(&ignored, &handle);
 }
 
 QString firebirdServerVersion(
@@ -121,20 +135,20 @@ QString firebirdServerVersion(
     const QByteArray name = serverPath(host, port, QStringLiteral("service_mgr")).toUtf8();
     Status status;
     isc_svc_handle service = 0;
-    if (isc_service_attach(&status, 0, name.constData(), &service, spb.size(), spb.data()))
+    if (client().isc_service_attach(&status, 0, name.constData(), &service, spb.size(), spb.data()))
         throw errorOf(status.vector);
 
     const char request[] = { isc_info_svc_server_version };
     char answer[1024] = {};
-    isc_service_query(&status, &service, nullptr, 0, nullptr, short(sizeof request), request,
-        short(sizeof answer), answer);
+    client().isc_service_query(&status, &service, nullptr, 0, nullptr, short(sizeof request),
+        request, short(sizeof answer), answer);
     Status ignored;
-    isc_service_detach(&ignored, &service);
+    client().isc_service_detach(&ignored, &service);
     if (status.failed())
         throw errorOf(status.vector);
     if (answer[0] != isc_info_svc_server_version)
         throw SqlError(QStringLiteral("the service manager did not report the server version"));
-    const int length = int(isc_vax_integer(answer + 1, 2));
+    const int length = int(client().isc_vax_integer(answer + 1, 2));
     if (length < 0 || length > int(sizeof answer) - 3)
         throw SqlError(QStringLiteral("the service manager's answer is malformed"));
     return QString::fromUtf8(answer + 3, length);

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the Firebird driver and the Firebird server tools share: status vectors turned into
-// SqlError, parameter blocks, and the server path of a database. Private to the database layer.
+// SqlError, parameter blocks, the server path of a database, and the client library's
+// functions. Private to the database layer.
 
 #include "platform/db/SqlError.h"
 
@@ -10,7 +11,46 @@
 
 #include <ibase.h>
 
+// The functions of the client library the driver and the server tools call, with the library's
+// own declarations.
+#define VEXA_FIREBIRD_FUNCTIONS(X)                                                                 \
+    X(fb_interpret)                                                                                \
+    X(fb_sqlstate)                                                                                 \
+    X(isc_attach_database)                                                                         \
+    X(isc_close_blob)                                                                              \
+    X(isc_commit_transaction)                                                                      \
+    X(isc_create_database)                                                                         \
+    X(isc_database_info)                                                                           \
+    X(isc_detach_database)                                                                         \
+    X(isc_dsql_allocate_statement)                                                                 \
+    X(isc_dsql_describe)                                                                           \
+    X(isc_dsql_execute2)                                                                           \
+    X(isc_dsql_execute_immediate)                                                                  \
+    X(isc_dsql_fetch)                                                                              \
+    X(isc_dsql_free_statement)                                                                     \
+    X(isc_dsql_prepare)                                                                            \
+    X(isc_dsql_sql_info)                                                                           \
+    X(isc_get_segment)                                                                             \
+    X(isc_open_blob2)                                                                              \
+    X(isc_rollback_transaction)                                                                    \
+    X(isc_service_attach)                                                                          \
+    X(isc_service_detach)                                                                          \
+    X(isc_service_query)                                                                           \
+    X(isc_start_transaction)                                                                       \
+    X(isc_vax_integer)
+
 namespace firebird {
+
+struct Client
+{
+#define VEXA_FIREBIRD_FUNCTION(name) decltype(&::name) name = nullptr;
+    VEXA_FIREBIRD_FUNCTIONS(VEXA_FIREBIRD_FUNCTION)
+#undef VEXA_FIREBIRD_FUNCTION
+};
+
+// The client library's functions, the library loaded at the first call (not at the program's
+// start); throws SqlError while it cannot be loaded (a later call tries again).
+const Client &client();
 
 struct Status
 {

@@ -295,7 +295,7 @@ Statement::Statement(FirebirdDriver &driver)
     : m_driver(driver)
 {
     Status status;
-    if (isc_dsql_allocate_statement(&status, driver.database(), &m_handle))
+    if (firebird::client().isc_dsql_allocate_statement(&status, driver.database(), &m_handle))
         driver.fail(status.vector);
 }
 
@@ -303,16 +303,18 @@ void Statement::prepare(const QString &sql)
 {
     Status status;
     const QByteArray text = sql.toUtf8();
-    if (isc_dsql_prepare(&status, m_driver.transaction(), &m_handle, 0, text.constData(),
-            m_driver.dialect(), m_output.descriptor()))
+    if (firebird::client().isc_dsql_prepare(&status, m_driver.transaction(), &m_handle, 0,
+            text.constData(), m_driver.dialect(), m_output.descriptor()))
         m_driver.fail(status.vector);
 
     const char request[] = { isc_info_sql_stmt_type };
     char answer[16] = {};
-    if (isc_dsql_sql_info(&status, &m_handle, sizeof request, request, sizeof answer, answer))
+    if (firebird::client().isc_dsql_sql_info(
+            &status, &m_handle, sizeof request, request, sizeof answer, answer))
         m_driver.fail(status.vector);
     if (answer[0] == isc_info_sql_stmt_type)
-        m_type = int(isc_vax_integer(answer + 3, short(isc_vax_integer(answer + 1, 2))));
+        m_type = int(firebird::client().isc_vax_integer(
+            answer + 3, short(firebird::client().isc_vax_integer(answer + 1, 2))));
     describe();
 }
 
@@ -320,7 +322,7 @@ Statement::~Statement()
 {
     Status ignored;
     if (m_handle)
-        isc_dsql_free_statement(&ignored, &m_handle, DSQL_drop);
+        firebird::client().isc_dsql_free_statement(&ignored, &m_handle, DSQL_drop);
 }
 
 void Statement::describe()
@@ -328,7 +330,8 @@ void Statement::describe()
     if (m_output.count() > m_output.descriptor()->sqln) {
         m_output.resize(m_output.count());
         Status status;
-        if (isc_dsql_describe(&status, &m_handle, SQLDA_VERSION1, m_output.descriptor()))
+        if (firebird::client().isc_dsql_describe(
+                &status, &m_handle, SQLDA_VERSION1, m_output.descriptor()))
             m_driver.fail(status.vector);
     }
     m_output.bind();
@@ -358,8 +361,8 @@ void Statement::execute()
 {
     Status status;
     const bool procedure = m_type == isc_info_sql_stmt_exec_procedure && returnsRows();
-    if (isc_dsql_execute2(&status, m_driver.transaction(), &m_handle, SQLDA_VERSION1, nullptr,
-            procedure ? m_output.descriptor() : nullptr))
+    if (firebird::client().isc_dsql_execute2(&status, m_driver.transaction(), &m_handle,
+            SQLDA_VERSION1, nullptr, procedure ? m_output.descriptor() : nullptr))
         m_driver.fail(status.vector);
     m_cursorOpen = isSelect() && returnsRows();
 }
@@ -369,8 +372,8 @@ bool Statement::fetch(Row &row)
     if (!m_cursorOpen)
         return false;
     Status status;
-    const ISC_STATUS result
-        = isc_dsql_fetch(&status, &m_handle, SQLDA_VERSION1, m_output.descriptor());
+    const ISC_STATUS result = firebird::client().isc_dsql_fetch(
+        &status, &m_handle, SQLDA_VERSION1, m_output.descriptor());
     if (result == 100) {
         closeCursor();
         return false;
@@ -387,7 +390,7 @@ void Statement::closeCursor()
         return;
     m_cursorOpen = false;
     Status ignored;
-    isc_dsql_free_statement(&ignored, &m_handle, DSQL_close);
+    firebird::client().isc_dsql_free_statement(&ignored, &m_handle, DSQL_close);
 }
 
 void Statement::readRow(Row &row)
@@ -402,7 +405,8 @@ qint64 Statement::affectedRows()
     const char request[] = { isc_info_sql_records };
     char answer[64] = {};
     Status status;
-    if (isc_dsql_sql_info(&status, &m_handle, sizeof request, request, sizeof answer, answer))
+    if (firebird::client().isc_dsql_sql_info(
+            &status, &m_handle, sizeof request, request, sizeof answer, answer))
         m_driver.fail(status.vector);
     if (answer[0] != isc_info_sql_records)
         return 0;
@@ -410,8 +414,8 @@ qint64 Statement::affectedRows()
     // Pairs of an item and its counter, each counter with a length before it.
     for (const char *p = answer + 3; p < answer + sizeof answer && *p != isc_info_end;) {
         const char item = *p;
-        const short length = short(isc_vax_integer(p + 1, 2));
-        const qint64 count = isc_vax_integer(p + 3, length);
+        const short length = short(firebird::client().isc_vax_integer(p + 1, 2));
+        const qint64 count = firebird::client().isc_vax_integer(p + 3, length);
         if (item == isc_info_req_insert_count || item == isc_info_req_update_count
             || item == isc_info_req_delete_count)
             affected += count;
@@ -473,24 +477,24 @@ QVariant Statement::value(int column)
         auto id = readAs<ISC_QUAD>(data);
         Status status;
         isc_blob_handle blob = 0;
-        if (isc_open_blob2(
+        if (firebird::client().isc_open_blob2(
                 &status, m_driver.database(), m_driver.transaction(), &blob, &id, 0, nullptr))
             m_driver.fail(status.vector);
         QByteArray bytes;
         char segment[32768];
         for (;;) {
             unsigned short length = 0;
-            isc_get_segment(&status, &blob, &length, sizeof segment, segment);
+            firebird::client().isc_get_segment(&status, &blob, &length, sizeof segment, segment);
             if (status.vector[1] == isc_segstr_eof)
                 break;
             if (status.failed() && status.vector[1] != isc_segment) {
                 Status ignored;
-                isc_close_blob(&ignored, &blob);
+                firebird::client().isc_close_blob(&ignored, &blob);
                 m_driver.fail(status.vector);
             }
             bytes.append(segment, length);
         }
-        isc_close_blob(&status, &blob);
+        firebird::client().isc_close_blob(&status, &blob);
         if (type == FieldType::Memo)
             return bytes.isEmpty() ? QStringLiteral("") : QString::fromUtf8(bytes);
         return bytes;
@@ -578,8 +582,8 @@ FirebirdDriver::~FirebirdDriver()
     Status ignored;
     // Leaving rolls back what was not committed, as the server does for a client that goes.
     if (m_transaction)
-        isc_rollback_transaction(&ignored, &m_transaction);
-    isc_detach_database(&ignored, &m_db);
+        firebird::client().isc_rollback_transaction(&ignored, &m_transaction);
+    firebird::client().isc_detach_database(&ignored, &m_db);
 }
 
 void FirebirdDriver::attach(const ConnectionSettings &settings, const QString &path)
@@ -598,7 +602,8 @@ void FirebirdDriver::attach(const ConnectionSettings &settings, const QString &p
 
     const QByteArray name = path.toUtf8();
     Status status;
-    if (isc_attach_database(&status, 0, name.constData(), &m_db, block.size(), block.data()))
+    if (firebird::client().isc_attach_database(
+            &status, 0, name.constData(), &m_db, block.size(), block.data()))
         throw errorOf(status.vector);
 }
 
@@ -621,13 +626,13 @@ void FirebirdDriver::createDatabase(const QString &statement, const QString &pat
     Status status;
     isc_db_handle created = 0;
     isc_tr_handle none = 0;
-    if (isc_dsql_execute_immediate(
+    if (firebird::client().isc_dsql_execute_immediate(
             &status, &created, &none, 0, text.constData(), m_dialect, nullptr))
         throw errorOf(status.vector);
     Status ignored;
     if (none)
-        isc_commit_transaction(&ignored, &none);
-    isc_detach_database(&ignored, &created);
+        firebird::client().isc_commit_transaction(&ignored, &none);
+    firebird::client().isc_detach_database(&ignored, &created);
 }
 
 void FirebirdDriver::fail(const ISC_STATUS *status)
@@ -668,7 +673,7 @@ void FirebirdDriver::startTransaction()
     }
     tpb.append(char(isc_tpb_wait));
     Status status;
-    if (isc_start_transaction(
+    if (firebird::client().isc_start_transaction(
             &status, &m_transaction, 1, &m_db, (unsigned short)tpb.size(), tpb.constData()))
         fail(status.vector);
 }
@@ -680,9 +685,9 @@ void FirebirdDriver::endTransaction(bool commit)
         return;
     Status status;
     if (commit)
-        isc_commit_transaction(&status, &m_transaction);
+        firebird::client().isc_commit_transaction(&status, &m_transaction);
     else
-        isc_rollback_transaction(&status, &m_transaction);
+        firebird::client().isc_rollback_transaction(&status, &m_transaction);
     if (status.failed()) {
         if (!commit) // a rollback that fails leaves nothing to keep
             m_transaction = 0;
@@ -851,7 +856,8 @@ QString FirebirdDriver::serverVersion()
     const char request[] = { isc_info_firebird_version };
     char answer[512] = {};
     Status status;
-    if (isc_database_info(&status, &m_db, sizeof request, request, sizeof answer, answer))
+    if (firebird::client().isc_database_info(
+            &status, &m_db, sizeof request, request, sizeof answer, answer))
         fail(status.vector);
     // The item, its length, a count of texts, then each text after its length byte; the
     // first is the server's.

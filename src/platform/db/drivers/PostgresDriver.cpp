@@ -1,8 +1,7 @@
 #include "ConnectionDriver.h"
+#include "PostgresClient.h"
 
 #include "platform/db/SqlError.h"
-
-#include <libpq-fe.h>
 
 #include <optional>
 #include <utility>
@@ -97,15 +96,16 @@ FieldType mapType(Oid type)
 QList<ColumnInfo> describe(const PGresult *result)
 {
     QList<ColumnInfo> columns;
-    const int count = PQnfields(result);
+    const int count = postgres::client().PQnfields(result);
     columns.reserve(count);
     for (int i = 0; i < count; ++i) {
         ColumnInfo info;
-        info.name = QString::fromUtf8(PQfname(result, i));
-        const Oid type = PQftype(result, i);
+        info.name = QString::fromUtf8(postgres::client().PQfname(result, i));
+        const Oid type = postgres::client().PQftype(result, i);
         info.serverType = int(type);
         info.type = mapType(type);
-        info.length = lengthFromModifier(type, PQfmod(result, i), &info.decimals);
+        info.length
+            = lengthFromModifier(type, postgres::client().PQfmod(result, i), &info.decimals);
         info.binary = isBinaryType(info.type);
         columns.append(info);
     }
@@ -114,10 +114,10 @@ QList<ColumnInfo> describe(const PGresult *result)
 
 QVariant valueOf(const PGresult *result, int row, int column, FieldType type)
 {
-    if (PQgetisnull(result, row, column))
+    if (postgres::client().PQgetisnull(result, row, column))
         return {};
-    const char *text = PQgetvalue(result, row, column);
-    const int length = PQgetlength(result, row, column);
+    const char *text = postgres::client().PQgetvalue(result, row, column);
+    const int length = postgres::client().PQgetlength(result, row, column);
     switch (type) {
     case FieldType::Boolean:
         return QVariant(text[0] == 't');
@@ -129,10 +129,10 @@ QVariant valueOf(const PGresult *result, int row, int column, FieldType type)
         return QVariant(QString::fromLatin1(text, length).toDouble());
     case FieldType::Blob: {
         size_t size = 0;
-        unsigned char *bytes
-            = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+        unsigned char *bytes = postgres::client().PQunescapeBytea(
+            reinterpret_cast<const unsigned char *>(text), &size);
         QByteArray data(reinterpret_cast<const char *>(bytes), qsizetype(size));
-        PQfreemem(bytes);
+        postgres::client().PQfreemem(bytes);
         return QVariant(data);
     }
     default: {
@@ -153,20 +153,20 @@ void readRow(const PGresult *result, int row, const QList<ColumnInfo> &columns, 
 
 struct ResultDeleter
 {
-    void operator()(PGresult *result) const { PQclear(result); }
+    void operator()(PGresult *result) const { postgres::client().PQclear(result); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 bool isError(const PGresult *result)
 {
-    const ExecStatusType status = PQresultStatus(result);
+    const ExecStatusType status = postgres::client().PQresultStatus(result);
     return status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE
         || status == PGRES_NONFATAL_ERROR;
 }
 
 bool hasTuples(const PGresult *result)
 {
-    const ExecStatusType status = PQresultStatus(result);
+    const ExecStatusType status = postgres::client().PQresultStatus(result);
     return status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE;
 }
 
@@ -198,7 +198,7 @@ public:
     explicit PostgresDriver(const ConnectionSettings &settings);
     ~PostgresDriver() override;
 
-    bool isAlive() const override { return PQstatus(m_conn) == CONNECTION_OK; }
+    bool isAlive() const override { return postgres::client().PQstatus(m_conn) == CONNECTION_OK; }
     void setIsolation(Connection::Isolation isolation) override;
     void setAutoCommit(bool on) override;
     void commit() override { endTransaction("COMMIT"); }
@@ -209,14 +209,17 @@ public:
     QStringList catalogNames() override;
     QString serverVersion() override;
     BackslashMode backslashMode() const override;
-    QString currentDatabase() override { return QString::fromUtf8(PQdb(m_conn)); }
+    QString currentDatabase() override
+    {
+        return QString::fromUtf8(postgres::client().PQdb(m_conn));
+    }
     QString databaseForReconnect() override { return currentDatabase(); }
     void *nativeHandle() const override { return m_conn; }
 
     // The error of a failed result, or of the connection when there is no result.
     SqlError errorOf(const PGresult *result) const;
     // The next result of the statement text running now; null once all have come.
-    Result nextResult() { return Result(PQgetResult(m_conn)); }
+    Result nextResult() { return Result(postgres::client().PQgetResult(m_conn)); }
     // Reads what is left of the running text; the first error is thrown after all is read.
     void drain();
     // Sends a cancel request for the running text (best effort).
@@ -249,7 +252,7 @@ PostgresCursor::PostgresCursor(PostgresDriver &driver, Result first)
     : m_driver(&driver)
 {
     m_columns = describe(first.get());
-    if (PQresultStatus(first.get()) == PGRES_SINGLE_TUPLE)
+    if (postgres::client().PQresultStatus(first.get()) == PGRES_SINGLE_TUPLE)
         m_pending = std::move(first);
     else
         finish(false); // no rows: the end of the result came at once
@@ -288,7 +291,7 @@ bool PostgresCursor::fetch()
     if (!m_driver)
         return false;
     Result result = m_driver->nextResult();
-    if (result && PQresultStatus(result.get()) == PGRES_SINGLE_TUPLE) {
+    if (result && postgres::client().PQresultStatus(result.get()) == PGRES_SINGLE_TUPLE) {
         readRow(result.get(), 0, m_columns, m_row);
         return true;
     }
@@ -331,20 +334,20 @@ PostgresDriver::PostgresDriver(const ConnectionSettings &settings)
     keys.push_back(nullptr);
     values.push_back(nullptr);
 
-    m_conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    m_conn = postgres::client().PQconnectdbParams(keys.data(), values.data(), 0);
     if (!m_conn)
         throw SqlError(QStringLiteral("out of memory"));
-    if (PQstatus(m_conn) != CONNECTION_OK) {
+    if (postgres::client().PQstatus(m_conn) != CONNECTION_OK) {
         const SqlError error = errorOf(nullptr);
-        PQfinish(m_conn);
+        postgres::client().PQfinish(m_conn);
         m_conn = nullptr;
         throw error;
     }
-    PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    postgres::client().PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
     try {
         setIsolation(settings.isolation);
     } catch (...) {
-        PQfinish(m_conn);
+        postgres::client().PQfinish(m_conn);
         m_conn = nullptr;
         throw;
     }
@@ -355,7 +358,7 @@ PostgresDriver::~PostgresDriver()
     if (m_cursor)
         m_cursor->detach();
     // Closing rolls back an open transaction, as the server does for a client that leaves.
-    PQfinish(m_conn);
+    postgres::client().PQfinish(m_conn);
 }
 
 SqlError PostgresDriver::errorOf(const PGresult *result) const
@@ -363,11 +366,13 @@ SqlError PostgresDriver::errorOf(const PGresult *result) const
     QString message;
     QString state;
     if (result) {
-        message = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
-        state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+        message = QString::fromUtf8(
+            postgres::client().PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
+        state
+            = QString::fromLatin1(postgres::client().PQresultErrorField(result, PG_DIAG_SQLSTATE));
     }
     if (message.isEmpty())
-        message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        message = QString::fromUtf8(postgres::client().PQerrorMessage(m_conn)).trimmed();
     if (message.isEmpty())
         message = QStringLiteral("the server connection failed");
     return SqlError(message, 0, state);
@@ -387,10 +392,10 @@ void PostgresDriver::closePendingCursor()
 
 void PostgresDriver::cancel()
 {
-    if (PGcancel *handle = PQgetCancel(m_conn)) {
+    if (PGcancel *handle = postgres::client().PQgetCancel(m_conn)) {
         char buffer[256];
-        PQcancel(handle, buffer, sizeof buffer);
-        PQfreeCancel(handle);
+        postgres::client().PQcancel(handle, buffer, sizeof buffer);
+        postgres::client().PQfreeCancel(handle);
     }
 }
 
@@ -409,13 +414,13 @@ void PostgresDriver::send(const QString &sql)
 {
     closePendingCursor();
     beginIfNeeded();
-    if (!PQsendQuery(m_conn, sql.toUtf8().constData()))
+    if (!postgres::client().PQsendQuery(m_conn, sql.toUtf8().constData()))
         throw errorOf(nullptr);
 }
 
 void PostgresDriver::run(const char *sql)
 {
-    Result result(PQexec(m_conn, sql));
+    Result result(postgres::client().PQexec(m_conn, sql));
     if (!result || isError(result.get()))
         throw errorOf(result.get());
 }
@@ -424,7 +429,7 @@ void PostgresDriver::beginIfNeeded()
 {
     if (m_autoCommit || !m_transactionOwed)
         return;
-    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+    if (postgres::client().PQtransactionStatus(m_conn) == PQTRANS_IDLE)
         run("BEGIN");
     m_transactionOwed = false;
 }
@@ -433,7 +438,7 @@ void PostgresDriver::endTransaction(const char *sql)
 {
     closePendingCursor();
     m_transactionOwed = true;
-    if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+    if (postgres::client().PQtransactionStatus(m_conn) != PQTRANS_IDLE)
         run(sql);
 }
 
@@ -468,9 +473,9 @@ qint64 PostgresDriver::executeDirect(const QString &sql)
         if (isError(result.get()))
             error = errorOf(result.get());
         else if (hasTuples(result.get()))
-            affected = PQntuples(result.get());
+            affected = postgres::client().PQntuples(result.get());
         else
-            affected = QByteArray(PQcmdTuples(result.get())).toLongLong();
+            affected = QByteArray(postgres::client().PQcmdTuples(result.get())).toLongLong();
     }
     if (error)
         throw *error;
@@ -491,7 +496,7 @@ ResultSet PostgresDriver::query(const QString &sql)
         } else if (hasTuples(result.get())) {
             haveRows = true;
             set.columns = describe(result.get());
-            const int rows = PQntuples(result.get());
+            const int rows = postgres::client().PQntuples(result.get());
             set.rows.reserve(rows);
             for (int r = 0; r < rows; ++r) {
                 Row values;
@@ -500,8 +505,9 @@ ResultSet PostgresDriver::query(const QString &sql)
             }
             set.affectedRows = rows;
         } else {
-            set.affectedRows = QByteArray(PQcmdTuples(result.get())).toLongLong();
-            const Oid inserted = PQoidValue(result.get());
+            set.affectedRows
+                = QByteArray(postgres::client().PQcmdTuples(result.get())).toLongLong();
+            const Oid inserted = postgres::client().PQoidValue(result.get());
             if (inserted != InvalidOid)
                 set.lastInsertId = inserted;
         }
@@ -515,7 +521,7 @@ std::unique_ptr<Cursor> PostgresDriver::openCursor(const QString &sql)
 {
     send(sql);
     // Rows then come one result each, so a result of any size needs no more than one row.
-    PQsetSingleRowMode(m_conn);
+    postgres::client().PQsetSingleRowMode(m_conn);
     // Statements before the first that returns rows run here; the cursor streams that one.
     while (Result result = nextResult()) {
         if (isError(result.get())) {
@@ -536,7 +542,7 @@ std::unique_ptr<Cursor> PostgresDriver::openCursor(const QString &sql)
     }
     // No statement returned rows: a cursor without columns, at its end.
     return std::make_unique<PostgresCursor>(
-        *this, Result(PQmakeEmptyPGresult(m_conn, PGRES_COMMAND_OK)));
+        *this, Result(postgres::client().PQmakeEmptyPGresult(m_conn, PGRES_COMMAND_OK)));
 }
 
 QStringList PostgresDriver::catalogNames()
@@ -551,13 +557,14 @@ QStringList PostgresDriver::catalogNames()
 
 QString PostgresDriver::serverVersion()
 {
-    return QString::fromUtf8(PQparameterStatus(m_conn, "server_version"));
+    return QString::fromUtf8(postgres::client().PQparameterStatus(m_conn, "server_version"));
 }
 
 BackslashMode PostgresDriver::backslashMode() const
 {
     // The server reports the setting with every change, so this is always current.
-    const char *conforming = PQparameterStatus(m_conn, "standard_conforming_strings");
+    const char *conforming
+        = postgres::client().PQparameterStatus(m_conn, "standard_conforming_strings");
     return conforming && qstrcmp(conforming, "off") == 0 ? BackslashMode::Escape
                                                          : BackslashMode::Ordinary;
 }
