@@ -364,6 +364,8 @@ void wakeServerWait()
 
 void handlePendingEventsAsWait()
 {
+    if (!onMainThread())
+        return;
     const ServerWaitScope scope;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
