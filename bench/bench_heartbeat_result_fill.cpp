@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -114,6 +115,8 @@ int main(int argc, char **argv)
                 // The memory figures start here; what measuring them costs is left out of the
                 // heartbeat and of the times.
                 const double closeDelayMs = heartbeat.longestDelayMs();
+                // The old rows' memory goes back to the system on a pool thread.
+                QThreadPool::globalInstance()->waitForDone();
                 memory.start();
                 heartbeat.reset();
                 timer.start();

@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/DataGrid.h"
 
@@ -137,10 +138,12 @@ void attachGrid(DataGrid *grid, MemDataset *dataset)
 
 // Sizes the columns to their contents, makes room for the row icon in front of the name and
 // keeps a comment column from growing past its limit (commentColumn: a grid column, or -1).
+// The windows repaint first: the list's rows came in a step of their own.
 void fitColumns(DataGrid *grid, const std::vector<int> &columns, int commentColumn = -1)
 {
     if (!grid || columns.empty())
         return;
+    handlePendingEventsAsWait();
     fitColumnsWithIconRoom(grid, columns.front());
     if (commentColumn >= 0 && commentColumn < int(columns.size())) {
         const int comment = columns[commentColumn];
@@ -168,6 +171,17 @@ void showList(DataGrid *grid, MemDataset *dataset, std::initializer_list<QString
     fitColumns(grid, attachList(grid, dataset, titles), commentColumn);
 }
 
+// Puts the rows of the catalogue query into a list's dataset as CopiaDataset copies them, but
+// without copying a row: the query is done with them (CatalogueQuery closes it anyway). A list
+// of tens of thousands of objects is copied in more time than a frame.
+void takeList(MemDataset &dataset, Query &query)
+{
+    const ControlsDisabled sourceViews(query);
+    const ControlsDisabled targetViews(dataset);
+    dataset.takeFrom(query);
+    dataset.last();
+}
+
 // Copies one object list of the current database into its dataset: the statement is `select`,
 // the schema literal, then `rest`. Gives back the names in its first column for the name
 // lists the editors complete from (see quotedNameList).
@@ -175,7 +189,7 @@ QString loadSchemaList(MemDataset &dataset, const QString &select, const QString
 {
     const CatalogueQuery query(select + currentSchemaLiteral() + rest);
     const QString names = quotedNameList(*query);
-    CopiaDataset(dataset, *query, true);
+    takeList(dataset, *query);
     return names;
 }
 
@@ -270,7 +284,7 @@ void CarregaRotinas(const QString &, DataGrid *grid, MemDataset *dataset)
             appendToNameList(
                 kind == u"FUNCTION" ? functions : procedures, valueText(query->valueAt(row, 0)));
         }
-        CopiaDataset(*dataset, *query, true);
+        takeList(*dataset, *query);
         ListaProcedimentos = procedures;
         ListaFuncoes = functions;
     }

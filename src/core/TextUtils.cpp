@@ -185,10 +185,14 @@ void appendToNameList(QString &list, QStringView name)
     if (!list.isEmpty())
         list += u',';
     list += u'"';
-    for (const QChar c : name) {
-        if (c == u'"')
-            list += u'"';
-        list += c;
+    if (!name.contains(u'"')) {
+        list += name; // the usual name, in one piece
+    } else {
+        for (const QChar c : name) {
+            if (c == u'"')
+                list += u'"';
+            list += c;
+        }
     }
     list += u'"';
 }

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
 
 // A dataset over rows kept as they were given, some shorter than its fields.
 class GivenRows : public Dataset
@@ -914,6 +915,92 @@ private slots:
         QCOMPARE(copy.valueAt(1, 0).typeId(), value.typeId());
         QCOMPARE(copy.valueAt(1, 0), value);
         QCOMPARE(copy.valueAt(2, 0), QVariant(qlonglong(2)));
+    }
+
+    // Taking the rows of a list read into one dataset gives the other the rows as a copy
+    // would, the source closed: all its rows in their stored order go over without a copy,
+    // rows in another order, filtered or in edit are copied as shown.
+    void takeFromGivesTheRowsAsTheSourceShowsThem_data()
+    {
+        QTest::addColumn<QString>("shape"); // "", "sorted", "filtered" or "edit"
+        QTest::addColumn<QStringList>("names");
+        const QStringList stored { "abc", "Abd", "xabc", "O'Brien", "log_table", "mylog", "", "" };
+        QTest::newRow("as stored") << QString() << stored;
+        QTest::newRow("sorted") << QStringLiteral("sorted")
+                                << QStringList { "mylog", "log_table", "O'Brien", "xabc", "Abd",
+                                       "abc", "", "" };
+        QTest::newRow("filtered") << QStringLiteral("filtered")
+                                  << QStringList { "log_table", "mylog" };
+        QStringList edited = stored;
+        edited[1] = QStringLiteral("unposted");
+        QTest::newRow("a row in edit") << QStringLiteral("edit") << edited;
+    }
+
+    void takeFromGivesTheRowsAsTheSourceShowsThem()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QStringList, names);
+        auto source = sample();
+        if (shape == u"sorted")
+            source->setSort(QStringLiteral("n"), Qt::DescendingOrder);
+        if (shape == u"filtered") {
+            source->setFiltered(true);
+            source->setFilter(QStringLiteral("n > 9"));
+        }
+        if (shape == u"edit") {
+            source->moveTo(1);
+            source->edit();
+            source->setValue(u"nome", QStringLiteral("unposted"));
+        }
+        MemDataset list;
+        list.takeFrom(*source);
+        QVERIFY(!source->isActive());
+        QCOMPARE(list.fieldNames(), (QStringList { "nome", "n", "tipo" }));
+        QStringList got;
+        for (int row = 0; row < list.recordCount(); ++row)
+            got << list.valueAt(row, 0).toString();
+        QCOMPARE(got, names);
+        // The list is a dataset of its own: the source opens again with its own rows.
+        source->open();
+        QCOMPARE(source->recordCount(), 0);
+        QCOMPARE(list.recordCount(), int(names.size()));
+    }
+
+    // A big list, as the catalogue's of tens of thousands of tables, keeps every row in
+    // order through the take, and a store's row index grows past the size at which it is
+    // grown in place rather than copied.
+    void bigListsKeepEveryRowInOrder()
+    {
+        constexpr int rows = 600000; // an index of 4.8 MB
+        MemDataset source;
+        source.addField(QStringLiteral("nome"), FieldType::String, 64);
+        source.createDataset();
+        source.reserve(rows / 2);
+        for (int i = 0; i < rows / 2; ++i) {
+            source.append();
+            source.setValue(0, QStringLiteral("t%1").arg(i));
+            source.post();
+        }
+        RowStore more;
+        for (int i = rows / 2; i < rows; ++i)
+            more.append(Row { QStringLiteral("t%1").arg(i) });
+        RowStore all;
+        source.appendVisibleRows(all);
+        all.appendStore(std::move(more));
+        QCOMPARE(all.size(), qsizetype(rows));
+        QVERIFY(more.isEmpty());
+        MemDataset list;
+        list.copyFrom(source);
+        MemDataset taken;
+        taken.takeFrom(list);
+        QCOMPARE(taken.recordCount(), rows / 2);
+        for (const int i : { 0, 1, rows / 4, rows / 2 - 1 })
+            QCOMPARE(taken.valueAt(i, 0).toString(), QStringLiteral("t%1").arg(i));
+        for (const int i : { 0, rows / 2 - 1, rows / 2, rows - 1 })
+            QCOMPARE(all.value(i, 0).toString(), QStringLiteral("t%1").arg(i));
+        all.replace(rows - 1, Row { QStringLiteral("last") });
+        QCOMPARE(all.value(rows - 1, 0).toString(), QStringLiteral("last"));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, all.value(rows, 0));
     }
 
     void copyFromKeepsValuesByPosition()

@@ -397,7 +397,7 @@ void Dataset::setRecord(int index, const Row &values)
     }
 }
 
-void Dataset::replaceOrder(std::vector<int> order)
+void Dataset::replaceOrder(RecordOrder order)
 {
     beginReset();
     m_order = std::move(order);
@@ -428,7 +428,7 @@ void Dataset::replaceRecords(RowStore &&records)
         throw DatasetError(QStringLiteral("Dataset is in edit or insert mode"));
     beginReset(); // before the rows change under the views; replaceOrder() ends it
     m_records = std::move(records);
-    std::vector<int> order(size_t(m_records.size()));
+    RecordOrder order(size_t(m_records.size()));
     std::iota(order.begin(), order.end(), 0);
     replaceOrder(std::move(order));
 }
@@ -992,6 +992,24 @@ void Dataset::appendVisibleRows(RowStore &target) const
     }
 }
 
+RowStore Dataset::takeVisibleRows()
+{
+    RowStore taken;
+    if (!isActive())
+        return taken;
+    const int columns = fieldCount();
+    const auto &r = rows();
+    bool whole = !isEditing() && qsizetype(r.size()) == m_records.size();
+    for (size_t row = 0; whole && row < r.size(); ++row)
+        whole = r[row] == int(row) && m_records.columnCount(qsizetype(row)) == columns;
+    if (whole)
+        taken = std::move(m_records);
+    else
+        appendVisibleRows(taken);
+    close();
+    return taken;
+}
+
 bool Dataset::nullAt(int row, int column) const
 {
     const auto &r = rows();
@@ -1080,7 +1098,7 @@ void Dataset::setFiltered(bool filtered)
 
 // ---------------------------------------------------------------- sort
 
-void Dataset::sortRecords(std::vector<int> &records) const
+void Dataset::sortRecords(RecordOrder &records) const
 {
     const int column = m_sortColumn;
     const FieldType type = m_fields.at(column).type;
@@ -1127,7 +1145,7 @@ void Dataset::sortRecords(std::vector<int> &records) const
         const int c = compareKeys(keys[left], keys[right]);
         return descending ? c > 0 : c < 0;
     });
-    std::vector<int> sorted;
+    RecordOrder sorted;
     sorted.reserve(records.size());
     for (const size_t position : positions)
         sorted.push_back(records[position]);

@@ -2,6 +2,7 @@
 
 #include "Field.h"
 #include "FilterExpression.h"
+#include "LargeBuffer.h"
 #include "Result.h"
 #include "RowStore.h"
 
@@ -44,6 +45,9 @@ class Dataset : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    // Record indexes in an order; as long as the rows, so kept as LargeBuffer.h says.
+    using RecordOrder = std::vector<int, LargeBufferAllocator<int>>;
+
     enum class State { Inactive, Browse, Edit, Insert };
     Q_ENUM(State)
 
@@ -155,6 +159,11 @@ public:
     // being edited from its edit buffer), each with one value per field. A stored row of that
     // shape is copied as it is kept, without making QVariants: for copying many rows.
     void appendVisibleRows(RowStore &target) const;
+    // Closes the dataset (the row being edited dropped) and hands over its visible rows as
+    // appendVisibleRows() gives them. When they are all its stored rows in the order they were
+    // stored, the store itself goes over without a row copied: for a list read into one
+    // dataset and kept in another.
+    RowStore takeVisibleRows();
 
     // --- filter
     // Throws FilterError when the text cannot be read (the previous filter stays) or,
@@ -236,16 +245,16 @@ protected:
     int recordOfRow(int row) const { return rows().at(row); }
     // Replaces the order of the live records (e.g. after undoing deletes); a sort in force
     // is applied to it again, the view is rebuilt and bound views are reset.
-    void replaceOrder(std::vector<int> order);
+    void replaceOrder(RecordOrder order);
     // Puts these records in place of every one held, in the order given (a sort in force is
     // applied to it, the filter too), the current row kept at its position; bound views are
     // reset once. Only outside an edit (DatasetError otherwise).
     void replaceRecords(QList<Row> &&records);
     void replaceRecords(RowStore &&records);
-    const std::vector<int> &order() const { return m_order; }
+    const RecordOrder &order() const { return m_order; }
 
 private:
-    const std::vector<int> &rows() const { return filterActive() ? m_view : m_order; }
+    const RecordOrder &rows() const { return filterActive() ? m_view : m_order; }
     bool nullAt(int row, int column) const; // valueAt(row, column) is NULL, without reading it
     bool filterActive() const { return m_filtered && !m_filter.isEmpty(); }
     bool notifying() const { return m_disableCount == 0; }
@@ -266,13 +275,13 @@ private:
     void fieldChanged(int column, bool header);
     void beginReset();
     void endReset();
-    void sortRecords(std::vector<int> &records) const;
+    void sortRecords(RecordOrder &records) const;
 
     QList<Field> m_fields;
     QHash<QString, int> m_fieldIndex; // lower-case name -> position
     RowStore m_records; // compact: values become QVariant when read
-    std::vector<int> m_order; // live records in display order
-    std::vector<int> m_view; // those that pass the filter, when it is active
+    RecordOrder m_order; // live records in display order
+    RecordOrder m_view; // those that pass the filter, when it is active
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;

@@ -68,6 +68,16 @@ void MemDataset::copyFrom(const Dataset &source)
     open();
 }
 
+void MemDataset::takeFrom(Dataset &source)
+{
+    close();
+    m_definitions.clear();
+    for (const Field &f : source.fields())
+        m_definitions.append(Field(f.name, f.type, f.size));
+    m_pending = source.takeVisibleRows();
+    open();
+}
+
 void MemDataset::copyFrom(const QList<ColumnInfo> &columns, QList<Row> rows)
 {
     close();

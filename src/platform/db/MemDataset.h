@@ -24,6 +24,8 @@ public:
     // sizes; rows (those passing the source's filter, in order) copied by position, NULLs
     // kept. Leaves the dataset open on its first row.
     void copyFrom(const Dataset &source);
+    // The same, the rows taken from the source, which is closed (Dataset::takeVisibleRows).
+    void takeFrom(Dataset &source);
     void copyFrom(const QList<ColumnInfo> &columns, QList<Row> rows);
     void copyFrom(ResultSet result) { copyFrom(result.columns, std::move(result.rows)); }
 

@@ -123,6 +123,11 @@ void Query::doFinishOpen()
             if (stream != m_stream)
                 return;
             appendRecords(std::move(rows));
+            // The views took a batch: they repaint before the next one.
+            if (more)
+                handlePendingEventsAsWait();
+            if (stream != m_stream)
+                return;
         }
     } catch (...) {
         if (stream == m_stream)

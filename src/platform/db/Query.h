@@ -142,5 +142,5 @@ private:
 
     std::unordered_map<int, Change> m_changes;
     std::vector<int> m_changeOrder;
-    std::vector<int> m_baseline; // the row order before the first pending change
+    RecordOrder m_baseline; // the row order before the first pending change
 };

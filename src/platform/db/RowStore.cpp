@@ -1,7 +1,9 @@
 #include "RowStore.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QIODevice>
+#include <QThreadPool>
 
 #include <cstring>
 #include <iterator>
@@ -170,12 +172,31 @@ RowStore &RowStore::operator=(RowStore &&other) noexcept
 void RowStore::clear()
 {
     const bool large = m_chunks.size() * kChunkBytes >= kReleaseBytes;
-    std::vector<const quint8 *>().swap(m_rows);
-    std::vector<std::unique_ptr<quint8[]>>().swap(m_chunks);
     m_free = nullptr;
     m_left = 0;
-    if (large)
+    // Without an application (at exit, in a tool) there may be no pool to hand it to.
+    QThreadPool *pool = QCoreApplication::instance() ? QThreadPool::globalInstance() : nullptr;
+    if (!large || !pool) {
+        m_rows.clear();
+        std::vector<std::unique_ptr<quint8[]>>().swap(m_chunks);
+        if (large)
+            releaseFreedMemory();
+        return;
+    }
+    // The system takes its time over every page of a large result given back: that is done
+    // off the calling thread, which is often the UI thread letting an old result go.
+    struct Released
+    {
+        LargeArray<const quint8 *> rows;
+        std::vector<std::unique_ptr<quint8[]>> chunks;
+    };
+    auto released = std::make_shared<Released>();
+    released->rows.swap(m_rows);
+    released->chunks.swap(m_chunks);
+    pool->start([released]() mutable {
+        released.reset();
         releaseFreedMemory();
+    });
 }
 
 quint8 *RowStore::allocate(size_t bytes)
@@ -249,7 +270,8 @@ void RowStore::replace(qsizetype index, const Row &values)
     Builder &builder = startRow();
     for (const QVariant &value : values)
         builder.variant(value);
-    m_rows.at(size_t(index)) = store(builder);
+    block(index);
+    m_rows[index] = store(builder);
 }
 
 void RowStore::appendAll(QList<Row> &&rows)
@@ -266,11 +288,11 @@ void RowStore::appendStore(RowStore &&other)
 {
     if (this == &other)
         return;
-    if (m_rows.empty() && m_chunks.empty()) {
+    if (m_rows.isEmpty() && m_chunks.empty()) {
         *this = std::move(other);
         return;
     }
-    m_rows.insert(m_rows.end(), other.m_rows.begin(), other.m_rows.end());
+    m_rows.append(other.m_rows.data(), other.m_rows.size());
     // The chunk being filled here stays the one new rows go into.
     m_chunks.insert(m_chunks.end(), std::make_move_iterator(other.m_chunks.begin()),
         std::make_move_iterator(other.m_chunks.end()));
@@ -280,9 +302,16 @@ void RowStore::appendStore(RowStore &&other)
     other.m_left = 0;
 }
 
+const quint8 *RowStore::block(qsizetype index) const
+{
+    if (index < 0 || index >= m_rows.size())
+        throw std::out_of_range("RowStore: no such row");
+    return m_rows[index];
+}
+
 Row RowStore::row(qsizetype index) const
 {
-    const RowView view(m_rows.at(size_t(index)));
+    const RowView view(block(index));
     Row values;
     values.reserve(view.count);
     for (int column = 0; column < view.count; ++column)
@@ -292,12 +321,12 @@ Row RowStore::row(qsizetype index) const
 
 int RowStore::columnCount(qsizetype index) const
 {
-    return load<quint16>(m_rows.at(size_t(index)));
+    return load<quint16>(block(index));
 }
 
 QVariant RowStore::value(qsizetype index, int column) const
 {
-    const RowView view(m_rows.at(size_t(index)));
+    const RowView view(block(index));
     if (column < 0 || column >= view.count)
         return {};
     return view.value(column);
@@ -305,13 +334,13 @@ QVariant RowStore::value(qsizetype index, int column) const
 
 bool RowStore::isNull(qsizetype index, int column) const
 {
-    const RowView view(m_rows.at(size_t(index)));
+    const RowView view(block(index));
     return column < 0 || column >= view.count || view.tags[column] == TagNull;
 }
 
 bool RowStore::number(qsizetype index, int column, double &out) const
 {
-    const RowView view(m_rows.at(size_t(index)));
+    const RowView view(block(index));
     if (column < 0 || column >= view.count)
         return false;
     const quint32 start = column == 0 ? 0 : view.end(column - 1);
@@ -351,7 +380,7 @@ bool RowStore::number(qsizetype index, int column, double &out) const
 
 void RowStore::appendCopy(const RowStore &source, qsizetype index)
 {
-    const quint8 *from = source.m_rows.at(size_t(index));
+    const quint8 *from = source.block(index);
     const size_t bytes = RowView(from).size();
     quint8 *row = allocate(bytes);
     std::memcpy(row, from, bytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LargeBuffer.h"
 #include "Result.h"
 
 #include <QByteArray>
@@ -28,8 +29,8 @@ public:
     RowStore &operator=(const RowStore &) = delete;
 
     qsizetype size() const { return qsizetype(m_rows.size()); }
-    bool isEmpty() const { return m_rows.empty(); }
-    void reserve(qsizetype rows) { m_rows.reserve(size_t(rows)); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    void reserve(qsizetype rows) { m_rows.reserve(rows); }
     // Drops every row and gives the chunks back to the system.
     void clear();
 
@@ -83,10 +84,13 @@ public:
     void appendCopy(const RowStore &source, qsizetype index);
 
 private:
+    // The row's block; std::out_of_range for an index that is not a row.
+    const quint8 *block(qsizetype index) const;
     const quint8 *store(const Builder &builder);
     quint8 *allocate(size_t bytes);
 
-    std::vector<const quint8 *> m_rows;
+    // One entry per row: as long as the result, so grown in place (LargeBuffer.h).
+    LargeArray<const quint8 *> m_rows;
     std::vector<std::unique_ptr<quint8[]>> m_chunks;
     quint8 *m_free = nullptr;
     size_t m_left = 0;

@@ -362,6 +362,14 @@ void wakeServerWait()
             application, [] {}, Qt::QueuedConnection);
 }
 
+void handlePendingEventsAsWait()
+{
+    if (!onMainThread())
+        return;
+    const ServerWaitScope scope;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 void holdInputWhile(const std::function<bool()> &finished, std::function<void()> stop)
 {
     const ServerWaitScope scope(std::move(stop));
@@ -410,13 +418,15 @@ using Clock = std::chrono::steady_clock;
 // pauses the server makes; the grid opens once it has a screenful of them, or what came in the
 // first interval after the first one. Later rows go in batches at growing intervals: each
 // hand-over costs the main thread a step of its views, and each leaves the end of a chunk of
-// the row store unused.
+// the row store unused. A batch is kept small enough for the main thread to add it to its
+// views within a frame, and the batches wait for it one by one.
 constexpr qsizetype rowByRow = 100;
 // Among the first rows, those that come closer together than this share a hand-over (and so a
 // chunk).
 constexpr Clock::duration rowSpacing = std::chrono::milliseconds(1);
 constexpr Clock::duration firstInterval = std::chrono::milliseconds(20);
-constexpr Clock::duration longestInterval = std::chrono::milliseconds(160);
+constexpr Clock::duration longestInterval = std::chrono::milliseconds(40);
+constexpr qsizetype largestBatch = 32768;
 
 } // namespace
 
@@ -424,7 +434,8 @@ struct StreamedRows::Shared
 {
     std::mutex mutex;
     QList<ColumnInfo> columns;
-    RowStore arrived; // handed over by the worker, not yet taken
+    std::deque<RowStore> arrived; // batches handed over by the worker, not yet taken
+    qsizetype arrivedRows = 0;
     bool delivered = false; // the columns and the first row are there
     bool ended = false;
     std::exception_ptr failure;
@@ -442,7 +453,11 @@ struct StreamedRows::Shared
     void handOver(RowStore &rows, bool end)
     {
         const std::lock_guard lock(mutex);
-        arrived.appendStore(std::move(rows));
+        if (!rows.isEmpty()) {
+            arrivedRows += rows.size();
+            arrived.push_back(std::move(rows));
+            rows = RowStore();
+        }
         delivered = true;
         ended = ended || end;
         wake();
@@ -478,7 +493,8 @@ struct StreamedRows::Shared
                     if (count >= 64 && count % 64 != 0)
                         continue;
                     const Clock::time_point now = Clock::now();
-                    if (handed > 0 && now - last < (handed < rowByRow ? rowSpacing : interval))
+                    if (handed > 0 && now - last < (handed < rowByRow ? rowSpacing : interval)
+                        && count < largestBatch)
                         continue;
                     if (handed >= rowByRow)
                         interval = std::min(interval * 2, longestInterval);
@@ -550,7 +566,7 @@ QList<ColumnInfo> StreamedRows::columns()
     const Clock::time_point firstRowAt = Clock::now();
     shared.waitUntil(
         [&] {
-            return shared.ended || shared.arrived.size() >= rowByRow
+            return shared.ended || shared.arrivedRows >= rowByRow
                 || Clock::now() - firstRowAt >= firstInterval;
         },
         firstInterval);
@@ -563,20 +579,29 @@ QList<ColumnInfo> StreamedRows::columns()
 bool StreamedRows::nextRows(RowStore &rows)
 {
     Shared &shared = *m_shared;
-    shared.waitUntil([&] { return shared.ended || !shared.arrived.isEmpty(); });
+    shared.waitUntil([&] { return shared.ended || !shared.arrived.empty(); });
     const std::lock_guard lock(shared.mutex);
     if (shared.ended && shared.failure) {
         shared.arrived.clear();
+        shared.arrivedRows = 0;
         std::rethrow_exception(shared.failure);
     }
-    rows.appendStore(std::move(shared.arrived));
-    return !shared.ended;
+    // One batch at a time: the caller's views take each within a frame.
+    if (!shared.arrived.empty()) {
+        shared.arrivedRows -= shared.arrived.front().size();
+        rows.appendStore(std::move(shared.arrived.front()));
+        shared.arrived.pop_front();
+    }
+    return !shared.ended || !shared.arrived.empty();
 }
 
 void StreamedRows::takeRows(RowStore &rows)
 {
     const std::lock_guard lock(m_shared->mutex);
-    rows.appendStore(std::move(m_shared->arrived));
+    for (RowStore &batch : m_shared->arrived)
+        rows.appendStore(std::move(batch));
+    m_shared->arrived.clear();
+    m_shared->arrivedRows = 0;
 }
 
 void StreamedRows::stop()

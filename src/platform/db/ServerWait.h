@@ -116,6 +116,11 @@ void afterServerWaits(QObject *context, std::function<void()> action);
 // the main thread (wakeServerWait()), or a timer must be running.
 void holdInputWhile(const std::function<bool()> &finished, std::function<void()> stop = {});
 
+// Handles the main thread's pending events once, as a wait does (see above), without waiting
+// for more: a long task on the main thread calls it between its steps, for the windows to
+// repaint and scroll meanwhile. Main thread only.
+void handlePendingEventsAsWait();
+
 // Wakes a wait of the main thread to ask its `finished` again. Any thread.
 void wakeServerWait();
 
@@ -170,9 +175,10 @@ public:
     // Waits until the result's columns and its first rows are there (or the read has ended)
     // and returns the columns; the failure of a read that ended badly is thrown.
     QList<ColumnInfo> columns();
-    // Waits until more rows have arrived or the read has ended and moves the rows arrived into
-    // `rows`, after those it holds. False once the read has ended and every row was handed
-    // over; the failure of a read that ended badly is thrown instead, with its rows dropped.
+    // Waits until more rows have arrived or the read has ended and moves the oldest batch of
+    // rows arrived into `rows`, after those it holds: a batch is what a grid takes within a
+    // frame. False once the read has ended and every row was handed over; the failure of a
+    // read that ended badly is thrown instead, with its rows dropped.
     bool nextRows(RowStore &rows);
     // The rows arrived so far, without waiting: into `rows`, after those it holds.
     void takeRows(RowStore &rows);

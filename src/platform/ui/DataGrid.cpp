@@ -113,7 +113,7 @@ void DataGrid::setDataset(Dataset *dataset)
     // Connected after the view's: its own handling (a reset clears the current index) comes
     // first, then the grid puts the dataset's current row back.
     m_connections
-        << connect(dataset, &QAbstractItemModel::rowsInserted, this, &DataGrid::structureChangeEnds)
+        << connect(dataset, &QAbstractItemModel::rowsInserted, this, &DataGrid::rowsArrived)
         << connect(dataset, &QAbstractItemModel::rowsRemoved, this, &DataGrid::structureChangeEnds)
         << connect(dataset, &QAbstractItemModel::rowsMoved, this, &DataGrid::structureChangeEnds)
         << connect(dataset, &QAbstractItemModel::modelReset, this, &DataGrid::datasetReset)
@@ -273,6 +273,18 @@ void DataGrid::structureChangeEnds()
         --m_structureChanges;
     if (m_structureChanges == 0)
         datasetCurrentChanged();
+}
+
+void DataGrid::rowsArrived()
+{
+    // Rows added while a result arrives leave the current row where it was: putting it back
+    // would scroll to it, which measures the place of every row above it, at each batch.
+    if (m_structureChanges == 1 && m_dataset && !m_multiSelect && currentIndex().isValid()
+        && currentIndex().row() == m_dataset->recNo()) {
+        m_structureChanges = 0;
+        return;
+    }
+    structureChangeEnds();
 }
 
 void DataGrid::datasetReset()

@@ -126,6 +126,7 @@ private:
     void applyFields();
     void structureChangeBegins();
     void structureChangeEnds();
+    void rowsArrived();
     void datasetReset();
     bool handleModifiedClick(QMouseEvent *event, const QModelIndex &index);
     // What the widest value of a number column needs; 0 for other columns.
