@@ -9,12 +9,12 @@
 // names the database to load: any database of the server, for example a real sample; without
 // one, vexa_bench_catalogue, generated when missing.
 //
-// It also reports the longest stall of the user interface that is not the server's own work:
-// the processor time the UI thread spends in a reader (reading and converting the rows,
-// copying them, building the name lists, fitting the grid; waiting for the server costs no
-// processor time), plus the repaint that follows. For comparison it prints the wall time
-// outside the open of the catalogue query as well. The aim is a ratio within 1.5 and no
-// stall over one frame, 16 ms.
+// It also reports the processor time the UI thread spends in each reader (taking the rows,
+// building the name lists, fitting the grid, and whatever else the event loop runs while the
+// reader waits for its worker; waiting for the server costs none), plus the repaint that
+// follows. That is a sum over the whole load, not one stall: the longest single stall is
+// what bench_heartbeat_catalogue measures. For comparison it prints the wall time outside the
+// open of the catalogue query as well. The aim is a ratio within 1.5.
 //
 // Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 
@@ -127,7 +127,7 @@ struct ReaderTime
     qint64 openNs = 0; // the open of the catalogue query: the server's work and the read
     qint64 cpuNs = 0; // processor time of the UI thread in the reader
     qint64 repaintNs = 0;
-    qint64 stallNs() const { return cpuNs + repaintNs; }
+    qint64 uiNs() const { return cpuNs + repaintNs; }
     qint64 outsideOpenNs() const { return totalNs - openNs + repaintNs; }
 };
 
@@ -223,7 +223,7 @@ int main(int argc, char **argv)
                 timer.restart();
                 app.processEvents(); // the repaint of the refilled grid
                 time.repaintNs = timer.nsecsElapsed();
-                if (time.stallNs() > worst[i].stallNs())
+                if (time.uiNs() > worst[i].uiNs())
                     worst[i] = time;
             }
             return total.nsecsElapsed();
@@ -238,21 +238,22 @@ int main(int argc, char **argv)
             lists[4].dataset->recordCount(), lists[5].dataset->recordCount(),
             lists[6].dataset->recordCount(), lists[7].dataset->recordCount(),
             lists[0].dataset->recordCount(), qint64(ListaColacoes.size()));
-        qint64 longestStallNs = 0;
-        const char *longestStallReader = "";
+        qint64 mostUiNs = 0;
+        const char *mostUiReader = "";
         for (std::size_t i = 0; i < std::size(lists); ++i) {
             const ReaderTime &time = worst[i];
             std::printf("%-10s total %7.1f ms, query open %7.1f ms, outside it %5.1f ms, "
-                        "UI thread busy %5.1f ms + repaint %5.1f ms = UI stall %5.1f ms\n",
+                        "UI thread busy %5.1f ms + repaint %5.1f ms = %5.1f ms\n",
                 lists[i].name, time.totalNs / 1e6, time.openNs / 1e6, time.outsideOpenNs() / 1e6,
-                time.cpuNs / 1e6, time.repaintNs / 1e6, time.stallNs() / 1e6);
-            if (time.stallNs() > longestStallNs) {
-                longestStallNs = time.stallNs();
-                longestStallReader = lists[i].name;
+                time.cpuNs / 1e6, time.repaintNs / 1e6, time.uiNs() / 1e6);
+            if (time.uiNs() > mostUiNs) {
+                mostUiNs = time.uiNs();
+                mostUiReader = lists[i].name;
             }
         }
-        std::printf("longest UI stall %.1f ms (%s), goal 16 ms\n", longestStallNs / 1e6,
-            longestStallReader);
+        std::printf("most UI thread time in one list %.1f ms (%s), summed over its load; the "
+                    "longest stall: bench_heartbeat_catalogue\n",
+            mostUiNs / 1e6, mostUiReader);
         rounds.printRatio("catalogue_load");
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());

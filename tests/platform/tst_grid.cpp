@@ -530,30 +530,44 @@ void TestGrid::fittingNeverCutsANumber_data()
 {
     QTest::addColumn<int>("type"); // a FieldType
     QTest::addColumn<QVariant>("wide"); // far past the rows the fitting samples
-    QTest::newRow("integer") << int(FieldType::LargeInt) << QVariant(qlonglong(1428571428571));
-    QTest::newRow("negative") << int(FieldType::LargeInt) << QVariant(qlonglong(-9876543210));
-    QTest::newRow("fraction") << int(FieldType::Float) << QVariant(-123456789.25);
-    QTest::newRow("decimal text") << int(FieldType::Decimal)
-                                  << QVariant(QStringLiteral("-12345678901.2345"));
+    QTest::addColumn<int>("rows");
+    // Past this many rows the numbers are compared in steps between events.
+    constexpr int many = DataGrid::numberWalkRowsAtOnce * 3;
+    const QVariant integer(qlonglong(1428571428571));
+    const QVariant decimalText(QStringLiteral("-12345678901.2345"));
+    QTest::newRow("integer") << int(FieldType::LargeInt) << integer << 5000;
+    QTest::newRow("negative") << int(FieldType::LargeInt) << QVariant(qlonglong(-9876543210))
+                              << 5000;
+    QTest::newRow("fraction") << int(FieldType::Float) << QVariant(-123456789.25) << 5000;
+    QTest::newRow("decimal text") << int(FieldType::Decimal) << decimalText << 5000;
+    QTest::newRow("integer, many rows") << int(FieldType::LargeInt) << integer << many;
+    QTest::newRow("decimal text, many rows") << int(FieldType::Decimal) << decimalText << many;
+}
+
+// Rows of a number column "amount" holding one-digit values but `wide` in the row before the
+// last, and a text column.
+static QList<Row> numberRows(int type, const QVariant &wide, int rows)
+{
+    QList<Row> data;
+    data.reserve(rows);
+    const QString note = QStringLiteral("a long text that a narrow column cuts");
+    for (int i = 0; i < rows; ++i) {
+        const QVariant small = type == int(FieldType::Float) ? QVariant(double(i % 10))
+                                                             : QVariant(qlonglong(i % 10));
+        data.append(Row { i == rows - 2 ? wide : small, note });
+    }
+    return data;
 }
 
 void TestGrid::fittingNeverCutsANumber()
 {
     QFETCH(int, type);
     QFETCH(QVariant, wide);
-    constexpr int rows = 5000;
-    constexpr int wideRow = 4321;
+    QFETCH(int, rows);
+    const QList<Field> fields { testColumn("amount", FieldType(type)),
+        testColumn("note", FieldType::String) };
     MemDataset dataset;
-    QList<Row> data;
-    for (int i = 0; i < rows; ++i) {
-        const QVariant small = type == int(FieldType::Float) ? QVariant(double(i % 10))
-                                                             : QVariant(qlonglong(i % 10));
-        const QVariant number = i == wideRow ? wide : small;
-        data.append(Row { number, QStringLiteral("a long text that a narrow column cuts") });
-    }
-    dataset.copyFrom(
-        { testColumn("amount", FieldType(type)), testColumn("note", FieldType::String) },
-        std::move(data));
+    dataset.copyFrom(fields, numberRows(type, wide, rows));
     DataGrid grid;
     grid.resize(700, 400);
     grid.setDataset(&dataset);
@@ -563,11 +577,9 @@ void TestGrid::fittingNeverCutsANumber()
     // The cap cuts the text column only.
     constexpr int cap = 30;
     grid.fitColumnsToContents(cap);
-    const QModelIndex widest = dataset.index(wideRow, 0);
-    QVERIFY2(grid.columnWidth(0) >= grid.sizeHintForIndex(widest).width(),
-        qPrintable(QStringLiteral("%1 < %2")
-                       .arg(grid.columnWidth(0))
-                       .arg(grid.sizeHintForIndex(widest).width())));
+    const int needed = grid.sizeHintForIndex(dataset.index(rows - 2, 0)).width();
+    QTRY_VERIFY2(grid.columnWidth(0) >= needed,
+        qPrintable(QStringLiteral("%1 < %2").arg(grid.columnWidth(0)).arg(needed)));
     QCOMPARE(grid.columnWidth(1), cap);
 }
 

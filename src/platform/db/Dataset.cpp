@@ -943,15 +943,19 @@ QVariant Dataset::valueAt(int row, int column) const
 
 std::pair<int, int> Dataset::numberExtremes(int column) const
 {
-    int smallest = -1;
-    int largest = -1;
+    NumberExtremes found;
+    findNumberExtremes(column, 0, int(rows().size()), found);
+    return { found.smallest, found.largest };
+}
+
+void Dataset::findNumberExtremes(int column, int from, int to, NumberExtremes &found) const
+{
     if (column < 0 || column >= m_fields.size())
-        return { smallest, largest };
+        return;
     const auto &r = rows();
     const int edited = isEditing() ? m_current : -1;
-    double low = 0;
-    double high = 0;
-    for (int row = 0; row < int(r.size()); ++row) {
+    to = std::min(to, int(r.size()));
+    for (int row = std::max(from, 0); row < to; ++row) {
         double number = 0;
         if (row == edited) {
             const QVariant &value = m_buffer.at(column);
@@ -961,16 +965,15 @@ std::pair<int, int> Dataset::numberExtremes(int column) const
         } else if (!m_records.number(r[size_t(row)], column, number)) {
             continue;
         }
-        if (smallest < 0 || number < low) {
-            smallest = row;
-            low = number;
+        if (found.smallest < 0 || number < found.low) {
+            found.smallest = row;
+            found.low = number;
         }
-        if (largest < 0 || number > high) {
-            largest = row;
-            high = number;
+        if (found.largest < 0 || number > found.high) {
+            found.largest = row;
+            found.high = number;
         }
     }
-    return { smallest, largest };
 }
 
 void Dataset::appendVisibleRows(RowStore &target) const

@@ -155,6 +155,17 @@ public:
     // has a value there. Stored numbers are read without a QVariant each: for measuring a
     // number column of millions of rows.
     std::pair<int, int> numberExtremes(int column) const;
+    // numberExtremes() in parts: walks rows [from, to) of the column and keeps in `found`
+    // what the rows walked so far hold, so that a walk over millions of rows can be spread
+    // over several steps.
+    struct NumberExtremes
+    {
+        int smallest = -1;
+        int largest = -1;
+        double low = 0;
+        double high = 0;
+    };
+    void findNumberExtremes(int column, int from, int to, NumberExtremes &found) const;
     // Appends the visible rows, in their order, to a store as valueAt() reads them (the row
     // being edited from its edit buffer), each with one value per field. A stored row of that
     // shape is copied as it is kept, without making QVariants: for copying many rows.

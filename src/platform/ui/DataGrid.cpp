@@ -4,6 +4,7 @@
 #include "Failures.h"
 #include "platform/db/Dataset.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QStyle>
 #include <QMetaProperty>
@@ -46,6 +47,8 @@ DataGrid::DataGrid(QWidget *parent)
     , m_delegate(new DataGridDelegate(this))
 {
     setHorizontalHeader(new GridHeader(this));
+    m_numberWalkTimer.setInterval(0);
+    connect(&m_numberWalkTimer, &QTimer::timeout, this, &DataGrid::walkNumberColumns);
     setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -77,6 +80,7 @@ void DataGrid::setDataset(Dataset *dataset)
     for (const auto &connection : std::as_const(m_connections))
         disconnect(connection);
     m_connections.clear();
+    stopNumberWalk();
     m_dataset = dataset;
     m_multiSelect = false;
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -127,6 +131,7 @@ void DataGrid::setDataset(Dataset *dataset)
                &DataGrid::gridCurrentChanged)
         << connect(dataset, &QObject::destroyed, this, [this] {
                m_dataset = nullptr;
+               stopNumberWalk();
                for (const auto &connection : std::as_const(m_connections))
                    disconnect(connection);
                m_connections.clear();
@@ -182,39 +187,106 @@ bool DataGrid::isRowSelected(int row) const
     return selectionModel() && selectionModel()->isRowSelected(row, {});
 }
 
+struct DataGrid::NumberWalk
+{
+    QList<int> columns; // the first is under way
+    int nextRow = 0;
+    Dataset::NumberExtremes found;
+};
+
 void DataGrid::fitColumnsToContents(int maxWidth)
 {
     if (!model())
         return;
+    stopNumberWalk();
     horizontalHeader()->setResizeContentsPrecision(sizingSampleRows);
     resizeColumnsToContents();
+    QList<int> numberColumns;
     for (int column = 0; column < model()->columnCount(); ++column) {
         if (maxWidth > 0 && columnWidth(column) > maxWidth)
             setColumnWidth(column, maxWidth);
-        if (const int numbers = widestNumberWidth(column); numbers > columnWidth(column))
-            setColumnWidth(column, numbers);
+        if (isMeasuredNumberColumn(column))
+            numberColumns.append(column);
     }
+    if (numberColumns.isEmpty())
+        return;
+    if (m_dataset->rowCount() <= numberWalkRowsAtOnce) {
+        for (const int column : std::as_const(numberColumns)) {
+            const auto [smallest, largest] = m_dataset->numberExtremes(column);
+            widenToNumbers(column, smallest, largest);
+        }
+        return;
+    }
+    m_numberWalk = std::make_unique<NumberWalk>();
+    m_numberWalk->columns = std::move(numberColumns);
+    m_numberWalkTimer.start();
 }
 
-int DataGrid::widestNumberWidth(int column) const
+void DataGrid::walkNumberColumns()
+{
+    // About a quarter of a frame per step, so that the window keeps repainting.
+    constexpr qint64 stepNs = 4'000'000;
+    constexpr int rowsBetweenClockReads = 16384;
+    if (!m_numberWalk || !m_dataset || model() != m_dataset) {
+        stopNumberWalk();
+        return;
+    }
+    QElapsedTimer step;
+    step.start();
+    NumberWalk &walk = *m_numberWalk;
+    while (!walk.columns.isEmpty() && step.nsecsElapsed() < stepNs) {
+        const int column = walk.columns.first();
+        const int rows = m_dataset->rowCount();
+        const int to = std::min(rows, walk.nextRow + rowsBetweenClockReads);
+        m_dataset->findNumberExtremes(column, walk.nextRow, to, walk.found);
+        walk.nextRow = to;
+        if (to < rows)
+            continue;
+        widenToNumbers(column, walk.found.smallest, walk.found.largest);
+        walk.columns.removeFirst();
+        walk.nextRow = 0;
+        walk.found = {};
+    }
+    if (walk.columns.isEmpty())
+        stopNumberWalk();
+}
+
+void DataGrid::stopNumberWalk()
+{
+    m_numberWalkTimer.stop();
+    m_numberWalk.reset();
+}
+
+bool DataGrid::isMeasuredNumberColumn(int column) const
 {
     const QAbstractItemModel *rows = model();
-    if (!m_dataset || rows != m_dataset || isColumnHidden(column)
-        || !isNumericType(FieldType(rows->index(0, column).data(Dataset::FieldTypeRole).toInt())))
-        return 0;
+    return m_dataset && rows == m_dataset && !isColumnHidden(column)
+        && isNumericType(FieldType(rows->index(0, column).data(Dataset::FieldTypeRole).toInt()));
+}
+
+int DataGrid::numberWidth(int column, int smallestRow, int largestRow) const
+{
     // The widest text of a number column is that of its smallest or its largest value; a
     // walk over the stored values costs no text and no allocation per row.
-    const auto [smallest, largest] = m_dataset->numberExtremes(column);
+    const QAbstractItemModel *rows = model();
     int width = 0;
-    for (const int row : { smallest, largest }) {
-        if (row >= 0)
+    for (const int row : { smallestRow, largestRow }) {
+        if (row >= 0 && row < rows->rowCount())
             width = std::max(width, sizeHintForIndex(rows->index(row, column)).width());
     }
     return width > 0 && showGrid() ? width + 1 : width;
 }
 
+void DataGrid::widenToNumbers(int column, int smallestRow, int largestRow)
+{
+    if (const int numbers = numberWidth(column, smallestRow, largestRow);
+        numbers > columnWidth(column))
+        setColumnWidth(column, numbers);
+}
+
 void DataGrid::setAllColumnWidths(int width)
 {
+    stopNumberWalk();
     if (!model())
         return;
     for (int column = 0; column < model()->columnCount(); ++column)
@@ -264,6 +336,9 @@ void DataGrid::applyFields()
 
 void DataGrid::structureChangeBegins()
 {
+    // Rows that come, go or move leave the walk's row numbers behind: the next fitting
+    // measures them again.
+    stopNumberWalk();
     ++m_structureChanges;
 }
 

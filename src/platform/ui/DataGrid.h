@@ -3,10 +3,12 @@
 #include <QHash>
 #include <QList>
 #include <QTableView>
+#include <QTimer>
 #include <QVariant>
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Dataset;
@@ -73,6 +75,9 @@ public:
     // (when above 0) is cut to it. A number column is also as wide as its smallest and its
     // largest value need, wherever those rows are and whatever maxWidth says: a number is
     // never shown cut.
+    // On a result of more rows than this the number columns' values are compared in steps
+    // between events, a few milliseconds each, and those columns widen when their walk ends.
+    static constexpr int numberWalkRowsAtOnce = 65536;
     void fitColumnsToContents(int maxWidth = 0);
     // Gives every column the same width.
     void setAllColumnWidths(int width);
@@ -129,8 +134,13 @@ private:
     void rowsArrived();
     void datasetReset();
     bool handleModifiedClick(QMouseEvent *event, const QModelIndex &index);
-    // What the widest value of a number column needs; 0 for other columns.
-    int widestNumberWidth(int column) const;
+    // Whether fitting compares a column's stored numbers.
+    bool isMeasuredNumberColumn(int column) const;
+    // What the widest value of a number column needs, from the rows that hold its extremes.
+    int numberWidth(int column, int smallestRow, int largestRow) const;
+    void widenToNumbers(int column, int smallestRow, int largestRow);
+    void walkNumberColumns();
+    void stopNumberWalk();
 
     Dataset *m_dataset = nullptr;
     DataGridDelegate *m_delegate;
@@ -141,6 +151,10 @@ private:
     bool m_syncing = false; // a move between grid and dataset is under way
     int m_structureChanges = 0; // the dataset is inserting, removing or resetting rows
     int m_anchorRow = -1; // the row current after the last left click
+    // The number columns a fitting still walks, when their rows are many.
+    struct NumberWalk;
+    std::unique_ptr<NumberWalk> m_numberWalk;
+    QTimer m_numberWalkTimer;
     QHash<QString, CheckBoxValues> m_checkBoxFields; // by lower-case field name
     QList<std::optional<CheckBoxValues>> m_checkBoxColumns; // by column, from the fields
     FailureHandler m_failureHandler;
