@@ -564,7 +564,7 @@ void TestGrid::fittingNeverCutsANumber()
     QFETCH(int, type);
     QFETCH(QVariant, wide);
     QFETCH(int, rows);
-    const QList<Field> fields { testColumn("amount", FieldType(type)),
+    const QList<ColumnInfo> fields { testColumn("amount", FieldType(type)),
         testColumn("note", FieldType::String) };
     MemDataset dataset;
     dataset.copyFrom(fields, numberRows(type, wide, rows));
