@@ -8,12 +8,18 @@
 
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -114,13 +120,20 @@ char *writeBytes(char *p, QByteArrayView bytes)
 
 // Writing the bytes into the file costs the kernel about as much as reading and writing the
 // rows costs us (one INSERT a row makes a large file), so full buffers are written on a thread
-// of their own while the next one fills. At most one buffer waits beside the one being
-// written, so memory stays at three buffers. Only the thread touches the output while it runs.
+// of their own while the next ones fill. Only the thread touches the output while it runs.
+//
+// A file that is made safe on disk when it takes its place (a QSaveFile syncs it before the
+// rename) is synced as it grows: the disk then takes the file beside the reading of the rows,
+// where one sync of the whole file at the end would hold the dump's last step for as long as
+// the disk needs for all of it. A few buffers may wait while a sync runs; memory stays
+// bounded at `waitingLimit` buffers beside the one being written.
 class DumpWriter::OutputThread
 {
 public:
-    explicit OutputThread(QIODevice &output)
+    // `syncHandle`: the file descriptor to sync every `syncSize` bytes, or -1 for none.
+    OutputThread(QIODevice &output, int syncHandle)
         : m_output(output)
+        , m_syncHandle(syncHandle)
         , m_thread([this] { run(); })
     {
     }
@@ -141,10 +154,14 @@ public:
     void hand(QByteArray &buffer)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_waiting || m_failed; });
+        m_changed.wait(lock, [this] { return m_pending.size() < waitingLimit || m_failed; });
         throwIfFailed();
-        m_waiting = true;
-        m_pending.swap(buffer);
+        m_pending.push_back(std::move(buffer));
+        buffer = QByteArray();
+        if (!m_spare.empty()) {
+            buffer.swap(m_spare.back());
+            m_spare.pop_back();
+        }
         lock.unlock();
         m_changed.notify_all();
     }
@@ -154,15 +171,37 @@ public:
     void finish()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return (!m_waiting && !m_writing) || m_failed; });
+        m_changed.wait(lock, [this] { return (m_pending.empty() && !m_writing) || m_failed; });
         throwIfFailed();
     }
 
 private:
+    static constexpr size_t waitingLimit = 8;
+    static constexpr qint64 syncSize = 16 * 1024 * 1024;
+
     void throwIfFailed() const
     {
         if (m_failed)
             throw DumpOutputError(m_error);
+    }
+
+    // Writes one buffer (and syncs when its turn has come); the error, null when none.
+    QString writeOut(const QByteArray &work)
+    {
+        if (m_output.write(work) != work.size())
+            return m_output.errorString();
+        if (m_syncHandle < 0)
+            return {};
+        m_unsynced += work.size();
+        if (m_unsynced < syncSize)
+            return {};
+        m_unsynced = 0;
+        // What the device still buffers goes to the file first.
+        if (auto *file = qobject_cast<QFileDevice *>(&m_output); file && !file->flush())
+            return file->errorString();
+        if (::fdatasync(m_syncHandle) != 0)
+            return qt_error_string(errno);
+        return {};
     }
 
     void run()
@@ -170,21 +209,22 @@ private:
         QByteArray work;
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_waiting || m_stop; });
+            m_changed.wait(lock, [this] { return !m_pending.empty() || m_stop; });
             if (m_stop)
                 return;
-            // The empty buffer goes back for the next hand-over.
-            work.swap(m_pending);
-            m_waiting = false;
+            work = std::move(m_pending.front());
+            m_pending.pop_front();
             m_writing = true;
             lock.unlock();
             m_changed.notify_all();
-            const bool written = m_output.write(work) == work.size();
-            const QString error = written ? QString() : m_output.errorString();
+            const QString error = writeOut(work);
+            // The emptied buffer keeps its storage for a later hand-over.
             work.resize(0);
             lock.lock();
             m_writing = false;
-            if (!written) {
+            m_spare.push_back(std::move(work));
+            work = QByteArray();
+            if (!error.isNull()) {
                 m_failed = true;
                 m_error = error;
             }
@@ -195,10 +235,12 @@ private:
     }
 
     QIODevice &m_output;
+    const int m_syncHandle;
+    qint64 m_unsynced = 0; // bytes written since the last sync (the thread's own)
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    QByteArray m_pending;
-    bool m_waiting = false; // m_pending holds bytes to write
+    std::deque<QByteArray> m_pending; // full buffers in the order they are to be written
+    std::vector<QByteArray> m_spare; // written buffers, emptied, keeping their storage
     bool m_writing = false;
     bool m_stop = false;
     bool m_failed = false;
@@ -232,8 +274,11 @@ void DumpWriter::flushIfFull()
 {
     if (m_buffer.size() < flushSize)
         return;
-    if (!m_outputThread)
-        m_outputThread = std::make_unique<OutputThread>(m_output);
+    if (!m_outputThread) {
+        // A file that its commit syncs is synced as it grows (see OutputThread).
+        auto *file = qobject_cast<QSaveFile *>(&m_output);
+        m_outputThread = std::make_unique<OutputThread>(m_output, file ? file->handle() : -1);
+    }
     m_outputThread->hand(m_buffer);
     m_buffer.reserve(flushSize + flushSize / 4);
 }

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -257,16 +258,19 @@ void loadHistory(Connection &source)
 }
 
 // Rows enough for a script of several megabytes, which leaves the writer in many pieces:
-// texts with quotes, backslashes and line breaks, binary values, NULLs.
-void loadManyRows(Connection &source)
+// texts with quotes, backslashes and line breaks, binary values, NULLs. About 170 bytes of
+// script a row.
+void loadManyRows(Connection &source, int count = 40000)
 {
     source.executeDirect(QStringLiteral(
         "CREATE TABLE `many` (`id` INT NOT NULL PRIMARY KEY, `t` VARCHAR(200) NOT NULL, "
         "`b` VARBINARY(16) NULL, `n` DECIMAL(10,2) NULL) CHARACTER SET utf8mb4"));
-    source.executeDirect(QStringLiteral(
-        "INSERT INTO `many` SELECT seq, CONCAT(REPEAT('it''s\\\\\\n\u00e9', seq MOD 13), seq), "
-        "IF(seq MOD 3 = 0, NULL, UNHEX(MD5(seq))), IF(seq MOD 5 = 0, NULL, seq / 100) "
-        "FROM seq_1_to_40000"));
+    source.executeDirect(
+        QStringLiteral(
+            "INSERT INTO `many` SELECT seq, CONCAT(REPEAT('it''s\\\\\\n\u00e9', seq MOD 13), seq), "
+            "IF(seq MOD 3 = 0, NULL, UNHEX(MD5(seq))), IF(seq MOD 5 = 0, NULL, seq / 100) "
+            "FROM seq_1_to_")
+        + QString::number(count));
 }
 
 // A disk that fills up: takes the first `room` bytes, then refuses.
@@ -361,6 +365,7 @@ private slots:
     void unreadableObjectIsReportedAndLeftOut();
     void refusedOutputFailsAndRestoresTheSession_data();
     void refusedOutputFailsAndRestoresTheSession();
+    void savedFileHoldsTheScript();
     void quotedText_data();
     void quotedText();
 
@@ -719,6 +724,30 @@ void tst_DumpWriter::refusedOutputFailsAndRestoresTheSession()
         QVERIFY(written > room / 2);
     QCOMPARE(column(*session, QStringLiteral("SELECT @@time_zone")),
         QStringList { QStringLiteral("-03:00") });
+}
+
+// A file saved in place (synced as it grows, more than once for this one) holds the very
+// bytes the script has in memory, in order.
+void tst_DumpWriter::savedFileHoldsTheScript()
+{
+    recreate(*m_server, smallName);
+    auto session = TestServer::connect(smallName);
+    loadManyRows(*session, 150000);
+    const QByteArray script = dump(*session, smallName, DumpChoices());
+    QVERIFY2(script.size() > 20 * 1024 * 1024, QByteArray::number(script.size()));
+
+    QTemporaryDir folder;
+    QSaveFile file(folder.filePath(QStringLiteral("dump.sql")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    DumpWriter writer(*session, smallName, file);
+    writer.setHeader(fixedHeader());
+    writer.write();
+    QVERIFY(file.commit());
+    QFile saved(file.fileName());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QCOMPARE(bytes.size(), script.size());
+    QVERIFY(bytes == script);
 }
 
 void tst_DumpWriter::quotedText_data()
