@@ -176,8 +176,8 @@ public:
     }
 
 private:
-    static constexpr size_t waitingLimit = 8;
-    static constexpr qint64 syncSize = 16 * 1024 * 1024;
+    static constexpr size_t waitingLimit = 6;
+    static constexpr qint64 syncSize = 8 * 1024 * 1024;
 
     void throwIfFailed() const
     {
