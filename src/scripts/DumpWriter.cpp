@@ -3,6 +3,7 @@
 #include "catalogue/DefinitionText.h"
 #include "core/TextUtils.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldType.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 
@@ -82,6 +83,17 @@ char *writeQuoted(char *p, QByteArrayView value)
         *p++ = escape == '\'' ? '\'' : '\\';
         *p++ = escape;
     }
+    *p++ = '\'';
+    return p;
+}
+
+// The server's text of a number, date or time: digits, signs, points, colons, blanks and
+// exponents, none of which takes a backslash, so the bytes go between the quotes as they are.
+char *writeQuotedPlain(char *p, QByteArrayView value)
+{
+    *p++ = '\'';
+    std::memcpy(p, value.data(), size_t(value.size()));
+    p += value.size();
     *p++ = '\'';
     return p;
 }
@@ -604,9 +616,15 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
             + QStringLiteral(" FROM ") + quoteQualifiedName(m_database, table)
             + (history.isEmpty() ? QString() : QStringLiteral(" FOR SYSTEM_TIME ALL")));
     const QList<ColumnInfo> &info = cursor->columns();
+    // b: BIT, x: binary (hex digits), n: a number, date or time (quoted as it is), t: text.
     std::vector<char> kinds(size_t(columns.size()));
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        kinds[size_t(i)] = columns.at(i).bit ? 'b' : info.at(i).binary ? 'x' : 't';
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const ColumnInfo &column = info.at(i);
+        kinds[size_t(i)] = columns.at(i).bit                            ? 'b'
+            : column.binary                                             ? 'x'
+            : isNumericType(column.type) || isTemporalType(column.type) ? 'n'
+                                                                        : 't';
+    }
 
     QString prefix;
     switch (m_choices.insert) {
@@ -656,6 +674,8 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
                 p = writeBytes(p, "NULL");
             else if (kinds[i] == 'b')
                 p = writeBits(p, value);
+            else if (kinds[i] == 'n')
+                p = writeQuotedPlain(p, value);
             else if (kinds[i] == 'x' && !value.isEmpty())
                 p = writeHex(p, value);
             else
