@@ -642,49 +642,72 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
     const QByteArray rowStart
         = (prefix + name + QStringLiteral(" (") + list + QStringLiteral(") VALUES (")).toUtf8();
 
+    // Rows are written straight into the buffer's storage: it is opened up to its capacity
+    // and cut back to the bytes written (`used`) only when a row does not fit and at the end,
+    // rather than grown and cut for every row.
+    qsizetype used = 0;
+    bool opened = false;
+    const auto close = [&] {
+        if (opened)
+            m_buffer.resize(used);
+        opened = false;
+    };
+    std::vector<QByteArrayView> values(kinds.size());
     bool first = true;
-    while (cursor->next()) {
-        if (first) {
-            first = false;
-            append(crlf + QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" DISABLE KEYS;")
-                + crlf + QStringLiteral("SET AUTOCOMMIT=0;") + crlf);
-            if (!history.isEmpty())
-                append(QStringLiteral("SET @OLD_SYSTEM_VERSIONING_INSERT_HISTORY="
-                                      "@@SYSTEM_VERSIONING_INSERT_HISTORY, "
-                                      "SYSTEM_VERSIONING_INSERT_HISTORY=1;")
+    try {
+        while (cursor->next()) {
+            if (first) {
+                first = false;
+                append(crlf + QStringLiteral("ALTER TABLE ") + name
+                    + QStringLiteral(" DISABLE KEYS;") + crlf + QStringLiteral("SET AUTOCOMMIT=0;")
                     + crlf);
-            if (m_choices.insert == DumpChoices::Insert::DeleteFirst)
-                append(QStringLiteral("DELETE FROM ") + name + QStringLiteral(";") + crlf);
+                if (!history.isEmpty())
+                    append(QStringLiteral("SET @OLD_SYSTEM_VERSIONING_INSERT_HISTORY="
+                                          "@@SYSTEM_VERSIONING_INSERT_HISTORY, "
+                                          "SYSTEM_VERSIONING_INSERT_HISTORY=1;")
+                        + crlf);
+                if (m_choices.insert == DumpChoices::Insert::DeleteFirst)
+                    append(QStringLiteral("DELETE FROM ") + name + QStringLiteral(";") + crlf);
+            }
+            // The row's longest text must fit in the room left.
+            qsizetype longest = rowStart.size() + 4;
+            for (size_t i = 0; i < kinds.size(); ++i) {
+                values[i] = cursor->rawValue(int(i));
+                // The separator, then "NULL", a quoted text, hex digits or bits.
+                longest += 6 + (kinds[i] == 'b' ? 8 : 2) * values[i].size();
+            }
+            if (!opened || m_buffer.size() - used < longest) {
+                close();
+                flushIfFull();
+                used = m_buffer.size();
+                m_buffer.resize(std::max(used + longest, m_buffer.capacity()));
+                opened = true;
+            }
+            char *p = writeBytes(m_buffer.data() + used, QByteArrayView(rowStart));
+            for (size_t i = 0; i < kinds.size(); ++i) {
+                if (i)
+                    p = writeBytes(p, ", ");
+                const QByteArrayView value = values[i];
+                if (value.isNull())
+                    p = writeBytes(p, "NULL");
+                else if (kinds[i] == 'b')
+                    p = writeBits(p, value);
+                else if (kinds[i] == 'n')
+                    p = writeQuotedPlain(p, value);
+                else if (kinds[i] == 'x' && !value.isEmpty())
+                    p = writeHex(p, value);
+                else
+                    p = writeQuoted(p, value); // an empty binary value too: 0x alone is no literal
+            }
+            p = writeBytes(p, ");\r\n");
+            used = p - m_buffer.constData();
         }
-        // The row's longest text is reserved first and written straight into the buffer.
-        qsizetype longest = rowStart.size() + 4;
-        for (size_t i = 0; i < kinds.size(); ++i) {
-            const qsizetype size = cursor->rawValue(int(i)).size();
-            // The separator, then "NULL", a quoted text, hex digits or bits.
-            longest += 6 + (kinds[i] == 'b' ? 8 : 2) * size;
-        }
-        const qsizetype start = m_buffer.size();
-        m_buffer.resize(start + longest);
-        char *p = writeBytes(m_buffer.data() + start, QByteArrayView(rowStart));
-        for (size_t i = 0; i < kinds.size(); ++i) {
-            if (i)
-                p = writeBytes(p, ", ");
-            const QByteArrayView value = cursor->rawValue(int(i));
-            if (value.isNull())
-                p = writeBytes(p, "NULL");
-            else if (kinds[i] == 'b')
-                p = writeBits(p, value);
-            else if (kinds[i] == 'n')
-                p = writeQuotedPlain(p, value);
-            else if (kinds[i] == 'x' && !value.isEmpty())
-                p = writeHex(p, value);
-            else
-                p = writeQuoted(p, value); // an empty binary value too: 0x alone is no literal
-        }
-        p = writeBytes(p, ");\r\n");
-        m_buffer.resize(p - m_buffer.constData());
-        flushIfFull();
+    } catch (...) {
+        close();
+        throw;
     }
+    close();
+    flushIfFull();
     if (first)
         return;
     append(QStringLiteral("COMMIT;") + crlf + QStringLiteral("ALTER TABLE ") + name
