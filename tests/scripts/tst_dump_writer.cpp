@@ -2,6 +2,7 @@
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "scripts/DumpWriter.h"
+#include "support/ServerSessions.h"
 #include "support/SourceTree.h"
 #include "support/TestServer.h"
 
@@ -10,6 +11,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -296,6 +299,36 @@ private:
     qint64 m_room;
 };
 
+// An output that, at its first bytes, ends the dump's session from a second session and then
+// takes everything without keeping it. It is written on the writer's output thread, while
+// the rows are still being read: the reading waits for it once enough buffers are waiting.
+class SessionEndingDevice : public QIODevice
+{
+public:
+    SessionEndingDevice(Connection &admin, qint64 session)
+        : m_admin(admin)
+        , m_session(session)
+    {
+    }
+    bool ended() const { return m_ended; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (!m_ended.exchange(true)) {
+            ClientThreadScope thread;
+            m_admin.executeDirect(QStringLiteral("KILL %1").arg(m_session));
+        }
+        return size;
+    }
+
+private:
+    Connection &m_admin;
+    qint64 m_session;
+    std::atomic<bool> m_ended = false;
+};
+
 DumpHeader fixedHeader()
 {
     return { QStringLiteral("Vexa Admin for MariaDB [Linux]"), QStringLiteral("MariaDB - 10.11"),
@@ -366,6 +399,7 @@ private slots:
     void refusedOutputFailsAndRestoresTheSession_data();
     void refusedOutputFailsAndRestoresTheSession();
     void savedFileHoldsTheScript();
+    void sessionEndedInTheRowsFails();
     void quotedText_data();
     void quotedText();
 
@@ -748,6 +782,28 @@ void tst_DumpWriter::savedFileHoldsTheScript()
     const QByteArray bytes = saved.readAll();
     QCOMPARE(bytes.size(), script.size());
     QVERIFY(bytes == script);
+}
+
+// The session ends while rows are still on their way: the dump fails with the server's
+// error rather than ending early as if the table had no more rows.
+void tst_DumpWriter::sessionEndedInTheRowsFails()
+{
+    recreate(*m_server, smallName);
+    auto session = TestServer::connect(smallName);
+    loadManyRows(*session, 300000);
+    auto admin = TestServer::connect();
+    SessionEndingDevice device(*admin, sessionId(*session));
+    device.open(QIODevice::WriteOnly);
+    DumpWriter writer(*session, smallName, device);
+    try {
+        writer.write();
+        QFAIL("the dump succeeded");
+    } catch (const SqlError &error) {
+        // The client library's "lost connection" and "server gone", or the server's "killed".
+        QVERIFY2(
+            QList<int>({ 2013, 2006, 1927 }).contains(error.code()), qPrintable(error.message()));
+    }
+    QVERIFY(device.ended());
 }
 
 void tst_DumpWriter::quotedText_data()
