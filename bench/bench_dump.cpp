@@ -77,10 +77,23 @@ double measure(const Bench::Server &server, const Shape &shape, const QTemporary
     const QStringList ourEnvironment { QStringLiteral("VEXA_DUMP_PASSWORD=") + server.password };
     const QStringList theirEnvironment { QStringLiteral("MYSQL_PWD=") + server.password };
 
+    // Each run starts without the file of the run before, which is removed outside the timed
+    // run: freeing it costs the file system more when the kernel already wrote it to disk
+    // (ours, synced at its commit) than when it still sits in memory (theirs, never synced),
+    // which says nothing about either dump. dump-database writes its file itself.
+    const auto runOurs = [&] {
+        QFile::remove(ourFile);
+        return Bench::runProgram(ours, ourEnvironment);
+    };
+    const auto runTheirs = [&] {
+        QFile::remove(theirFile);
+        return Bench::runProgram(theirs, theirEnvironment, {}, theirFile);
+    };
+
     std::printf("== %s: %s\n", qPrintable(shape.database), qPrintable(shape.columns));
     // Warm-up: the table into the buffer pool.
-    Bench::runProgram(ours, ourEnvironment, {}, ourFile);
-    Bench::runProgram(theirs, theirEnvironment, {}, theirFile);
+    runOurs();
+    runTheirs();
     std::vector<double> ratios;
     qint64 ourPeak = 0;
     qint64 theirPeak = 0;
@@ -90,11 +103,11 @@ double measure(const Bench::Server &server, const Shape &shape, const QTemporary
         Bench::ClientRun a;
         Bench::ClientRun b;
         if (round % 2 == 0) {
-            a = Bench::runProgram(ours, ourEnvironment, {}, ourFile);
-            b = Bench::runProgram(theirs, theirEnvironment, {}, theirFile);
+            a = runOurs();
+            b = runTheirs();
         } else {
-            b = Bench::runProgram(theirs, theirEnvironment, {}, theirFile);
-            a = Bench::runProgram(ours, ourEnvironment, {}, ourFile);
+            b = runTheirs();
+            a = runOurs();
         }
         if (a.ns < 0 || b.ns < 0)
             return -1;

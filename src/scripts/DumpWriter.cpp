@@ -3,17 +3,24 @@
 #include "catalogue/DefinitionText.h"
 #include "core/TextUtils.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldType.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +87,17 @@ char *writeQuoted(char *p, QByteArrayView value)
     return p;
 }
 
+// The server's text of a number, date or time: digits, signs, points, colons, blanks and
+// exponents, none of which takes a backslash, so the bytes go between the quotes as they are.
+char *writeQuotedPlain(char *p, QByteArrayView value)
+{
+    *p++ = '\'';
+    std::memcpy(p, value.data(), size_t(value.size()));
+    p += value.size();
+    *p++ = '\'';
+    return p;
+}
+
 char *writeHex(char *p, QByteArrayView bytes)
 {
     static constexpr char digits[] = "0123456789abcdef";
@@ -114,13 +132,20 @@ char *writeBytes(char *p, QByteArrayView bytes)
 
 // Writing the bytes into the file costs the kernel about as much as reading and writing the
 // rows costs us (one INSERT a row makes a large file), so full buffers are written on a thread
-// of their own while the next one fills. At most one buffer waits beside the one being
-// written, so memory stays at three buffers. Only the thread touches the output while it runs.
+// of their own while the next ones fill. Only the thread touches the output while it runs.
+//
+// A file that is made safe on disk when it takes its place (a QSaveFile syncs it before the
+// rename) is synced as it grows: the disk then takes the file beside the reading of the rows,
+// where one sync of the whole file at the end would hold the dump's last step for as long as
+// the disk needs for all of it. A few buffers may wait while a sync runs; memory stays
+// bounded at `waitingLimit` buffers beside the one being written.
 class DumpWriter::OutputThread
 {
 public:
-    explicit OutputThread(QIODevice &output)
+    // `syncHandle`: the file descriptor to sync every `syncSize` bytes, or -1 for none.
+    OutputThread(QIODevice &output, int syncHandle)
         : m_output(output)
+        , m_syncHandle(syncHandle)
         , m_thread([this] { run(); })
     {
     }
@@ -141,10 +166,14 @@ public:
     void hand(QByteArray &buffer)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_waiting || m_failed; });
+        m_changed.wait(lock, [this] { return m_pending.size() < waitingLimit || m_failed; });
         throwIfFailed();
-        m_waiting = true;
-        m_pending.swap(buffer);
+        m_pending.push_back(std::move(buffer));
+        buffer = QByteArray();
+        if (!m_spare.empty()) {
+            buffer.swap(m_spare.back());
+            m_spare.pop_back();
+        }
         lock.unlock();
         m_changed.notify_all();
     }
@@ -154,15 +183,37 @@ public:
     void finish()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return (!m_waiting && !m_writing) || m_failed; });
+        m_changed.wait(lock, [this] { return (m_pending.empty() && !m_writing) || m_failed; });
         throwIfFailed();
     }
 
 private:
+    static constexpr size_t waitingLimit = 6;
+    static constexpr qint64 syncSize = 8 * 1024 * 1024;
+
     void throwIfFailed() const
     {
         if (m_failed)
             throw DumpOutputError(m_error);
+    }
+
+    // Writes one buffer (and syncs when its turn has come); the error, null when none.
+    QString writeOut(const QByteArray &work)
+    {
+        if (m_output.write(work) != work.size())
+            return m_output.errorString();
+        if (m_syncHandle < 0)
+            return {};
+        m_unsynced += work.size();
+        if (m_unsynced < syncSize)
+            return {};
+        m_unsynced = 0;
+        // What the device still buffers goes to the file first.
+        if (auto *file = qobject_cast<QFileDevice *>(&m_output); file && !file->flush())
+            return file->errorString();
+        if (::fdatasync(m_syncHandle) != 0)
+            return qt_error_string(errno);
+        return {};
     }
 
     void run()
@@ -170,21 +221,22 @@ private:
         QByteArray work;
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_waiting || m_stop; });
+            m_changed.wait(lock, [this] { return !m_pending.empty() || m_stop; });
             if (m_stop)
                 return;
-            // The empty buffer goes back for the next hand-over.
-            work.swap(m_pending);
-            m_waiting = false;
+            work = std::move(m_pending.front());
+            m_pending.pop_front();
             m_writing = true;
             lock.unlock();
             m_changed.notify_all();
-            const bool written = m_output.write(work) == work.size();
-            const QString error = written ? QString() : m_output.errorString();
+            const QString error = writeOut(work);
+            // The emptied buffer keeps its storage for a later hand-over.
             work.resize(0);
             lock.lock();
             m_writing = false;
-            if (!written) {
+            m_spare.push_back(std::move(work));
+            work = QByteArray();
+            if (!error.isNull()) {
                 m_failed = true;
                 m_error = error;
             }
@@ -195,10 +247,12 @@ private:
     }
 
     QIODevice &m_output;
+    const int m_syncHandle;
+    qint64 m_unsynced = 0; // bytes written since the last sync (the thread's own)
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    QByteArray m_pending;
-    bool m_waiting = false; // m_pending holds bytes to write
+    std::deque<QByteArray> m_pending; // full buffers in the order they are to be written
+    std::vector<QByteArray> m_spare; // written buffers, emptied, keeping their storage
     bool m_writing = false;
     bool m_stop = false;
     bool m_failed = false;
@@ -232,8 +286,11 @@ void DumpWriter::flushIfFull()
 {
     if (m_buffer.size() < flushSize)
         return;
-    if (!m_outputThread)
-        m_outputThread = std::make_unique<OutputThread>(m_output);
+    if (!m_outputThread) {
+        // A file that its commit syncs is synced as it grows (see OutputThread).
+        auto *file = qobject_cast<QSaveFile *>(&m_output);
+        m_outputThread = std::make_unique<OutputThread>(m_output, file ? file->handle() : -1);
+    }
     m_outputThread->hand(m_buffer);
     m_buffer.reserve(flushSize + flushSize / 4);
 }
@@ -559,9 +616,15 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
             + QStringLiteral(" FROM ") + quoteQualifiedName(m_database, table)
             + (history.isEmpty() ? QString() : QStringLiteral(" FOR SYSTEM_TIME ALL")));
     const QList<ColumnInfo> &info = cursor->columns();
+    // b: BIT, x: binary (hex digits), n: a number, date or time (quoted as it is), t: text.
     std::vector<char> kinds(size_t(columns.size()));
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        kinds[size_t(i)] = columns.at(i).bit ? 'b' : info.at(i).binary ? 'x' : 't';
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const ColumnInfo &column = info.at(i);
+        kinds[size_t(i)] = columns.at(i).bit                            ? 'b'
+            : column.binary                                             ? 'x'
+            : isNumericType(column.type) || isTemporalType(column.type) ? 'n'
+                                                                        : 't';
+    }
 
     QString prefix;
     switch (m_choices.insert) {
@@ -579,47 +642,72 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
     const QByteArray rowStart
         = (prefix + name + QStringLiteral(" (") + list + QStringLiteral(") VALUES (")).toUtf8();
 
+    // Rows are written straight into the buffer's storage: it is opened up to its capacity
+    // and cut back to the bytes written (`used`) only when a row does not fit and at the end,
+    // rather than grown and cut for every row.
+    qsizetype used = 0;
+    bool opened = false;
+    const auto close = [&] {
+        if (opened)
+            m_buffer.resize(used);
+        opened = false;
+    };
+    std::vector<QByteArrayView> values(kinds.size());
     bool first = true;
-    while (cursor->next()) {
-        if (first) {
-            first = false;
-            append(crlf + QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" DISABLE KEYS;")
-                + crlf + QStringLiteral("SET AUTOCOMMIT=0;") + crlf);
-            if (!history.isEmpty())
-                append(QStringLiteral("SET @OLD_SYSTEM_VERSIONING_INSERT_HISTORY="
-                                      "@@SYSTEM_VERSIONING_INSERT_HISTORY, "
-                                      "SYSTEM_VERSIONING_INSERT_HISTORY=1;")
+    try {
+        while (cursor->next()) {
+            if (first) {
+                first = false;
+                append(crlf + QStringLiteral("ALTER TABLE ") + name
+                    + QStringLiteral(" DISABLE KEYS;") + crlf + QStringLiteral("SET AUTOCOMMIT=0;")
                     + crlf);
-            if (m_choices.insert == DumpChoices::Insert::DeleteFirst)
-                append(QStringLiteral("DELETE FROM ") + name + QStringLiteral(";") + crlf);
+                if (!history.isEmpty())
+                    append(QStringLiteral("SET @OLD_SYSTEM_VERSIONING_INSERT_HISTORY="
+                                          "@@SYSTEM_VERSIONING_INSERT_HISTORY, "
+                                          "SYSTEM_VERSIONING_INSERT_HISTORY=1;")
+                        + crlf);
+                if (m_choices.insert == DumpChoices::Insert::DeleteFirst)
+                    append(QStringLiteral("DELETE FROM ") + name + QStringLiteral(";") + crlf);
+            }
+            // The row's longest text must fit in the room left.
+            qsizetype longest = rowStart.size() + 4;
+            for (size_t i = 0; i < kinds.size(); ++i) {
+                values[i] = cursor->rawValue(int(i));
+                // The separator, then "NULL", a quoted text, hex digits or bits.
+                longest += 6 + (kinds[i] == 'b' ? 8 : 2) * values[i].size();
+            }
+            if (!opened || m_buffer.size() - used < longest) {
+                close();
+                flushIfFull();
+                used = m_buffer.size();
+                m_buffer.resize(std::max(used + longest, m_buffer.capacity()));
+                opened = true;
+            }
+            char *p = writeBytes(m_buffer.data() + used, QByteArrayView(rowStart));
+            for (size_t i = 0; i < kinds.size(); ++i) {
+                if (i)
+                    p = writeBytes(p, ", ");
+                const QByteArrayView value = values[i];
+                if (value.isNull())
+                    p = writeBytes(p, "NULL");
+                else if (kinds[i] == 'b')
+                    p = writeBits(p, value);
+                else if (kinds[i] == 'n')
+                    p = writeQuotedPlain(p, value);
+                else if (kinds[i] == 'x' && !value.isEmpty())
+                    p = writeHex(p, value);
+                else
+                    p = writeQuoted(p, value); // an empty binary value too: 0x alone is no literal
+            }
+            p = writeBytes(p, ");\r\n");
+            used = p - m_buffer.constData();
         }
-        // The row's longest text is reserved first and written straight into the buffer.
-        qsizetype longest = rowStart.size() + 4;
-        for (size_t i = 0; i < kinds.size(); ++i) {
-            const qsizetype size = cursor->rawValue(int(i)).size();
-            // The separator, then "NULL", a quoted text, hex digits or bits.
-            longest += 6 + (kinds[i] == 'b' ? 8 : 2) * size;
-        }
-        const qsizetype start = m_buffer.size();
-        m_buffer.resize(start + longest);
-        char *p = writeBytes(m_buffer.data() + start, QByteArrayView(rowStart));
-        for (size_t i = 0; i < kinds.size(); ++i) {
-            if (i)
-                p = writeBytes(p, ", ");
-            const QByteArrayView value = cursor->rawValue(int(i));
-            if (value.isNull())
-                p = writeBytes(p, "NULL");
-            else if (kinds[i] == 'b')
-                p = writeBits(p, value);
-            else if (kinds[i] == 'x' && !value.isEmpty())
-                p = writeHex(p, value);
-            else
-                p = writeQuoted(p, value); // an empty binary value too: 0x alone is no literal
-        }
-        p = writeBytes(p, ");\r\n");
-        m_buffer.resize(p - m_buffer.constData());
-        flushIfFull();
+    } catch (...) {
+        close();
+        throw;
     }
+    close();
+    flushIfFull();
     if (first)
         return;
     append(QStringLiteral("COMMIT;") + crlf + QStringLiteral("ALTER TABLE ") + name

@@ -2,13 +2,17 @@
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "scripts/DumpWriter.h"
+#include "support/ServerSessions.h"
 #include "support/SourceTree.h"
 #include "support/TestServer.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -257,16 +261,19 @@ void loadHistory(Connection &source)
 }
 
 // Rows enough for a script of several megabytes, which leaves the writer in many pieces:
-// texts with quotes, backslashes and line breaks, binary values, NULLs.
-void loadManyRows(Connection &source)
+// texts with quotes, backslashes and line breaks, binary values, NULLs. About 170 bytes of
+// script a row.
+void loadManyRows(Connection &source, int count = 40000)
 {
     source.executeDirect(QStringLiteral(
         "CREATE TABLE `many` (`id` INT NOT NULL PRIMARY KEY, `t` VARCHAR(200) NOT NULL, "
         "`b` VARBINARY(16) NULL, `n` DECIMAL(10,2) NULL) CHARACTER SET utf8mb4"));
-    source.executeDirect(QStringLiteral(
-        "INSERT INTO `many` SELECT seq, CONCAT(REPEAT('it''s\\\\\\n\u00e9', seq MOD 13), seq), "
-        "IF(seq MOD 3 = 0, NULL, UNHEX(MD5(seq))), IF(seq MOD 5 = 0, NULL, seq / 100) "
-        "FROM seq_1_to_40000"));
+    source.executeDirect(
+        QStringLiteral(
+            "INSERT INTO `many` SELECT seq, CONCAT(REPEAT('it''s\\\\\\n\u00e9', seq MOD 13), seq), "
+            "IF(seq MOD 3 = 0, NULL, UNHEX(MD5(seq))), IF(seq MOD 5 = 0, NULL, seq / 100) "
+            "FROM seq_1_to_")
+        + QString::number(count));
 }
 
 // A disk that fills up: takes the first `room` bytes, then refuses.
@@ -290,6 +297,36 @@ protected:
 
 private:
     qint64 m_room;
+};
+
+// An output that, at its first bytes, ends the dump's session from a second session and then
+// takes everything without keeping it. It is written on the writer's output thread, while
+// the rows are still being read: the reading waits for it once enough buffers are waiting.
+class SessionEndingDevice : public QIODevice
+{
+public:
+    SessionEndingDevice(Connection &admin, qint64 session)
+        : m_admin(admin)
+        , m_session(session)
+    {
+    }
+    bool ended() const { return m_ended; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (!m_ended.exchange(true)) {
+            ClientThreadScope thread;
+            m_admin.executeDirect(QStringLiteral("KILL %1").arg(m_session));
+        }
+        return size;
+    }
+
+private:
+    Connection &m_admin;
+    qint64 m_session;
+    std::atomic<bool> m_ended = false;
 };
 
 DumpHeader fixedHeader()
@@ -361,6 +398,8 @@ private slots:
     void unreadableObjectIsReportedAndLeftOut();
     void refusedOutputFailsAndRestoresTheSession_data();
     void refusedOutputFailsAndRestoresTheSession();
+    void savedFileHoldsTheScript();
+    void sessionEndedInTheRowsFails();
     void quotedText_data();
     void quotedText();
 
@@ -719,6 +758,52 @@ void tst_DumpWriter::refusedOutputFailsAndRestoresTheSession()
         QVERIFY(written > room / 2);
     QCOMPARE(column(*session, QStringLiteral("SELECT @@time_zone")),
         QStringList { QStringLiteral("-03:00") });
+}
+
+// A file saved in place (synced as it grows, more than once for this one) holds the very
+// bytes the script has in memory, in order.
+void tst_DumpWriter::savedFileHoldsTheScript()
+{
+    recreate(*m_server, smallName);
+    auto session = TestServer::connect(smallName);
+    loadManyRows(*session, 150000);
+    const QByteArray script = dump(*session, smallName, DumpChoices());
+    QVERIFY2(script.size() > 20 * 1024 * 1024, QByteArray::number(script.size()));
+
+    QTemporaryDir folder;
+    QSaveFile file(folder.filePath(QStringLiteral("dump.sql")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    DumpWriter writer(*session, smallName, file);
+    writer.setHeader(fixedHeader());
+    writer.write();
+    QVERIFY(file.commit());
+    QFile saved(file.fileName());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QCOMPARE(bytes.size(), script.size());
+    QVERIFY(bytes == script);
+}
+
+// The session ends while rows are still on their way: the dump fails with the server's
+// error rather than ending early as if the table had no more rows.
+void tst_DumpWriter::sessionEndedInTheRowsFails()
+{
+    recreate(*m_server, smallName);
+    auto session = TestServer::connect(smallName);
+    loadManyRows(*session, 300000);
+    auto admin = TestServer::connect();
+    SessionEndingDevice device(*admin, sessionId(*session));
+    device.open(QIODevice::WriteOnly);
+    DumpWriter writer(*session, smallName, device);
+    try {
+        writer.write();
+        QFAIL("the dump succeeded");
+    } catch (const SqlError &error) {
+        // The client library's "lost connection" and "server gone", or the server's "killed".
+        QVERIFY2(
+            QList<int>({ 2013, 2006, 1927 }).contains(error.code()), qPrintable(error.message()));
+    }
+    QVERIFY(device.ended());
 }
 
 void tst_DumpWriter::quotedText_data()
