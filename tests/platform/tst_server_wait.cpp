@@ -82,12 +82,14 @@ void showRowsWhileReading(Query &query, const QString &sql)
     query.setSql(sql);
 }
 
-// Rows of 20 KB reach the client one by one, the first 25 of them 10 ms apart (the client may
-// see the last few only after the pause, so the tests wait for 20); the server pauses
-// 4 s before the 30th (room for a loaded machine to act meanwhile), then sends the rest.
+// Rows of 20 KB reach the client one by one, the first 100 of them 10 ms apart; the server
+// pauses 4 s before the 110th (room for a loaded machine to act meanwhile), then sends the
+// rest. Rows that reach the worker together share a hand-over, and those read last before
+// the pause are shown only after it: on two busy cores the worker may take many at once, so
+// the tests wait for 20, which come well before the pause however they are grouped.
 const QString longPausingRead = QStringLiteral(
     "SELECT seq, REPEAT('x', 20000) AS pad,"
-    " SLEEP(IF(seq <= 25, 0.01, IF(seq = 30, 4, 0))) AS paused FROM seq_1_to_2000");
+    " SLEEP(IF(seq <= 100, 0.01, IF(seq = 110, 4, 0))) AS paused FROM seq_1_to_2000");
 
 // Input as the window system hands it over: queued, delivered by the event loop that runs next.
 void sendKeyLater(QWidget &widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
