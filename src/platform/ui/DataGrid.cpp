@@ -264,7 +264,7 @@ bool DataGrid::isMeasuredNumberColumn(int column) const
         && isNumericType(FieldType(rows->index(0, column).data(Dataset::FieldTypeRole).toInt()));
 }
 
-int DataGrid::numberWidth(int column, int smallestRow, int largestRow) const
+void DataGrid::widenToNumbers(int column, int smallestRow, int largestRow)
 {
     // The widest text of a number column is that of its smallest or its largest value; a
     // walk over the stored values costs no text and no allocation per row.
@@ -274,14 +274,10 @@ int DataGrid::numberWidth(int column, int smallestRow, int largestRow) const
         if (row >= 0 && row < rows->rowCount())
             width = std::max(width, sizeHintForIndex(rows->index(row, column)).width());
     }
-    return width > 0 && showGrid() ? width + 1 : width;
-}
-
-void DataGrid::widenToNumbers(int column, int smallestRow, int largestRow)
-{
-    if (const int numbers = numberWidth(column, smallestRow, largestRow);
-        numbers > columnWidth(column))
-        setColumnWidth(column, numbers);
+    if (width > 0 && showGrid())
+        ++width;
+    if (width > columnWidth(column))
+        setColumnWidth(column, width);
 }
 
 void DataGrid::setAllColumnWidths(int width)

@@ -136,8 +136,8 @@ private:
     bool handleModifiedClick(QMouseEvent *event, const QModelIndex &index);
     // Whether fitting compares a column's stored numbers.
     bool isMeasuredNumberColumn(int column) const;
-    // What the widest value of a number column needs, from the rows that hold its extremes.
-    int numberWidth(int column, int smallestRow, int largestRow) const;
+    // Widens a number column to what its widest value needs, from the rows that hold its
+    // extremes.
     void widenToNumbers(int column, int smallestRow, int largestRow);
     void walkNumberColumns();
     void stopNumberWalk();
