@@ -54,6 +54,7 @@ private slots:
     void callsThatSkipTheWaitAreCounted();
 
     void streamedOpenShowsTheFirstRowsWhileTheServerPauses();
+    void rowsThatCameBeforeAPauseAreShownDuringIt();
     void streamedOpenEndsWithEveryRowExactly_data();
     void streamedOpenEndsWithEveryRowExactly();
     void filterInForcePicksFromTheArrivingRows();
@@ -84,9 +85,7 @@ void showRowsWhileReading(Query &query, const QString &sql)
 
 // Rows of 20 KB reach the client one by one, the first 100 of them 10 ms apart; the server
 // pauses 4 s before the 110th (room for a loaded machine to act meanwhile), then sends the
-// rest. Rows that reach the worker together share a hand-over, and those read last before
-// the pause are shown only after it: on two busy cores the worker may take many at once, so
-// the tests wait for 20, which come well before the pause however they are grouped.
+// rest. The tests wait for 20 rows, which come well before the pause.
 const QString longPausingRead = QStringLiteral(
     "SELECT seq, REPEAT('x', 20000) AS pad,"
     " SLEEP(IF(seq <= 100, 0.01, IF(seq = 110, 4, 0))) AS paused FROM seq_1_to_2000");
@@ -557,6 +556,28 @@ void TestServerWait::streamedOpenShowsTheFirstRowsWhileTheServerPauses()
     QCOMPARE(query.rowCount(), 40);
     QCOMPARE(query.valueAt(39, 0), QVariant(qlonglong(40)));
     QVERIFY(answers(*connection));
+}
+
+void TestServerWait::rowsThatCameBeforeAPauseAreShownDuringIt()
+{
+    // Rows 1 to 30 come at once, then the server pauses 3 s before row 31. The end of row 30
+    // may wait in the server's send buffer meanwhile.
+    auto connection = TestServer::connect();
+    Query query(connection.get());
+    showRowsWhileReading(query,
+        QStringLiteral("SELECT seq, REPEAT('x', 20000) AS pad, SLEEP(IF(seq = 31, 3, 0)) AS paused"
+                       " FROM seq_1_to_40"));
+    int rowsDuringThePause = -1;
+    bool readingThen = false;
+    QTimer::singleShot(1500, &query, [&] {
+        rowsDuringThePause = query.recordCount();
+        readingThen = query.isReading();
+    });
+    query.open();
+
+    QVERIFY(readingThen);
+    QVERIFY2(rowsDuringThePause >= 29, qPrintable(QString::number(rowsDuringThePause)));
+    QCOMPARE(query.recordCount(), 40);
 }
 
 void TestServerWait::streamedOpenEndsWithEveryRowExactly_data()

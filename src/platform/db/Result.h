@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -118,6 +119,15 @@ public:
     }
     // Appends the current row to a store; a driver may do it from its raw values.
     virtual void appendTo(RowStore &store) const;
+
+    // Waits until `deadline` at most for the next row (or the end) to be readable without
+    // waiting for the server; false when the time ran out first. A driver that cannot tell
+    // answers true at once, as does one whose rows are all at hand.
+    virtual bool waitForRow(std::chrono::steady_clock::time_point deadline) const
+    {
+        Q_UNUSED(deadline);
+        return true;
+    }
 
     // The server's own text of a value of the current row, byte for byte as it arrived (no
     // conversion of numbers, BIT or character set); a null view for NULL. Valid until the next

@@ -485,7 +485,21 @@ struct StreamedRows::Shared
                 Clock::time_point last = Clock::now();
                 Clock::duration interval = firstInterval;
                 qsizetype handed = 0;
-                while (!stopping.load(std::memory_order_relaxed) && cursor->next()) {
+                const auto handOverHeld = [&](Clock::time_point now) {
+                    if (handed >= rowByRow)
+                        interval = std::min(interval * 2, longestInterval);
+                    last = now;
+                    handed += rows.size();
+                    handOver(rows, false);
+                };
+                while (!stopping.load(std::memory_order_relaxed)) {
+                    // Rows held for a later hand-over go when it is due even if the server
+                    // has paused meanwhile: they would otherwise wait out the pause here.
+                    if (!rows.isEmpty()
+                        && !cursor->waitForRow(last + (handed < rowByRow ? rowSpacing : interval)))
+                        handOverHeld(Clock::now());
+                    if (!cursor->next())
+                        break;
                     cursor->appendTo(rows);
                     const qsizetype count = rows.size();
                     // The clock is read for every row of a slow stream, and for every 64th of
@@ -496,11 +510,7 @@ struct StreamedRows::Shared
                     if (handed > 0 && now - last < (handed < rowByRow ? rowSpacing : interval)
                         && count < largestBatch)
                         continue;
-                    if (handed >= rowByRow)
-                        interval = std::min(interval * 2, longestInterval);
-                    last = now;
-                    handed += count;
-                    handOver(rows, false);
+                    handOverHeld(now);
                 }
                 cursor.reset(); // a read stopped early drains the rest here
             }

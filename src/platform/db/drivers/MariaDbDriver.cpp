@@ -6,10 +6,15 @@
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
+// After mysql.h, whose types it uses.
+#include <ma_pvio.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <limits>
 #include <type_traits>
@@ -300,6 +305,7 @@ public:
         return QByteArrayView(m_data[column], qsizetype(m_lengths[column]));
     }
     void appendTo(RowStore &store) const override;
+    bool waitForRow(std::chrono::steady_clock::time_point deadline) const override;
     void detach(); // the session goes away first: let go of it
 
 protected:
@@ -435,6 +441,35 @@ bool MariaDbCursor::fetch()
     }
     finish();
     return false;
+}
+
+bool MariaDbCursor::waitForRow(std::chrono::steady_clock::time_point deadline) const
+{
+    if (!m_result || !m_driver)
+        return true;
+    MYSQL *mysql = static_cast<MYSQL *>(m_driver->nativeHandle());
+    const NET &net = mysql->net;
+    const MARIADB_PVIO *pvio = net.pvio;
+    // A compressed session holds unpacked bytes of its own, and a TLS one the TLS library's:
+    // neither can be seen from here.
+    if (!pvio || net.compress || pvio->ctls)
+        return true;
+    // The client library reads the socket ahead into its cache. A row is at hand when the
+    // cache holds its whole packet: a three-byte length, a sequence number, the body.
+    if (pvio->cache) {
+        const std::ptrdiff_t cached = pvio->cache + pvio->cache_size - pvio->cache_pos;
+        if (cached >= 4) {
+            const uchar *header = pvio->cache_pos;
+            const std::ptrdiff_t body = header[0] | header[1] << 8 | header[2] << 16;
+            if (cached >= 4 + body)
+                return true;
+        }
+    }
+    const auto left
+        = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd socket { mysql_get_socket(mysql), POLLIN, 0 };
+    // An interrupted or failed wait counts as readable: the read that follows sees why.
+    return ::poll(&socket, 1, int(std::max<std::chrono::milliseconds::rep>(left.count(), 0))) != 0;
 }
 
 QVariant MariaDbCursor::readValue(int column) const
