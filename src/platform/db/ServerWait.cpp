@@ -485,6 +485,9 @@ struct StreamedRows::Shared
                 Clock::time_point last = Clock::now();
                 Clock::duration interval = firstInterval;
                 qsizetype handed = 0;
+                // When the rows held now are next due to go.
+                const auto dueAt
+                    = [&] { return last + (handed < rowByRow ? rowSpacing : interval); };
                 const auto handOverHeld = [&](Clock::time_point now) {
                     if (handed >= rowByRow)
                         interval = std::min(interval * 2, longestInterval);
@@ -495,8 +498,7 @@ struct StreamedRows::Shared
                 while (!stopping.load(std::memory_order_relaxed)) {
                     // Rows held for a later hand-over go when it is due even if the server
                     // has paused meanwhile: they would otherwise wait out the pause here.
-                    if (!rows.isEmpty()
-                        && !cursor->waitForRow(last + (handed < rowByRow ? rowSpacing : interval)))
+                    if (!rows.isEmpty() && !cursor->waitForRow(dueAt()))
                         handOverHeld(Clock::now());
                     if (!cursor->next())
                         break;
@@ -507,8 +509,7 @@ struct StreamedRows::Shared
                     if (count >= 64 && count % 64 != 0)
                         continue;
                     const Clock::time_point now = Clock::now();
-                    if (handed > 0 && now - last < (handed < rowByRow ? rowSpacing : interval)
-                        && count < largestBatch)
+                    if (handed > 0 && now < dueAt() && count < largestBatch)
                         continue;
                     handOverHeld(now);
                 }
