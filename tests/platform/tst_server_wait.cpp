@@ -55,6 +55,7 @@ private slots:
 
     void streamedOpenShowsTheFirstRowsWhileTheServerPauses();
     void rowsThatCameBeforeAPauseAreShownDuringIt();
+    void slowViewKeepsUpWithRowsThatComeOneByOne();
     void streamedOpenEndsWithEveryRowExactly_data();
     void streamedOpenEndsWithEveryRowExactly();
     void filterInForcePicksFromTheArrivingRows();
@@ -121,6 +122,23 @@ void wheelLater(QWidget &widget, int steps)
         new QWheelEvent(at, widget.mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
             Qt::NoModifier, Qt::NoScrollPhase, false));
 }
+
+// A view whose every repaint takes 50 ms, as a grid's may on a busy machine; it repaints
+// whenever rows are added.
+class SlowView : public QWidget
+{
+public:
+    explicit SlowView(QAbstractItemModel &model)
+    {
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+};
 
 bool showAndActivate(QWidget &window)
 {
@@ -578,6 +596,32 @@ void TestServerWait::rowsThatCameBeforeAPauseAreShownDuringIt()
     QVERIFY(readingThen);
     QVERIFY2(rowsDuringThePause >= 29, qPrintable(QString::number(rowsDuringThePause)));
     QCOMPARE(query.recordCount(), 40);
+}
+
+void TestServerWait::slowViewKeepsUpWithRowsThatComeOneByOne()
+{
+    // Rows 1 to 60 come 10 ms apart, each in a hand-over of its own; then the server pauses
+    // 3 s. A view that takes 50 ms per repaint must not leave the window one row per repaint
+    // behind what has come.
+    auto connection = TestServer::connect();
+    Query query(connection.get());
+    showRowsWhileReading(query,
+        QStringLiteral("SELECT seq, REPEAT('x', 20000) AS pad,"
+                       " SLEEP(IF(seq <= 60, 0.01, IF(seq = 61, 3, 0))) AS paused"
+                       " FROM seq_1_to_80"));
+    SlowView view(query);
+    QVERIFY(showAndActivate(view));
+    int rowsDuringThePause = -1;
+    bool readingThen = false;
+    QTimer::singleShot(2000, &query, [&] {
+        rowsDuringThePause = query.recordCount();
+        readingThen = query.isReading();
+    });
+    query.open();
+
+    QVERIFY(readingThen);
+    QVERIFY2(rowsDuringThePause >= 59, qPrintable(QString::number(rowsDuringThePause)));
+    QCOMPARE(query.recordCount(), 80);
 }
 
 void TestServerWait::streamedOpenEndsWithEveryRowExactly_data()

@@ -419,7 +419,8 @@ using Clock = std::chrono::steady_clock;
 // first interval after the first one. Later rows go in batches at growing intervals: each
 // hand-over costs the main thread a step of its views, and each leaves the end of a chunk of
 // the row store unused. A batch is kept small enough for the main thread to add it to its
-// views within a frame, and the batches wait for it one by one.
+// views within a frame; when the main thread falls behind, it takes what waits in one step up to
+// that size.
 constexpr qsizetype rowByRow = 100;
 // Among the first rows, those that come closer together than this share a hand-over (and so a
 // chunk).
@@ -597,8 +598,11 @@ bool StreamedRows::nextRows(RowStore &rows)
         shared.arrivedRows = 0;
         std::rethrow_exception(shared.failure);
     }
-    // One batch at a time: the caller's views take each within a frame.
-    if (!shared.arrived.empty()) {
+    // What arrived since the last call, up to a batch's size: the caller's views take that
+    // within a frame, and a window whose steps are slow (a repaint under load) still keeps up
+    // with rows that come one by one.
+    while (!shared.arrived.empty()
+        && (rows.isEmpty() || rows.size() + shared.arrived.front().size() <= largestBatch)) {
         shared.arrivedRows -= shared.arrived.front().size();
         rows.appendStore(std::move(shared.arrived.front()));
         shared.arrived.pop_front();
