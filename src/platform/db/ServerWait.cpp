@@ -265,8 +265,7 @@ using Clock = std::chrono::steady_clock;
 // first interval after the first one. Later rows go in batches at growing intervals: each
 // hand-over costs the main thread a step of its views, and each leaves the end of a chunk of
 // the row store unused. A batch is kept small enough for the main thread to add it to its
-// views within a frame; when the main thread falls behind, it takes what waits in one step up to
-// that size.
+// views within a frame; when the main thread falls behind, small batches are taken together.
 constexpr qsizetype rowByRow = 100;
 // Among the first rows, those that come closer together than this share a hand-over (and so a
 // chunk).
@@ -274,6 +273,9 @@ constexpr Clock::duration rowSpacing = std::chrono::milliseconds(1);
 constexpr Clock::duration firstInterval = std::chrono::milliseconds(20);
 constexpr Clock::duration longestInterval = std::chrono::milliseconds(40);
 constexpr qsizetype largestBatch = 32768;
+// Hand-overs that wait for the main thread are taken together while they add up to no more
+// than this: adding that many costs the views little beside the repaint that follows.
+constexpr qsizetype fewRows = 4096;
 
 } // namespace
 
@@ -444,11 +446,11 @@ bool StreamedRows::nextRows(RowStore &rows)
         shared.arrivedRows = 0;
         std::rethrow_exception(shared.failure);
     }
-    // What arrived since the last call, up to a batch's size: the caller's views take that
-    // within a frame, and a window whose steps are slow (a repaint under load) still keeps up
-    // with rows that come one by one.
+    // One batch, and the small ones that wait after it while they add few rows: a window
+    // whose steps are slow (a repaint under load) keeps up with rows that come one by one,
+    // and a step never adds much more than one batch's rows.
     while (!shared.arrived.empty()
-        && (rows.isEmpty() || rows.size() + shared.arrived.front().size() <= largestBatch)) {
+        && (rows.isEmpty() || rows.size() + shared.arrived.front().size() <= fewRows)) {
         shared.arrivedRows -= shared.arrived.front().size();
         rows.appendStore(std::move(shared.arrived.front()));
         shared.arrived.pop_front();
