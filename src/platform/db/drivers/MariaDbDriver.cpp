@@ -10,12 +10,14 @@
 #include <ma_pvio.h>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -443,6 +445,30 @@ bool MariaDbCursor::fetch()
     return false;
 }
 
+namespace {
+
+// Whether the next packet is whole in the client library's read-ahead cache and the `queued`
+// bytes the socket holds beyond it: a three-byte length, a sequence number, the body.
+bool packetAtHand(const MARIADB_PVIO &pvio, int socket, int queued)
+{
+    const std::ptrdiff_t cached = pvio.cache ? pvio.cache + pvio.cache_size - pvio.cache_pos : 0;
+    uchar header[4];
+    const std::ptrdiff_t fromCache = std::min<std::ptrdiff_t>(cached, 4);
+    if (fromCache > 0)
+        std::memcpy(header, pvio.cache_pos, std::size_t(fromCache));
+    if (fromCache < 4) {
+        const std::ptrdiff_t missing = 4 - fromCache;
+        if (queued < missing
+            || ::recv(socket, header + fromCache, std::size_t(missing), MSG_PEEK | MSG_DONTWAIT)
+                != missing)
+            return false;
+    }
+    const std::ptrdiff_t body = header[0] | header[1] << 8 | header[2] << 16;
+    return cached + queued >= 4 + body;
+}
+
+} // namespace
+
 bool MariaDbCursor::waitForRow(std::chrono::steady_clock::time_point deadline) const
 {
     if (!m_result || !m_driver)
@@ -454,22 +480,35 @@ bool MariaDbCursor::waitForRow(std::chrono::steady_clock::time_point deadline) c
     // neither can be seen from here.
     if (!pvio || net.compress || pvio->ctls)
         return true;
-    // The client library reads the socket ahead into its cache. A row is at hand when the
-    // cache holds its whole packet: a three-byte length, a sequence number, the body.
-    if (pvio->cache) {
-        const std::ptrdiff_t cached = pvio->cache + pvio->cache_size - pvio->cache_pos;
-        if (cached >= 4) {
-            const uchar *header = pvio->cache_pos;
-            const std::ptrdiff_t body = header[0] | header[1] << 8 | header[2] << 16;
-            if (cached >= 4 + body)
-                return true;
+    // The client library reads the socket ahead into its cache; what it has not read yet waits
+    // in the socket. A row is at hand once the two hold its whole packet. The server may have
+    // sent the head of a row and keep its tail in its own buffer until it goes on (a pause
+    // between rows): that row is not at hand either.
+    const int socket = mysql_get_socket(mysql);
+    while (true) {
+        int queued = 0;
+        if (::ioctl(socket, FIONREAD, &queued) != 0)
+            return true; // the read that follows sees why
+        if (packetAtHand(*pvio, socket, queued))
+            return true;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        if (queued > 0) {
+            // Part of the row is here: the rest may follow at once or after a pause.
+            ::poll(nullptr, 0, 1);
+            continue;
         }
+        pollfd wait { socket, POLLIN, 0 };
+        const int ready = ::poll(&wait, 1, int(left.count()));
+        if (ready == 0)
+            return false;
+        // A failed wait, or a socket readable with nothing in it (the session ended): the read
+        // that follows says what happened.
+        if (ready < 0 || ::ioctl(socket, FIONREAD, &queued) != 0 || queued == 0)
+            return true;
     }
-    const auto left
-        = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd socket { mysql_get_socket(mysql), POLLIN, 0 };
-    // An interrupted or failed wait counts as readable: the read that follows sees why.
-    return ::poll(&socket, 1, int(std::max<std::chrono::milliseconds::rep>(left.count(), 0))) != 0;
 }
 
 QVariant MariaDbCursor::readValue(int column) const
