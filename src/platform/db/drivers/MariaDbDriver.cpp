@@ -10,8 +10,10 @@
 #include <ma_pvio.h>
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -321,6 +324,18 @@ private:
     MYSQL_ROW m_data = nullptr; // the current row in the client library's buffers
     const unsigned long *m_lengths = nullptr;
     TextCodec m_codec;
+    // Watches the session's socket for bytes that come after a look at it (edge-triggered),
+    // made on the first wait that needs it.
+    struct Arrivals
+    {
+        int fd = -1;
+        ~Arrivals()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+    mutable Arrivals m_arrivals;
 };
 
 class MariaDbDriver final : public ConnectionDriver
@@ -485,6 +500,9 @@ bool MariaDbCursor::waitForRow(std::chrono::steady_clock::time_point deadline) c
     // sent the head of a row and keep its tail in its own buffer until it goes on (a pause
     // between rows): that row is not at hand either.
     const int socket = mysql_get_socket(mysql);
+    // Most rows of a fast read are whole in the cache: no look at the socket for them.
+    if (pvio->cache && packetAtHand(*pvio, socket, 0))
+        return true;
     while (true) {
         int queued = 0;
         if (::ioctl(socket, FIONREAD, &queued) != 0)
@@ -496,8 +514,26 @@ bool MariaDbCursor::waitForRow(std::chrono::steady_clock::time_point deadline) c
         if (left.count() <= 0)
             return false;
         if (queued > 0) {
-            // Part of the row is here: the rest may follow at once or after a pause.
-            ::poll(nullptr, 0, 1);
+            // Part of the row is here: the rest may follow at once or after a pause. The socket
+            // stays readable meanwhile, so the wait is for bytes that come after this look.
+            if (m_arrivals.fd < 0) {
+                m_arrivals.fd = ::epoll_create1(EPOLL_CLOEXEC);
+                epoll_event watch {};
+                watch.events = EPOLLIN | EPOLLET | EPOLLRDHUP;
+                watch.data.fd = socket;
+                if (m_arrivals.fd < 0)
+                    return true; // read as before: the row comes when it comes
+                if (::epoll_ctl(m_arrivals.fd, EPOLL_CTL_ADD, socket, &watch) != 0) {
+                    ::close(std::exchange(m_arrivals.fd, -1));
+                    return true;
+                }
+            }
+            epoll_event arrived {};
+            const int ready = ::epoll_wait(m_arrivals.fd, &arrived, 1, int(left.count()));
+            if (ready == 0)
+                return false;
+            if (ready < 0 || (arrived.events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0)
+                return true;
             continue;
         }
         pollfd wait { socket, POLLIN, 0 };
