@@ -585,19 +585,18 @@ void TestServerWait::rowsThatCameBeforeAPauseAreShownDuringIt_data()
     QTest::addColumn<int>("rows");
     // Rows 1 to 30 come at once, then the server pauses 3 s before row 31. The end of row 30
     // may wait in the server's send buffer meanwhile.
-    QTest::newRow("rows at once")
-        << QStringLiteral("SELECT seq, REPEAT('x', 20000) AS pad, SLEEP(IF(seq = 31, 3, 0))"
-                          " AS paused FROM seq_1_to_40")
-        << 1500 << 29 << 40;
+    QTest::newRow("rows at once") << QStringLiteral(
+        "SELECT seq, REPEAT('x', 20000) AS pad, SLEEP(IF(seq = 31, 3, 0))"
+        " AS paused FROM seq_1_to_40")
+                                  << 1500 << 29 << 40;
     // Rows 1 to 100 come 10 ms apart, each handed over alone; the next ones come at once and
     // wait for a later hand-over when the server pauses 3 s before row 110. The head of a row
     // after them is already in the socket then, its tail still on the server: the server's own
     // client shows row 107 before the pause.
-    QTest::newRow("rows at once after a slow start")
-        << QStringLiteral("SELECT seq, REPEAT('x', 20000) AS pad,"
-                          " SLEEP(IF(seq <= 100, 0.01, IF(seq = 110, 3, 0))) AS paused"
-                          " FROM seq_1_to_120")
-        << 2500 << 106 << 120;
+    QTest::newRow("rows at once after a slow start") << QStringLiteral(
+        "SELECT seq, REPEAT('x', 20000) AS pad,"
+        " SLEEP(IF(seq <= 100, 0.01, IF(seq = 110, 3, 0))) AS paused"
+        " FROM seq_1_to_120") << 2500 << 106 << 120;
 }
 
 void TestServerWait::rowsThatCameBeforeAPauseAreShownDuringIt()
