@@ -518,11 +518,11 @@ bool MariaDbCursor::waitForRow(std::chrono::steady_clock::time_point deadline) c
             // stays readable meanwhile, so the wait is for bytes that come after this look.
             if (m_arrivals.fd < 0) {
                 m_arrivals.fd = ::epoll_create1(EPOLL_CLOEXEC);
+                if (m_arrivals.fd < 0)
+                    return true; // read as before: the row comes when it comes
                 epoll_event watch {};
                 watch.events = EPOLLIN | EPOLLET | EPOLLRDHUP;
                 watch.data.fd = socket;
-                if (m_arrivals.fd < 0)
-                    return true; // read as before: the row comes when it comes
                 if (::epoll_ctl(m_arrivals.fd, EPOLL_CTL_ADD, socket, &watch) != 0) {
                     ::close(std::exchange(m_arrivals.fd, -1));
                     return true;
