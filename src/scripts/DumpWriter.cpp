@@ -611,10 +611,10 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
     const QString list = quoted.join(QStringLiteral(", "));
     const QString name = quoteIdentifier(table);
 
-    auto cursor
-        = m_session.openCursor(QStringLiteral("SELECT ") + selected.join(QStringLiteral(", "))
-            + QStringLiteral(" FROM ") + quoteQualifiedName(m_database, table)
-            + (history.isEmpty() ? QString() : QStringLiteral(" FOR SYSTEM_TIME ALL")));
+    auto cursor = m_session.openCompactCursor(QStringLiteral("SELECT ")
+        + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+        + quoteQualifiedName(m_database, table)
+        + (history.isEmpty() ? QString() : QStringLiteral(" FOR SYSTEM_TIME ALL")));
     const QList<ColumnInfo> &info = cursor->columns();
     // b: BIT, x: binary (hex digits), n: a number, date or time (quoted as it is), t: text.
     std::vector<char> kinds(size_t(columns.size()));

@@ -41,6 +41,7 @@ private slots:
     void failedConnectRaisesServerText();
     void syntaxErrorCarriesCodeAndState();
     void killedConnectionRaisesAndReconnects();
+    void killDuringCursorReadRaises_data();
     void killDuringCursorReadRaises();
 
     void autoCommitOffRollbackUndoesAndCommitKeeps_data();
@@ -52,6 +53,9 @@ private slots:
     void executeDirectReturnsAffectedRows();
     void callReturningTwoResultsLeavesConnectionUsable();
     void cursorStreamsEveryRow();
+    void compactCursorGivesTheTextReadsValues_data();
+    void compactCursorGivesTheTextReadsValues();
+    void cursorDestroyedEarlyLeavesConnectionUsable_data();
     void cursorDestroyedEarlyLeavesConnectionUsable();
     void cursorBlocksOtherStatementsAndMayOutliveConnection();
     void inUseWhileAWorkerHoldsItOrACursorIsPending_data();
@@ -221,8 +225,19 @@ void TestConnectionMariaDb::valuesRoundTripByteExact()
     QVERIFY(cursor->next());
     QCOMPARE(cursor->value(0).metaType(), expected.metaType());
     QCOMPARE(cursor->value(0), expected);
+    const QByteArray text = cursor->rawValue(0).toByteArray();
     QVERIFY(!cursor->next());
     cursor.reset();
+
+    // The compact read gives the text read's own text, and the same value from it.
+    auto compact = connection->openCompactCursor(QStringLiteral("SELECT v FROM round_trip"));
+    QCOMPARE(fieldTypeName(compact->columns().first().type), fieldTypeName(type));
+    QVERIFY(compact->next());
+    QCOMPARE(compact->rawValue(0).toByteArray(), text);
+    QCOMPARE(compact->value(0).metaType(), expected.metaType());
+    QCOMPARE(compact->value(0), expected);
+    QVERIFY(!compact->next());
+    compact.reset();
 
     connection->executeDirect(QStringLiteral("DROP TABLE round_trip"));
 }
@@ -383,12 +398,20 @@ void TestConnectionMariaDb::killedConnectionRaisesAndReconnects()
     QVERIFY(scalar(*victim, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong() != id);
 }
 
+void TestConnectionMariaDb::killDuringCursorReadRaises_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("text read") << false;
+    QTest::newRow("compact read") << true;
+}
+
 void TestConnectionMariaDb::killDuringCursorReadRaises()
 {
+    QFETCH(bool, compact);
     auto victim = TestServer::connect();
     const auto id = scalar(*victim, QStringLiteral("SELECT CONNECTION_ID()"));
-    auto cursor
-        = victim->openCursor(QStringLiteral("SELECT seq, REPEAT('x', 200) FROM seq_1_to_50000000"));
+    const QString select = QStringLiteral("SELECT seq, REPEAT('x', 200) FROM seq_1_to_50000000");
+    auto cursor = compact ? victim->openCompactCursor(select) : victim->openCursor(select);
     QVERIFY(cursor->next());
     TestServer::connect()->executeDirect(QStringLiteral("KILL ") + id.toString());
 
@@ -573,11 +596,117 @@ void TestConnectionMariaDb::cursorStreamsEveryRow()
     QVERIFY(!empty->next());
 }
 
+void TestConnectionMariaDb::compactCursorGivesTheTextReadsValues_data()
+{
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QStringList>("rows");
+    // Whether the server sent them in its binary protocol (a prepared statement's execution).
+    QTest::addColumn<bool>("binary");
+
+    QTest::newRow("integers at their bounds, and NULL")
+        << "a TINYINT, b SMALLINT UNSIGNED, c MEDIUMINT, d INT UNSIGNED, e BIGINT, "
+           "f BIGINT UNSIGNED"
+        << QStringList { "-128, 65535, -8388608, 4294967295, -9223372036854775808, "
+                         "18446744073709551615",
+               "127, 0, 8388607, 0, 9223372036854775807, 9223372036854775808",
+               "0, NULL, -1, NULL, -1, 0" }
+        << true;
+    QTest::newRow("decimals") << "a DECIMAL(12,2), b DECIMAL(65,30), c DECIMAL(5,0) UNSIGNED"
+                              << QStringList { "-0.01, 0, 0", "9999999999.99, -1.5, 99999",
+                                     "NULL, NULL, NULL" }
+                              << true;
+    QTest::newRow("dates and date-times of every precision, zero ones too")
+        << "a DATE, b DATETIME, c DATETIME(3), d DATETIME(6), e TIMESTAMP(2) NULL"
+        << QStringList { "'0000-00-00', '0000-00-00 00:00:00', '0000-00-00 00:00:00', "
+                         "'0000-00-00 00:00:00', '0000-00-00 00:00:00'",
+               "'9999-12-31', '9999-12-31 23:59:59', '2024-02-29 01:02:03.5', "
+               "'1000-01-01 00:00:00.000001', '2038-01-19 03:14:07.99'",
+               "'2024-00-00', NULL, '2024-02-29 01:02:03.004', NULL, NULL" }
+        << true;
+    QTest::newRow("texts and bytes, long ones among short ones")
+        << "a CHAR(3), b VARCHAR(10), c TEXT, d BLOB, e ENUM('x','y'), f SET('p','q')"
+        << QStringList { "'', '', '', x'', 'x', ''",
+               "'abc', 'it''s;`\\n', REPEAT('é', 50000), REPEAT(x'00ff', 70000), 'y', 'q,p'",
+               "NULL, 'a', 'short again', x'00', NULL, NULL" }
+        << true;
+    QTest::newRow("floating-point numbers read as text")
+        << "a FLOAT, b DOUBLE"
+        << QStringList { "3.14159, 0.1", "-1e-30, 1.7976931348623157e308", "NULL, 0" } << false;
+    QTest::newRow("years read as text")
+        << "a YEAR, b INT" << QStringList { "0, 1", "2024, 2" } << false;
+    QTest::newRow("zero-filled numbers read as text")
+        << "a INT(6) ZEROFILL, b INT" << QStringList { "42, 1" } << false;
+    QTest::newRow("times and bits read as text")
+        << "a TIME(3), b BIT(5)" << QStringList { "'-838:59:59', b'10101'", "'00:00:00.5', 0" }
+        << false;
+}
+
+void TestConnectionMariaDb::compactCursorGivesTheTextReadsValues()
+{
+    QFETCH(QString, columns);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, binary);
+
+    auto connection = TestServer::connect();
+    connection->executeDirect(QStringLiteral("SET sql_mode = '', time_zone = '+00:00'"));
+    connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS compact_read"));
+    connection->executeDirect(
+        QStringLiteral("CREATE TABLE compact_read (id INT PRIMARY KEY AUTO_INCREMENT, %1)")
+            .arg(columns));
+    for (const QString &row : std::as_const(rows)) {
+        connection->executeDirect(
+            QStringLiteral("INSERT INTO compact_read VALUES (NULL, %1)").arg(row));
+    }
+    const QString select = QStringLiteral("SELECT * FROM compact_read ORDER BY id");
+    // Each value's text, "NULL" for none: an empty text is not a NULL.
+    const auto read = [&](std::unique_ptr<Cursor> cursor) {
+        QList<QByteArrayList> texts;
+        QList<Row> values;
+        while (cursor->next()) {
+            QByteArrayList row;
+            for (int i = 0; i < cursor->columns().size(); ++i) {
+                const QByteArrayView text = cursor->rawValue(i);
+                row.append(text.isNull() ? QByteArray("NULL") : "'" + text.toByteArray() + "'");
+            }
+            texts.append(row);
+            values.append(cursor->row());
+        }
+        return std::pair(texts, values);
+    };
+    const auto executions = [&] {
+        return connection->query(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_stmt_execute'"))
+            .rows.at(0)
+            .at(1)
+            .toLongLong();
+    };
+    const auto [texts, values] = read(connection->openCursor(select));
+    QCOMPARE(texts.size(), rows.size());
+    const qlonglong before = executions();
+    const auto [compactTexts, compactValues] = read(connection->openCompactCursor(select));
+    QCOMPARE(executions() - before, binary ? 1 : 0);
+    QCOMPARE(compactTexts, texts);
+    QCOMPARE(compactValues, values);
+    // The session is free again.
+    QCOMPARE(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM compact_read")),
+        QVariant(qlonglong(rows.size())));
+    connection->executeDirect(QStringLiteral("DROP TABLE compact_read"));
+}
+
+void TestConnectionMariaDb::cursorDestroyedEarlyLeavesConnectionUsable_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("text read") << false;
+    QTest::newRow("compact read") << true;
+}
+
 void TestConnectionMariaDb::cursorDestroyedEarlyLeavesConnectionUsable()
 {
+    QFETCH(bool, compact);
     auto connection = TestServer::connect();
     {
-        auto cursor = connection->openCursor(QStringLiteral("SELECT seq FROM seq_1_to_200000"));
+        const QString select = QStringLiteral("SELECT seq FROM seq_1_to_200000");
+        auto cursor
+            = compact ? connection->openCompactCursor(select) : connection->openCursor(select);
         for (int i = 0; i < 10; ++i)
             QVERIFY(cursor->next());
         QCOMPARE(cursor->value(0), QVariant(qlonglong(10)));

@@ -291,8 +291,18 @@ ResultSet Connection::query(const QString &sql)
 
 std::unique_ptr<Cursor> Connection::openCursor(const QString &sql)
 {
-    std::unique_ptr<Cursor> cursor
-        = send(true, [&](ConnectionDriver &session) { return session.openCursor(sql); });
+    return holdWhilePending(
+        send(true, [&](ConnectionDriver &session) { return session.openCursor(sql); }));
+}
+
+std::unique_ptr<Cursor> Connection::openCompactCursor(const QString &sql)
+{
+    return holdWhilePending(
+        send(true, [&](ConnectionDriver &session) { return session.openCompactCursor(sql); }));
+}
+
+std::unique_ptr<Cursor> Connection::holdWhilePending(std::unique_ptr<Cursor> cursor)
+{
     if (!cursor->columns().isEmpty()) { // a statement without rows has nothing pending
         m_holding->take(std::this_thread::get_id());
         cursor->m_holding = m_holding;

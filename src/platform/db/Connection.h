@@ -105,6 +105,11 @@ public:
     // Runs one statement and streams its rows. The connection stays in use until the
     // cursor has been read to its end or destroyed.
     std::unique_ptr<Cursor> openCursor(const QString &sql);
+    // As openCursor, for one SELECT whose rows are read once, in order: the server may send
+    // them in a more compact form where that gives every value the very text openCursor gives
+    // (MariaDB's binary protocol, which spares the server writing numbers and dates as text).
+    // rawValue() and value() read as from openCursor.
+    std::unique_ptr<Cursor> openCompactCursor(const QString &sql);
 
     // Whether a thread holds the connection (a ConnectionUse) or a streamed cursor opened on it
     // is still pending. Timers and queued calls, which still run while the UI thread waits for
@@ -142,6 +147,8 @@ private:
     // Runs a statement's call on the driver; a session it finds ended with a transaction open
     // fails with the lost-transaction error instead of the client library's.
     template<typename Call> auto send(bool renew, Call call);
+    // A cursor with rows still to come keeps the session in use until it is done.
+    std::unique_ptr<Cursor> holdWhilePending(std::unique_ptr<Cursor> cursor);
     void checkHolder() const;
     void openSession(const QString &database);
     void reopen(const QString &database);

@@ -54,6 +54,11 @@ public:
     virtual qint64 executeDirect(const QString &sql) = 0;
     virtual ResultSet query(const QString &sql) = 0;
     virtual std::unique_ptr<Cursor> openCursor(const QString &sql) = 0;
+    // See Connection::openCompactCursor. A driver with one form of rows opens a cursor.
+    virtual std::unique_ptr<Cursor> openCompactCursor(const QString &sql)
+    {
+        return openCursor(sql);
+    }
 
     virtual QStringList catalogNames() = 0;
     virtual QString serverVersion() = 0;

@@ -21,8 +21,10 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -292,6 +294,265 @@ void storeValue(RowStore::Builder &out, const char *data, qsizetype length,
     }
 }
 
+// The rows of a prepared statement's result, which the server sends in its binary protocol,
+// given as the text protocol gives them: a text and a length for each value, a null pointer
+// for NULL. Only columns whose values then read byte for byte as the text protocol's are
+// taken (see form()): numbers the server need not write out, texts as they come.
+class StatementRows
+{
+public:
+    explicit StatementRows(MYSQL_STMT *statement)
+        : m_statement(statement)
+    {
+    }
+    ~StatementRows()
+    {
+        if (m_metadata)
+            mysql_free_result(m_metadata);
+        // Skips the rows the server still sends, as freeing an unbuffered result does.
+        mysql_stmt_close(m_statement);
+    }
+    StatementRows(const StatementRows &) = delete;
+    StatementRows &operator=(const StatementRows &) = delete;
+
+    MYSQL_STMT *statement() const { return m_statement; }
+    MYSQL_RES *metadata() const { return m_metadata; }
+
+    // After the statement is prepared: whether every column of its result can come this way.
+    bool describe()
+    {
+        m_metadata = mysql_stmt_result_metadata(m_statement);
+        if (!m_metadata)
+            return false;
+        const unsigned count = mysql_num_fields(m_metadata);
+        const MYSQL_FIELD *fields = mysql_fetch_fields(m_metadata);
+        m_columns.resize(count);
+        for (unsigned i = 0; i < count; ++i) {
+            m_columns[i].field = &fields[i];
+            m_columns[i].form = form(fields[i]);
+            if (m_columns[i].form == Form::None)
+                return false;
+        }
+        return true;
+    }
+
+    // After the statement is executed: where the client library puts each value.
+    bool bind()
+    {
+        m_binds.assign(m_columns.size(), MYSQL_BIND {});
+        m_texts.resize(m_columns.size());
+        m_lengths.resize(m_columns.size());
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            Column &column = m_columns[i];
+            MYSQL_BIND &bind = m_binds[i];
+            bind.is_null = &column.isNull;
+            bind.length = &column.length;
+            bind.error = &column.truncated;
+            switch (column.form) {
+            case Form::Integer:
+                bind.buffer_type = MYSQL_TYPE_LONGLONG;
+                bind.buffer = &column.integer;
+                bind.is_unsigned = (column.field->flags & UNSIGNED_FLAG) != 0;
+                break;
+            case Form::Date:
+            case Form::DateTime:
+                bind.buffer_type = MYSQL_TYPE_DATETIME;
+                bind.buffer = &column.time;
+                break;
+            case Form::Text:
+                // Room for the column's widest value up to a few kilobytes; a longer one
+                // widens it when it comes.
+                column.text.resize(std::clamp<size_t>(column.field->length + 1, 16, 4096));
+                bind.buffer_type = MYSQL_TYPE_STRING;
+                bind.buffer = column.text.data();
+                bind.buffer_length = column.text.size();
+                break;
+            case Form::None:
+                return false;
+            }
+        }
+        return mysql_stmt_bind_result(m_statement, m_binds.data()) == 0;
+    }
+
+    // The next row; false at its end. The statement's error when the read fails (`failed`).
+    bool fetch(bool *failed)
+    {
+        *failed = false;
+        const int status = mysql_stmt_fetch(m_statement);
+        if (status == MYSQL_NO_DATA)
+            return false;
+        if (status != 0 && status != MYSQL_DATA_TRUNCATED) {
+            *failed = true;
+            return false;
+        }
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            Column &column = m_columns[i];
+            if (column.isNull) {
+                m_texts[i] = nullptr;
+                m_lengths[i] = 0;
+                continue;
+            }
+            switch (column.form) {
+            case Form::Integer:
+                m_texts[i] = column.digits;
+                m_lengths[i]
+                    = (m_binds[i].is_unsigned
+                              ? std::to_chars(column.digits, column.digits + sizeof column.digits,
+                                  static_cast<unsigned long long>(column.integer))
+                              : std::to_chars(column.digits, column.digits + sizeof column.digits,
+                                  column.integer))
+                          .ptr
+                    - column.digits;
+                break;
+            case Form::Date:
+                m_texts[i] = column.digits;
+                m_lengths[i] = writeDate(column.digits, column.time) - column.digits;
+                break;
+            case Form::DateTime:
+                m_texts[i] = column.digits;
+                m_lengths[i] = writeDateTime(column.digits, column.time, column.field->decimals)
+                    - column.digits;
+                break;
+            case Form::Text:
+                if (column.length > column.text.size() && !readWhole(i, failed))
+                    return false;
+                m_texts[i] = column.text.data();
+                m_lengths[i] = column.length;
+                break;
+            case Form::None:
+                break;
+            }
+        }
+        // The rooms that grew take the next rows; binding anew before the reads above would
+        // have lost the row's place for them.
+        if (m_grown) {
+            m_grown = false;
+            if (mysql_stmt_bind_result(m_statement, m_binds.data()) != 0) {
+                *failed = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    MYSQL_ROW texts() { return m_texts.data(); }
+    const unsigned long *lengths() const { return m_lengths.data(); }
+
+private:
+    enum class Form {
+        None,
+        Integer,
+        Date,
+        DateTime,
+        Text,
+    };
+
+    // How a column's values come, when the text made of them is the text protocol's.
+    static Form form(const MYSQL_FIELD &field)
+    {
+        switch (field.type) {
+        case MYSQL_TYPE_TINY:
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_INT24:
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_LONGLONG:
+            // The text protocol pads a ZEROFILL column's digits.
+            return (field.flags & ZEROFILL_FLAG) ? Form::None : Form::Integer;
+        case MYSQL_TYPE_DATE:
+            return Form::Date;
+        case MYSQL_TYPE_DATETIME:
+        case MYSQL_TYPE_TIMESTAMP:
+            return field.decimals <= 6 ? Form::DateTime : Form::None;
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+        case MYSQL_TYPE_STRING: // CHAR, ENUM and SET too
+        case MYSQL_TYPE_VARCHAR:
+        case MYSQL_TYPE_VAR_STRING:
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+        case MYSQL_TYPE_BLOB:
+            return Form::Text;
+        default:
+            // FLOAT and DOUBLE would need the server's own shortest digits, a YEAR of 0 reads
+            // "0000", and TIME, BIT, GEOMETRY and the rest have forms of their own.
+            return Form::None;
+        }
+    }
+
+    // A text longer than its room so far: the room grows to it and the value is read again.
+    bool readWhole(size_t i, bool *failed)
+    {
+        Column &column = m_columns[i];
+        column.text.resize(column.length + 1);
+        MYSQL_BIND &bind = m_binds[i];
+        bind.buffer = column.text.data();
+        bind.buffer_length = column.text.size();
+        m_grown = true;
+        if (mysql_stmt_fetch_column(m_statement, &bind, unsigned(i), 0) != 0) {
+            *failed = true;
+            return false;
+        }
+        return true;
+    }
+
+    static char *writeDigits(char *out, unsigned value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            out[i] = char('0' + value % 10);
+            value /= 10;
+        }
+        return out + count;
+    }
+    static char *writeDate(char *out, const MYSQL_TIME &time)
+    {
+        out = writeDigits(out, time.year, 4);
+        *out++ = '-';
+        out = writeDigits(out, time.month, 2);
+        *out++ = '-';
+        return writeDigits(out, time.day, 2);
+    }
+    // As the server writes it: the column's count of fraction digits, even when they are 0.
+    static char *writeDateTime(char *out, const MYSQL_TIME &time, unsigned decimals)
+    {
+        out = writeDate(out, time);
+        *out++ = ' ';
+        out = writeDigits(out, time.hour, 2);
+        *out++ = ':';
+        out = writeDigits(out, time.minute, 2);
+        *out++ = ':';
+        out = writeDigits(out, time.second, 2);
+        if (decimals > 0) {
+            char fraction[6];
+            writeDigits(fraction, unsigned(time.second_part), 6);
+            *out++ = '.';
+            out = std::copy_n(fraction, decimals, out);
+        }
+        return out;
+    }
+
+    struct Column
+    {
+        const MYSQL_FIELD *field = nullptr;
+        Form form = Form::None;
+        my_bool isNull = false;
+        my_bool truncated = false;
+        unsigned long length = 0;
+        long long integer = 0;
+        MYSQL_TIME time {};
+        char digits[32] {};
+        std::vector<char> text;
+    };
+
+    MYSQL_STMT *m_statement;
+    MYSQL_RES *m_metadata = nullptr;
+    std::vector<Column> m_columns;
+    std::vector<MYSQL_BIND> m_binds;
+    std::vector<char *> m_texts;
+    std::vector<unsigned long> m_lengths;
+    bool m_grown = false; // a room grew for this row: bind the rooms anew after it
+};
+
 class MariaDbDriver;
 
 // Values are converted only when asked for (value(), row()) or go to a row store straight
@@ -300,6 +561,8 @@ class MariaDbCursor final : public Cursor
 {
 public:
     MariaDbCursor(MariaDbDriver &driver, MYSQL_RES *result);
+    // Over a prepared statement that has been executed and bound.
+    MariaDbCursor(MariaDbDriver &driver, std::unique_ptr<StatementRows> statement);
     ~MariaDbCursor() override;
 
     bool fetch() override;
@@ -318,10 +581,13 @@ protected:
 
 private:
     void finish();
+    bool fetchStatementRow();
 
     MariaDbDriver *m_driver;
-    MYSQL_RES *m_result;
-    MYSQL_ROW m_data = nullptr; // the current row in the client library's buffers
+    MYSQL_RES *m_result = nullptr;
+    std::unique_ptr<StatementRows> m_statement; // instead of m_result, for a compact read
+    MYSQL_ROW m_data
+        = nullptr; // the current row in the client library's (or m_statement's) buffers
     const unsigned long *m_lengths = nullptr;
     TextCodec m_codec;
     // Watches the session's socket for bytes that come after a look at it (edge-triggered),
@@ -357,6 +623,7 @@ public:
     qint64 executeDirect(const QString &sql) override;
     ResultSet query(const QString &sql) override;
     std::unique_ptr<Cursor> openCursor(const QString &sql) override;
+    std::unique_ptr<Cursor> openCompactCursor(const QString &sql) override;
     QStringList catalogNames() override;
     QString serverVersion() override;
     BackslashMode backslashMode() const override;
@@ -366,6 +633,7 @@ public:
 
     // The client library's last error; a lost session is marked gone.
     SqlError lastError();
+    SqlError statementError(MYSQL_STMT *statement);
     [[noreturn]] void fail() { throw lastError(); }
     // Fills values, reusing its storage: a cursor reads millions of rows into one Row.
     void readRow(MYSQL_ROW row, const unsigned long *lengths, const QList<ColumnInfo> &columns,
@@ -380,6 +648,7 @@ public:
     }
 
 private:
+    SqlError error(unsigned code, const char *message, const char *state);
     void run(const QString &sql);
     void runInternal(const char *sql);
 
@@ -395,6 +664,14 @@ MariaDbCursor::MariaDbCursor(MariaDbDriver &driver, MYSQL_RES *result)
 {
     if (m_result)
         m_columns = driver.describeResult(m_result);
+    m_codec = driver.codec();
+}
+
+MariaDbCursor::MariaDbCursor(MariaDbDriver &driver, std::unique_ptr<StatementRows> statement)
+    : m_driver(&driver)
+    , m_statement(std::move(statement))
+{
+    m_columns = driver.describeResult(m_statement->metadata());
     m_codec = driver.codec();
 }
 
@@ -419,6 +696,7 @@ void MariaDbCursor::finish()
         mysql_free_result(m_result);
         m_result = nullptr;
     }
+    m_statement.reset();
     MariaDbDriver *driver = m_driver;
     m_driver = nullptr;
     driver->cursorClosed(this);
@@ -438,6 +716,8 @@ bool MariaDbCursor::fetch()
 {
     m_data = nullptr;
     m_lengths = nullptr;
+    if (m_statement && m_driver)
+        return fetchStatementRow();
     if (!m_result || !m_driver) {
         endRows();
         return false;
@@ -454,6 +734,25 @@ bool MariaDbCursor::fetch()
         const SqlError error = m_driver->lastError();
         mysql_free_result(m_result);
         m_result = nullptr;
+        throw error;
+    }
+    finish();
+    return false;
+}
+
+bool MariaDbCursor::fetchStatementRow()
+{
+    bool failed = false;
+    if (m_statement->fetch(&failed)) {
+        m_data = m_statement->texts();
+        m_lengths = m_statement->lengths();
+        startLazyRow();
+        return true;
+    }
+    endRows();
+    if (failed) {
+        const SqlError error = m_driver->statementError(m_statement->statement());
+        m_statement.reset();
         throw error;
     }
     finish();
@@ -622,7 +921,20 @@ MariaDbDriver::~MariaDbDriver()
 
 SqlError MariaDbDriver::lastError()
 {
-    const unsigned code = mysql_errno(m_mysql);
+    return error(mysql_errno(m_mysql), mysql_error(m_mysql), mysql_sqlstate(m_mysql));
+}
+
+SqlError MariaDbDriver::statementError(MYSQL_STMT *statement)
+{
+    // A read of rows that fails on the session (lost, killed) leaves its error there alone.
+    if (mysql_stmt_errno(statement) == 0)
+        return lastError();
+    return error(
+        mysql_stmt_errno(statement), mysql_stmt_error(statement), mysql_stmt_sqlstate(statement));
+}
+
+SqlError MariaDbDriver::error(unsigned code, const char *message, const char *state)
+{
     switch (code) {
     case CR_SERVER_GONE_ERROR:
     case CR_SERVER_LOST:
@@ -634,8 +946,7 @@ SqlError MariaDbDriver::lastError()
     default:
         break;
     }
-    return SqlError(m_codec.decode(mysql_error(m_mysql)), int(code),
-        QString::fromLatin1(mysql_sqlstate(m_mysql)));
+    return SqlError(m_codec.decode(message), int(code), QString::fromLatin1(state));
 }
 
 void MariaDbDriver::run(const QString &sql)
@@ -780,6 +1091,29 @@ std::unique_ptr<Cursor> MariaDbDriver::openCursor(const QString &sql)
         m_cursor = cursor.get();
     else
         drainResults();
+    return cursor;
+}
+
+std::unique_ptr<Cursor> MariaDbDriver::openCompactCursor(const QString &sql)
+{
+    MYSQL_STMT *handle = mysql_stmt_init(m_mysql);
+    if (!handle)
+        return openCursor(sql);
+    auto statement = std::make_unique<StatementRows>(handle);
+    const QByteArray bytes = m_codec.encode(sql);
+    // A statement the server does not prepare, or whose rows have a text of their own in the
+    // text protocol, is read as text; a real fault then shows as openCursor's error.
+    if (mysql_stmt_prepare(handle, bytes.constData(), (unsigned long)bytes.size()) != 0
+        || !statement->describe()) {
+        statement.reset();
+        return openCursor(sql);
+    }
+    if (mysql_stmt_execute(handle) != 0)
+        throw statementError(handle);
+    if (!statement->bind())
+        throw statementError(handle);
+    auto cursor = std::make_unique<MariaDbCursor>(*this, std::move(statement));
+    m_cursor = cursor.get();
     return cursor;
 }
 
