@@ -18,6 +18,14 @@ QVariant scalar(Connection &connection, const QString &sql)
     return set.rows.first().first();
 }
 
+// A test's two rows: the rows read as text (openCursor) and compact (openCompactCursor).
+void addReadForms()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("text read") << false;
+    QTest::newRow("compact read") << true;
+}
+
 qlonglong countRows(Connection &connection, const QString &table)
 {
     return scalar(connection, QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
@@ -400,9 +408,7 @@ void TestConnectionMariaDb::killedConnectionRaisesAndReconnects()
 
 void TestConnectionMariaDb::killDuringCursorReadRaises_data()
 {
-    QTest::addColumn<bool>("compact");
-    QTest::newRow("text read") << false;
-    QTest::newRow("compact read") << true;
+    addReadForms();
 }
 
 void TestConnectionMariaDb::killDuringCursorReadRaises()
@@ -694,9 +700,7 @@ void TestConnectionMariaDb::compactCursorGivesTheTextReadsValues()
 
 void TestConnectionMariaDb::cursorDestroyedEarlyLeavesConnectionUsable_data()
 {
-    QTest::addColumn<bool>("compact");
-    QTest::newRow("text read") << false;
-    QTest::newRow("compact read") << true;
+    addReadForms();
 }
 
 void TestConnectionMariaDb::cursorDestroyedEarlyLeavesConnectionUsable()
