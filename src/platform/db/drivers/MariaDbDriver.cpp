@@ -586,8 +586,8 @@ private:
     MariaDbDriver *m_driver;
     MYSQL_RES *m_result = nullptr;
     std::unique_ptr<StatementRows> m_statement; // instead of m_result, for a compact read
-    MYSQL_ROW m_data
-        = nullptr; // the current row in the client library's (or m_statement's) buffers
+    // The current row in the client library's buffers, or in m_statement's.
+    MYSQL_ROW m_data = nullptr;
     const unsigned long *m_lengths = nullptr;
     TextCodec m_codec;
     // Watches the session's socket for bytes that come after a look at it (edge-triggered),
@@ -1103,7 +1103,7 @@ std::unique_ptr<Cursor> MariaDbDriver::openCompactCursor(const QString &sql)
     const QByteArray bytes = m_codec.encode(sql);
     // A statement the server does not prepare, or whose rows have a text of their own in the
     // text protocol, is read as text; a real fault then shows as openCursor's error.
-    if (mysql_stmt_prepare(handle, bytes.constData(), (unsigned long)bytes.size()) != 0
+    if (mysql_stmt_prepare(handle, bytes.constData(), static_cast<unsigned long>(bytes.size())) != 0
         || !statement->describe()) {
         statement.reset();
         return openCursor(sql);
