@@ -69,6 +69,8 @@ private slots:
     void inUseWhileAWorkerHoldsItOrACursorIsPending_data();
     void inUseWhileAWorkerHoldsItOrACursorIsPending();
 
+    void tableLocksFollowTheStatementsSent_data();
+    void tableLocksFollowTheStatementsSent();
     void escapeStringRoundTripsThroughServer();
     void catalogNamesAndServerVersion();
     void workerThreadRunsItsOwnConnection();
@@ -803,6 +805,72 @@ void TestConnectionMariaDb::inUseWhileAWorkerHoldsItOrACursorIsPending()
         cursor.reset();
     }
     QVERIFY(!connection->inUse());
+}
+
+void TestConnectionMariaDb::tableLocksFollowTheStatementsSent_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<bool>("held");
+    const QString lock = QStringLiteral("LOCK TABLES lock_probe WRITE");
+    QTest::newRow("lock tables") << QStringList { lock } << true;
+    QTest::newRow("lock table read")
+        << QStringList { QStringLiteral("lock table lock_probe read") } << true;
+    QTest::newRow("behind a comment")
+        << QStringList { QStringLiteral("-- mine\n/* why */ LOCK TABLES lock_probe WRITE") }
+        << true;
+    QTest::newRow("inside an executable comment")
+        << QStringList { QStringLiteral("/*!40000 LOCK TABLES lock_probe WRITE */") } << true;
+    QTest::newRow("flush with read lock")
+        << QStringList { QStringLiteral("FLUSH TABLES lock_probe WITH READ LOCK") } << true;
+    QTest::newRow("commit keeps them") << QStringList { lock, QStringLiteral("COMMIT") } << true;
+    QTest::newRow("unlock") << QStringList { lock, QStringLiteral("UNLOCK TABLES") } << false;
+    QTest::newRow("start transaction")
+        << QStringList { lock, QStringLiteral("START TRANSACTION") } << false;
+    QTest::newRow("begin") << QStringList { lock, QStringLiteral("BEGIN") } << false;
+    QTest::newRow("a failed lock changes nothing")
+        << QStringList { QStringLiteral("LOCK TABLES no_such_table WRITE") } << false;
+}
+
+// What the connection says of its table locks is what a second session meets on the server.
+void TestConnectionMariaDb::tableLocksFollowTheStatementsSent()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(bool, held);
+
+    auto setup = TestServer::connect();
+    setup->executeDirect(QStringLiteral("DROP TABLE IF EXISTS lock_probe"));
+    setup->executeDirect(QStringLiteral("CREATE TABLE lock_probe (id INT) ENGINE=InnoDB"));
+
+    auto user = TestServer::connect();
+    QVERIFY(!user->holdsTableLocks());
+    for (const QString &sql : std::as_const(statements)) {
+        try {
+            user->executeDirect(sql);
+        } catch (const SqlError &) {
+        }
+    }
+    QCOMPARE(user->holdsTableLocks(), held);
+
+    auto other = TestServer::connect();
+    other->executeDirect(QStringLiteral("SET SESSION lock_wait_timeout = 1"));
+    bool blocked = false;
+    try {
+        other->executeDirect(QStringLiteral("INSERT INTO lock_probe VALUES (1)"));
+    } catch (const SqlError &) {
+        blocked = true;
+    }
+    QCOMPARE(blocked, held);
+
+    // The session's end takes its locks with it: the renewed session holds none.
+    const qlonglong id = scalar(*user, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    setup->executeDirect(QStringLiteral("KILL %1").arg(id));
+    try {
+        user->executeDirect(QStringLiteral("DO 1"));
+    } catch (const SqlError &) {
+    }
+    QVERIFY(scalar(*user, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong() != id);
+    QVERIFY(!user->holdsTableLocks());
+    setup->executeDirect(QStringLiteral("DROP TABLE lock_probe"));
 }
 
 void TestConnectionMariaDb::escapeStringRoundTripsThroughServer()

@@ -18,6 +18,8 @@ private slots:
     void quotedLiteralsReadBackExactly_data();
     void quotedLiteralsReadBackExactly();
     void quotedTextWorksOnSqlite();
+    void leadingWordsTellTheStatement_data();
+    void leadingWordsTellTheStatement();
 };
 
 void TestSqlText::quoteIdentifierPerEngine_data()
@@ -175,6 +177,32 @@ void TestSqlText::quotedTextWorksOnSqlite()
         QStringLiteral("SELECT name, (SELECT v FROM %1) FROM sqlite_master").arg(table));
     QCOMPARE(set.rows.first().at(0).toString(), name);
     QCOMPARE(set.rows.first().at(1).toString(), text);
+}
+
+void TestSqlText::leadingWordsTellTheStatement_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("plain") << "lock tables t write" << QStringList { "LOCK", "TABLES", "T" };
+    QTest::newRow("stops at a quote")
+        << "LOCK TABLES `t` WRITE" << QStringList { "LOCK", "TABLES" };
+    QTest::newRow("line comments") << "-- a\n# b\n  select 1" << QStringList { "SELECT", "1" };
+    QTest::newRow("dashes without a blank are no comment") << "--x" << QStringList {};
+    QTest::newRow("block comment")
+        << "/* lock tables */ UNLOCK TABLES" << QStringList { "UNLOCK", "TABLES" };
+    QTest::newRow("executable comment")
+        << "/*!40101 SET NAMES latin1 */" << QStringList { "SET", "NAMES", "LATIN1" };
+    QTest::newRow("MariaDB executable comment")
+        << "/*M!100100 START TRANSACTION */" << QStringList { "START", "TRANSACTION" };
+    QTest::newRow("unterminated comment") << "/* only" << QStringList {};
+    QTest::newRow("begin then semicolon") << "BEGIN;" << QStringList { "BEGIN" };
+}
+
+void TestSqlText::leadingWordsTellTheStatement()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, words);
+    QCOMPARE(leadingWords(sql, 3), words);
 }
 
 QTEST_GUILESS_MAIN(TestSqlText)

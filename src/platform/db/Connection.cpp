@@ -281,18 +281,52 @@ void Connection::rollback()
 
 qint64 Connection::executeDirect(const QString &sql)
 {
-    return send(true, [&](ConnectionDriver &session) { return session.executeDirect(sql); });
+    const qint64 rows
+        = send(true, [&](ConnectionDriver &session) { return session.executeDirect(sql); });
+    noteTableLocks(sql);
+    return rows;
 }
 
 ResultSet Connection::query(const QString &sql)
 {
-    return send(true, [&](ConnectionDriver &session) { return session.query(sql); });
+    ResultSet result = send(true, [&](ConnectionDriver &session) { return session.query(sql); });
+    noteTableLocks(sql);
+    return result;
 }
 
 std::unique_ptr<Cursor> Connection::openCursor(const QString &sql)
 {
-    return holdWhilePending(
-        send(true, [&](ConnectionDriver &session) { return session.openCursor(sql); }));
+    auto cursor = send(true, [&](ConnectionDriver &session) { return session.openCursor(sql); });
+    noteTableLocks(sql);
+    return holdWhilePending(std::move(cursor));
+}
+
+bool Connection::holdsTableLocks() const
+{
+    return m_driver && m_driver->holdsTableLocks;
+}
+
+void Connection::noteTableLocks(const QString &sql)
+{
+    if (!m_driver)
+        return;
+    const QStringList words = leadingWords(sql, 2);
+    if (words.isEmpty())
+        return;
+    const QString &first = words.first();
+    const QString second = words.value(1);
+    if (first == u"LOCK" && (second == u"TABLE" || second == u"TABLES")) {
+        m_driver->holdsTableLocks = true;
+    } else if (first == u"UNLOCK" && (second == u"TABLE" || second == u"TABLES")) {
+        m_driver->holdsTableLocks = false;
+    } else if ((first == u"START" && second == u"TRANSACTION")
+        || (first == u"BEGIN" && (second.isEmpty() || second == u"WORK"))) {
+        m_driver->holdsTableLocks = false;
+    } else if (first == u"FLUSH") {
+        const QString rest = sql.simplified().toUpper();
+        if (rest.contains(u"WITH READ LOCK") || rest.contains(u"FOR EXPORT"))
+            m_driver->holdsTableLocks = true;
+    }
 }
 
 std::unique_ptr<Cursor> Connection::openCompactCursor(const QString &sql)

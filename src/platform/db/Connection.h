@@ -117,6 +117,13 @@ public:
     // statement anyway, it would fail with the busy error. Any thread.
     bool inUse() const { return m_holding->held(); }
 
+    // Whether the session holds table locks that a statement sent on it took (LOCK TABLES,
+    // FLUSH TABLES … WITH READ LOCK) and none has released since (UNLOCK TABLES, LOCK TABLES
+    // again, START TRANSACTION or BEGIN, which the server takes as releasing them; the
+    // session's end). Every statement passes Connection, so nothing escapes it; a lock taken
+    // inside a routine cannot be (the server refuses LOCK TABLES there). Any thread.
+    bool holdsTableLocks() const;
+
     // The names of the server's databases (for SQLite: "main").
     QStringList catalogNames();
     QString serverVersion();
@@ -147,6 +154,8 @@ private:
     // Runs a statement's call on the driver; a session it finds ended with a transaction open
     // fails with the lost-transaction error instead of the client library's.
     template<typename Call> auto send(bool renew, Call call);
+    // Follows what a statement sent on the session did to its table locks.
+    void noteTableLocks(const QString &sql);
     // A cursor with rows still to come keeps the session in use until it is done.
     std::unique_ptr<Cursor> holdWhilePending(std::unique_ptr<Cursor> cursor);
     void checkHolder() const;

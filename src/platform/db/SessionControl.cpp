@@ -28,6 +28,15 @@ bool sessionInTransaction(const Connection &connection)
     return false;
 }
 
+bool sessionAutoCommit(const Connection &connection)
+{
+    if (connection.isConnected() && connection.engineFamily() == u"mysql") {
+        if (void *handle = connection.nativeHandle())
+            return (static_cast<MYSQL *>(handle)->server_status & SERVER_STATUS_AUTOCOMMIT) != 0;
+    }
+    return connection.autoCommit();
+}
+
 quint64 serverSessionId(const Connection &connection)
 {
     if (!connection.isConnected() || connection.engineFamily() != u"mysql")

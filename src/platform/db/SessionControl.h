@@ -21,6 +21,12 @@ class Connection;
 // connected. Only the thread that uses the connection calls it.
 bool sessionInTransaction(const Connection &connection);
 
+// Whether the session runs with auto-commit on now, as the server last said
+// (SERVER_STATUS_AUTOCOMMIT on MariaDB/MySQL; a `SET autocommit=0` the user ran turns it off).
+// Where the engine does not say: the connection's own setting. Only the thread that uses the
+// connection calls it.
+bool sessionAutoCommit(const Connection &connection);
+
 // The server's id of the session (MariaDB/MySQL: the connection id that KILL takes), 0 when
 // the engine has none or the connection is not open. Only the thread that uses the connection
 // calls it; the id may then be handed to any thread.

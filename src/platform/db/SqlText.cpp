@@ -60,3 +60,44 @@ QString quoteLiteral(const Connection &connection, const QString &text)
 {
     return quoteLiteral(text, connection.engineFamily(), connection.backslashMode());
 }
+
+QStringList leadingWords(QStringView sql, int count)
+{
+    QStringList words;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    while (i < n && words.size() < count) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'#'
+            || (c == u'-' && sql.mid(i, 3).startsWith(u"--")
+                && (i + 2 >= n || sql[i + 2].isSpace()))) {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const QStringView rest = sql.mid(i + 2);
+            const bool executable = rest.startsWith(u'!') || rest.startsWith(u"M!");
+            if (executable) {
+                // The version digits say which servers run the text: ours reads it as they do.
+                i += rest.startsWith(u'!') ? 3 : 4;
+                while (i < n && sql[i].isDigit())
+                    ++i;
+            } else {
+                const qsizetype end = sql.indexOf(u"*/", i + 2);
+                i = end < 0 ? n : end + 2;
+            }
+        } else if (c == u'*' && i + 1 < n && sql[i + 1] == u'/') {
+            i += 2; // the end of an executable comment read above
+        } else if (isWordChar(c)) {
+            const qsizetype start = i;
+            while (i < n && isWordChar(sql[i]))
+                ++i;
+            words.append(sql.mid(start, i - start).toString().toUpper());
+        } else {
+            break;
+        }
+    }
+    return words;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Connection;
 
@@ -31,3 +32,10 @@ QString quoteLiteral(const Connection &connection, const QString &text);
 QString quoteLiteral(const QString &text, const QString &engineFamily, BackslashMode mode);
 // The same in the engine's default mode (Ordinary for "postgresql", Escape for the others).
 QString quoteLiteral(const QString &text, const QString &engineFamily = QStringLiteral("mysql"));
+
+// The first `count` words of a statement, upper-cased: what kind of statement it is. Blanks and
+// comments before and between the words are skipped, and an executable comment (/*!NNNNN …*/,
+// /*M!NNNNN …*/) is read as the text inside it, since the server runs that. Reading stops at
+// the first character that is neither (a quote, a bracket, an operator), so fewer words may
+// come back.
+QStringList leadingWords(QStringView sql, int count);

@@ -69,6 +69,10 @@ public:
     virtual QString databaseForReconnect() = 0;
 
     virtual void *nativeHandle() const = 0;
+
+    // Table locks that statements sent on this session took and have not released (see
+    // Connection::holdsTableLocks()). A new session holds none.
+    bool holdsTableLocks = false;
 };
 
 std::unique_ptr<ConnectionDriver> createMariaDbDriver(const ConnectionSettings &settings);
