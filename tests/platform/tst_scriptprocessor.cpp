@@ -247,6 +247,78 @@ void TestScriptProcessor::splitsScript_data()
         << QStringList { "SELECT 'ção;€'", "SELECT '😀' -- ü;" } << QList<int> { 1, 2 };
     QTest::newRow("nothing but comments and blanks") << " -- a\n/* b */ # c\n;;\n"
                                                      << false << QStringList {} << QList<int> {};
+
+    // The client's own commands, as the mariadb client reads them.
+    QTest::newRow("use on a line of its own without a delimiter, named and short forms")
+        << "SELECT 1;\nuse other\nSELECT 2;\n  USE `o``d` extra \nSELECT 3;\n\\u other;\n"
+           "SELECT 4;\nuse 'it\\'s'\n"
+        << false
+        << QStringList { "SELECT 1", "use: other", "SELECT 2", "use: o`d", "SELECT 3",
+               "use: other;", "SELECT 4", "use: it's" }
+        << QList<int> { 1, 2, 3, 4, 5, 6, 7, 8 };
+    QTest::newRow("a named command that is the whole of a statement is carried out")
+        << "USE other; SELECT 1;\ncharset latin1;\nuse \"o\\\"d\" ; select 9;\nSELECT 2; use x\n;"
+        << false
+        << QStringList { "use: other", "SELECT 1", "charset: latin1", "use: o\"d", "select 9",
+               "SELECT 2", "use: x" }
+        << QList<int> { 1, 1, 2, 3, 3, 4, 4 };
+    QTest::newRow("a named command inside a statement is text, a short one is carried out first")
+        << "SELECT 1\nuse other\n;\nSELECT 7 \\u other\n, 8;\nSELECT 9\n\\C cp1251\n;" << false
+        << QStringList { "SELECT 1\nuse other", "use: other", "SELECT 7 \n, 8", "charset: cp1251",
+               "SELECT 9" }
+        << QList<int> { 1, 4, 4, 7, 6 };
+    QTest::newRow("go and ego end a statement, the text after them goes on")
+        << "SELECT 3 \\g SELECT 4\\G\nSELECT 5;\nSELECT 6\\g;\n"
+        << false << QStringList { "go: SELECT 3", "ego: SELECT 4", "SELECT 5", "go: SELECT 6" }
+        << QList<int> { 1, 1, 2, 3 };
+    QTest::newRow("go on a line of its own: a command only with nothing typed")
+        << "SELECT 1;\ngo\nSELECT 2\ngo\n;\n"
+        << false << QStringList { "SELECT 1", "SELECT 2\ngo" } << QList<int> { 1, 3 };
+    QTest::newRow("clear drops the statement typed so far")
+        << "SELECT 1 \\c SELECT 4;\nclear;\nSELECT 5\n\\c\nSELECT 6;\nclear\nSELECT 7;\n"
+        << false << QStringList { "SELECT 4", "SELECT 6", "SELECT 7" } << QList<int> { 1, 5, 7 };
+    QTest::newRow("\\q ends the script after the statement typed before it")
+        << "SELECT 1;\nSELECT 2 \\q\nDROP TABLE t;\n"
+        << false << QStringList { "SELECT 1", "before quit: SELECT 2", "quit: " }
+        << QList<int> { 1, 2, 2 };
+    QTest::newRow("quit and exit end the script")
+        << "SELECT 1;\n  QUIT \nDROP TABLE t;\n"
+        << false << QStringList { "SELECT 1", "quit: " } << QList<int> { 1, 2 };
+    QTest::newRow("exit ended by the delimiter ends the script")
+        << "SELECT 1; exit;\nDROP TABLE t;\n\\q" << false << QStringList { "SELECT 1", "quit: " }
+        << QList<int> { 1, 1 };
+    QTest::newRow("\\d changes the delimiter; the rest of its line up to the new one is its own")
+        << "\\d $$\nSELECT 2$$\n\\d ;  SELECT 3;\nSELECT 4; \\d // SELECT 5 //\nSELECT 6 //\n"
+           "\\d\nSELECT 7 //\n\\d a\\\\b\nSELECT 8 //"
+        << false
+        << QStringList { "SELECT 2", "SELECT 3", "SELECT 4", "SELECT 5", "SELECT 6", "refused: \\d",
+               "SELECT 7", "backslash: \\d a\\\\b", "SELECT 8" }
+        << QList<int> { 2, 3, 4, 4, 5, 6, 7, 8, 9 };
+    QTest::newRow("commands that change only what the client shows are passed over")
+        << "print\nSELECT 1 \\p;\nstatus;\nnowarning\nSELECT 2 \\W\n;\nhelp contents\n"
+           "SELECT 3 \\R mysql> ;\n"
+        << false << QStringList { "SELECT 1", "SELECT 2", "SELECT 3" } << QList<int> { 2, 5, 8 };
+    QTest::newRow("a command reaching outside the script ends it")
+        << "SELECT 1;\nsource other.sql\nDROP TABLE t;" << false
+        << QStringList { "SELECT 1", "source: other.sql" } << QList<int> { 1, 2 };
+    QTest::newRow("a short command reaching outside ends it with the statement it stands in")
+        << "SELECT 1; SELECT 2 \\! rm -f x\n, 3;\nDROP TABLE t;" << false
+        << QStringList { "SELECT 1", "system: rm" } << QList<int> { 1, 1 };
+    QTest::newRow("pager ended by the delimiter ends the script")
+        << "SELECT 1;\npager less;\nDROP TABLE t;" << false
+        << QStringList { "SELECT 1", "pager: less" } << QList<int> { 1, 2 };
+    QTest::newRow("commands inside quotes and comments are text; \\N is SQL")
+        << "SELECT '\\q', \"\\u x\", `\\c` -- \\q\n, 1 /* \\g */ /*! \\c */;\nSELECT \\N, 2\\x;"
+        << false
+        << QStringList { "SELECT '\\q', \"\\u x\", `\\c` -- \\q\n, 1 /* \\g */ /*! \\c */",
+               "SELECT \\N, 2\\x" }
+        << QList<int> { 1, 3 };
+    QTest::newRow("a named command takes no argument it has no use for")
+        << "quit now;\nSELECT 1;" << false << QStringList { "quit now", "SELECT 1" }
+        << QList<int> { 1, 2 };
+    QTest::newRow("client commands are plain text in SET TERM mode")
+        << "use x;\\g;\nquit;SELECT 1;" << true
+        << QStringList { "use x", "\\g", "quit", "SELECT 1" } << QList<int> { 1, 1, 2, 2 };
 }
 
 void TestScriptProcessor::splitsScript()
@@ -263,9 +335,17 @@ void TestScriptProcessor::splitsScript()
         for (const ScriptStatement &s : got) {
             // A DELIMITER line refused for want of an argument is listed as "refused: …", one
             // refused for a backslash in its delimiter as "backslash: …".
-            texts << (s.delimiterMissing   ? QStringLiteral("refused: ") + s.text
+            // A client command as "name: argument"; an SQL statement ended by "\g", "\G"
+            // or "\q" as "go: …", "ego: …", "before quit: …".
+            const QString prefix = s.end == ScriptStatement::End::Go ? QStringLiteral("go: ")
+                : s.end == ScriptStatement::End::Ego                 ? QStringLiteral("ego: ")
+                : s.end == ScriptStatement::End::Quit ? QStringLiteral("before quit: ")
+                                                      : QString();
+            texts << (s.kind == ScriptStatement::Kind::ClientCommand
+                    ? s.command + QStringLiteral(": ") + s.argument
+                    : s.delimiterMissing   ? QStringLiteral("refused: ") + s.text
                     : s.delimiterBackslash ? QStringLiteral("backslash: ") + s.text
-                                           : s.text);
+                                           : prefix + s.text);
             gotLines << int(s.line);
             QVERIFY2(!s.unterminated, feed.name);
         }

@@ -1,6 +1,7 @@
 #include "ScriptProcessor.h"
 
 #include "Connection.h"
+#include "SqlText.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -168,8 +169,28 @@ qsizetype ScriptProcessor::execute()
     while (source->next(statement)) {
         executeStatement(statement, m_executed);
         ++m_executed;
+        // A statement may have switched the server's reading of backslashes
+        // (NO_BACKSLASH_ESCAPES): the rest is cut as the server now reads it.
+        source->setBackslashEscapes(m_connection->backslashMode() == BackslashMode::Escape);
     }
     return m_executed;
+}
+
+bool ScriptProcessor::carriesOut(const QString &clientCommand)
+{
+    return clientCommand == u"use" || clientCommand == u"charset" || clientCommand == u"quit";
+}
+
+QString ScriptProcessor::clientCommandSql(const ScriptStatement &statement)
+{
+    if (statement.kind != ScriptStatement::Kind::ClientCommand || statement.argument.isEmpty())
+        return {};
+    // The argument is a name, written as one: it can change nothing else in the statement.
+    if (statement.command == u"use")
+        return QStringLiteral("USE ") + quoteIdentifier(statement.argument);
+    if (statement.command == u"charset")
+        return QStringLiteral("SET NAMES ") + quoteLiteral(statement.argument);
+    return {};
 }
 
 void ScriptProcessor::executeStatement(const ScriptStatement &statement, qsizetype index)
@@ -196,12 +217,29 @@ void ScriptProcessor::executeStatement(const ScriptStatement &statement, qsizety
                               .arg(statement.parameters.first())
                               .arg(statement.line),
             statement, index);
+    if (statement.kind == ScriptStatement::Kind::ClientCommand) {
+        if (!carriesOut(statement.command))
+            throw ScriptError(QStringLiteral("The client command %1 at line %2 is not run here: "
+                                             "the script stops before it")
+                                  .arg(statement.command)
+                                  .arg(statement.line),
+                statement, index);
+        if (statement.command == u"quit")
+            return;
+        if (statement.argument.isEmpty())
+            throw ScriptError(QStringLiteral("%1 at line %2 must be followed by its argument")
+                                  .arg(statement.command)
+                                  .arg(statement.line),
+                statement, index);
+    }
     if (!m_connection)
         throw ScriptError(
             QStringLiteral("The script has no connection to run on"), statement, index);
     // The mariadb client reads a script line by line and joins the lines with LF, so a CR LF
     // inside a statement (a literal's value, a routine's body) reaches the server as LF.
-    QString text = statement.text;
+    QString text = statement.kind == ScriptStatement::Kind::ClientCommand
+        ? clientCommandSql(statement)
+        : statement.text;
     if (m_clientLineBreaks)
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     try {

@@ -105,9 +105,17 @@ public:
     qsizetype executedCount() const { return m_executed; }
 
     // Runs one statement on the connection as execute() does (an unterminated statement, a
-    // refused DELIMITER line or one with parameters is refused). Throws ScriptError carrying the
-    // given index.
+    // refused DELIMITER line or one with parameters is refused). A client command is carried
+    // out as the client does: "use" changes the session's database, "charset" its character
+    // set (SET NAMES), "quit" does nothing (the splitter hands out nothing after it); the
+    // others are refused. Throws ScriptError carrying the given index.
     void executeStatement(const ScriptStatement &statement, qsizetype index = 0);
+
+    // Whether executeStatement() carries out the client command of that name (see above).
+    static bool carriesOut(const QString &clientCommand);
+    // The statement the client command "use" or "charset" stands for; empty for the others
+    // and for a command without its argument.
+    static QString clientCommandSql(const ScriptStatement &statement);
 
 private:
     enum class Source { Text, Utf8, File, Device };

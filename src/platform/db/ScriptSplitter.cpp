@@ -36,6 +36,160 @@ QString trimmedEnd(QStringView text)
     return text.mid(start, end - start).toString();
 }
 
+// What the splitter does with one of the client's own commands.
+enum class Action {
+    HandOut, // the caller carries it out
+    Refuse, // handed out to be refused; the script ends with it
+    Quit,
+    Go,
+    Ego,
+    Clear,
+    Delimiter,
+    Ignore, // changes only what the client shows
+};
+
+struct ClientCommandInfo
+{
+    QLatin1StringView name;
+    char16_t shortForm;
+    bool takesArgument;
+    Action action;
+};
+
+// The client's commands, as its "help" lists them.
+constexpr ClientCommandInfo clientCommands[] = {
+    { QLatin1StringView("?"), u'?', true, Action::Ignore },
+    { QLatin1StringView("charset"), u'C', true, Action::HandOut },
+    { QLatin1StringView("clear"), u'c', false, Action::Clear },
+    { QLatin1StringView("connect"), u'r', true, Action::Refuse },
+    { QLatin1StringView("delimiter"), u'd', true, Action::Delimiter },
+    { QLatin1StringView("edit"), u'e', false, Action::Refuse },
+    { QLatin1StringView("ego"), u'G', false, Action::Ego },
+    { QLatin1StringView("exit"), u'q', false, Action::Quit },
+    { QLatin1StringView("go"), u'g', false, Action::Go },
+    { QLatin1StringView("help"), u'h', true, Action::Ignore },
+    { QLatin1StringView("nopager"), u'n', false, Action::Ignore },
+    { QLatin1StringView("notee"), u't', false, Action::Ignore },
+    { QLatin1StringView("nowarning"), u'w', false, Action::Ignore },
+    { QLatin1StringView("pager"), u'P', true, Action::Refuse },
+    { QLatin1StringView("print"), u'p', false, Action::Ignore },
+    { QLatin1StringView("prompt"), u'R', true, Action::Ignore },
+    { QLatin1StringView("quit"), u'q', false, Action::Quit },
+    { QLatin1StringView("rehash"), u'#', false, Action::Ignore },
+    { QLatin1StringView("sandbox"), u'-', false, Action::Ignore },
+    { QLatin1StringView("source"), u'.', true, Action::Refuse },
+    { QLatin1StringView("status"), u's', false, Action::Ignore },
+    { QLatin1StringView("system"), u'!', true, Action::Refuse },
+    { QLatin1StringView("tee"), u'T', true, Action::Refuse },
+    { QLatin1StringView("use"), u'u', true, Action::HandOut },
+    { QLatin1StringView("warnings"), u'W', false, Action::Ignore },
+};
+
+const ClientCommandInfo *shortCommand(QChar c)
+{
+    for (const ClientCommandInfo &info : clientCommands) {
+        // "\q" is "quit" rather than its synonym "exit"
+        if (info.shortForm == c.unicode() && info.name != QLatin1StringView("exit"))
+            return &info;
+    }
+    return nullptr;
+}
+
+const ClientCommandInfo *namedCommand(QStringView word)
+{
+    for (const ClientCommandInfo &info : clientCommands) {
+        if (word.compare(info.name, Qt::CaseInsensitive) == 0)
+            return &info;
+    }
+    return nullptr;
+}
+
+// Whether a word may start a command's name: a cheap test before the name is read.
+bool mayStartCommand(QChar c)
+{
+    switch (c.toLower().unicode()) {
+    case u'?':
+    case u'c':
+    case u'd':
+    case u'e':
+    case u'g':
+    case u'h':
+    case u'n':
+    case u'p':
+    case u'q':
+    case u'r':
+    case u's':
+    case u't':
+    case u'u':
+    case u'w':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first argument of a client command, from the text after its name, as the client reads
+// it: blanks skipped, then a word that runs to the next space, or a quoted one ('x', "x",
+// `x`) without its quotes. A backslash takes the next character as it is (not inside
+// backticks, and for a short form such as "\u" it is the only escape); a doubled quote stands
+// for one. False when there is no argument or its quote is left open.
+bool readCommandArgument(QStringView rest, bool shortForm, QString *argument)
+{
+    qsizetype i = 0;
+    while (i < rest.size() && rest.at(i).isSpace())
+        ++i;
+    QChar quote;
+    if (i < rest.size() && (rest.at(i) == u'\'' || rest.at(i) == u'"' || rest.at(i) == u'`'))
+        quote = rest.at(i++);
+    QString result;
+    bool closed = quote.isNull();
+    for (; i < rest.size(); ++i) {
+        const QChar c = rest.at(i);
+        const bool more = i + 1 < rest.size();
+        const bool escaped = shortForm ? c == u'\\' && more
+                                       : (c == u'\\' && more && quote != u'`')
+                || (!quote.isNull() && c == quote && more && rest.at(i + 1) == quote);
+        if (escaped) {
+            result += rest.at(++i);
+        } else if (c == (quote.isNull() ? QChar(u' ') : quote)) {
+            closed = true;
+            break;
+        } else {
+            result += c;
+        }
+    }
+    if (!closed || result.isEmpty())
+        return false;
+    *argument = result;
+    return true;
+}
+
+// The client command that a whole line (or the whole of a statement the delimiter ends) is,
+// or null: its name is the first word (after blanks, up to a space or a tab), and it has an
+// argument only when the command takes one. A text that holds the delimiter or "\g" is SQL.
+const ClientCommandInfo *commandOfLine(
+    QStringView line, const QString &delimiter, QString *argument)
+{
+    qsizetype start = 0;
+    while (start < line.size() && line.at(start).isSpace())
+        ++start;
+    if (start == line.size() || !mayStartCommand(line.at(start)))
+        return nullptr;
+    qsizetype end = start;
+    while (end < line.size() && line.at(end) != u' ' && line.at(end) != u'\t')
+        ++end;
+    const ClientCommandInfo *info = namedCommand(line.mid(start, end - start));
+    if (!info || line.contains(delimiter) || line.contains(QLatin1StringView("\\g")))
+        return nullptr;
+    QStringView rest = line.mid(end);
+    argument->clear();
+    if (rest.trimmed().isEmpty())
+        return info;
+    if (!info->takesArgument || !readCommandArgument(rest, false, argument))
+        return nullptr;
+    return info;
+}
+
 } // namespace
 
 ScriptSplitter::ScriptSplitter(const QString &script)
@@ -333,14 +487,149 @@ qsizetype ScriptSplitter::trailingCommentAt(qsizetype index)
     return comment ? endOfLine(p) : index;
 }
 
+namespace {
+
+ScriptStatement commandStatement(
+    QLatin1StringView name, QString text, qint64 line, QString argument = QString())
+{
+    ScriptStatement command;
+    command.kind = ScriptStatement::Kind::ClientCommand;
+    command.command = name;
+    command.argument = std::move(argument);
+    command.text = std::move(text);
+    command.line = line;
+    return command;
+}
+
+} // namespace
+
+void ScriptSplitter::queueCommand(ScriptStatement command)
+{
+    m_pending.append(std::move(command));
+}
+
+bool ScriptSplitter::takePending(ScriptStatement &out)
+{
+    if (m_pending.isEmpty())
+        return false;
+    out = m_pending.takeFirst();
+    return true;
+}
+
+// index stands on a backslash outside quotes and comments. A client command's short form
+// there is carried out as far as the splitter goes (a delimiter change), queued when it is
+// handed out, and said how the statement being cut goes on; *resume is where the text after
+// it starts. A command that takes an argument owns the rest of its line up to the delimiter
+// (the new one, after a delimiter change), which it swallows too, as the client reads it.
+ScriptSplitter::Step ScriptSplitter::backslashCommandAt(qsizetype index, qsizetype *resume)
+{
+    if (!load(index + 1))
+        return Step::Text;
+    const ClientCommandInfo *info = shortCommand(at(index + 1));
+    if (!info)
+        return Step::Text; // "\N" (NULL) and the like are SQL
+    qsizetype end = index + 2;
+    QString argument;
+    bool hasArgument = false;
+    if (info->takesArgument) {
+        const qsizetype lineEnd = endOfLine(end);
+        hasArgument
+            = readCommandArgument(QStringView(m_buf).mid(end, lineEnd - end), true, &argument);
+        if (info->action == Action::Delimiter && hasArgument && !argument.contains(u'\\'))
+            m_delimiter = argument;
+        while (end < lineEnd && !delimiterAt(end))
+            ++end;
+        if (end < lineEnd)
+            end += m_delimiter.size();
+    }
+    recordOpaque(index, end);
+    *resume = end;
+    switch (info->action) {
+    case Action::Go:
+        return Step::Go;
+    case Action::Ego:
+        return Step::Ego;
+    case Action::Quit:
+        return Step::Quit;
+    case Action::Clear:
+        return Step::Clear;
+    case Action::Ignore:
+        return Step::Consumed;
+    default:
+        break;
+    }
+    countLines(index);
+    const QString text = trimmedEnd(QStringView(m_buf).mid(index, end - index));
+    if (info->action == Action::Delimiter) {
+        if (!hasArgument || argument.contains(u'\\')) {
+            // Refused with its line, as a DELIMITER line is; the delimiter stays.
+            ScriptStatement refused;
+            refused.text = text;
+            refused.line = m_line;
+            refused.delimiterMissing = !hasArgument;
+            refused.delimiterBackslash = hasArgument;
+            queueCommand(std::move(refused));
+        }
+        return Step::Consumed;
+    }
+    queueCommand(commandStatement(info->name, text, m_line, argument));
+    return info->action == Action::Refuse ? Step::Refused : Step::Consumed;
+}
+
+// A named client command that makes up the line at index (its first non-blank character,
+// with no statement in progress): its index in the command table, or -1. DELIMITER lines are
+// read apart.
+int ScriptSplitter::namedCommandLineAt(qsizetype index, qsizetype *lineEnd, QString *argument)
+{
+    if (!mayStartCommand(at(index)))
+        return -1;
+    // The name first: only a line that starts with one is read to its end.
+    constexpr qsizetype longestName = 9;
+    qsizetype end = index;
+    while (end - index <= longestName && load(end) && at(end) != u' ' && at(end) != u'\t'
+        && !isLineBreak(at(end)))
+        ++end;
+    if (!namedCommand(QStringView(m_buf).mid(index, end - index)))
+        return -1;
+    const qsizetype eol = endOfLine(end);
+    const ClientCommandInfo *info
+        = commandOfLine(QStringView(m_buf).mid(index, eol - index), m_delimiter, argument);
+    if (!info || info->action == Action::Delimiter)
+        return -1;
+    *lineEnd = eol;
+    return int(info - clientCommands);
+}
+
 bool ScriptSplitter::next(ScriptStatement &out)
+{
+    for (;;) {
+        if (takePending(out))
+            return true;
+        if (m_ended && !m_opaqueSpans)
+            return false;
+        // Nothing after the script's end is handed out; a caller that collects the spans
+        // still has them all.
+        const bool ended = m_ended;
+        if (!cut(out))
+            return false;
+        if (!ended)
+            return true;
+        m_pending.clear();
+    }
+}
+
+bool ScriptSplitter::cut(ScriptStatement &out)
 {
     static const QRegularExpression setTerm(
         QStringLiteral("^SET\\s+TERM\\s+(\\S+)$"), QRegularExpression::CaseInsensitiveOption);
+    const bool clientCommandsOn = m_type == ScriptDelimiterType::Delimiter;
     for (;;) {
+        if (takePending(out))
+            return true;
         compact();
 
-        // Between statements: blanks, comments and empty statements are passed over.
+        // Between statements: blanks, comments, empty statements and the client commands
+        // that hand nothing out are passed over.
         qsizetype p = m_pos;
         for (;;) {
             if (!load(p)) {
@@ -354,9 +643,12 @@ bool ScriptSplitter::next(ScriptStatement &out)
             Directive directive = Directive::None;
             qsizetype lineEnd = 0;
             QString delimiter;
-            if (m_type == ScriptDelimiterType::Delimiter && (m_atLineStart || m_afterDelimiter)
-                && (c == u'd' || c == u'D'))
+            if (clientCommandsOn && (m_atLineStart || m_afterDelimiter) && (c == u'd' || c == u'D'))
                 directive = delimiterDirectiveAt(p, m_atLineStart, &lineEnd, &delimiter);
+            Step step = Step::Text;
+            qsizetype resume = p;
+            int named = -1;
+            QString argument;
             if (directive == Directive::Change) {
                 m_delimiter = delimiter;
                 recordOpaque(p, lineEnd);
@@ -365,12 +657,11 @@ bool ScriptSplitter::next(ScriptStatement &out)
                 // Handed out to be refused with its line; the delimiter stays in force.
                 recordOpaque(p, lineEnd);
                 countLines(p);
+                out = ScriptStatement();
                 out.text = trimmedEnd(QStringView(m_buf).mid(p, lineEnd - p));
                 out.line = m_line;
-                out.unterminated = false;
                 out.delimiterMissing = directive == Directive::Missing;
                 out.delimiterBackslash = directive == Directive::Backslash;
-                out.parameters.clear();
                 m_pos = lineEnd;
                 m_atLineStart = false;
                 m_afterDelimiter = true; // a line break follows, or the delimiter ended it
@@ -397,6 +688,42 @@ bool ScriptSplitter::next(ScriptStatement &out)
                 m_afterDelimiter = false;
                 recordOpaque(p, end);
                 p = end;
+            } else if (clientCommandsOn && c == u'\\'
+                && (step = backslashCommandAt(p, &resume)) != Step::Text) {
+                // Nothing typed yet: "\g" and "\c" have nothing to act on.
+                m_atLineStart = false;
+                m_afterDelimiter = false;
+                p = resume;
+                if (step == Step::Quit) {
+                    countLines(p);
+                    queueCommand(
+                        commandStatement(QLatin1StringView("quit"), QStringLiteral("\\q"), m_line));
+                    m_ended = true;
+                }
+                if (step == Step::Refused)
+                    m_ended = true;
+                if (!m_pending.isEmpty()) {
+                    m_pos = p;
+                    return takePending(out);
+                }
+            } else if (clientCommandsOn && m_atLineStart
+                && (named = namedCommandLineAt(p, &lineEnd, &argument)) >= 0) {
+                const ClientCommandInfo &info = clientCommands[named];
+                recordOpaque(p, lineEnd);
+                const qsizetype start = p;
+                p = lineEnd;
+                if (info.action == Action::HandOut || info.action == Action::Refuse
+                    || info.action == Action::Quit) {
+                    countLines(start);
+                    out = commandStatement(
+                        info.action == Action::Quit ? QLatin1StringView("quit") : info.name,
+                        trimmedEnd(QStringView(m_buf).mid(start, lineEnd - start)), m_line,
+                        argument);
+                    m_ended = info.action != Action::HandOut;
+                    m_pos = p;
+                    m_afterDelimiter = false;
+                    return true;
+                }
             } else {
                 break;
             }
@@ -412,9 +739,16 @@ bool ScriptSplitter::next(ScriptStatement &out)
         qsizetype end = p;
         qsizetype after = p;
         qsizetype trailingEnd = NotFound; // the end of a comment after the delimiter
+        // A client command inside the statement is cut out of its text: the text is what
+        // assembled holds, then the buffer from segment to end.
+        QString assembled;
+        qsizetype segment = start;
+        ScriptStatement::End how = ScriptStatement::End::Delimiter;
+        Step stop = Step::Text;
         for (;;) {
             if (!load(p)) {
                 end = after = p;
+                how = ScriptStatement::End::Script;
                 break;
             }
             const QChar c = at(p);
@@ -445,6 +779,22 @@ bool ScriptSplitter::next(ScriptStatement &out)
                 opaque = true;
             } else if (params && (c == u':' || c == u'?')) {
                 nextIndex = parameterAt(p, params);
+            } else if (clientCommandsOn && c == u'\\') {
+                qsizetype resume = p;
+                stop = backslashCommandAt(p, &resume);
+                if (stop == Step::Consumed) {
+                    assembled += QStringView(m_buf).mid(segment, p - segment);
+                    segment = resume;
+                    stop = Step::Text;
+                    nextIndex = resume;
+                } else if (stop != Step::Text) {
+                    end = p;
+                    after = resume;
+                    how = stop == Step::Go  ? ScriptStatement::End::Go
+                        : stop == Step::Ego ? ScriptStatement::End::Ego
+                                            : ScriptStatement::End::Quit;
+                    break;
+                }
             }
             if (nextIndex == NotFound) {
                 // The script ends inside a quote or comment: everything left belongs to
@@ -455,6 +805,7 @@ bool ScriptSplitter::next(ScriptStatement &out)
                     p = m_buf.size();
                 recordOpaque(opaqueStart, p);
                 end = after = p;
+                how = ScriptStatement::End::Script;
                 break;
             }
             if (opaque)
@@ -462,19 +813,67 @@ bool ScriptSplitter::next(ScriptStatement &out)
             p = nextIndex;
         }
 
-        QString text = trimmedEnd(QStringView(m_buf).mid(start, end - start));
-        if (trailingEnd != NotFound) {
-            // As the client sends it: the blanks after the delimiter, then the comment.
-            text = trimmedEnd(QStringView(m_buf)
-                                  .mid(start, end - start)
-                                  .toString()
-                                  .append(QStringView(m_buf).mid(after, trailingEnd - after)));
-            after = trailingEnd;
-        }
+        if (segment != start)
+            assembled += QStringView(m_buf).mid(segment, end - segment);
+        const QStringView raw = segment == start ? QStringView(m_buf).mid(start, end - start)
+                                                 : QStringView(assembled);
+        QString text = trimmedEnd(raw);
         countLines(after);
         m_pos = after;
         m_atLineStart = false;
-        m_afterDelimiter = trailingEnd == NotFound && !unterminated;
+        m_afterDelimiter
+            = how == ScriptStatement::End::Delimiter && trailingEnd == NotFound && !unterminated;
+        if (stop == Step::Clear)
+            continue; // the statement typed so far is dropped
+        if (stop == Step::Refused) {
+            m_ended = true; // the statement it stood in is never sent
+            continue;
+        }
+        if (stop == Step::Quit) {
+            m_ended = true;
+            ScriptStatement quit
+                = commandStatement(QLatin1StringView("quit"), QStringLiteral("\\q"), m_line);
+            if (!text.isEmpty()) {
+                // The client sends what was typed before "\q", as at the end of a script.
+                ScriptStatement last;
+                last.text = std::move(text);
+                last.line = startLine;
+                last.end = ScriptStatement::End::Quit;
+                last.parameters = std::move(parameters);
+                queueCommand(std::move(last));
+            }
+            queueCommand(std::move(quit));
+            continue;
+        }
+
+        // A statement that is one of the client's named commands is carried out as one.
+        if (clientCommandsOn && how == ScriptStatement::End::Delimiter && !text.isEmpty()
+            && mayStartCommand(text.at(0))) {
+            QString argument;
+            if (const ClientCommandInfo *info = commandOfLine(text, m_delimiter, &argument);
+                info && info->action != Action::Delimiter) {
+                if (trailingEnd != NotFound) {
+                    m_pos = trailingEnd;
+                    countLines(trailingEnd);
+                }
+                if (info->action == Action::HandOut || info->action == Action::Refuse
+                    || info->action == Action::Quit) {
+                    m_ended = info->action != Action::HandOut;
+                    queueCommand(commandStatement(
+                        info->action == Action::Quit ? QLatin1StringView("quit") : info->name, text,
+                        startLine, argument));
+                }
+                continue;
+            }
+        }
+
+        if (trailingEnd != NotFound) {
+            // As the client sends it: the blanks after the delimiter, then the comment.
+            text = trimmedEnd(
+                raw.toString().append(QStringView(m_buf).mid(after, trailingEnd - after)));
+            m_pos = trailingEnd;
+            countLines(trailingEnd);
+        }
 
         if (!unterminated && m_type == ScriptDelimiterType::SetTerm) {
             const QRegularExpressionMatch match = setTerm.match(text);
@@ -485,12 +884,16 @@ bool ScriptSplitter::next(ScriptStatement &out)
         }
         if (text.isEmpty())
             continue;
-        out.text = std::move(text);
-        out.line = startLine;
-        out.unterminated = unterminated;
-        out.delimiterMissing = false;
-        out.delimiterBackslash = false;
-        out.parameters = std::move(parameters);
-        return true;
+        ScriptStatement statement;
+        statement.text = std::move(text);
+        statement.line = startLine;
+        statement.unterminated = unterminated;
+        statement.end = how;
+        statement.parameters = std::move(parameters);
+        if (m_pending.isEmpty()) {
+            out = std::move(statement);
+            return true;
+        }
+        queueCommand(std::move(statement));
     }
 }

@@ -17,6 +17,21 @@ enum class ScriptDelimiterType {
 // One statement cut out of a script.
 struct ScriptStatement
 {
+    // SQL for the server, or one of the command-line client's own commands, which the
+    // client carries out itself and never sends as SQL.
+    enum class Kind { Sql, ClientCommand };
+    // How an SQL statement ended: the delimiter, "\g", "\G" (the client shows its rows
+    // vertically), a "\q" that ends the script after it, or the end of the script.
+    enum class End { Delimiter, Go, Ego, Quit, Script };
+
+    Kind kind = Kind::Sql;
+    End end = End::Delimiter;
+    // A client command's name, in lower case as the client lists it ("use", "charset",
+    // "quit", "source", "connect", "tee", "system", "pager", "edit"), whichever form the
+    // script used ("\u db", "USE db", "\q", "exit"), and its argument read as the client
+    // reads it (quotes taken off, escapes read); empty when the command has none.
+    QString command;
+    QString argument;
     QString text; // trimmed, without its delimiter; inner comments and line breaks kept
     qint64 line = 1; // the script line (from 1) where the statement's first token stands
     bool unterminated = false; // the script ended inside a quote or a comment of this statement
@@ -41,6 +56,19 @@ struct ScriptSpan
 // ("/*! … */", "/*M! … */") that belong to the statement and inside which "-- " and "#" run
 // to the end of the line as the server reads them, and delimiter changes. A "-- " or "#"
 // comment that follows a delimiter on its line ends the statement before it and goes with it.
+//
+// The client's own commands are read as the client reads them and never sent as SQL: the
+// short forms ("\g", "\u db", …) anywhere outside quotes and comments, the named forms
+// ("use db", "quit", …) as a line of their own when no statement is in progress, or as the
+// whole of a statement the delimiter ends. "\g" and "\G" end a statement, "\c" and "clear"
+// drop the statement typed so far, "delimiter" and "\d" change the delimiter, "\q", "quit"
+// and "exit" end the script (a statement typed before "\q" is still handed out, as the client
+// sends it); commands that only change the client's own display are passed over. The others
+// are handed out as ScriptStatement::Kind::ClientCommand: "use" and "charset" for the caller
+// to carry out, and commands that reach outside the script ("source", "connect", "tee",
+// "system", "pager", "edit"), after which the script ends, so that nothing after them runs.
+// A command found inside a statement is handed out before that statement, as the client
+// carries it out before it sends the statement.
 //
 // The script is read forward once: from a device it is decoded as UTF-8 in chunks and only
 // the statement being cut is held in memory, so a script of any size can be split.
@@ -67,6 +95,8 @@ public:
     // On (the default): a backslash inside a quoted string escapes the next character, as
     // the server reads it in its default mode. Off: an ordinary character, as under
     // NO_BACKSLASH_ESCAPES.
+    // It may change between two next() calls, as a statement of the script switches the
+    // server's mode: the statements after it are cut by the new reading.
     void setBackslashEscapes(bool on) { m_backslashEscapes = on; }
     bool backslashEscapes() const { return m_backslashEscapes; }
     // When set, every quoted string or name, comment, delimiter and DELIMITER line read is
@@ -96,6 +126,12 @@ private:
         qsizetype index, bool lineStart, qsizetype *lineEnd, QString *newDelimiter);
     qsizetype trailingCommentAt(qsizetype index);
     qsizetype parameterAt(qsizetype index, QStringList *parameters);
+    enum class Step { Text, Go, Ego, Quit, Clear, Refused, Consumed };
+    Step backslashCommandAt(qsizetype index, qsizetype *resume);
+    int namedCommandLineAt(qsizetype index, qsizetype *lineEnd, QString *argument);
+    bool cut(ScriptStatement &out);
+    void queueCommand(ScriptStatement command);
+    bool takePending(ScriptStatement &out);
     void countLines(qsizetype to);
     void recordOpaque(qsizetype start, qsizetype end);
     void compact();
@@ -117,4 +153,7 @@ private:
     bool m_backslashEscapes = true;
     QList<ScriptSpan> *m_opaqueSpans = nullptr;
     qint64 m_dropped = 0; // characters compact() removed from the front of m_buf
+    // Client commands found inside a statement, then that statement: handed out in order.
+    QList<ScriptStatement> m_pending;
+    bool m_ended = false; // a "\q" or a refused command has ended the script
 };
