@@ -11,6 +11,7 @@
 #include "core/GridPrint.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/ScriptSplitter.h"
 #include "platform/db/SqlError.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/db/UpdateResolver.h"
@@ -295,6 +296,26 @@ void TfScriptSQLPanel::showResultArea()
 
 // ---------------------------------------------------------------- run as query
 
+namespace {
+
+// A statement the mariadb client's "\g" or "\G" ends (its rows shown vertically there) runs
+// as the statement it ends; any other text goes to the server as it stands.
+QString queryOfPage(const QString &text)
+{
+    if (TipoBanco != u"mysql" || !text.contains(u'\\'))
+        return text;
+    ScriptSplitter splitter(text);
+    ScriptStatement first;
+    ScriptStatement more;
+    if (!splitter.next(first) || first.kind != ScriptStatement::Kind::Sql
+        || (first.end != ScriptStatement::End::Go && first.end != ScriptStatement::End::Ego)
+        || splitter.next(more))
+        return text;
+    return first.text;
+}
+
+} // namespace
+
 void TfScriptSQLPanel::runAsQuery()
 {
     const QString text = SynMemo1->text();
@@ -309,7 +330,7 @@ void TfScriptSQLPanel::runAsQuery()
     tbDados->close();
     tbDadosTag = 0;
     tbDados->setConnection(Conexao.get());
-    tbDados->setSql(text);
+    tbDados->setSql(queryOfPage(text));
     // A filter names the previous result's columns; the new rows come unfiltered.
     tbDados->setFilter(QString());
     edFiltrar->setEditText(QString());

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -286,7 +287,32 @@ void TMinhaThread::runStatements()
 {
     const std::unique_ptr<ScriptSplitter> source = ProcessadorScript->splitter();
     ScriptStatement statement;
-    while (Contador < m_statementCount && !stopRequested() && source->next(statement)) {
+    // The counting pass could not follow a mode the script switches on the server as it runs
+    // (NO_BACKSLASH_ESCAPES), so the run goes on to the script's own end.
+    while (!stopRequested() && source->next(statement)) {
+        m_statementCount = std::max<qint64>(m_statementCount, qint64(Contador) + 1);
+        if (statement.kind == ScriptStatement::Kind::ClientCommand
+            && !ScriptProcessor::carriesOut(statement.command)) {
+            // A command that reaches outside the script (source, system, …): the run stops
+            // before it, and the splitter hands out nothing after it.
+            LogScript = scriptFailureReport(qint64(Contador) + 1, statement.text,
+                textOf("script_comando_cliente_recusado")
+                    .arg(statement.command, QString::number(statement.line)),
+                textOf("dtred_6"), textOf("dtred_7"));
+            Synchronize(&TMinhaThread::MostraLogScript);
+            ++Contador;
+            break;
+        }
+        if (statement.kind == ScriptStatement::Kind::ClientCommand && statement.command != u"quit"
+            && statement.argument.isEmpty()) {
+            LogScript = scriptFailureReport(qint64(Contador) + 1, statement.text,
+                textOf("script_comando_cliente_sem_argumento")
+                    .arg(statement.command, QString::number(statement.line)),
+                textOf("dtred_6"), textOf("dtred_7"));
+            Synchronize(&TMinhaThread::MostraLogScript);
+            ++Contador;
+            continue;
+        }
         // The label names the statement before it runs: a long one shows what the wait is.
         m_runningStatement = statementHead(statement.text);
         Synchronize(&TMinhaThread::AtualizaProgresso);
@@ -315,6 +341,7 @@ void TMinhaThread::runStatements()
             Synchronize(&TMinhaThread::MostraLogScript);
         }
         ++Contador;
+        ProcessadorScript->followServerMode(*source);
     }
     Synchronize(&TMinhaThread::AtualizaProgresso);
 }

@@ -8,6 +8,7 @@
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlText.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUuid>
@@ -20,6 +21,8 @@
 namespace {
 
 const QString scratchDatabase = QStringLiteral("script_oracle_scratch");
+// The database a script's "use" changes to.
+const QString otherDatabase = QStringLiteral("script_oracle_other");
 
 // The client sends the comments that stand before a statement with it, and a comment line
 // on its own as a statement of its own; we start a statement at its first token and send
@@ -67,16 +70,23 @@ public:
     GeneralLog(const GeneralLog &) = delete;
     GeneralLog &operator=(const GeneralLog &) = delete;
 
-    // The queries one session sent, in the order the server received them.
+    // The queries one session sent, in the order the server received them. The client's
+    // "use" changes the database without a query (Init DB): it is listed as the USE
+    // statement ours sends for it.
     QStringList queries(qint64 threadId) const
     {
-        const ResultSet rows = m_monitor.query(
-            QStringLiteral("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log "
-                           "WHERE thread_id = %1 AND command_type = 'Query'")
-                .arg(threadId));
+        const ResultSet rows
+            = m_monitor.query(QStringLiteral("SELECT command_type, CONVERT(argument USING utf8mb4) "
+                                             "FROM mysql.general_log WHERE thread_id = %1 "
+                                             "AND command_type IN ('Query', 'Init DB')")
+                                  .arg(threadId));
         QStringList result;
-        for (const Row &row : rows.rows)
-            result << row.first().toString();
+        for (const Row &row : rows.rows) {
+            const QString argument = row.at(1).toString();
+            result << (row.first().toString() == u"Init DB"
+                    ? QStringLiteral("USE ") + quoteIdentifier(argument)
+                    : argument);
+        }
         return result;
     }
 
@@ -95,8 +105,10 @@ private:
 
 void recreateScratch(Connection &monitor)
 {
-    monitor.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(scratchDatabase));
-    monitor.executeDirect(QStringLiteral("CREATE DATABASE %1").arg(scratchDatabase));
+    for (const QString &name : { scratchDatabase, otherDatabase }) {
+        monitor.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        monitor.executeDirect(QStringLiteral("CREATE DATABASE %1").arg(name));
+    }
 }
 
 } // namespace
@@ -114,6 +126,9 @@ private slots:
 void TestScriptProcessorOracle::sameStatementsAsClient_data()
 {
     QTest::addColumn<QString>("script");
+    // The script's bytes when they are not its text in UTF-8 (a script in another character
+    // set); both the client and ours read these.
+    QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("routine between DELIMITER lines with comments in its body")
         << "CREATE TABLE log (n INT);\n"
@@ -127,16 +142,19 @@ void TestScriptProcessorOracle::sameStatementsAsClient_data()
            "END$$\n"
            "DELIMITER ;\n"
            "CALL fill(3);\n"
-           "SELECT count(*) FROM log;\n";
+           "SELECT count(*) FROM log;\n"
+        << QByteArray();
     QTest::newRow("executable comments") << "/*!40101 SET @saved_mode = @@sql_mode */;\n"
                                             "/*M!100100 SET @maria = 1 */;\n"
                                             "SELECT /*!50000 2 + */ 1;\n"
-                                            "/*!40101 SET sql_mode = @saved_mode */;\n";
+                                            "/*!40101 SET sql_mode = @saved_mode */;\n"
+                                         << QByteArray();
     QTest::newRow("quotes hiding delimiters and escapes")
         << "CREATE TABLE `odd;name` (`c;``x` VARCHAR(40), d VARCHAR(40));\n"
            "INSERT INTO `odd;name` VALUES ('a;\\'b', \"c\\\";d\"), ('it''s; fine', \"say "
            "\"\"x;\"\"\");\n"
-           "SELECT * FROM `odd;name` WHERE `c;``x` <> ';';\n";
+           "SELECT * FROM `odd;name` WHERE `c;``x` <> ';';\n"
+        << QByteArray();
     QTest::newRow("hash and dash comments between and inside statements")
         << "-- heading; not a statement\n"
            "# another; heading\n"
@@ -146,14 +164,16 @@ void TestScriptProcessorOracle::sameStatementsAsClient_data()
            "SELECT 3--1;\n"
            "SELECT 4;\n"
            "-- trailing;\n"
-           "/* block; */ SELECT /* inner; */ 5;\n";
+           "/* block; */ SELECT /* inner; */ 5;\n"
+        << QByteArray();
     QTest::newRow("CR LF line breaks") << "CREATE TABLE t (a INT);\r\n"
                                           "INSERT INTO t\r\n  VALUES (1),\r\n  (2);\r\n"
                                           "DELIMITER //\r\n"
                                           "CREATE FUNCTION twice(x INT) RETURNS INT\r\nBEGIN\r\n  "
                                           "RETURN x * 2; -- doubled\r\nEND//\r\n"
                                           "DELIMITER ;\r\n"
-                                          "SELECT twice(a) FROM t;\r\n";
+                                          "SELECT twice(a) FROM t;\r\n"
+                                       << QByteArray();
     QTest::newRow("CR LF inside a literal and a trigger body")
         << "CREATE TABLE t (a VARCHAR(20), b VARCHAR(20));\r\n"
            "INSERT INTO t (a) VALUES ('two\r\nlines');\r\n"
@@ -162,7 +182,8 @@ void TestScriptProcessorOracle::sameStatementsAsClient_data()
            "  SET NEW.b = 'set\r\nhere';\r\nEND$$\r\n"
            "DELIMITER ;\r\n"
            "INSERT INTO t (a) VALUES ('x');\r\n"
-           "SELECT hex(a), hex(b) FROM t;\r\n";
+           "SELECT hex(a), hex(b) FROM t;\r\n"
+        << QByteArray();
     QTest::newRow("a comment after the delimiter goes with the statement it ends")
         << "CREATE TABLE t (a INT);\n"
            "SELECT 1; # note\n"
@@ -174,7 +195,8 @@ void TestScriptProcessorOracle::sameStatementsAsClient_data()
            "SELECT 4;\t-- tab\n"
            "INSERT INTO t VALUES (5); -- one\n"
            "SELECT count(*) FROM t; # two\n"
-           "SELECT 7; /* block */ SELECT 8;\n";
+           "SELECT 7; /* block */ SELECT 8;\n"
+        << QByteArray();
     QTest::newRow("line comments inside executable comments run to the end of the line")
         << "SELECT 1 /*! + 1 -- c */ ; SELECT 2;\n"
            "*/;\n"
@@ -184,7 +206,8 @@ void TestScriptProcessorOracle::sameStatementsAsClient_data()
            ", 6 */;\n"
            "/*!40101 SET @a = 1 -- ; */\n"
            "*/;\n"
-           "SELECT @a;\n";
+           "SELECT @a;\n"
+        << QByteArray();
     QTest::newRow("DELIMITER glued to the delimiter, and backslashes in its argument")
         << "SELECT 1;\n"
            "delimiter;\n"
@@ -201,8 +224,10 @@ void TestScriptProcessorOracle::sameStatementsAsClient_data()
            "delimiter 'it\\'s'\n"
            "SELECT 8it's\n"
            "delimiter ;\n"
-           "SELECT 9;\n";
-    QTest::newRow("last statement without delimiter") << "SELECT 1;\nSELECT 'no end'\n";
+           "SELECT 9;\n"
+        << QByteArray();
+    QTest::newRow("last statement without delimiter") << "SELECT 1;\nSELECT 'no end'\n"
+                                                      << QByteArray();
     QTest::newRow("quoted DELIMITER arguments") << "CREATE TABLE t (a VARCHAR(20));\n"
                                                    "delimiter ':'\n"
                                                    "INSERT INTO t VALUES ('x;y'):\n"
@@ -213,7 +238,8 @@ void TestScriptProcessorOracle::sameStatementsAsClient_data()
                                                    "delimiter \"$$\"\n"
                                                    "SELECT count(*) FROM t$$\n"
                                                    "delimiter ';'\n"
-                                                   "SELECT 4;\n";
+                                                   "SELECT 4;\n"
+                                                << QByteArray();
     QTest::newRow("DELIMITER without an argument") << "CREATE TABLE t (a INT);\n"
                                                       "DELIMITER\n"
                                                       "INSERT INTO t VALUES (1);\n"
@@ -222,18 +248,82 @@ void TestScriptProcessorOracle::sameStatementsAsClient_data()
                                                       "  delimiter  \n"
                                                       "SELECT count(*) FROM t$$\n"
                                                       "DELIMITER ;\n"
-                                                      "SELECT 3;\n";
+                                                      "SELECT 3;\n"
+                                                   << QByteArray();
     QTest::newRow("delimiter spelling the word delimiter") << "delimiter delimiter\n"
                                                               "SELECT 1 delimiter\n"
                                                               "delimiter ;\n"
                                                               "SELECT 2;\n"
-                                                              "SELECT 3 delimiter\n";
+                                                              "SELECT 3 delimiter\n"
+                                                           << QByteArray();
+
+    // The client's own commands: carried out, never sent as SQL, never glued to what follows.
+    QTest::newRow("use with and without a delimiter, named and short")
+        << "CREATE TABLE t0 (a INT);\n"
+           "use script_oracle_other\n"
+           "CREATE TABLE t1 (a INT);\n"
+           "\\u script_oracle_scratch\n"
+           "CREATE TABLE t2 (a INT);\n"
+           "USE script_oracle_other;\n"
+           "SELECT 1 \\u script_oracle_scratch\n"
+           ", 2;\n"
+           "SELECT DATABASE() AS db, count(*) FROM t2;\n"
+        << QByteArray();
+    QTest::newRow("go, ego, clear and the commands that only show") << "SELECT 1 \\g SELECT 2\\G\n"
+                                                                       "SELECT 3;\n"
+                                                                       "go\n"
+                                                                       "SELECT 4 \\c SELECT 5;\n"
+                                                                       "clear\n"
+                                                                       "print\n"
+                                                                       "SELECT 6 \\p;\n"
+                                                                       "SELECT 7\n"
+                                                                       "\\c\n"
+                                                                       "SELECT 8;\n"
+                                                                    << QByteArray();
+    QTest::newRow("the short form of DELIMITER") << "\\d $$\n"
+                                                    "CREATE PROCEDURE p() BEGIN SELECT 1; END$$\n"
+                                                    "\\d ;  SELECT 3;\n"
+                                                    "CALL p(); \\d // SELECT 5 //\n"
+                                                    "SELECT 6 //\n"
+                                                    "delimiter ;\n"
+                                                    "SELECT 7;\n"
+                                                 << QByteArray();
+    QTest::newRow("\\q ends the run after the statement typed before it")
+        << "CREATE TABLE t (a INT);\n"
+           "INSERT INTO t VALUES (1) \\q\n"
+           "DROP TABLE t;\n"
+        << QByteArray();
+    QTest::newRow("exit on a line of its own ends the run") << "CREATE TABLE t (a INT);\n"
+                                                               "  exit\n"
+                                                               "DROP TABLE t;\n"
+                                                            << QByteArray();
+    QTest::newRow("a command reaching outside the script is refused at its line")
+        << "SELECT 1;\n"
+           "source /nonexistent/other.sql\n"
+        << QByteArray();
+    QTest::newRow("charset named and short") << "charset latin1\n"
+                                                "SELECT 'a', @@character_set_client;\n"
+                                                "\\C utf8mb4\n"
+                                                "SELECT 'b', @@character_set_client;\n"
+                                             << QByteArray();
+    QTest::newRow("a backslash mode switched inside the script")
+        << "CREATE TABLE t (a VARCHAR(10));\n"
+           "SET sql_mode = 'NO_BACKSLASH_ESCAPES';\n"
+           "INSERT INTO t VALUES ('C:\\');\n"
+           "INSERT INTO t VALUES ('D:\\'), ('it''s');\n"
+           "SET sql_mode = DEFAULT;\n"
+           "INSERT INTO t VALUES ('e\\'f;g');\n"
+           "SELECT * FROM t;\n"
+        << QByteArray();
 }
 
 void TestScriptProcessorOracle::sameStatementsAsClient()
 {
     REQUIRE_TEST_SERVER();
     QFETCH(QString, script);
+    QFETCH(QByteArray, bytes);
+    if (bytes.isEmpty())
+        bytes = script.toUtf8();
 
     const auto monitor = TestServer::connect();
     GeneralLog log(*monitor);
@@ -253,7 +343,7 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
             QStringLiteral("-u") + TestServer::user(), QStringLiteral("--init-command=") + marker,
             scratchDatabase });
     QVERIFY2(client.waitForStarted(), "the mariadb client is not installed");
-    client.write(script.toUtf8());
+    client.write(bytes);
     client.closeWriteChannel();
     QVERIFY(client.waitForFinished(60000));
     const QString clientErrors = QString::fromUtf8(client.readAllStandardError());
@@ -268,7 +358,9 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
     QVERIFY(clientThread > 0);
     QStringList expected;
     for (const QString &query : log.queries(clientThread)) {
-        if (query == marker || query == QStringLiteral("select @@version_comment limit 1"))
+        // The client asks for the current database before its "use" changes it.
+        if (query == marker || query == QStringLiteral("select @@version_comment limit 1")
+            || query == QStringLiteral("SELECT DATABASE()"))
             continue;
         const QString statement = withoutLeadingComments(query);
         if (!statement.isEmpty())
@@ -283,7 +375,9 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
     const qsizetype before = log.queries(ourThread).size();
     // One statement at a time, going on after a refused one, as the script window runs them.
     ScriptProcessor processor(connection.get());
-    processor.setScript(script);
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    processor.setScriptDevice(&device);
     processor.setClientLineBreaks(true); // as the script window runs a script
     const auto source = processor.splitter();
     ScriptStatement statement;
@@ -292,7 +386,10 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
     while (source->next(statement)) {
         try {
             processor.executeStatement(statement, executed);
-            ++executed;
+            // "quit" sends nothing; every other statement sends one query.
+            if (statement.command != u"quit")
+                ++executed;
+            processor.followServerMode(*source);
         } catch (const ScriptError &error) {
             if (error.code() != 0)
                 QFAIL(qPrintable(QStringLiteral("\"%1\" failed: %2")
@@ -302,8 +399,10 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
     }
     const QStringList sent = log.queries(ourThread).mid(before);
     QStringList ours;
+    // The client names a character set without quotes; ours quotes it.
+    static const QRegularExpression quotedCharset(QStringLiteral("^SET NAMES '(\\w+)'$"));
     for (const QString &query : sent)
-        ours << comparable(query);
+        ours << comparable(query).replace(quotedCharset, QStringLiteral("SET NAMES \\1"));
 
     QVERIFY(!expected.isEmpty());
     QCOMPARE(ours, expected);
@@ -316,6 +415,7 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
             sent.begin(), sent.end(), [](const QString &q) { return q.contains(u'\r'); }));
     }
     monitor->executeDirect(QStringLiteral("DROP DATABASE %1").arg(scratchDatabase));
+    monitor->executeDirect(QStringLiteral("DROP DATABASE %1").arg(otherDatabase));
 }
 
 void TestScriptProcessorOracle::cleanupTestCase()
@@ -324,6 +424,7 @@ void TestScriptProcessorOracle::cleanupTestCase()
         return;
     const auto monitor = TestServer::connect();
     monitor->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(scratchDatabase));
+    monitor->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(otherDatabase));
 }
 
 QTEST_GUILESS_MAIN(TestScriptProcessorOracle)

@@ -259,6 +259,9 @@ void TestQueryResult::runReportsInMessages_data()
     QTest::addColumn<bool>("failing");
 
     QTest::newRow("a select") << people << false;
+    // The client's "\G" shows rows vertically there; the page shows them in its grid.
+    QTest::newRow("a select ended by \\G") << people + " \\G" << false;
+    QTest::newRow("a select ended by \\g and a comment") << people + "\\g -- all" << false;
     QTest::newRow("a syntax error") << "SELEC name FROM people" << true;
 }
 

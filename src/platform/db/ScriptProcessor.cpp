@@ -169,11 +169,15 @@ qsizetype ScriptProcessor::execute()
     while (source->next(statement)) {
         executeStatement(statement, m_executed);
         ++m_executed;
-        // A statement may have switched the server's reading of backslashes
-        // (NO_BACKSLASH_ESCAPES): the rest is cut as the server now reads it.
-        source->setBackslashEscapes(m_connection->backslashMode() == BackslashMode::Escape);
+        followServerMode(*source);
     }
     return m_executed;
+}
+
+void ScriptProcessor::followServerMode(ScriptSplitter &splitter) const
+{
+    if (m_connection)
+        splitter.setBackslashEscapes(m_connection->backslashMode() == BackslashMode::Escape);
 }
 
 bool ScriptProcessor::carriesOut(const QString &clientCommand)

@@ -111,6 +111,11 @@ public:
     // others are refused. Throws ScriptError carrying the given index.
     void executeStatement(const ScriptStatement &statement, qsizetype index = 0);
 
+    // To be called after each statement run from the splitter: a statement may have switched
+    // how the server reads backslashes (sql_mode NO_BACKSLASH_ESCAPES, which the server
+    // reports after every statement), and the rest of the script is cut as it now reads them.
+    void followServerMode(ScriptSplitter &splitter) const;
+
     // Whether executeStatement() carries out the client command of that name (see above).
     static bool carriesOut(const QString &clientCommand);
     // The statement the client command "use" or "charset" stands for; empty for the others
