@@ -4,6 +4,7 @@
 #include "platform/db/ScriptProcessor.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -73,6 +74,8 @@ private slots:
     void executeRefusesUnsendableStatement_data();
     void executeRefusesUnsendableStatement();
     void routineReachesServerWithCommentsAndLineBreaks();
+    void clientCommandsCarriedOutOrRefused_data();
+    void clientCommandsCarriedOutOrRefused();
 
     void cleanup();
 };
@@ -618,14 +621,27 @@ void TestScriptProcessor::stringsCutAsTheServerReadsBackslashes_data()
     QTest::addColumn<QString>("sqlMode");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("statements");
 
     QTest::newRow("default mode: escaping backslash")
         << QString() << "INSERT INTO %1 VALUES ('a\\\\');INSERT INTO %1 VALUES ('b')"
-        << "a\\,b";
+        << "a\\,b" << 2;
     QTest::newRow("NO_BACKSLASH_ESCAPES: a backslash before the closing quote")
         << "NO_BACKSLASH_ESCAPES"
         << "INSERT INTO %1 VALUES ('a\\');INSERT INTO %1 VALUES ('b')"
-        << "a\\,b";
+        << "a\\,b" << 2;
+    // The script switches the mode itself: the statements after the switch are cut as the
+    // server reads them from then on.
+    QTest::newRow("NO_BACKSLASH_ESCAPES switched on inside the script")
+        << QString()
+        << "SET sql_mode = 'NO_BACKSLASH_ESCAPES';\nINSERT INTO %1 VALUES ('a\\');\n"
+           "INSERT INTO %1 VALUES ('b')"
+        << "a\\,b" << 3;
+    QTest::newRow("NO_BACKSLASH_ESCAPES switched off inside the script")
+        << "NO_BACKSLASH_ESCAPES"
+        << "INSERT INTO %1 VALUES ('a\\');\nSET sql_mode = DEFAULT;\n"
+           "INSERT INTO %1 VALUES ('b\\';c')"
+        << "a\\,b';c" << 3;
 }
 
 void TestScriptProcessor::stringsCutAsTheServerReadsBackslashes()
@@ -633,6 +649,7 @@ void TestScriptProcessor::stringsCutAsTheServerReadsBackslashes()
     QFETCH(QString, sqlMode);
     QFETCH(QString, script);
     QFETCH(QString, stored);
+    QFETCH(int, statements);
 
     REQUIRE_TEST_SERVER();
     const auto connection = TestServer::connect();
@@ -643,7 +660,7 @@ void TestScriptProcessor::stringsCutAsTheServerReadsBackslashes()
         mode = std::make_unique<SessionSqlMode>(*connection, sqlMode);
     ScriptProcessor processor(connection.get());
     processor.setScript(script.arg(scratchTable()));
-    QCOMPARE(processor.execute(), qsizetype(2));
+    QCOMPARE(processor.execute(), qsizetype(statements));
     const ResultSet rows
         = connection->query(u"SELECT GROUP_CONCAT(a ORDER BY a) FROM %1"_qs.arg(scratchTable()));
     QCOMPARE(rows.rows.first().first().toString(), stored);
@@ -716,6 +733,65 @@ void TestScriptProcessor::routineReachesServerWithCommentsAndLineBreaks()
         QStringLiteral("BEGIN\r\n  -- one; two\r\n  SET n = 1; /* done; */\r\nEND"));
     QCOMPARE(connection->query(QStringLiteral("SELECT @n")).rows.first().first().toInt(), 1);
     connection->executeDirect(QStringLiteral("DROP PROCEDURE script_processor_proc"));
+}
+
+void TestScriptProcessor::clientCommandsCarriedOutOrRefused_data()
+{
+    QTest::addColumn<QString>("script"); // %1 the scratch table, %2 another database
+    QTest::addColumn<int>("refusedLine"); // 0: the script runs to its end
+    QTest::addColumn<QString>("check"); // a query whose one value tells what ran
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("use without a delimiter, then \\q before a DROP")
+        << "use %2\nCREATE TABLE %1 (a INT);\nINSERT INTO %1 VALUES (1) \\q\nDROP TABLE %1;\n"
+        << 0 << "SELECT count(*) FROM %2.%1"
+        << "1";
+    QTest::newRow("charset sets the session's character set")
+        << "\\C latin1\nCREATE TABLE %1 (a VARCHAR(20));\n"
+           "INSERT INTO %1 SELECT @@character_set_client;\n"
+        << 0 << "SELECT a FROM %1"
+        << "latin1";
+    QTest::newRow("source is refused, and nothing after it is sent")
+        << "CREATE TABLE %1 (a INT);\nINSERT INTO %1 VALUES (1);\nsource other.sql\n"
+           "INSERT INTO %1 VALUES (2);\n"
+        << 3 << "SELECT count(*) FROM %1"
+        << "1";
+    QTest::newRow("system inside a statement is refused with the statement")
+        << "CREATE TABLE %1 (a INT);\nINSERT INTO %1 \\! touch x\nVALUES (1);\n"
+        << 2 << "SELECT count(*) FROM %1"
+        << "0";
+}
+
+void TestScriptProcessor::clientCommandsCarriedOutOrRefused()
+{
+    QFETCH(QString, script);
+    QFETCH(int, refusedLine);
+    QFETCH(QString, check);
+    QFETCH(QString, value);
+
+    REQUIRE_TEST_SERVER();
+    const QString other = QStringLiteral("script_processor_other");
+    const auto connection = TestServer::connect();
+    const QString home = connection->currentDatabase();
+    connection->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other);
+    connection->executeDirect(QStringLiteral("CREATE DATABASE ") + other);
+    const auto dropOther = qScopeGuard(
+        [&] { connection->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other); });
+    ScriptProcessor processor(connection.get());
+    processor.setScript(script.arg(scratchTable(), other));
+    try {
+        processor.execute();
+        QVERIFY2(refusedLine == 0, "the command was not refused");
+    } catch (const ScriptError &error) {
+        QVERIFY2(refusedLine != 0, qPrintable(error.message()));
+        QCOMPARE(error.statementLine(), qint64(refusedLine));
+        QCOMPARE(error.code(), 0);
+        QVERIFY2(error.message().contains(QStringLiteral("client command")),
+            qPrintable(error.message()));
+    }
+    connection->executeDirect(QStringLiteral("USE ") + home);
+    QCOMPARE(
+        connection->query(check.arg(scratchTable(), other)).rows.first().first().toString(), value);
 }
 
 void TestScriptProcessor::cleanup()

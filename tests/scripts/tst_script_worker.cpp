@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -95,6 +96,8 @@ private slots:
     void sqliteRunsTheWholeScriptAsOneText();
     void runAsScriptFromTheScriptWindow();
     void openedFileRunsExactlyItsStatements();
+    void clientCommandsAndAModeSwitchAreFollowed();
+    void aCommandReachingOutsideStopsTheRun();
     void preparationFailureLandsInTheMessages();
     void postgresCreatesADatabase();
     // Last: the application stays told to end.
@@ -663,6 +666,76 @@ void TestScriptWorker::openedFileRunsExactlyItsStatements()
     QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT COUNT(*) FROM worker_items")),
         QStringLiteral("2001"));
     QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT COUNT(*) FROM worker_marker")),
+        QStringLiteral("1"));
+    checkAutoCommitOn();
+}
+
+// A DBA's script as the mariadb client runs it: "use" without a delimiter changes the
+// database, "\\G" ends a statement, a NO_BACKSLASH_ESCAPES switch changes how the rest is cut,
+// and nothing after "\\q" is sent.
+void TestScriptWorker::clientCommandsAndAModeSwitchAreFollowed()
+{
+    const QString other = QStringLiteral("worker_other");
+    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other);
+    m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + other);
+    const auto dropOther = qScopeGuard(
+        [&] { m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other); });
+    const QString script = QStringLiteral("CREATE TABLE worker_items (id INT, name VARCHAR(40));\n"
+                                          "use worker_other\n"
+                                          "CREATE TABLE worker_items (id INT, name VARCHAR(40));\n"
+                                          "INSERT INTO worker_items VALUES (1, 'C:\\\\dir') \\G\n"
+                                          "SET sql_mode = 'NO_BACKSLASH_ESCAPES';\n"
+                                          "INSERT INTO worker_items VALUES (2, 'C:\\');\n"
+                                          "INSERT INTO worker_items VALUES (3, 'D:\\');\n"
+                                          "\\q\n"
+                                          "DROP TABLE worker_items;\n");
+
+    const GeneralLog log;
+    const Outcome outcome = runScript(script);
+    QVERIFY(outcome.ended);
+    QCOMPARE(outcome.memo, successSummary);
+    QCOMPARE(outcome.value, outcome.maximum);
+    // The session's own settings around the run aside, exactly these, and no DROP.
+    const QStringList sent = log.queries(sessionId(*Conexao));
+    const qsizetype first
+        = sent.indexOf(u"CREATE TABLE worker_items (id INT, name VARCHAR(40))"_qs);
+    QVERIFY2(first >= 0, qPrintable(sent.join(u'\n')));
+    QVERIFY2(sent.filter(QStringLiteral("DROP")).isEmpty(), qPrintable(sent.join(u'\n')));
+    QCOMPARE(sent.mid(first, 7),
+        QStringList({ QStringLiteral("CREATE TABLE worker_items (id INT, name VARCHAR(40))"),
+            QStringLiteral("USE `worker_other`"),
+            QStringLiteral("CREATE TABLE worker_items (id INT, name VARCHAR(40))"),
+            QStringLiteral("INSERT INTO worker_items VALUES (1, 'C:\\\\dir')"),
+            QStringLiteral("SET sql_mode = 'NO_BACKSLASH_ESCAPES'"),
+            QStringLiteral("INSERT INTO worker_items VALUES (2, 'C:\\')"),
+            QStringLiteral("INSERT INTO worker_items VALUES (3, 'D:\\')") }));
+    QCOMPARE(scalar(*m_admin,
+                 QStringLiteral("SELECT GROUP_CONCAT(name ORDER BY id SEPARATOR '|') "
+                                "FROM worker_other.worker_items")),
+        QStringLiteral("C:\\dir|C:\\|D:\\"));
+    QCOMPARE(
+        scalar(*m_admin, QStringLiteral("SELECT COUNT(*) FROM worker_items")), QStringLiteral("0"));
+}
+
+void TestScriptWorker::aCommandReachingOutsideStopsTheRun()
+{
+    const QString script = QStringLiteral("CREATE TABLE worker_items (id INT);\n"
+                                          "INSERT INTO worker_items VALUES (1);\n"
+                                          "source /tmp/other.sql\n"
+                                          "INSERT INTO worker_items VALUES (2);\n");
+    const GeneralLog log;
+    const Outcome outcome = runScript(script);
+    QVERIFY(outcome.ended);
+    QVERIFY2(outcome.memo.contains(QStringLiteral("/* Statement # 3 */\r\nsource /tmp/other.sql")),
+        qPrintable(outcome.memo));
+    // The report wraps the message; its start names the command and its line.
+    const QString message
+        = textOf("script_comando_cliente_recusado").arg(QStringLiteral("source"), u"3"_qs);
+    QVERIFY2(
+        outcome.memo.contains(message.left(message.indexOf(u' ', 40))), qPrintable(outcome.memo));
+    QVERIFY(outcome.memo.endsWith(failureSummary));
+    QCOMPARE(log.queries(sessionId(*Conexao)).filter(QStringLiteral("worker_items")).size(), 2);
+    QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT GROUP_CONCAT(id) FROM worker_items")),
         QStringLiteral("1"));
     checkAutoCommitOn();
 }

@@ -1,0 +1,4 @@
+SELECT 1;
+\! ls
+SELECT 2;
+exit;
