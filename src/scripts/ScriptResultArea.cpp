@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScriptSplitter.h"
+#include "platform/db/SqlText.h"
 #include "platform/db/SqlError.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/db/UpdateResolver.h"
@@ -305,6 +306,8 @@ QString queryOfPage(const QString &text)
     if (TipoBanco != u"mysql" || !text.contains(u'\\'))
         return text;
     ScriptSplitter splitter(text);
+    if (Conexao)
+        splitter.setBackslashEscapes(Conexao->backslashMode() == BackslashMode::Escape);
     ScriptStatement first;
     ScriptStatement more;
     if (!splitter.next(first) || first.kind != ScriptStatement::Kind::Sql

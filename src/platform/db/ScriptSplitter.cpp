@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -97,8 +98,23 @@ const ClientCommandInfo *shortCommand(QChar c)
 
 const ClientCommandInfo *namedCommand(QStringView word)
 {
+    // Asked of every statement that starts like a command: the length and the first letter
+    // rule out most names before they are compared.
+    if (word.isEmpty() || word.size() > 9)
+        return nullptr;
     for (const ClientCommandInfo &info : clientCommands) {
-        if (word.compare(info.name, Qt::CaseInsensitive) == 0)
+        if (info.name.size() != word.size())
+            continue;
+        qsizetype i = 0;
+        // The names are ASCII: a letter matches in either case.
+        while (i < word.size()) {
+            const char16_t c = word.at(i).unicode();
+            const char16_t n = char16_t(info.name.at(i).unicode());
+            if (c != n && !(c >= u'A' && c <= u'Z' && c + 32 == n))
+                break;
+            ++i;
+        }
+        if (i == word.size())
             return &info;
     }
     return nullptr;
@@ -107,7 +123,7 @@ const ClientCommandInfo *namedCommand(QStringView word)
 // Whether a word may start a command's name: a cheap test before the name is read.
 bool mayStartCommand(QChar c)
 {
-    switch (c.toLower().unicode()) {
+    switch (c.unicode() | 0x20) {
     case u'?':
     case u'c':
     case u'd':
@@ -576,22 +592,40 @@ ScriptSplitter::Step ScriptSplitter::backslashCommandAt(qsizetype index, qsizety
     return info->action == Action::Refuse ? Step::Refused : Step::Consumed;
 }
 
+// Whether the word at index (up to a blank, a line break or the delimiter's first character)
+// is the name of a client command: a quick test before the exact one.
+// Asked at the start of every statement, and again when the delimiter ends it: the answer for
+// the last place asked is kept.
+bool ScriptSplitter::commandWordAt(qsizetype index)
+{
+    if (m_dropped + index == m_wordAt)
+        return m_wordIsCommand;
+    m_wordAt = m_dropped + index;
+    m_wordIsCommand = false;
+    if (!mayStartCommand(at(index)))
+        return false;
+    constexpr qsizetype longestName = 9;
+    load(index + longestName); // as much as there is of it
+    const qsizetype last = std::min(m_buf.size(), index + longestName + 1);
+    qsizetype end = index;
+    // A statement's text ends before its delimiter: "clear;" is the command "clear".
+    const QChar delimiter = m_delimiter.at(0);
+    while (end < last && at(end) != u' ' && at(end) != u'\t' && !isLineBreak(at(end))
+        && at(end) != delimiter)
+        ++end;
+    m_wordIsCommand = namedCommand(QStringView(m_buf).mid(index, end - index)) != nullptr;
+    return m_wordIsCommand;
+}
+
 // A named client command that makes up the line at index (its first non-blank character,
 // with no statement in progress): its index in the command table, or -1. DELIMITER lines are
 // read apart.
 int ScriptSplitter::namedCommandLineAt(qsizetype index, qsizetype *lineEnd, QString *argument)
 {
-    if (!mayStartCommand(at(index)))
-        return -1;
     // The name first: only a line that starts with one is read to its end.
-    constexpr qsizetype longestName = 9;
-    qsizetype end = index;
-    while (end - index <= longestName && load(end) && at(end) != u' ' && at(end) != u'\t'
-        && !isLineBreak(at(end)))
-        ++end;
-    if (!namedCommand(QStringView(m_buf).mid(index, end - index)))
+    if (!commandWordAt(index))
         return -1;
-    const qsizetype eol = endOfLine(end);
+    const qsizetype eol = endOfLine(index);
     const ClientCommandInfo *info
         = commandOfLine(QStringView(m_buf).mid(index, eol - index), m_delimiter, argument);
     if (!info || info->action == Action::Delimiter)
@@ -731,6 +765,7 @@ bool ScriptSplitter::cut(ScriptStatement &out)
 
         // p stands on the statement's first token.
         const qsizetype start = p;
+        const bool startsLikeCommand = clientCommandsOn && commandWordAt(start);
         countLines(start);
         const qint64 startLine = m_line;
         QStringList parameters;
@@ -779,7 +814,7 @@ bool ScriptSplitter::cut(ScriptStatement &out)
                 opaque = true;
             } else if (params && (c == u':' || c == u'?')) {
                 nextIndex = parameterAt(p, params);
-            } else if (clientCommandsOn && c == u'\\') {
+            } else if (c == u'\\' && clientCommandsOn) {
                 qsizetype resume = p;
                 stop = backslashCommandAt(p, &resume);
                 if (stop == Step::Consumed) {
@@ -847,8 +882,7 @@ bool ScriptSplitter::cut(ScriptStatement &out)
         }
 
         // A statement that is one of the client's named commands is carried out as one.
-        if (clientCommandsOn && how == ScriptStatement::End::Delimiter && !text.isEmpty()
-            && mayStartCommand(text.at(0))) {
+        if (startsLikeCommand && how == ScriptStatement::End::Delimiter && !text.isEmpty()) {
             QString argument;
             if (const ClientCommandInfo *info = commandOfLine(text, m_delimiter, &argument);
                 info && info->action != Action::Delimiter) {
@@ -884,16 +918,20 @@ bool ScriptSplitter::cut(ScriptStatement &out)
         }
         if (text.isEmpty())
             continue;
-        ScriptStatement statement;
+        // Written in place: a statement with no command inside it is handed out at once.
+        const bool alone = m_pending.isEmpty();
+        ScriptStatement &statement = alone ? out : m_pending.emplace_back();
+        statement.kind = ScriptStatement::Kind::Sql;
+        statement.end = how;
+        statement.command.clear();
+        statement.argument.clear();
         statement.text = std::move(text);
         statement.line = startLine;
         statement.unterminated = unterminated;
-        statement.end = how;
+        statement.delimiterMissing = false;
+        statement.delimiterBackslash = false;
         statement.parameters = std::move(parameters);
-        if (m_pending.isEmpty()) {
-            out = std::move(statement);
+        if (alone)
             return true;
-        }
-        queueCommand(std::move(statement));
     }
 }

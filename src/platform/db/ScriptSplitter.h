@@ -128,6 +128,7 @@ private:
     qsizetype parameterAt(qsizetype index, QStringList *parameters);
     enum class Step { Text, Go, Ego, Quit, Clear, Refused, Consumed };
     Step backslashCommandAt(qsizetype index, qsizetype *resume);
+    bool commandWordAt(qsizetype index);
     int namedCommandLineAt(qsizetype index, qsizetype *lineEnd, QString *argument);
     bool cut(ScriptStatement &out);
     void queueCommand(ScriptStatement command);
@@ -155,5 +156,7 @@ private:
     qint64 m_dropped = 0; // characters compact() removed from the front of m_buf
     // Client commands found inside a statement, then that statement: handed out in order.
     QList<ScriptStatement> m_pending;
+    qint64 m_wordAt = -1; // where commandWordAt() last looked, from the script's start
+    bool m_wordIsCommand = false;
     bool m_ended = false; // a "\q" or a refused command has ended the script
 };
