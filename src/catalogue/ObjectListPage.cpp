@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,11 @@ ObjectListPage::ObjectListPage(
     if (names.paneButton) {
         paneButton = button(names.paneButton, QStyle::SP_FileDialogDetailedView);
         paneButton->setCheckable(true);
+        m_paneProbe = new QToolButton(page);
+        m_paneProbe->hide();
+        m_paneProbe->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        m_paneProbe->setAutoRaise(true);
+        m_paneProbe->setCheckable(true);
     }
     menuButton = button(names.menuButton, QStyle::SP_TitleBarMenuButton);
     // The style's title-bar menu picture is the toolkit's logo.
@@ -85,9 +91,10 @@ ObjectListPage::ObjectListPage(
     toolBar->addWidget(filterLabel);
     filterBox = new QLineEdit(toolBar);
     filterBox->setObjectName(QString::fromLatin1(names.filterBox));
-    filterBox->setFixedWidth(200);
     filterBox->setClearButtonEnabled(true);
     toolBar->addWidget(filterBox);
+    toolBar->installEventFilter(this);
+    fitFilterBox();
     layout->addWidget(toolBar);
 
     list = std::make_unique<MemDataset>();
@@ -130,6 +137,53 @@ ObjectListPage::ObjectListPage(
 }
 
 ObjectListPage::~ObjectListPage() = default;
+
+bool ObjectListPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == toolBar
+        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        fitFilterBox();
+    return QObject::eventFilter(watched, event);
+}
+
+// The filter box gives up width first and the show/hide button its caption next (it keeps its
+// picture, with the caption as its hint), so that in a language with long captions every
+// button and the box stay in sight, down to the box's narrowest width. The tool bar's size hint
+// counts every item at its present width.
+void ObjectListPage::fitFilterBox()
+{
+    const int charWidth = filterBox->fontMetrics().averageCharWidth();
+    const int widest = charWidth * 28;
+    const int narrowest = charWidth * 10;
+    int others = toolBar->sizeHint().width() - filterBox->minimumWidth();
+    if (paneButton) {
+        const bool iconOnly = paneButton->toolButtonStyle() == Qt::ToolButtonIconOnly;
+        const int present = paneButton->sizeHint().width();
+        const int withText = iconOnly ? paneButtonWidthWithText() : present;
+        others += withText - present;
+        const bool captionFits = toolBar->width() >= others + narrowest;
+        if (!captionFits) {
+            paneButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            others -= withText - paneButton->sizeHint().width();
+        } else if (iconOnly) {
+            paneButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
+        const QString hint = captionFits ? QString() : paneButton->text();
+        if (paneButton->toolTip() != hint)
+            paneButton->setToolTip(hint);
+    }
+    filterBox->setFixedWidth(std::clamp(toolBar->width() - others, narrowest, widest));
+}
+
+int ObjectListPage::paneButtonWidthWithText() const
+{
+    m_paneProbe->setFont(paneButton->font());
+    m_paneProbe->setIcon(paneButton->icon());
+    m_paneProbe->setIconSize(paneButton->iconSize());
+    m_paneProbe->setMinimumHeight(paneButton->minimumHeight());
+    m_paneProbe->setText(paneButton->text());
+    return m_paneProbe->sizeHint().width();
+}
 
 void ObjectListPage::clearFilter()
 {

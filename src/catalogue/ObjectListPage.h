@@ -11,6 +11,7 @@ class DataGrid;
 class Dataset;
 class MemDataset;
 class QAction;
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QSplitter;
@@ -119,8 +120,16 @@ public:
     QAction *paneItem = nullptr;
     QWidget *pane = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitFilterBox();
+    int paneButtonWidthWithText() const;
+
     QString m_nameColumn;
+    // Never shown: measures the show/hide button as it would be with its caption.
+    QToolButton *m_paneProbe = nullptr;
     int m_paneHeight = 0;
     std::function<void()> m_loadPane;
     std::function<void()> m_emptyPane;

@@ -148,6 +148,27 @@ QList<ColumnDescription> mysqlColumns(const QString &table)
     return columns;
 }
 
+// The columns of the table in the session's own schema of the connection's database, by the
+// types' own short names ("varchar", "int4", "numeric", "timestamp"); "bpchar" is how the
+// catalogue names a CHAR column.
+QList<ColumnDescription> postgresColumns(const QString &table)
+{
+    const ResultSet result = queryWaiting(
+        QStringLiteral("SELECT column_name, CASE udt_name WHEN 'bpchar' THEN 'char' ELSE "
+                       "udt_name END, COALESCE(character_maximum_length, CASE WHEN data_type = "
+                       "'numeric' THEN numeric_precision END), numeric_scale FROM "
+                       "information_schema.columns WHERE table_catalog = ")
+        + quoteLiteral(*Conexao, Conexao->database())
+        + QStringLiteral(" AND table_schema = current_schema() AND table_name = ")
+        + quoteLiteral(*Conexao, table) + QStringLiteral(" ORDER BY ordinal_position"));
+    QList<ColumnDescription> columns;
+    for (const Row &row : result.rows) {
+        columns.append({ row.at(0).toString(), row.at(1).toString(), row.at(2).toInt(),
+            row.at(3).toString() });
+    }
+    return columns;
+}
+
 // SQLite keeps the declared type as written: "VARCHAR(60)", "DECIMAL(10, 2)", "INTEGER".
 QList<ColumnDescription> sqliteColumns(const QString &table)
 {
@@ -175,6 +196,9 @@ QList<ColumnDescription> sqliteColumns(const QString &table)
 QString typeText(const ColumnDescription &column)
 {
     const QString type = column.type.toLower();
+    // A PostgreSQL varchar or numeric declared without a length has none to show.
+    if (column.size == 0)
+        return type;
     if (type == u"varchar" || type == u"char")
         return type + u'(' + QString::number(column.size) + u')';
     if (type == u"decimal" || type == u"numeric") {
@@ -198,6 +222,8 @@ void ListaCamposTabela(QStringList &lista, const QString &tabela, bool comTipos)
             columns = firebirdColumns(tabela);
         else if (TipoBanco == u"sqlite")
             columns = sqliteColumns(tabela);
+        else if (TipoBanco == u"postgresql")
+            columns = postgresColumns(tabela);
         else
             columns = mysqlColumns(tabela);
         for (const ColumnDescription &column : columns) {

@@ -1,6 +1,7 @@
 #include "LanguageTexts.h"
 #include "core/uDados.h"
 
+#include "platform/ui/LibraryTexts.h"
 #include "platform/ui/TextLookup.h"
 
 #include <QCoreApplication>
@@ -147,15 +148,22 @@ namespace {
 
 constexpr std::array<Language, 9> languageTable { {
     { "mPortugues", "portugues_brasil.dat", "portugues", "pt_BR", "sdb_consts.pt_BR.po",
-        "lr_const.pt_BR.po" },
-    { "mIngles", "ingles.dat", "ingles", "", "sdb_consts.po", "lr_const.po" },
-    { "mEspanhol", "espanhol.dat", "espanhol", "es", "sdb_consts.po", "lr_const.es.po" },
-    { "mAlemao", "alemao.dat", "alemao", "de", "sdb_consts.de.po", "lr_const.de.po" },
-    { "mRusso", "russo.dat", "russo", "ru", "sdb_consts.ru.po", "lr_const.ru.po" },
-    { "mFrances", "frances.dat", "frances", "fr", "sdb_consts.po", "lr_const.fr.po" },
-    { "mItaliano", "italiano.dat", "italiano", "it", "sdb_consts.it.po", "lr_const.it.po" },
-    { "mJapones", "japones.dat", "japones", "ja", "sdb_consts.po", "lr_const.po" },
-    { "mChines", "chines.dat", "chines", "zh_CN", "sdb_consts.po", "lr_const.po" },
+        "lr_const.pt_BR.po", "lclstrconsts.pt_BR.po" },
+    { "mIngles", "ingles.dat", "ingles", "", "sdb_consts.po", "lr_const.po", "lclstrconsts.po" },
+    { "mEspanhol", "espanhol.dat", "espanhol", "es", "sdb_consts.po", "lr_const.es.po",
+        "lclstrconsts.es.po" },
+    { "mAlemao", "alemao.dat", "alemao", "de", "sdb_consts.de.po", "lr_const.de.po",
+        "lclstrconsts.de.po" },
+    { "mRusso", "russo.dat", "russo", "ru", "sdb_consts.ru.po", "lr_const.ru.po",
+        "lclstrconsts.ru.po" },
+    { "mFrances", "frances.dat", "frances", "fr", "sdb_consts.po", "lr_const.fr.po",
+        "lclstrconsts.fr.po" },
+    { "mItaliano", "italiano.dat", "italiano", "it", "sdb_consts.it.po", "lr_const.it.po",
+        "lclstrconsts.it.po" },
+    { "mJapones", "japones.dat", "japones", "ja", "sdb_consts.po", "lr_const.po",
+        "lclstrconsts.po" },
+    { "mChines", "chines.dat", "chines", "zh_CN", "sdb_consts.po", "lr_const.po",
+        "lclstrconsts.zh_CN.po" },
 } };
 
 std::vector<LibraryTranslator> &libraryTranslators()
@@ -164,30 +172,56 @@ std::vector<LibraryTranslator> &libraryTranslators()
     return translators;
 }
 
-// The form library's own texts (standard buttons, the file dialog, ...) come from Qt's
-// translations. A language whose translation is not installed keeps the texts in force, as
-// a missing catalogue does.
+// A library's catalogue in the language folder; null when the file is missing or unreadable.
+std::shared_ptr<const MessageCatalogue> readCatalogue(const char *fileName)
+{
+    if (!fileName || !*fileName)
+        return nullptr;
+    auto catalogue = MessageCatalogue::read(languageFolder() + u'/' + QString::fromUtf8(fileName));
+    if (!catalogue)
+        return nullptr;
+    return std::make_shared<const MessageCatalogue>(std::move(*catalogue));
+}
+
+// The form library's own texts (standard buttons, the file dialog, ...) come from its
+// catalogue when the language folder holds one, else from Qt's translations. A language with
+// neither installed keeps the texts in force, as a missing catalogue does.
 void translateFormLibrary(const Language &language)
 {
     static std::unique_ptr<QTranslator> installed;
+    const auto replaceInstalled = [](std::unique_ptr<QTranslator> translator) {
+        if (installed)
+            QCoreApplication::removeTranslator(installed.get());
+        installed = std::move(translator);
+        if (installed)
+            QCoreApplication::installTranslator(installed.get());
+    };
+    if (auto catalogue = readCatalogue(language.formCatalogue)) {
+        setLibraryCatalogue(LibraryModule::Forms, catalogue);
+        if (QCoreApplication::instance())
+            replaceInstalled(std::make_unique<CatalogueTranslator>(std::move(catalogue)));
+        return;
+    }
     if (!QCoreApplication::instance())
         return;
     const QString code = QString::fromLatin1(language.qtTranslation);
     if (code.isEmpty()) {
-        if (installed) {
-            QCoreApplication::removeTranslator(installed.get());
-            installed.reset();
-        }
+        setLibraryCatalogue(LibraryModule::Forms, nullptr);
+        replaceInstalled(nullptr);
         return;
     }
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(
             QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return;
-    if (installed)
-        QCoreApplication::removeTranslator(installed.get());
-    QCoreApplication::installTranslator(translator.get());
-    installed = std::move(translator);
+    setLibraryCatalogue(LibraryModule::Forms, nullptr);
+    replaceInstalled(std::move(translator));
+}
+
+void translateLibrary(LibraryModule module, const char *catalogueFile)
+{
+    if (auto catalogue = readCatalogue(catalogueFile))
+        setLibraryCatalogue(module, std::move(catalogue));
 }
 
 } // namespace
@@ -237,6 +271,8 @@ bool loadLanguage(const Language &language)
     if (!Traducoes->loadFromFile(languageFilePath(language)))
         return false;
     translateFormLibrary(language);
+    translateLibrary(LibraryModule::Exporters, language.exporterCatalogue);
+    translateLibrary(LibraryModule::Reports, language.reportCatalogue);
     for (const LibraryTranslator &translate : libraryTranslators())
         translate(language);
     return true;

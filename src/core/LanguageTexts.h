@@ -60,8 +60,9 @@ void installLanguageLookup();
 
 // One row of the language table: the menu item that chooses the language, its file in the
 // folder "linguagens", the word saved as "idioma_atual", the Qt translation that stands in for
-// the form library's own texts (empty: the built-in English texts), and the catalogues of the
-// data exporters and of the report library.
+// the form library's own texts (empty: the built-in English texts), and the catalogues (".po"
+// files in the same folder) of the data exporters, of the report library and of the form
+// library; a catalogue of the form library, when present, takes the place of Qt's translation.
 struct Language
 {
     const char *menuItem;
@@ -70,6 +71,7 @@ struct Language
     const char *qtTranslation;
     const char *exporterCatalogue;
     const char *reportCatalogue;
+    const char *formCatalogue = "";
 };
 
 // The nine languages, Portuguese first (the order of the language table).
@@ -82,13 +84,15 @@ const Language *languageByMenuItem(QStringView menuItem);
 QString languageFolder();
 QString languageFilePath(const Language &language);
 
-// Other libraries whose own texts follow the interface language (the exporters, the report
-// library) register a translator here; loading a language runs them in registration order,
-// after the form library's texts. A translator skips silently what it cannot find.
+// Other parts whose own texts follow the interface language register a translator here;
+// loading a language runs them in registration order, after the libraries' catalogues. A
+// translator skips silently what it cannot find.
 using LibraryTranslator = std::function<void(const Language &)>;
 void addLibraryTranslator(LibraryTranslator translator);
 
 // Loads one language: its file into `Traducoes` (replacing the content), then the library
-// texts. Returns false, with `Traducoes` and the library texts untouched, when the file cannot
-// be read. `Traducoes` is created when it does not exist yet.
+// texts: the form library's, the exporters' and the report library's, each from its catalogue
+// when that file is there and readable (a missing one leaves the module's texts as they were),
+// then the registered translators. Returns false, with `Traducoes` and the library texts
+// untouched, when the file cannot be read. `Traducoes` is created when it does not exist yet.
 bool loadLanguage(const Language &language);

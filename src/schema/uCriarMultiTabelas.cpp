@@ -368,6 +368,7 @@ void TfCriarMultiTabelas::createDataset()
         header->moveSection(header->visualIndex(index), ++visual);
         GridDesignTabela->setColumnWidth(index, column.width);
     }
+    GridDesignTabela->widenColumnsToTitles();
 }
 
 void TfCriarMultiTabelas::hideColumn(const char *field)

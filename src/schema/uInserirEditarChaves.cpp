@@ -231,6 +231,7 @@ void TfInserirEditarChave::showRows()
     mCamposChave->setDisplayLabel(u"campo", textOf(u"dchav_11"));
     mCamposChave->setDisplayLabel(u"tamanho", textOf(u"dchav_12"));
     mCamposChave->setDisplayLabel(u"ordem", textOf(u"dchav_13"));
+    GridCampos->widenColumnsToTitles();
 }
 
 void TfInserirEditarChave::applyTexts()

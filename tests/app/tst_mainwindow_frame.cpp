@@ -2,6 +2,8 @@
 #include "core/uDados.h"
 #include "app/uPrincipal.h"
 
+#include "catalogue/ObjectListPage.h"
+#include "catalogue/ObjectListPages.h"
 #include "connections/ConnectionsPanel.h"
 #include "core/EditorWindows.h"
 #include "support/FixtureStep.h"
@@ -42,6 +44,8 @@ private slots:
     void toolBarModes();
     void reducedToolBarSurvivesALanguageSwitch();
     void sidePanelComesBackLeftOfThePages();
+    void objectListToolBarsKeepTheirFilterInSight_data();
+    void objectListToolBarsKeepTheirFilterInSight();
     void connectionGateShowsItsBox();
     void manualOpensFromBesideTheProgram_data();
     void manualOpensFromBesideTheProgram();
@@ -213,6 +217,62 @@ void TestMainWindowFrame::sidePanelComesBackLeftOfThePages()
     QVERIFY(m_window->MenuItem36->isChecked());
     QCOMPARE(m_window->DivisorBancos->indexOf(panel), 0);
     QVERIFY(panel->geometry().right() < m_window->PageControl1->geometry().left());
+}
+
+void TestMainWindowFrame::objectListToolBarsKeepTheirFilterInSight_data()
+{
+    QTest::addColumn<QString>("languageItem");
+    for (const Language &language : languages())
+        QTest::newRow(language.savedName) << QString::fromLatin1(language.menuItem);
+}
+
+// At the window's first size, in every language, each object list shows its filter box and
+// every button of its tool bar: none of them waits behind the tool bar's overflow arrow.
+void TestMainWindowFrame::objectListToolBarsKeepTheirFilterInSight()
+{
+    QFETCH(QString, languageItem);
+    start();
+    if (auto *item = m_window->findChild<QAction *>(languageItem); item != m_window->mIngles) {
+        DialogSeamTesting::queueButton(QMessageBox::No);
+        item->trigger();
+    }
+    m_window->showNormal();
+    m_window->resize(1100, 720);
+    ObjectListPages *lists = m_window->objectLists;
+    for (ObjectListPage *list : { lists->tablesPage, lists->viewsPage, lists->routinesPage,
+             lists->triggersPage, lists->eventsPage, lists->usersPage }) {
+        const int tab = m_window->PageControl1->indexOf(list->page);
+        m_window->PageControl1->setTabVisible(tab, true);
+        m_window->PageControl1->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        const QString where = list->page->objectName();
+        QList<QWidget *> parts { list->refreshButton, list->editButton, list->dropButton,
+            list->menuButton, list->filterLabel, list->filterBox };
+        if (list->paneButton)
+            parts << list->paneButton;
+        for (QWidget *part : std::as_const(parts)) {
+            QVERIFY2(part->isVisible(), qPrintable(where + u' ' + part->objectName()));
+            QVERIFY2(list->toolBar->rect().contains(part->geometry().translated(
+                         part->parentWidget()->mapTo(list->toolBar, QPoint(0, 0)))),
+                qPrintable(where + u' ' + part->objectName()));
+        }
+        const QFontMetrics metrics = list->filterBox->fontMetrics();
+        QVERIFY2(list->filterBox->width() >= metrics.averageCharWidth() * 10, qPrintable(where));
+        // A show/hide button that gave up its caption for room names itself in its hint.
+        if (list->paneButton && list->paneButton->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            QCOMPARE(list->paneButton->toolTip(), list->paneButton->text());
+    }
+
+    // With room enough every caption comes back.
+    m_window->resize(1600, 720);
+    for (ObjectListPage *list : { lists->tablesPage, lists->viewsPage, lists->routinesPage,
+             lists->triggersPage, lists->eventsPage }) {
+        m_window->PageControl1->setCurrentWidget(list->page);
+        QCoreApplication::processEvents();
+        QCOMPARE(list->paneButton->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        QVERIFY(list->paneButton->toolTip().isEmpty());
+        QVERIFY(list->filterBox->width() >= list->filterBox->fontMetrics().averageCharWidth() * 28);
+    }
 }
 
 // The connect code enables the creation buttons and the server items; the ones whose

@@ -61,6 +61,8 @@ private slots:
     void tableColumnsOnServer_data();
     void tableColumnsOnServer();
     void tableColumnsOnSqlite();
+    void tableColumnsOnPostgres_data();
+    void tableColumnsOnPostgres();
     void tableColumnsKeepOffAConnectionInUse();
 };
 
@@ -424,6 +426,56 @@ void TstTextUtils::tableColumnsOnSqlite()
     TipoBanco.clear();
     QCOMPARE(list,
         (QStringList { "nome :VARCHAR(60)", "preco :DECIMAL(10,2)", "id :INTEGER", "foto :BLOB" }));
+}
+
+void TstTextUtils::tableColumnsOnPostgres_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("withTypes");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("with types") << "listacampos_pg" << true
+                                << QStringList { "id :INT4", "nome :VARCHAR(60)", "sigla :CHAR(3)",
+                                       "preco :NUMERIC(10,2)", "criado :TIMESTAMP", "notas :TEXT",
+                                       "livre :VARCHAR", "medida :NUMERIC" };
+    QTest::newRow("names only") << "listacampos_pg" << false
+                                << QStringList { "id", "Nome", "sigla", "preco", "criado", "notas",
+                                       "livre", "medida" };
+    QTest::newRow("quote in the name") << "it's" << true << QStringList { "x :VARCHAR(5)" };
+    QTest::newRow("only in another schema") << "listacampos_elsewhere" << false << QStringList {};
+    QTest::newRow("missing table") << "no_such_table" << true << QStringList {};
+}
+
+// The columns come from the session's own schema of the connection's database; a table of the
+// same name in another schema adds nothing.
+void TstTextUtils::tableColumnsOnPostgres()
+{
+    REQUIRE_POSTGRES_TEST_SERVER();
+    QFETCH(QString, table);
+    QFETCH(bool, withTypes);
+    QFETCH(QStringList, expected);
+
+    Conexao = PostgresTestServer::connect();
+    TipoBanco = QStringLiteral("postgresql");
+    const QStringList setup {
+        "DROP SCHEMA IF EXISTS listacampos_other CASCADE",
+        "DROP TABLE IF EXISTS listacampos_pg, \"it's\"",
+        "CREATE TABLE listacampos_pg (ID int4, \"Nome\" varchar(60), sigla char(3), "
+        "preco numeric(10,2), criado timestamp, notas text, livre varchar, medida numeric)",
+        "CREATE TABLE \"it's\" (x varchar(5))",
+        "CREATE SCHEMA listacampos_other",
+        "CREATE TABLE listacampos_other.listacampos_pg (extra int4)",
+        "CREATE TABLE listacampos_other.listacampos_elsewhere (extra int4)",
+    };
+    for (const QString &statement : setup)
+        Conexao->executeDirect(statement);
+    QStringList list { "left over" };
+    ListaCamposTabela(list, table, withTypes);
+    Conexao->executeDirect(QStringLiteral("DROP SCHEMA listacampos_other CASCADE"));
+    Conexao->executeDirect(QStringLiteral("DROP TABLE listacampos_pg, \"it's\""));
+    Conexao.reset();
+    TipoBanco.clear();
+    QCOMPARE(list, expected);
 }
 
 // While a worker holds the connection, the list sends nothing on it and comes back empty; the

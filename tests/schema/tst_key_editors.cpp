@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Result.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "schema/uInserirEditarChaves.h"
 #include "schema/uInserirEditarChavesEstr.h"
@@ -13,6 +14,7 @@
 #include "support/TestServer.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -97,6 +99,8 @@ private slots:
     void refusedForeignKeyEditMeetsAnEndedSession_data();
     void refusedForeignKeyEditMeetsAnEndedSession();
     void newKeysAsProposed();
+    void keyColumnTitlesFitInEveryLanguage_data();
+    void keyColumnTitlesFitInEveryLanguage();
     void runsOnTheShownDatabaseAfterUse();
 
 private:
@@ -506,6 +510,34 @@ void TestKeyEditors::newKeysAsProposed()
     QVERIFY2(definition().contains(u"CONSTRAINT `f_new` FOREIGN KEY (`id`) REFERENCES `parent` "
                                    "(`x`) ON DELETE CASCADE"_qs),
         qPrintable(definition()));
+}
+
+void TestKeyEditors::keyColumnTitlesFitInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("languageFile");
+    for (const Language &language : languages())
+        QTest::newRow(language.savedName) << languageFilePath(language);
+}
+
+// The key editor's column grid shows every title whole: column, prefix length and order.
+void TestKeyEditors::keyColumnTitlesFitInEveryLanguage()
+{
+    QFETCH(QString, languageFile);
+    QVERIFY(Traducoes->loadFromFile(languageFile));
+    const auto key = openKey(QString());
+    const DataGrid *grid = key->GridCampos;
+    const QHeaderView *titles = grid->horizontalHeader();
+    int shown = 0;
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+        if (grid->isColumnHidden(column) || title.isEmpty())
+            continue;
+        ++shown;
+        QVERIFY2(grid->columnWidth(column) >= titles->sectionSizeHint(column), qPrintable(title));
+        QVERIFY2(grid->columnWidth(column) > titles->fontMetrics().horizontalAdvance(title),
+            qPrintable(title));
+    }
+    QCOMPARE(shown, 3);
 }
 
 void TestKeyEditors::runsOnTheShownDatabaseAfterUse()

@@ -20,6 +20,7 @@
 #include "support/TestServer.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -67,6 +68,8 @@ private slots:
     void newRowsTakeDefaults();
     void rowCheckRunsOnPost();
     void gridLayoutForTheEngine();
+    void gridTitlesFitInEveryLanguage_data();
+    void gridTitlesFitInEveryLanguage();
     void showRefreshesTheSharedHighlighter();
     void pickListsAndDigitsFilter();
     void upAndDownLeaveAPickList();
@@ -250,6 +253,31 @@ void TestMultiTableWindow::gridLayoutForTheEngine()
     QVERIFY(grid->checkBoxColumn(rows.fieldIndex(u"pk")));
     QCOMPARE(component<QComboBox>(window, "cbEngine")->currentText(), QStringLiteral("InnoDB"));
     QVERIFY(window->PageControl1->isTabEnabled(window->PageControl1->indexOf(window->TabSheet2)));
+}
+
+void TestMultiTableWindow::gridTitlesFitInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("languageFile");
+    for (const Language &language : languages())
+        QTest::newRow(language.savedName) << languageFilePath(language);
+}
+
+// Every shown column of the design grid is at least as wide as its title needs.
+void TestMultiTableWindow::gridTitlesFitInEveryLanguage()
+{
+    QFETCH(QString, languageFile);
+    QVERIFY(Traducoes->loadFromFile(languageFile));
+    TfCriarMultiTabelas *window = open();
+    DataGrid *grid = component<DataGrid>(window, "GridDesignTabela");
+    const QHeaderView *titles = grid->horizontalHeader();
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        if (grid->isColumnHidden(column))
+            continue;
+        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(grid->columnWidth(column) >= titles->sectionSizeHint(column), qPrintable(title));
+        QVERIFY2(grid->columnWidth(column) > titles->fontMetrics().horizontalAdvance(title),
+            qPrintable(title));
+    }
 }
 
 // The window's editor shares the program's highlighter: showing the window points it at the

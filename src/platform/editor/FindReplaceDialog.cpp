@@ -1,6 +1,6 @@
 #include "FindReplaceDialog.h"
 
-#include "platform/ui/TextLookup.h"
+#include "platform/ui/LibraryTexts.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -30,29 +30,30 @@ FindReplaceDialog::FindReplaceDialog(Kind kind, QWidget *parent)
     , m_kind(kind)
 {
     setModal(false);
-    setWindowTitle(lookupText(kind == Kind::Find ? u"btools_localizar" : u"btools_substituir"));
+    setWindowTitle(libraryText(
+        LibraryModule::Forms, kind == Kind::Find ? u"btools_localizar" : u"btools_substituir"));
 
     auto *fields = new QFormLayout;
     m_findText = new QLineEdit(this);
     m_findText->setObjectName(QStringLiteral("findText"));
-    fields->addRow(lookupText(u"findrepl_find_what"), m_findText);
+    fields->addRow(libraryText(LibraryModule::Forms, u"findrepl_find_what"), m_findText);
     if (kind == Kind::Replace) {
         m_replaceText = new QLineEdit(this);
         m_replaceText->setObjectName(QStringLiteral("replaceText"));
-        fields->addRow(lookupText(u"findrepl_replace_with"), m_replaceText);
+        fields->addRow(libraryText(LibraryModule::Forms, u"findrepl_replace_with"), m_replaceText);
     }
 
-    auto *direction = new QGroupBox(lookupText(u"findrepl_direction"), this);
+    auto *direction = new QGroupBox(libraryText(LibraryModule::Forms, u"findrepl_direction"), this);
     auto *directionLayout = new QVBoxLayout(direction);
-    m_up = new QRadioButton(lookupText(u"findrepl_up"), direction);
+    m_up = new QRadioButton(libraryText(LibraryModule::Forms, u"findrepl_up"), direction);
     m_up->setObjectName(QStringLiteral("directionUp"));
-    m_down = new QRadioButton(lookupText(u"findrepl_down"), direction);
+    m_down = new QRadioButton(libraryText(LibraryModule::Forms, u"findrepl_down"), direction);
     m_down->setObjectName(QStringLiteral("directionDown"));
     directionLayout->addWidget(m_up);
     directionLayout->addWidget(m_down);
 
     const auto checkBox = [this](const char *name, QStringView key) {
-        auto *box = new QCheckBox(lookupText(key), this);
+        auto *box = new QCheckBox(libraryText(LibraryModule::Forms, key), this);
         box->setObjectName(QString::fromLatin1(name));
         return box;
     };
@@ -70,7 +71,7 @@ FindReplaceDialog::FindReplaceDialog(Kind kind, QWidget *parent)
 
     auto *buttons = new QVBoxLayout;
     const auto button = [this, buttons](const char *name, QStringView key) {
-        auto *pushButton = new QPushButton(lookupText(key), this);
+        auto *pushButton = new QPushButton(libraryText(LibraryModule::Forms, key), this);
         pushButton->setObjectName(QString::fromLatin1(name));
         pushButton->setAutoDefault(false);
         buttons->addWidget(pushButton);

@@ -1,5 +1,7 @@
 #include "Exporter.h"
 
+#include "platform/ui/LibraryTexts.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
@@ -154,7 +156,8 @@ qint64 Exporter::run(ExportSource &source, const Progress &progress)
             chosen.append(field);
     }
     if (chosen.isEmpty())
-        throw ExportError(QStringLiteral("No field is chosen for the export"));
+        throw ExportError(libraryText(LibraryModule::Exporters, u"export_no_field_chosen",
+            u"No field is chosen for the export"));
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))

@@ -2,6 +2,7 @@
 
 #include "ReportPreview.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LibraryTexts.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -126,7 +127,9 @@ bool PagedReport::renderPages(
         return true;
     QPainter painter(&device);
     if (!painter.isActive())
-        throw ReportError("The printer or file could not be opened for printing");
+        throw ReportError(libraryText(LibraryModule::Reports, u"report_output_not_opened",
+            u"The printer or file could not be opened for printing")
+                              .toStdString());
     const int total = (toPage - fromPage + 1) * copies;
     int done = 0;
     for (int copy = 0; copy < copies; ++copy) {
@@ -180,9 +183,11 @@ bool PagedReport::writePdfWithProgress(const QString &path, const Progress &prog
     bool written = false;
     {
         QPdfWriter writer(path);
-        if (!writer.setPageLayout(m_template.pageLayout()))
-            throw ReportError(
-                QStringLiteral("Cannot set the page layout of %1").arg(path).toStdString());
+        if (!writer.setPageLayout(m_template.pageLayout())) {
+            const QString refused = libraryText(LibraryModule::Reports,
+                u"report_page_layout_refused", u"Cannot set the page layout of %1");
+            throw ReportError(refused.arg(path).toStdString());
+        }
         const int pages = prepare(writer);
         written = renderPages(writer, 1, pages, 1, progress);
     }

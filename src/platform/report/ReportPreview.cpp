@@ -2,7 +2,7 @@
 
 #include "PagedReport.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/TextLookup.h"
+#include "platform/ui/LibraryTexts.h"
 
 #include <QAction>
 #include <QDir>
@@ -97,7 +97,7 @@ ReportPreview::ReportPreview(PagedReport &report, QPrinter &printer, QWidget *pa
     , m_printer(printer)
 {
     setObjectName(QStringLiteral("reportPreview"));
-    setWindowTitle(lookupText(u"btools_verimp"));
+    setWindowTitle(libraryText(LibraryModule::Reports, u"btools_verimp"));
     setSizeGripEnabled(true);
 
     auto *tools = new QToolBar(this);
@@ -105,8 +105,8 @@ ReportPreview::ReportPreview(PagedReport &report, QPrinter &printer, QWidget *pa
     tools->setIconSize(QSize(20, 20));
 
     const auto themed = [](const char *name) { return QIcon::fromTheme(QLatin1String(name)); };
-    m_print = addTool(
-        QStringLiteral("previewPrint"), lookupText(u"imprimir"), themed("document-print"));
+    m_print = addTool(QStringLiteral("previewPrint"),
+        libraryText(LibraryModule::Reports, u"imprimir"), themed("document-print"));
     m_print->setShortcut(QKeySequence::Print);
     tools->addAction(m_print);
     // The one command a preview is for reads as a word, not only a picture.
@@ -114,13 +114,17 @@ ReportPreview::ReportPreview(PagedReport &report, QPrinter &printer, QWidget *pa
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tools->addSeparator();
 
-    m_first = addTool(QStringLiteral("previewFirstPage"), lookupText(u"pagina_primeira"),
+    m_first = addTool(QStringLiteral("previewFirstPage"),
+        libraryText(LibraryModule::Reports, u"pagina_primeira"),
         style()->standardIcon(QStyle::SP_MediaSkipBackward));
-    m_prior = addTool(QStringLiteral("previewPriorPage"), lookupText(u"pagina_anterior"),
+    m_prior = addTool(QStringLiteral("previewPriorPage"),
+        libraryText(LibraryModule::Reports, u"pagina_anterior"),
         style()->standardIcon(QStyle::SP_MediaSeekBackward));
-    m_next = addTool(QStringLiteral("previewNextPage"), lookupText(u"pagina_proxima"),
+    m_next = addTool(QStringLiteral("previewNextPage"),
+        libraryText(LibraryModule::Reports, u"pagina_proxima"),
         style()->standardIcon(QStyle::SP_MediaSeekForward));
-    m_last = addTool(QStringLiteral("previewLastPage"), lookupText(u"pagina_ultima"),
+    m_last = addTool(QStringLiteral("previewLastPage"),
+        libraryText(LibraryModule::Reports, u"pagina_ultima"),
         style()->standardIcon(QStyle::SP_MediaSkipForward));
     m_first->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
     m_prior->setShortcut(QKeySequence(Qt::Key_PageUp));
@@ -142,19 +146,20 @@ ReportPreview::ReportPreview(PagedReport &report, QPrinter &printer, QWidget *pa
     tools->addAction(m_last);
     tools->addSeparator();
 
-    m_zoomOut = addTool(
-        QStringLiteral("previewZoomOut"), lookupText(u"relat_reduzir"), themed("zoom-out"));
-    m_zoomIn
-        = addTool(QStringLiteral("previewZoomIn"), lookupText(u"relat_ampliar"), themed("zoom-in"));
+    m_zoomOut = addTool(QStringLiteral("previewZoomOut"),
+        libraryText(LibraryModule::Reports, u"relat_reduzir"), themed("zoom-out"));
+    m_zoomIn = addTool(QStringLiteral("previewZoomIn"),
+        libraryText(LibraryModule::Reports, u"relat_ampliar"), themed("zoom-in"));
     m_zoomOut->setShortcut(QKeySequence::ZoomOut);
     m_zoomIn->setShortcut(QKeySequence::ZoomIn);
     m_zoomLabel = new QLabel(this);
     m_zoomLabel->setObjectName(QStringLiteral("previewZoom"));
     m_zoomLabel->setAlignment(Qt::AlignCenter);
     m_zoomLabel->setMinimumWidth(m_zoomLabel->fontMetrics().horizontalAdvance(u"0000%"_qs));
-    m_fitWidth = addTool(QStringLiteral("previewFitWidth"), lookupText(u"relat_largura"), {});
-    m_fitWholePage
-        = addTool(QStringLiteral("previewWholePage"), lookupText(u"relat_pagina_inteira"), {});
+    m_fitWidth = addTool(QStringLiteral("previewFitWidth"),
+        libraryText(LibraryModule::Reports, u"relat_largura"), {});
+    m_fitWholePage = addTool(QStringLiteral("previewWholePage"),
+        libraryText(LibraryModule::Reports, u"relat_pagina_inteira"), {});
     m_fitWidth->setCheckable(true);
     m_fitWholePage->setCheckable(true);
 
@@ -165,18 +170,20 @@ ReportPreview::ReportPreview(PagedReport &report, QPrinter &printer, QWidget *pa
     tools->addAction(m_fitWholePage);
     tools->addSeparator();
 
-    m_exportPictures
-        = addTool(QStringLiteral("previewExportPicture"), lookupText(u"relat_exp_imagem"), {});
-    m_exportWebPage
-        = addTool(QStringLiteral("previewExportHtml"), lookupText(u"relat_exp_html"), {});
-    m_exportPdf = addTool(QStringLiteral("previewExportPdf"), lookupText(u"relat_exp_pdf"), {});
-    m_exportText = addTool(QStringLiteral("previewExportText"), lookupText(u"relat_exp_texto"), {});
+    m_exportPictures = addTool(QStringLiteral("previewExportPicture"),
+        libraryText(LibraryModule::Reports, u"relat_exp_imagem"), {});
+    m_exportWebPage = addTool(QStringLiteral("previewExportHtml"),
+        libraryText(LibraryModule::Reports, u"relat_exp_html"), {});
+    m_exportPdf = addTool(QStringLiteral("previewExportPdf"),
+        libraryText(LibraryModule::Reports, u"relat_exp_pdf"), {});
+    m_exportText = addTool(QStringLiteral("previewExportText"),
+        libraryText(LibraryModule::Reports, u"relat_exp_texto"), {});
     auto *exports = new QMenu(this);
     exports->setObjectName(QStringLiteral("previewExportMenu"));
     exports->addActions({ m_exportPictures, m_exportWebPage, m_exportPdf, m_exportText });
     auto *exportButton = new QToolButton(tools);
     exportButton->setObjectName(QStringLiteral("previewExport"));
-    exportButton->setText(lookupText(u"relat_exportar"));
+    exportButton->setText(libraryText(LibraryModule::Reports, u"relat_exportar"));
     exportButton->setIcon(themed("document-save-as"));
     exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     exportButton->setPopupMode(QToolButton::InstantPopup);
@@ -366,7 +373,7 @@ bool ReportPreview::withProgress(const QString &objectName, const QString &title
     QProgressDialog progress(this);
     progress.setObjectName(objectName);
     progress.setWindowTitle(title);
-    progress.setCancelButtonText(lookupText(u"cancelar"));
+    progress.setCancelButtonText(libraryText(LibraryModule::Reports, u"cancelar"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoClose(false);
@@ -510,8 +517,9 @@ void ReportPreview::print()
     if (Dialogs::execDialog(dialog) != QDialog::Accepted)
         return;
 
-    const bool printed = withProgress(u"printProgress"_qs, lookupText(u"imprimir"),
-        [this](const auto &step) { return m_report.printWithProgress(m_printer, step); });
+    const bool printed
+        = withProgress(u"printProgress"_qs, libraryText(LibraryModule::Reports, u"imprimir"),
+            [this](const auto &step) { return m_report.printWithProgress(m_printer, step); });
     if (printed) {
         accept();
         return;

@@ -1,5 +1,7 @@
 #include "ReportTemplate.h"
 
+#include "platform/ui/LibraryTexts.h"
+
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
@@ -21,7 +23,8 @@ QFont fixedFont(qreal points, bool bold)
 
 [[noreturn]] void fail(int lineNumber, const QString &line, const QString &why)
 {
-    throw ReportError(QStringLiteral("Report template, line %1 (%2): %3")
+    throw ReportError(libraryText(
+        LibraryModule::Reports, u"report_template_line", u"Report template, line %1 (%2): %3")
                           .arg(lineNumber)
                           .arg(line.trimmed(), why)
                           .toStdString());
@@ -147,7 +150,8 @@ ReportTemplate ReportTemplate::fromFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("Cannot read the report template %1: %2")
+        throw ReportError(libraryText(LibraryModule::Reports, u"report_template_unreadable",
+            u"Cannot read the report template %1: %2")
                               .arg(path, file.errorString())
                               .toStdString());
     return fromText(QString::fromUtf8(file.readAll()));

@@ -289,6 +289,20 @@ void DataGrid::setAllColumnWidths(int width)
         setColumnWidth(column, width);
 }
 
+void DataGrid::widenColumnsToTitles()
+{
+    if (!model())
+        return;
+    QHeaderView *titles = horizontalHeader();
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        const int needed = titles->sectionSizeHint(column);
+        if (columnWidth(column) < needed)
+            setColumnWidth(column, needed);
+    }
+}
+
 void DataGrid::setCheckBoxField(
     const QString &fieldName, const QVariant &checkedValue, const QVariant &uncheckedValue)
 {

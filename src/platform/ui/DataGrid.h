@@ -81,6 +81,9 @@ public:
     void fitColumnsToContents(int maxWidth = 0);
     // Gives every column the same width.
     void setAllColumnWidths(int width);
+    // Widens every shown column that is narrower than its title needs, so that a title in a
+    // language with longer words is never cut; wider columns keep their width.
+    void widenColumnsToTitles();
 
     struct CheckBoxValues
     {
