@@ -440,7 +440,11 @@ void TMinhaThread::runStatement(const ScriptStatement &statement, qsizetype inde
 {
     if (TipoBanco == u"postgresql") {
         const QString upper = statement.text.toUpper();
-        if (upper.contains(u"DROP DATABASE ") || upper.contains(u"CREATE DATABASE ")) {
+        // A transaction someone opened on the session is theirs to end: inside it the server
+        // refuses these with its own error.
+        const bool othersTransaction = Conexao->autoCommit() && sessionInTransaction(*Conexao);
+        if (!othersTransaction
+            && (upper.contains(u"DROP DATABASE ") || upper.contains(u"CREATE DATABASE "))) {
             // These refuse to run inside a transaction block.
             Conexao->setAutoCommit(false);
             Conexao->executeDirect(QStringLiteral("END TRANSACTION;"));
