@@ -92,16 +92,24 @@ AccountScript accountScript(const Connection &connection, const AccountForm &for
 
     const QString account = accountName(connection, form.user, form.host);
     QString script;
-    auto add = [&script](const QString &statement) { script += statement + lineEnd; };
+    QList<AccountStatement> statements;
+    auto add = [&script, &statements](const QString &statement, const QString &shown = {}) {
+        script += statement + lineEnd;
+        const QString sql = statement.chopped(1);
+        statements.append({ sql, shown.isEmpty() ? sql : shown });
+    };
+    const QString hiddenPassword = QStringLiteral("'…'");
     if (form.isNew) {
         QString create = QStringLiteral("CREATE USER ") + account;
+        QString shown = create;
         if (!form.password.trimmed().isEmpty()) {
             if (form.password != form.confirmation)
-                return { AccountScript::Outcome::PasswordsDiffer, QString() };
+                return { AccountScript::Outcome::PasswordsDiffer, QString(), {} };
             create += lineEnd + QStringLiteral("  IDENTIFIED BY ")
                 + quoteLiteral(connection, form.password);
+            shown += QStringLiteral(" IDENTIFIED BY ") + hiddenPassword;
         }
-        add(create + u';');
+        add(create + u';', shown);
     } else {
         if (form.user != form.originalUser || form.host != form.originalHost)
             add(QStringLiteral("RENAME USER ")
@@ -109,9 +117,11 @@ AccountScript accountScript(const Connection &connection, const AccountForm &for
                 + QStringLiteral(" TO ") + account + u';');
         if (form.password != form.originalPassword) {
             if (form.password != form.confirmation)
-                return { AccountScript::Outcome::PasswordsDiffer, QString() };
+                return { AccountScript::Outcome::PasswordsDiffer, QString(), {} };
             add(QStringLiteral("SET PASSWORD FOR ") + account + QStringLiteral(" = PASSWORD(")
-                + quoteLiteral(connection, form.password) + QStringLiteral(");"));
+                    + quoteLiteral(connection, form.password) + QStringLiteral(");"),
+                QStringLiteral("SET PASSWORD FOR ") + account + QStringLiteral(" = PASSWORD(")
+                    + hiddenPassword + u')');
         }
     }
     if (grantGrantOption)
@@ -156,8 +166,8 @@ AccountScript accountScript(const Connection &connection, const AccountForm &for
     }
 
     if (script.isEmpty())
-        return { AccountScript::Outcome::NothingToSave, QString() };
-    return { AccountScript::Outcome::Script, script };
+        return { AccountScript::Outcome::NothingToSave, QString(), {} };
+    return { AccountScript::Outcome::Script, script, statements };
 }
 
 QString dropUsersScript(

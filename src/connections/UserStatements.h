@@ -55,12 +55,23 @@ struct AccountForm
     QString originalSsl;
 };
 
+// One statement of a save: as sent (no closing ";"), and as the user may be shown it, with
+// a password left out.
+struct AccountStatement
+{
+    QString sql;
+    QString shown;
+};
+
 // What saving makes of the form.
 struct AccountScript
 {
     enum class Outcome { Script, PasswordsDiffer, NothingToSave };
     Outcome outcome = Outcome::NothingToSave;
     QString script; // each statement followed by CR LF
+    // The same statements one by one. The server commits each account statement on its own,
+    // whatever transaction is open: a save that fails half way keeps those before the failure.
+    QList<AccountStatement> statements;
 };
 
 // The account written as the statements name it: 'user'@'host', both literals for

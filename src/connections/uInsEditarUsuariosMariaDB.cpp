@@ -10,6 +10,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/ServerWait.h"
+#include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -314,11 +316,62 @@ void TfInsEditarUsuariosMariaDB::btSalvarClick()
     if (Modo != 'E' && Edit3->text().trimmed().isEmpty()
         && !Dialogs::confirm(u"duser_senha_vazia", u"atencao"))
         return;
-    // A failure has had its box from the runner; everything stays as typed.
-    if (!ExecutaSQLThread(saved.script, false, true))
+    switch (saveAccount(saved.statements)) {
+    case SaveOutcome::NotSent:
+        // Everything stays as typed.
         return;
+    case SaveOutcome::Partly:
+        // The account on the server is no longer the one the editor opened: the list is
+        // read again.
+        done(QDialog::Accepted);
+        return;
+    case SaveOutcome::Saved:
+        break;
+    }
     Dialogs::messageBox(u"duser_18", u"mensagem", QMessageBox::Information);
     done(QDialog::Accepted);
+}
+
+TfInsEditarUsuariosMariaDB::SaveOutcome TfInsEditarUsuariosMariaDB::saveAccount(
+    const QList<AccountStatement> &statements)
+{
+    // The server commits every account statement on its own, and a transaction open on the
+    // session with it (a page's START TRANSACTION) first: that is the user's to agree to. A
+    // transaction of the save's own would protect nothing, so none is opened.
+    if (Conexao->autoCommit() && sessionInTransaction(*Conexao)
+        && !Dialogs::confirm(u"transacao_usuario_aberta_confirmar"))
+        return SaveOutcome::NotSent;
+    qsizetype ran = 0;
+    QString failure;
+    {
+        WaitCursor wait;
+        try {
+            renewLostSession();
+            waitForServer(*Conexao, [&] {
+                for (; ran < statements.size(); ++ran)
+                    Conexao->executeDirect(statements.at(ran).sql);
+            });
+        } catch (const SqlError &error) {
+            failure = error.message();
+        }
+    }
+    if (failure.isEmpty())
+        return SaveOutcome::Saved;
+    // Say exactly where the save stopped and what of it the server kept: nothing can take
+    // back the statements before the failure.
+    QString text = textOf("duser_falhou_instrucao")
+                       .arg(QString::number(ran + 1), QString::number(statements.size()))
+        + u'\n' + statements.at(ran).shown + QStringLiteral("\n\n")
+        + textOf("duser_mensagem_servidor").arg(failure) + QStringLiteral("\n\n");
+    if (ran == 0) {
+        text += textOf("duser_nenhuma_aplicada");
+    } else {
+        text += textOf("duser_aplicadas");
+        for (qsizetype i = 0; i < ran; ++i)
+            text += u'\n' + statements.at(i).shown;
+    }
+    Dialogs::messageBoxText(text, textOf("erro"), QMessageBox::Critical);
+    return ran == 0 ? SaveOutcome::NotSent : SaveOutcome::Partly;
 }
 
 void TfInsEditarUsuariosMariaDB::tickAllPrivileges(bool on)

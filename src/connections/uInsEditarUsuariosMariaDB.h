@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QMap>
 #include <QPointer>
 
@@ -18,10 +19,12 @@ class QSpinBox;
 class QTabWidget;
 class QWidget;
 struct AccountForm;
+struct AccountStatement;
 
 // Creates a server account or edits one: name, host, password, the global privileges, the
-// resource limits and the SSL requirement, saved as one script of account statements through
-// the statement runner. Accepted: the script ran.
+// resource limits and the SSL requirement, saved as account statements sent one by one.
+// Accepted: the account on the server changed (every statement ran, or some did before one
+// failed).
 class TfInsEditarUsuariosMariaDB : public QDialog
 {
     Q_OBJECT
@@ -32,6 +35,8 @@ public:
 
     void FormCreate();
     void FormShow();
+    // Sends the save's statements one by one, without a transaction (the server commits
+    // each), and stops at the first the server refuses, saying which took effect.
     void btSalvarClick();
     void btCancelarClick();
     // Ticks (or clears) every privilege of the list.
@@ -94,8 +99,10 @@ protected:
     void done(int result) override;
 
 private:
+    enum class SaveOutcome { Saved, Partly, NotSent };
     void buildWindow();
     AccountForm form() const;
+    SaveOutcome saveAccount(const QList<AccountStatement> &statements);
 
     bool m_shown = false;
 };

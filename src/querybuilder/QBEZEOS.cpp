@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerWait.h"
+#include "platform/db/SessionControl.h"
 #include "platform/db/SqlText.h"
 
 #include <QScopeGuard>
@@ -73,28 +74,38 @@ void TOQBEngineZEOS::OpenResult()
     // the main window shows. A script page may have made another one current on the session;
     // the shown one is current while the statement runs, and the session's own comes back.
     QString movedFrom;
+    quint64 movedSession = 0;
     if (m_connection && m_connection->engineFamily() == u"mysql"
         && !m_connection->database().isEmpty()) {
         Connection &connection = *m_connection;
-        waitForServer(connection, [&connection, &movedFrom] {
+        waitForServer(connection, [&connection, &movedFrom, &movedSession] {
             const QString current = connection.currentDatabase();
             if (current != connection.database()) {
                 connection.executeDirect(QStringLiteral("USE ")
                     + quoteIdentifier(connection.database(), QStringLiteral("mysql")));
                 movedFrom = current;
+                movedSession = serverSessionId(connection);
             }
         });
     }
-    const auto restore = qScopeGuard([this, &movedFrom] {
+    const auto restore = qScopeGuard([this, &movedFrom, movedSession] {
         if (movedFrom.isEmpty())
             return;
         try {
             const QString use
                 = QStringLiteral("USE ") + quoteIdentifier(movedFrom, QStringLiteral("mysql"));
             Connection &connection = *m_connection;
-            waitForServer(connection, [&connection, &use] { connection.executeDirect(use); });
+            waitForServer(connection, [&connection, &use, movedSession] {
+                // Only the session that was moved goes back: one the server ended meanwhile
+                // (whether or not the statement renewed it) starts on the shown database, and
+                // never had the other.
+                const KeepSession keepSession(connection);
+                connection.renewIfEnded();
+                if (serverSessionId(connection) == movedSession)
+                    connection.executeDirect(use);
+            });
         } catch (const std::exception &) {
-            // A session lost meanwhile comes back on the shown database; nothing to put back.
+            // The session was lost meanwhile: nothing to put back.
         }
     });
     m_resultQuery->open();

@@ -139,7 +139,8 @@ StoredWith storedWith(SchemaObject object, const QString &database, const QStrin
 }
 
 // Runs the statement under the object's settings, and puts the session's own back on every
-// way out. Throws SqlError.
+// way out, on the session that had them: a session the server ended meanwhile took them with
+// it, and a new one, which never had them, is sent nothing. Throws SqlError.
 void runUnderModes(const ObjectModes &modes, const QString &statement)
 {
     Connection &connection = *Conexao;
@@ -148,6 +149,7 @@ void runUnderModes(const ObjectModes &modes, const QString &statement)
             connection.executeDirect(statement);
             return;
         }
+        const KeepSession keepSession(connection);
         connection.executeDirect(sessionModesSaveStatement());
         const auto restore = qScopeGuard([&] {
             try {

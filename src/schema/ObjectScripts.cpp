@@ -147,8 +147,6 @@ QString objectEditScript(SchemaObject kind, const QString &definition, const QSt
 
 namespace {
 
-const QString savedPrefix = QStringLiteral("@vexa_saved_");
-
 QString modeLiteral(const QString &value)
 {
     return quoteLiteral(value, QStringLiteral("mysql"), BackslashMode::Escape);
@@ -166,21 +164,6 @@ QString objectModesStatement(const ObjectModes &modes)
     if (!modes.collationConnection.isEmpty())
         settings << u"SESSION collation_connection = "_qs + modeLiteral(modes.collationConnection);
     return settings.isEmpty() ? QString() : u"SET "_qs + settings.join(u", "_qs);
-}
-
-QString sessionModesSaveStatement()
-{
-    return u"SET "_qs + savedPrefix + u"sql_mode = @@SESSION.sql_mode, "_qs + savedPrefix
-        + u"character_set_client = @@SESSION.character_set_client, "_qs + savedPrefix
-        + u"collation_connection = @@SESSION.collation_connection"_qs;
-}
-
-QString sessionModesRestoreStatement()
-{
-    return u"SET SESSION sql_mode = "_qs + savedPrefix
-        + u"sql_mode, SESSION character_set_client = "_qs + savedPrefix
-        + u"character_set_client, SESSION collation_connection = "_qs + savedPrefix
-        + u"collation_connection"_qs;
 }
 
 QString withObjectModes(const QString &editScript, const ObjectModes &modes)

@@ -6,6 +6,8 @@
 //
 // Lines are joined by CR LF.
 
+#include "platform/db/SessionControl.h"
+
 #include <QString>
 
 enum class SchemaObject { View, Routine, Trigger, Event };
@@ -54,9 +56,8 @@ struct ObjectModes
 // "SET SESSION sql_mode = '…', SESSION character_set_client = 'utf8mb4', …".
 QString objectModesStatement(const ObjectModes &modes);
 // The SET that keeps the session's own settings in user variables, and the SET that puts them
-// back from there.
-QString sessionModesSaveStatement();
-QString sessionModesRestoreStatement();
+// back from there: sessionModesSaveStatement() and sessionModesRestoreStatement() of
+// platform/db/SessionControl.h, which a script run also knows.
 
 // An edit script (objectEditScript of a routine, trigger or event) that runs its statements
 // under the object's own settings: inside the DELIMITER frame, the session's settings are

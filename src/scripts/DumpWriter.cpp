@@ -326,6 +326,9 @@ void DumpWriter::write()
     run("SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00'");
 
     const auto restore = [this] {
+        // Only the session that had the settings gets them back: a session the server ended
+        // took them with it, and a new one opened just for this would never have had them.
+        const KeepSession keepSession(m_session);
         for (const char *sql :
             { "SET SQL_MODE=@OLD_SQL_MODE", "SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT",
                 "SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS",
@@ -335,6 +338,8 @@ void DumpWriter::write()
                 m_session.executeDirect(QString::fromLatin1(sql));
             } catch (const SqlError &) {
                 // Best effort: the session is the dump's own, or gone.
+                if (m_session.isLost())
+                    return;
             }
         }
     };

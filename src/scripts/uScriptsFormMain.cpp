@@ -713,8 +713,12 @@ void TfScriptSQL::btedExecutarScriptClick()
     try {
         if (!Conexao || !ProcessadorScript)
             throw SqlError(QStringLiteral("Not connected"));
+        // The run keeps to the session it starts on: one the server ended while idle is
+        // renewed now, before it starts, as any statement would renew it. Auto-commit is left
+        // as it is: switching it on would commit a transaction a page opened (the worker
+        // sets it only when none is open).
         renewLostSession();
-        waitForServer(*Conexao, [] { Conexao->setAutoCommit(false); });
+        waitForServer(*Conexao, [] { Conexao->renewIfEnded(); });
         panel->mMensagens->clear();
         ProcessadorScript->setParamCheck(false);
         ProcessadorScript->clear();
@@ -728,12 +732,6 @@ void TfScriptSQL::btedExecutarScriptClick()
         ProcessadorScript->setScriptUtf8(script.bytes());
         TfThreadExecScripts::executeModal(this);
     } catch (const SqlError &error) {
-        try {
-            if (Conexao)
-                waitForServer(*Conexao, [] { Conexao->setAutoCommit(true); });
-        } catch (const SqlError &) {
-            // The connection that just failed may refuse this too; its error is shown below.
-        }
         panel->showMessages(error.message(), true);
         if (!panel->resultAreaVisible())
             btedPainelInferiorClick();

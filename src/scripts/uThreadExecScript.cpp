@@ -54,9 +54,34 @@ bool keepsSessionAfterScript()
     return TipoBanco == u"mysql" || TipoBanco == u"postgresql";
 }
 
-// The run switched auto-commit off before the worker started (and a failure may come before
-// the worker switches it on again); the shared connection must not be left in manual-commit
-// mode, where every later statement of the program would sit in a transaction nobody commits.
+// Statement numbers from 1, as the report gives them, runs of consecutive ones joined: "1-3, 5".
+QString statementNumbers(const QList<std::pair<qint64, qint64>> &ranges)
+{
+    QStringList parts;
+    for (const auto &[first, last] : ranges)
+        parts << (first == last ? QString::number(first + 1)
+                                : QString::number(first + 1) + u'-' + QString::number(last + 1));
+    return parts.join(QStringLiteral(", "));
+}
+
+// The part of `ranges` (from 0, inclusive) from `from` on when `after`, else before it.
+QList<std::pair<qint64, qint64>> rangesSplit(
+    const QList<std::pair<qint64, qint64>> &ranges, qint64 from, bool after)
+{
+    QList<std::pair<qint64, qint64>> part;
+    for (const auto &[first, last] : ranges) {
+        if (after && last >= from)
+            part.append({ qMax(first, from), last });
+        else if (!after && first < from)
+            part.append({ first, qMin(last, from - 1) });
+    }
+    return part;
+}
+
+// A caller may have switched auto-commit off before the worker started (and a failure may
+// come before the worker switches it on again); the shared connection must not be left in
+// manual-commit mode, where every later statement of the program would sit in a transaction
+// nobody commits.
 class AutoCommitBackOn
 {
 public:
@@ -167,6 +192,11 @@ void TMinhaThread::Execute()
     try {
         if (!Conexao || !ProcessadorScript)
             throw SqlError(QStringLiteral("Not connected"));
+        // A transaction someone opened on the session before the run (a page's START
+        // TRANSACTION) stays open: the script's statements run inside it, and its own COMMIT
+        // or ROLLBACK ends it. Switching auto-commit on, or ending the transaction some other
+        // way, would commit it behind the user's back.
+        m_transactionBefore = sessionInTransaction(*Conexao) && Conexao->autoCommit();
         Contador = 0;
         Fase = 1;
         Synchronize(&TMinhaThread::AtualizaProgresso);
@@ -176,7 +206,7 @@ void TMinhaThread::Execute()
         Fase = 2;
         Synchronize(&TMinhaThread::AtualizaProgresso);
 
-        if (TipoBanco == u"postgresql") {
+        if (TipoBanco == u"postgresql" && !m_transactionBefore) {
             // Leaves the transaction the connection keeps open, so that statements that
             // refuse to run inside one (CREATE DATABASE) can run. Only an in-memory script
             // (the script window's) can be rewritten this way.
@@ -197,10 +227,21 @@ void TMinhaThread::Execute()
             }
             m_statementCount = countStatements();
             Fase = 3;
-            Conexao->setAutoCommit(true);
+            // The statements run each on its own unless the script opens a transaction; with
+            // none open there is nothing this could commit.
+            if (!m_transactionBefore)
+                Conexao->setAutoCommit(true);
             LogScript.clear();
 
             runStatements();
+
+            if (m_lostAt >= 0) {
+                // Nothing after the lost statement was sent: say what stays and what went.
+                LogScript = lostSessionReport();
+                Synchronize(&TMinhaThread::MostraLogScript);
+                Synchronize(&TMinhaThread::FinalizaScript);
+                return;
+            }
 
             // A stopped run says where it stopped, whatever the statements before did: after
             // which statement, or which one the server stopped half way.
@@ -285,6 +326,11 @@ qint64 TMinhaThread::countStatements()
 
 void TMinhaThread::runStatements()
 {
+    // The script's statements belong to its session: the database its USE chose, the modes
+    // its SETs set, the transaction it opened. Once that session is gone, none goes on in a
+    // new one.
+    const KeepSession keepSession(*Conexao);
+    m_transactionSince = m_transactionBefore ? -1 : noTransaction;
     const std::unique_ptr<ScriptSplitter> source = ProcessadorScript->splitter();
     ScriptStatement statement;
     // The counting pass could not follow a mode the script switches on the server as it runs
@@ -324,6 +370,7 @@ void TMinhaThread::runStatements()
         try {
             runStatement(statement, Contador);
             m_sessionId.store(0);
+            noteStatementRan(statement);
         } catch (const SqlError &error) {
             m_sessionId.store(0);
             if (stopRequested() && error.code() == queryInterrupted) {
@@ -334,23 +381,97 @@ void TMinhaThread::runStatements()
             LogScript = scriptFailureReport(qint64(Contador) + 1, statement.text,
                 exceptionMessage(std::current_exception()), textOf("dtred_6"), textOf("dtred_7"));
             Synchronize(&TMinhaThread::MostraLogScript);
+            if (Conexao->isLost()) {
+                m_lostAt = Contador;
+                break;
+            }
+            noteTransaction();
         } catch (...) {
             m_sessionId.store(0);
             LogScript = scriptFailureReport(qint64(Contador) + 1, statement.text,
                 exceptionMessage(std::current_exception()), textOf("dtred_6"), textOf("dtred_7"));
             Synchronize(&TMinhaThread::MostraLogScript);
+            if (Conexao->isLost()) {
+                m_lostAt = Contador;
+                break;
+            }
         }
         ++Contador;
         ProcessadorScript->followServerMode(*source);
     }
+    if (m_restoreOwed && m_lostAt < 0) {
+        // The program's edit script set the object's modes for its CREATE and was cut short
+        // before it set the session's own back (a failure that swallowed the rest of the
+        // script, a cancel): they are put back here, on the same session only.
+        try {
+            Conexao->executeDirect(sessionModesRestoreStatement());
+            m_restoreOwed = false;
+        } catch (const SqlError &) {
+            // A session that ended meanwhile took the settings with it.
+        }
+    }
     Synchronize(&TMinhaThread::AtualizaProgresso);
+}
+
+void TMinhaThread::noteStatementRan(const ScriptStatement &statement)
+{
+    if (!m_ran.isEmpty() && m_ran.last().second == Contador - 1)
+        m_ran.last().second = Contador;
+    else
+        m_ran.append({ Contador, Contador });
+    const QString text = statement.text.trimmed();
+    if (text == sessionModesSaveStatement())
+        m_restoreOwed = true;
+    else if (text == sessionModesRestoreStatement())
+        m_restoreOwed = false;
+    noteTransaction();
+}
+
+void TMinhaThread::noteTransaction()
+{
+    if (!sessionInTransaction(*Conexao))
+        m_transactionSince = noTransaction;
+    else if (m_transactionSince == noTransaction)
+        m_transactionSince = Contador;
+}
+
+QString TMinhaThread::lostSessionReport() const
+{
+    const QString summary = u' '
+        + textOf("script_sessao_perdida")
+              .arg(QString::number(m_lostAt + 1), QString::number(m_statementCount))
+        + u' ';
+    const bool inTransaction = m_transactionSince != noTransaction;
+    const qint64 since = qMax<qint64>(m_transactionSince, 0);
+    const auto kept = inTransaction ? rangesSplit(m_ran, since, false) : m_ran;
+    QStringList lines;
+    lines << (kept.isEmpty()
+            ? textOf("script_sessao_perdida_nenhum")
+            : textOf("script_sessao_perdida_mantidos").arg(statementNumbers(kept)));
+    if (inTransaction) {
+        lines << (m_transactionSince < 0 ? textOf("script_sessao_perdida_transacao_anterior")
+                                         : textOf("script_sessao_perdida_transacao")
+                                               .arg(QString::number(m_transactionSince + 1)));
+        const auto gone = rangesSplit(m_ran, since, true);
+        if (!gone.isEmpty())
+            lines << textOf("script_sessao_perdida_desfeitos").arg(statementNumbers(gone));
+    }
+    lines << textOf("script_sessao_perdida_nova");
+    QString report = scriptSummary(summary);
+    for (const QString &line : std::as_const(lines))
+        report += QStringLiteral("/* ") + line + QStringLiteral(" */") + crlf;
+    return report;
 }
 
 void TMinhaThread::runStatement(const ScriptStatement &statement, qsizetype index)
 {
     if (TipoBanco == u"postgresql") {
         const QString upper = statement.text.toUpper();
-        if (upper.contains(u"DROP DATABASE ") || upper.contains(u"CREATE DATABASE ")) {
+        // A transaction someone opened on the session is theirs to end: inside it the server
+        // refuses these with its own error.
+        const bool othersTransaction = Conexao->autoCommit() && sessionInTransaction(*Conexao);
+        if (!othersTransaction
+            && (upper.contains(u"DROP DATABASE ") || upper.contains(u"CREATE DATABASE "))) {
             // These refuse to run inside a transaction block.
             Conexao->setAutoCommit(false);
             Conexao->executeDirect(QStringLiteral("END TRANSACTION;"));

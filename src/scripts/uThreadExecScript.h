@@ -4,9 +4,11 @@
 #include <QPalette>
 #include <QPointer>
 #include <QString>
+#include <QList>
 #include <QThread>
 
 #include <atomic>
+#include <utility>
 
 class QFrame;
 class QKeyEvent;
@@ -25,7 +27,16 @@ struct ScriptStatement;
 // The script is never held as a list of statements: a first pass over it counts them for the
 // progress bar, the second takes them one at a time from the processor's splitter, so a
 // script file of any size runs in bounded memory. `Conexao` is in auto-commit mode again
-// when the worker ends, whichever way it ends.
+// when the worker ends, whichever way it ends, except that a transaction open on the session
+// when the run began is never ended by the run itself: the statements run inside it, and only
+// the script's own COMMIT or ROLLBACK ends it.
+//
+// The whole run stays on the session it began on (KeepSession). When the server ends that
+// session, the run stops at the statement that finds it so, sends nothing more, and its
+// summary says which statements' work stays and which went with an uncommitted transaction.
+// When the script ran the program's own save of the session's settings
+// (sessionModesSaveStatement(), an edit script of an object) and did not get to its restore,
+// the worker sends the restore after the last statement, on that same session.
 class TMinhaThread final : public QThread
 {
     Q_OBJECT
@@ -82,12 +93,31 @@ private:
     qint64 countStatements();
     void runStatements();
     void runStatement(const ScriptStatement &statement, qsizetype index);
+    // After statement `Contador` ran: what it did to the session's transaction and to the
+    // program's own settings of the session.
+    void noteStatementRan(const ScriptStatement &statement);
+    void noteTransaction();
+    // The summary of a run whose session was lost: what stays, what went with the session.
+    QString lostSessionReport() const;
+
+    static constexpr qint64 noTransaction = -2;
 
     QPointer<TfThreadExecScripts> m_form;
     const QString m_caption; // of the failure box, read on the UI thread
     QMetaObject::Connection m_freeOnTerminate;
     qint64 m_statementCount = 0;
     qint64 m_interrupted = -1;
+    // A transaction was open on the session when the run began (someone else's to end).
+    bool m_transactionBefore = false;
+    // The statement (from 0) since which a transaction is open, -1 since before the run,
+    // noTransaction when none is.
+    qint64 m_transactionSince = noTransaction;
+    // The statements (from 0, runs of consecutive ones) that ran without an error.
+    QList<std::pair<qint64, qint64>> m_ran;
+    // The statement (from 0) that found the session gone, -1 while it is there.
+    qint64 m_lostAt = -1;
+    // The program's save of the session's settings ran, and its restore has not yet.
+    bool m_restoreOwed = false;
     QString m_runningStatement; // the start of the statement in progress, for the label
     // The server's id of the session while a statement runs on it, else 0; read by
     // cancelStatement() on the UI thread.

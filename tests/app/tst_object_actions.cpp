@@ -14,11 +14,13 @@
 #include "support/FixtureStep.h"
 #include "support/MainThreadCalls.h"
 #include "support/ProgramFixture.h"
+#include "support/ServerSessions.h"
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "platform/editor/SqlEditor.h"
@@ -256,6 +258,7 @@ private slots:
     void renameHappensInOneStep_data();
     void renameHappensInOneStep();
     void viewAndTriggerCommentsStoreNothingHere();
+    void lostSessionGetsNoSettingsBack();
     void renameWithoutANewNameDoesNothing_data();
     void renameWithoutANewNameDoesNothing();
     void renameRecreatesRoutinesAndTriggers_data();
@@ -1107,6 +1110,36 @@ void TestObjectActions::commentIsSetInPlace()
     makeCurrent(object, name);
     QCOMPARE(list(object)->value(u"comentario").toString(), typed);
     QCOMPARE(shownInEditor, before);
+}
+
+// The server ends the session while the comment's statement runs under the routine's own
+// settings: the session's settings went with it, and no new session is opened to put them back.
+void TestObjectActions::lostSessionGetsNoSettingsBack()
+{
+    // A second session calls the function inside its transaction: the ALTER waits for it.
+    const auto holder = server();
+    holder->executeDirect(u"START TRANSACTION"_qs);
+    holder->query(u"SELECT twice(1)"_qs);
+    const auto endHolder = qScopeGuard([&holder] { holder->executeDirect(u"COMMIT"_qs); });
+    const auto admin = TestServer::connect();
+    const quint64 session = serverSessionId(*Conexao);
+    QVERIFY(session != 0);
+    makeCurrent(SchemaObject::Routine, function);
+
+    const GeneralLog log;
+    bool killed = false;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        dialog.findChild<QPlainTextEdit *>(u"CampoMemo"_qs)->setPlainText(u"never stored"_qs);
+        // Timers still fire while the statement is waited for.
+        QTimer::singleShot(1000, [&] { killed = killSession(*admin, qint64(session)); });
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(u"btSalvar"_qs), Qt::LeftButton);
+    });
+    m_window->findChild<QAction *>(u"MenuItem152"_qs)->trigger();
+    QVERIFY(killed);
+    QCOMPARE(DialogSeamTesting::shown().value(1).icon, QMessageBox::Critical);
+    QVERIFY(log.sessionsThatSent(sessionModesSaveStatement()).contains(qint64(session)));
+    QVERIFY(log.sessionsThatSent(sessionModesRestoreStatement()).isEmpty());
 }
 
 void TestObjectActions::renameHappensInOneStep_data()

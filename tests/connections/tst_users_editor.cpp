@@ -6,6 +6,7 @@
 #include "connections/uInsEditarUsuariosMariaDB.h"
 #include "support/FixtureStep.h"
 #include "support/ProgramFixture.h"
+#include "support/ServerSessions.h"
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
@@ -34,6 +35,8 @@ const QString everyOtherPrivilege = QStringLiteral(
 const QString editedUser = QStringLiteral("vexa_editor_user");
 const QString renamedUser = QStringLiteral("vexa_editor_renamed");
 const QString hostileUser = QStringLiteral("x';DROP USER 'victim'@'localhost';--");
+// May rename accounts, not grant privileges.
+const QString renamingAdmin = QStringLiteral("vexa_editor_renamer");
 
 // Every privilege ticked, as a new account starts.
 QList<PrivilegeTick> allTicked()
@@ -101,6 +104,7 @@ private slots:
     void newAccountLogsInWithItsPassword();
     void newAccountStartsWithoutPrivileges();
     void editGrantsRevokesLimitsAndRenames();
+    void saveStoppedHalfWaySaysWhatTookEffect();
     void dropsSelectedAccounts();
     void hostileAccountDropsOnlyItself();
 
@@ -125,7 +129,7 @@ void TestUsersEditor::cleanupTestCase()
 {
     if (!TestServer::available())
         return;
-    for (const QString &user : { editedUser, renamedUser, hostileUser })
+    for (const QString &user : { editedUser, renamedUser, hostileUser, renamingAdmin })
         dropAccount(user, u"%"_qs);
     dropAccount(u"victim"_qs, u"localhost"_qs);
     dropAccount(u"x"_qs, u"%"_qs);
@@ -462,6 +466,59 @@ void TestUsersEditor::editGrantsRevokesLimitsAndRenames()
     doubleClickCurrentAccount();
     QCOMPARE(accountColumn(editedUser, u"%"_qs, u"User"_qs), u"(none)"_qs);
     QCOMPARE(accountColumn(renamedUser, u"%"_qs, u"Insert_priv"_qs), u"Y"_qs);
+    QVERIFY(moveToAccount(renamedUser, u"%"_qs));
+}
+
+// The server commits each account statement on its own: a save refused half way keeps what
+// ran before the refusal. The box says which statement failed and which took effect, promises
+// no rollback, and the save opened no transaction of its own.
+void TestUsersEditor::saveStoppedHalfWaySaysWhatTookEffect()
+{
+    TestServer::connect()->executeDirect(
+        u"CREATE USER "_qs + quoteLiteral(editedUser) + u"@'%'"_qs);
+    TestServer::connect()->executeDirect(
+        u"CREATE USER "_qs + quoteLiteral(renamingAdmin) + u"@'%' IDENTIFIED BY 'renamer-pw'"_qs);
+    TestServer::connect()->executeDirect(
+        u"GRANT CREATE USER, SELECT ON *.* TO "_qs + quoteLiteral(renamingAdmin) + u"@'%'"_qs);
+    connectProgram();
+    Conexao->setUser(renamingAdmin);
+    Conexao->setPassword(u"renamer-pw"_qs);
+    Conexao->reconnect();
+    QVERIFY(moveToAccount(editedUser, u"%"_qs));
+
+    const GeneralLog log;
+    answerEditor([](TfInsEditarUsuariosMariaDB &editor) {
+        editor.Edit1->setText(renamedUser);
+        MemDataset &ticks = *editor.mPrivilegios;
+        for (int row = 0; row < ticks.recordCount(); ++row) {
+            if (ticks.valueAt(row, 2).toString() == u"INSERT") {
+                ticks.moveTo(row);
+                ticks.edit();
+                ticks.setValue(u"marca_novo", u"sim"_qs);
+            }
+        }
+    });
+    m_window->objectLists->ToolButton42->click();
+    QVERIFY(!fInsEditarUsuariosMariaDB);
+
+    // The rename stays on the server; the grant was refused.
+    QCOMPARE(accountColumn(editedUser, u"%"_qs, u"User"_qs), u"(none)"_qs);
+    QCOMPARE(accountColumn(renamedUser, u"%"_qs, u"Insert_priv"_qs), u"N"_qs);
+    const QString text = DialogSeamTesting::shown().last().text;
+    const QString rename = u"RENAME USER "_qs + quoteLiteral(editedUser) + u"@'%' TO "_qs
+        + quoteLiteral(renamedUser) + u"@'%'"_qs;
+    const QString grant = u"GRANT INSERT ON *.* TO "_qs + quoteLiteral(renamedUser) + u"@'%'"_qs;
+    QVERIFY2(text.startsWith(textOf("duser_falhou_instrucao").arg(u"2"_qs, u"2"_qs) + u'\n' + grant
+                 + u"\n\n"_qs + textOf("duser_mensagem_servidor").arg(QString())),
+        qPrintable(text));
+    QVERIFY2(
+        text.endsWith(u"\n\n"_qs + textOf("duser_aplicadas") + u'\n' + rename), qPrintable(text));
+    for (const QString &statement : log.queries(sessionId(*Conexao)))
+        QVERIFY2(!statement.contains(u"TRANSACTION", Qt::CaseInsensitive)
+                && !statement.contains(u"COMMIT", Qt::CaseInsensitive)
+                && !statement.contains(u"autocommit", Qt::CaseInsensitive),
+            qPrintable(statement));
+    // The list was read again: it shows the account under its new name.
     QVERIFY(moveToAccount(renamedUser, u"%"_qs));
 }
 

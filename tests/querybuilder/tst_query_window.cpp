@@ -3,6 +3,7 @@
 #include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/SqlError.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/Dialogs.h"
 #include "querybuilder/QBDiagram.h"
@@ -14,6 +15,7 @@
 #include "support/ProgramFixture.h"
 #include "support/QueryBuilderDrops.h"
 #include "support/SampleDatabase.h"
+#include "support/ServerSessions.h"
 #include "support/TestServer.h"
 
 #include <QAction>
@@ -317,6 +319,37 @@ private slots:
             form.btnCancel->click();
         });
         QVERIFY(!run.dialog.Execute());
+    }
+
+    // The server ends the session while the builder's statement runs on the shown database: the
+    // other database was the lost session's, and the new session is not moved to it.
+    void lostSessionIsNotMovedBack()
+    {
+        const QString elsewhere = QStringLiteral("vexa_qb_elsewhere");
+        m_connection->executeDirect("DROP DATABASE IF EXISTS " + elsewhere);
+        m_connection->executeDirect("CREATE DATABASE " + elsewhere);
+        const auto cleanUp = qScopeGuard([&] {
+            m_connection->executeDirect("USE " + SampleDatabase::name());
+            m_connection->executeDirect("DROP DATABASE IF EXISTS " + elsewhere);
+        });
+        m_connection->executeDirect("USE " + elsewhere);
+        const qint64 session = sessionId(*m_connection);
+
+        BuilderRun run(m_connection.get());
+        const GeneralLog log;
+        const auto admin = TestServer::connect();
+        bool killed = false;
+        // Timers still fire while the statement is waited for.
+        QTimer::singleShot(1000, [&] { killed = killSession(*admin, session); });
+        run.engine.AssignResultSQL(QStringLiteral("SELECT SLEEP(20)"));
+        try {
+            run.engine.OpenResult();
+        } catch (const SqlError &) {
+            // The statement's session ended under it.
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(killed, 20000);
+        QVERIFY(log.sessionsThatSent("USE `" + elsewhere + "`").isEmpty());
+        QCOMPARE(m_connection->currentDatabase(), SampleDatabase::name());
     }
 
     // A model saved on another database is laid out on the shown one, and the user is told

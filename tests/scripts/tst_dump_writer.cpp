@@ -785,13 +785,15 @@ void tst_DumpWriter::savedFileHoldsTheScript()
 }
 
 // The session ends while rows are still on their way: the dump fails with the server's
-// error rather than ending early as if the table had no more rows.
+// error rather than ending early as if the table had no more rows. The settings the dump
+// changed went with the session: no new session is opened to put them back.
 void tst_DumpWriter::sessionEndedInTheRowsFails()
 {
     recreate(*m_server, smallName);
     auto session = TestServer::connect(smallName);
     loadManyRows(*session, 300000);
     auto admin = TestServer::connect();
+    const GeneralLog log;
     SessionEndingDevice device(*admin, sessionId(*session));
     device.open(QIODevice::WriteOnly);
     DumpWriter writer(*session, smallName, device);
@@ -804,6 +806,9 @@ void tst_DumpWriter::sessionEndedInTheRowsFails()
             QList<int>({ 2013, 2006, 1927 }).contains(error.code()), qPrintable(error.message()));
     }
     QVERIFY(device.ended());
+    QVERIFY(session->isLost());
+    for (const char *restore : { "SET SQL_MODE=@OLD_SQL_MODE", "SET TIME_ZONE=@OLD_TIME_ZONE" })
+        QVERIFY2(log.sessionsThatSent(QString::fromLatin1(restore)).isEmpty(), restore);
 }
 
 void tst_DumpWriter::quotedText_data()

@@ -11,6 +11,7 @@
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
 #include "scripts/uThreadExecScript.h"
+#include "schema/ObjectScripts.h"
 #include "support/ServerSessions.h"
 #include "support/SourceTree.h"
 #include "support/TestServer.h"
@@ -100,6 +101,12 @@ private slots:
     void aCommandReachingOutsideStopsTheRun();
     void preparationFailureLandsInTheMessages();
     void postgresCreatesADatabase();
+    void transactionOpenBeforeTheRunIsTheScripts_data();
+    void transactionOpenBeforeTheRunIsTheScripts();
+    void lostSessionStopsTheRun_data();
+    void lostSessionStopsTheRun();
+    void editScriptPutsTheSessionSettingsBack_data();
+    void editScriptPutsTheSessionSettingsBack();
     // Last: the application stays told to end.
     void cancelAfterTheProgramWasToldToEndLetsTheWorkerFinish();
 
@@ -108,6 +115,11 @@ private:
     // the run's end inside the dialog and closes it. `prepare` fills the processor.
     Outcome runThroughDialog(const std::function<void()> &prepare);
     Outcome runScript(const QString &script);
+    // Runs `script` through the dialog; once the session shows a statement starting with
+    // `running` in the server's process list, `meanwhile` acts on the dialog, and the run is
+    // then waited out (or, when `meanwhile` closed the dialog, taken as ended).
+    Outcome runAndActWhile(const QString &script, const QString &running,
+        const std::function<void(TfThreadExecScripts &)> &meanwhile);
     void checkAutoCommitOn();
 
     std::unique_ptr<DialogSeamTesting::Scope> m_seam;
@@ -201,6 +213,36 @@ Outcome TestScriptWorker::runScript(const QString &script)
         ProcessadorScript->clear();
         ProcessadorScript->setScript(script);
     });
+}
+
+Outcome TestScriptWorker::runAndActWhile(const QString &script, const QString &running,
+    const std::function<void(TfThreadExecScripts &)> &meanwhile)
+{
+    const quint64 session = serverSessionId(*Conexao);
+    const QString runningCount
+        = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 AND "
+                         "INFO LIKE %2")
+              .arg(session)
+              .arg(quoteLiteral(running + u'%'));
+    Outcome outcome;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        auto &form = static_cast<TfThreadExecScripts &>(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(scalar(*m_admin, runningCount), QStringLiteral("1"), 20000);
+        meanwhile(form);
+        if (!form.isVisible()) {
+            outcome = readDialog(form);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(form.BitBtn1->text() == textOf("dtred_3"), 20000);
+        outcome = readDialog(form);
+        outcome.ended = true;
+        form.BitBtn1->click();
+    });
+    ProcessadorScript->setParamCheck(false);
+    ProcessadorScript->clear();
+    ProcessadorScript->setScript(script);
+    TfThreadExecScripts::executeModal(nullptr);
+    return outcome;
 }
 
 void TestScriptWorker::checkAutoCommitOn()
@@ -749,7 +791,7 @@ void TestScriptWorker::preparationFailureLandsInTheMessages()
     panel->SynMemo1->setText(QStringLiteral("INSERT INTO worker_marker VALUES (1);"));
     QVERIFY(!panel->resultAreaVisible());
 
-    // The session is gone and no new one can be opened: switching auto-commit off, the first
+    // The session is gone and no new one can be opened: renewing it before the run, the first
     // thing that talks to the server, is what fails. No dialog opens (none is answered here).
     const QString session = scalar(*Conexao, QStringLiteral("SELECT CONNECTION_ID()"));
     const QString password = Conexao->password();
@@ -795,6 +837,228 @@ void TestScriptWorker::postgresCreatesADatabase()
     QCOMPARE(shown.first().kind, DialogSeamTesting::Kind::ModalDialog);
     QCOMPARE(scalar(*server, exists), QStringLiteral("1"));
     QVERIFY(Conexao->autoCommit());
+}
+
+// A transaction a page opened before F9 belongs to the user: the run neither commits it (by
+// switching auto-commit on, say) nor ends it otherwise; the script's own COMMIT or ROLLBACK
+// ends it as it says. A second session and the general log tell.
+void TestScriptWorker::transactionOpenBeforeTheRunIsTheScripts_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("seen"); // worker_items' a for a second session afterwards
+    QTest::addColumn<bool>("stillOpen"); // the page's transaction is open after the run
+
+    QTest::newRow("rollback") << QStringLiteral("ROLLBACK;\n") << QStringLiteral("1") << false;
+    QTest::newRow("commit") << QStringLiteral("COMMIT;\n") << QStringLiteral("2") << false;
+    QTest::newRow("statements inside it")
+        << QStringLiteral("UPDATE worker_items SET a = a + 10 WHERE id = 1;\nSELECT 1;\n")
+        << QStringLiteral("1") << true;
+    QTest::newRow("failing statement") << QStringLiteral("INSERT INTO worker_missing VALUES (1);\n")
+                                       << QStringLiteral("1") << true;
+}
+
+void TestScriptWorker::transactionOpenBeforeTheRunIsTheScripts()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, seen);
+    QFETCH(bool, stillOpen);
+
+    m_admin->executeDirect(
+        QStringLiteral("CREATE TABLE worker_items (id INT PRIMARY KEY, a INT) ENGINE=InnoDB"));
+    m_admin->executeDirect(QStringLiteral("INSERT INTO worker_items VALUES (1, 1)"));
+    TfScriptSQL::showFromMainWindow(nullptr);
+    auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    QVERIFY(window);
+    const GeneralLog log;
+    Conexao->executeDirect(QStringLiteral("START TRANSACTION"));
+    Conexao->executeDirect(QStringLiteral("UPDATE worker_items SET a = 2 WHERE id = 1"));
+    QVERIFY(sessionInTransaction(*Conexao));
+
+    window->currentPanel()->SynMemo1->setText(script);
+    DialogSeamTesting::queueExec([](QDialog &dialog) {
+        auto &form = static_cast<TfThreadExecScripts &>(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(form.BitBtn1->text() == textOf("dtred_3"), 20000);
+        form.BitBtn1->click();
+    });
+    window->btedExecutarScriptClick();
+
+    QCOMPARE(sessionInTransaction(*Conexao), stillOpen);
+    QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT a FROM worker_items WHERE id = 1")), seen);
+    const QStringList sent = log.queries(sessionId(*Conexao));
+    for (const QString &statement : sent)
+        QVERIFY2(!statement.contains(u"autocommit", Qt::CaseInsensitive), qPrintable(statement));
+    if (stillOpen) {
+        // Still the page's to end: its ROLLBACK undoes what the run did inside it too.
+        Conexao->executeDirect(QStringLiteral("ROLLBACK"));
+        QCOMPARE(scalar(*Conexao, QStringLiteral("SELECT a FROM worker_items WHERE id = 1")),
+            QStringLiteral("1"));
+    }
+    checkAutoCommitOn();
+}
+
+// The server ends the run's session (KILL from a second client) while a statement runs: the run
+// stops there, nothing after it reaches the server on any session, and the summary says whose
+// work stays and whose went with the transaction.
+void TestScriptWorker::lostSessionStopsTheRun_data()
+{
+    QTest::addColumn<QString>("before"); // sent on the session before the run
+    QTest::addColumn<QString>("script"); // %1: the other database
+    QTest::addColumn<QStringList>("lines"); // the summary's text after its box
+    QTest::addColumn<QString>("lostLine");
+
+    const QString fresh = QStringLiteral("The next statement opens a new session, on the "
+                                         "database the main window shows; the script's "
+                                         "database, settings and temporary tables are not "
+                                         "there.");
+    QTest::newRow("transaction opened by the script")
+        << QString()
+        << QStringLiteral("USE %1;\nSTART TRANSACTION;\nINSERT INTO worker_items VALUES (10);\n"
+                          "SELECT SLEEP(30);\nINSERT INTO worker_items VALUES (11);\n"
+                          "CREATE TABLE worker_after_kill (id INT);\nCOMMIT;\n")
+        << QStringList { QStringLiteral("Statements whose work stays: 1."),
+               QStringLiteral("The transaction open since statement 2 was never committed: the "
+                              "server undid its work when the session ended."),
+               QStringLiteral("Statements whose work was undone with it: 2-3."), fresh }
+        << QStringLiteral("Connection to the server lost at statement 4 of 7: it did not "
+                          "complete, and no statement after it was sent");
+    QTest::newRow("no transaction")
+        << QString()
+        << QStringLiteral("USE %1;\nINSERT INTO worker_items VALUES (10);\n"
+                          "INSERT INTO worker_missing VALUES (1);\nSELECT SLEEP(30);\n"
+                          "CREATE TABLE worker_after_kill (id INT);\n")
+        << QStringList { QStringLiteral("Statements whose work stays: 1-2."), fresh }
+        << QStringLiteral("Connection to the server lost at statement 4 of 5: it did not "
+                          "complete, and no statement after it was sent");
+    QTest::newRow("transaction open before the run")
+        << QStringLiteral("START TRANSACTION")
+        << QStringLiteral("INSERT INTO %1.worker_items VALUES (10);\nSELECT SLEEP(30);\n"
+                          "CREATE TABLE worker_after_kill (id INT);\n")
+        << QStringList { QStringLiteral("No statement of the script left work that stays."),
+               QStringLiteral("The transaction open before the run was never committed: the "
+                              "server undid its work when the session ended."),
+               QStringLiteral("Statements whose work was undone with it: 1."), fresh }
+        << QStringLiteral("Connection to the server lost at statement 2 of 3: it did not "
+                          "complete, and no statement after it was sent");
+}
+
+void TestScriptWorker::lostSessionStopsTheRun()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, script);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, lostLine);
+
+    const QString other = QStringLiteral("vexa_worker_other");
+    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other);
+    m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + other);
+    const auto dropOther = qScopeGuard(
+        [&] { m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other); });
+    m_admin->executeDirect(
+        QStringLiteral("CREATE TABLE %1.worker_items (id INT) ENGINE=InnoDB").arg(other));
+    m_admin->executeDirect(QStringLiteral("DROP TABLE IF EXISTS worker_after_kill"));
+    if (!before.isEmpty())
+        Conexao->executeDirect(before);
+
+    const GeneralLog log;
+    const qint64 session = sessionId(*Conexao);
+    const Outcome outcome = runAndActWhile(script.arg(other), QStringLiteral("SELECT SLEEP"),
+        [&](TfThreadExecScripts &) { QVERIFY(killSession(*m_admin, session)); });
+    QVERIFY(outcome.ended);
+
+    // Nothing after the lost statement reached the server, on any session.
+    QVERIFY(
+        log.sessionsThatSent(QStringLiteral("CREATE TABLE worker_after_kill (id INT)")).isEmpty());
+    for (const QString &database : { other, TestServer::database() })
+        QCOMPARE(scalar(*m_admin,
+                     QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                    "TABLE_SCHEMA = %1 AND TABLE_NAME = 'worker_after_kill'")
+                         .arg(quoteLiteral(database))),
+            QStringLiteral("0"));
+    const bool kept = lines.first().endsWith(u"1-2.");
+    QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT COUNT(*) FROM %1.worker_items").arg(other)),
+        kept ? QStringLiteral("1") : QStringLiteral("0"));
+    QVERIFY(Conexao->isLost());
+
+    // The run ended as a failed run: red, "failed", and the summary says what happened.
+    QVERIFY(outcome.errorState);
+    QCOMPARE(outcome.label, textOf("dtred_14"));
+    QString expected = scriptSummary(u' ' + lostLine + u' ');
+    for (const QString &line : std::as_const(lines))
+        expected += QStringLiteral("/* ") + line + QStringLiteral(" */\r\n");
+    QVERIFY2(outcome.memo.endsWith(expected), qPrintable(outcome.memo));
+    const qsizetype lostAt = lostLine.section(u' ', 7, 7).toLongLong();
+    QVERIFY2(outcome.memo.contains(
+                 QStringLiteral("/* Statement # %1 */\r\nSELECT SLEEP(30)\r\n").arg(lostAt)),
+        qPrintable(outcome.memo));
+
+    // The next statement renews the session, on the main window's database.
+    QCOMPARE(scalar(*Conexao, QStringLiteral("SELECT DATABASE()")), TestServer::database());
+}
+
+// An edit script the program wrote keeps the session's settings, sets the object's and puts the
+// session's back at its end. However the run ends short of that end, the session gets its own
+// settings back; a script's own SET, without the program's save, stays.
+void TestScriptWorker::editScriptPutsTheSessionSettingsBack_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("cancel"); // cancelled during its SELECT SLEEP
+    QTest::addColumn<QString>("mode"); // the session's sql_mode afterwards; empty: as before
+
+    const ObjectModes modes { QStringLiteral("NO_BACKSLASH_ESCAPES,PIPES_AS_CONCAT"),
+        QStringLiteral("latin1"), QStringLiteral("latin1_swedish_ci"), true };
+    const auto edit = [&modes](const QString &body) {
+        return withObjectModes(
+            objectEditScript(SchemaObject::Routine,
+                QStringLiteral("CREATE FUNCTION `worker_fn`() RETURNS varchar(20) RETURN ") + body,
+                QStringLiteral("worker_fn"), TestServer::database(), true,
+                QStringLiteral("FUNCTION")),
+            modes);
+    };
+    QTest::newRow("edited unchanged") << edit(QStringLiteral("'a\\' || 'b'")) << false << QString();
+    QTest::newRow("quote left open swallows the rest")
+        << edit(QStringLiteral("'never closed")) << false << QString();
+    QTest::newRow("refused by the server")
+        << edit(QStringLiteral("no_such_column")) << false << QString();
+    QTest::newRow("cancelled before the restore") << QStringLiteral("DELIMITER $$\r\n")
+            + sessionModesSaveStatement() + QStringLiteral(" $$\r\n") + objectModesStatement(modes)
+            + QStringLiteral(" $$\r\nSELECT SLEEP(60) $$\r\n") + sessionModesRestoreStatement()
+            + QStringLiteral(" $$\r\nDELIMITER ;") << true
+                                                  << QString();
+    QTest::newRow("the script's own mode stays")
+        << QStringLiteral("SET SESSION sql_mode = 'ANSI_QUOTES';\nSELECT 'not closed;\n") << false
+        << QStringLiteral("ANSI_QUOTES");
+}
+
+void TestScriptWorker::editScriptPutsTheSessionSettingsBack()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, cancel);
+    QFETCH(QString, mode);
+
+    m_admin->executeDirect(QStringLiteral("DROP FUNCTION IF EXISTS worker_fn"));
+    const QString settings = QStringLiteral(
+        "SELECT CONCAT_WS('|', @@SESSION.sql_mode, @@SESSION.character_set_client, "
+        "@@SESSION.collation_connection)");
+    const QString before = scalar(*Conexao, settings);
+    QVERIFY(!before.contains(u"PIPES_AS_CONCAT"));
+    QVERIFY(!before.contains(u"latin1"));
+
+    if (cancel) {
+        const Outcome outcome
+            = runAndActWhile(script, QStringLiteral("SELECT SLEEP"), [](TfThreadExecScripts &form) {
+                  queueButton(QMessageBox::Ok);
+                  form.BitBtn1->click();
+              });
+        QVERIFY(outcome.errorState);
+    } else {
+        QVERIFY(runScript(script).ended);
+    }
+    QString expected = before;
+    if (!mode.isEmpty())
+        expected = mode + before.mid(before.indexOf(u'|'));
+    QCOMPARE(scalar(*Conexao, settings), expected);
+    checkAutoCommitOn();
+    m_admin->executeDirect(QStringLiteral("DROP FUNCTION IF EXISTS worker_fn"));
 }
 
 // Told to end, every event loop's exec() returns at once. The dialog's cancel still waits for the

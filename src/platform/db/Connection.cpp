@@ -33,6 +33,12 @@ const QString lostTransactionMessage = QStringLiteral(
     "The connection to the server was lost with a transaction open: its uncommitted changes "
     "are gone. The next statement opens a new session");
 
+// A KeepSession's statement on a session that had ended. A code of our own, as above.
+constexpr int sessionLostCode = 99002;
+const QString sessionLostMessage = QStringLiteral(
+    "The connection to the server was lost: the session's database, settings and transaction "
+    "went with it, and nothing more is sent for this work");
+
 // The calls each connection was given on the main thread itself (mainThreadCalls()). Never
 // freed: a connection held by a global may end after every static of this file.
 struct MainThreadCallCounts
@@ -264,9 +270,16 @@ ConnectionDriver &Connection::statementDriver(bool renew)
         if (!m_driver->isAlive() && inTransaction)
             throw SqlError(lostTransactionMessage, lostTransactionCode);
     }
+    if (isLost() && m_keptSession > 0)
+        throw SqlError(sessionLostMessage, sessionLostCode);
     if (renew && isLost())
         reconnectToConfiguredDatabase();
     return driver();
+}
+
+void Connection::renewIfEnded()
+{
+    statementDriver(true);
 }
 
 void Connection::commit()
@@ -463,4 +476,20 @@ SqlError connectionBusyError()
 bool isTransactionLost(const SqlError &error)
 {
     return error.code() == lostTransactionCode;
+}
+
+bool isSessionLost(const SqlError &error)
+{
+    return error.code() == sessionLostCode;
+}
+
+KeepSession::KeepSession(Connection &connection)
+    : m_connection(connection)
+{
+    ++m_connection.m_keptSession;
+}
+
+KeepSession::~KeepSession()
+{
+    --m_connection.m_keptSession;
 }

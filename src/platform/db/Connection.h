@@ -85,13 +85,20 @@ public:
     // Opened and not closed since: connected or lost.
     bool isOpen() const { return m_driver != nullptr; }
 
+    // Does what every statement does first, without a statement: renews a session the server
+    // has ended (see below), or fails as a statement would when it ended with a transaction
+    // open. For work that must start on a live session but sends nothing itself first (a
+    // script run that keeps to the session it starts on).
+    void renewIfEnded();
+
     // Neither renews a lost session: the transaction they would end went with it.
     void commit();
     void rollback();
 
     // The statements below, catalogNames(), serverVersion() and currentDatabase() first renew a
     // session the server has ended (one found gone by an earlier statement, or an idle one the
-    // server closed meanwhile) on the configured database(). A session that ended with a
+    // server closed meanwhile) on the configured database(), unless a KeepSession keeps them
+    // to the session they began on. A session that ended with a
     // transaction open is not renewed by the statement that finds it so: that statement fails
     // with an error saying the transaction's work is gone (isTransactionLost()), and the next
     // one renews it.
@@ -146,6 +153,7 @@ public:
 private:
     friend class ConnectionUse;
     friend class ConnectionLoan;
+    friend class KeepSession;
 
     ConnectionDriver &driver() const; // throws SqlError when not connected
     // The one place every statement passes: the holding rule, then (given `renew`) a session
@@ -172,6 +180,7 @@ private:
     QStringList m_properties;
     Isolation m_isolation = Isolation::None;
     bool m_autoCommit = true;
+    int m_keptSession = 0; // KeepSession scopes open now: a lost session is not renewed
     std::unique_ptr<ConnectionDriver> m_driver;
     std::shared_ptr<ConnectionHolding> m_holding = std::make_shared<ConnectionHolding>();
 };
@@ -180,6 +189,28 @@ private:
 SqlError connectionBusyError();
 // Whether `error` is the one a statement gets when the session ended with a transaction open.
 bool isTransactionLost(const SqlError &error);
+// Whether `error` is the one a statement gets, inside a KeepSession, when the session it was
+// to go on had ended before it was sent.
+bool isSessionLost(const SqlError &error);
+
+// Keeps the statements sent on a connection, for its lifetime, to the session open when it
+// began: a session the server ends meanwhile is not renewed, and every statement sent after
+// that fails (isSessionLost(), or isTransactionLost() for the one that finds a transaction
+// gone) without anything reaching the server. For work that only means something on the
+// session it started on: a script that chose a database, set a mode or opened a transaction
+// there, and the statements that put back what such work changed in the session, which a new
+// session never had. Scopes nest. Only the thread that uses the connection makes one.
+class KeepSession
+{
+public:
+    explicit KeepSession(Connection &connection);
+    ~KeepSession();
+    KeepSession(const KeepSession &) = delete;
+    KeepSession &operator=(const KeepSession &) = delete;
+
+private:
+    Connection &m_connection;
+};
 
 // Holds a connection for one thread, its holder, for the use's lifetime: a worker thread that
 // runs statements on a connection holds one, so that code reached from the UI thread's event

@@ -66,3 +66,24 @@ bool cancelRunningStatement(const Connection &settings, quint64 sessionId)
     });
     return true;
 }
+
+namespace {
+
+const QString savedPrefix = QStringLiteral("@vexa_saved_");
+
+} // namespace
+
+QString sessionModesSaveStatement()
+{
+    return QStringLiteral("SET ") + savedPrefix + QStringLiteral("sql_mode = @@SESSION.sql_mode, ")
+        + savedPrefix + QStringLiteral("character_set_client = @@SESSION.character_set_client, ")
+        + savedPrefix + QStringLiteral("collation_connection = @@SESSION.collation_connection");
+}
+
+QString sessionModesRestoreStatement()
+{
+    return QStringLiteral("SET SESSION sql_mode = ") + savedPrefix
+        + QStringLiteral("sql_mode, SESSION character_set_client = ") + savedPrefix
+        + QStringLiteral("character_set_client, SESSION collation_connection = ") + savedPrefix
+        + QStringLiteral("collation_connection");
+}

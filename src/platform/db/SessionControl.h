@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class Connection;
@@ -40,3 +41,12 @@ quint64 serverSessionId(const Connection &connection);
 // no such stop or the id is unknown; throws SqlError when the second connection or the KILL
 // fails.
 bool cancelRunningStatement(const Connection &settings, quint64 sessionId);
+
+// The program's own change of a MariaDB/MySQL session's settings for a piece of work of its own
+// (an object created under the sql_mode and character set it was first made with): the SET
+// that keeps the session's sql_mode, character_set_client and collation_connection in user
+// variables, and the SET that puts them back from there. They are always these texts, so that
+// a script run that meets the first (an edit script the program wrote, run from a script page)
+// knows that it owes the second, whether or not the script gets that far.
+QString sessionModesSaveStatement();
+QString sessionModesRestoreStatement();
