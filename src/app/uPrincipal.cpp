@@ -442,6 +442,7 @@ void TfrmInicial::buildStatusArea()
     layout->addWidget(ProgressCarga);
     label(lbCarga, "lbCarga")->hide();
     label(lbTransacao, "lbTransacao")->hide();
+    lbTransacao->setContentsMargins(12, 0, 0, 0);
     QFont bold = lbTransacao->font();
     bold.setBold(true);
     lbTransacao->setFont(bold);

@@ -44,12 +44,11 @@ void OpenTransaction::check()
     if (serverWaitDepth() > 0 || (Conexao && Conexao->inUse()))
         return;
     const bool open = Conexao && sessionInTransaction(*Conexao);
-    const QPointer<QObject> running = std::exchange(m_running, nullptr);
-    const QString runningName = std::exchange(m_runningName, QString());
     if (open == m_open)
         return;
     m_open = open;
-    m_origin = open ? running : nullptr;
-    m_originName = open && running ? runningName : QString();
+    // Only the script pages run the user's statements, so the last page that ran opened it.
+    m_origin = open ? m_running : nullptr;
+    m_originName = open && m_running ? m_runningName : QString();
     emit changed();
 }

@@ -44,6 +44,6 @@ private:
     bool m_open = false;
     QPointer<QObject> m_origin;
     QString m_originName;
-    QPointer<QObject> m_running; // the page whose run has not been looked at yet
+    QPointer<QObject> m_running; // the page that ran the user's statements last
     QString m_runningName;
 };

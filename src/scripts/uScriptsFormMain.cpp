@@ -723,6 +723,9 @@ void TfScriptSQL::btedExecutarScriptClick()
     if (!panel)
         return;
     noteRunFromCurrentPage();
+    // The run's worker holds the session without a wait of this thread to end: the flag is
+    // read once the run's dialog has closed.
+    const auto showTransaction = qScopeGuard([] { OpenTransaction::instance().check(); });
     try {
         if (!Conexao || !ProcessadorScript)
             throw SqlError(QStringLiteral("Not connected"));

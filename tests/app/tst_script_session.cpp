@@ -18,6 +18,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -224,17 +225,20 @@ void TestScriptSession::onlyAPlainReadIsReadAgainOnItsOwn()
 
 void TestScriptSession::anOpenTransactionShowsOnEveryPageUntilItEnds_data()
 {
+    QTest::addColumn<bool>("asScript"); // opened by a run as script (F9), else as query (F5)
     QTest::addColumn<QString>("end"); // what ends the transaction
     QTest::addColumn<int>("endingPage"); // the page it is run on, counted from 0
     QTest::addColumn<bool>("kill"); // the session is killed from outside first
 
-    QTest::newRow("COMMIT on the other page") << "COMMIT" << 1 << false;
-    QTest::newRow("ROLLBACK on the page that opened it") << "ROLLBACK" << 0 << false;
-    QTest::newRow("the session killed, seen by the next run") << "SELECT 1" << 1 << true;
+    QTest::newRow("COMMIT on the other page") << false << "COMMIT" << 1 << false;
+    QTest::newRow("ROLLBACK on the page that opened it") << false << "ROLLBACK" << 0 << false;
+    QTest::newRow("the session killed, seen by the next run") << false << "SELECT 1" << 1 << true;
+    QTest::newRow("opened by a script, COMMIT on the other page") << true << "COMMIT" << 1 << false;
 }
 
 void TestScriptSession::anOpenTransactionShowsOnEveryPageUntilItEnds()
 {
+    QFETCH(bool, asScript);
     QFETCH(QString, end);
     QFETCH(int, endingPage);
     QFETCH(bool, kill);
@@ -254,7 +258,19 @@ void TestScriptSession::anOpenTransactionShowsOnEveryPageUntilItEnds()
     QCOMPARE(statusMark(), QString());
 
     window->PageControl1->setCurrentIndex(0);
-    run(first, QStringLiteral("START TRANSACTION"));
+    if (asScript) {
+        first->SynMemo1->setText(QStringLiteral("START TRANSACTION;"));
+        DialogSeamTesting::queueExec([](QDialog &dialog) {
+            auto *close = dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+            QVERIFY(close);
+            QTRY_VERIFY_WITH_TIMEOUT(close->text() == textOf("dtred_3"), 20000);
+            close->click();
+        });
+        window->btedExecutarScript->click();
+        QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    } else {
+        run(first, QStringLiteral("START TRANSACTION"));
+    }
     const QString onPage = textOf("transacao_aberta_sessao_pagina").arg(firstName);
     QCOMPARE(pageMark(first), onPage);
     QCOMPARE(pageMark(second), onPage);
