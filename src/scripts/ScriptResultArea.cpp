@@ -494,7 +494,7 @@ void TfScriptSQLPanel::refreshPendingResult()
     // when sending it changes nothing, on the server or in the session. A read is so only as
     // a transaction of its own: inside an open one (or with auto-commit off, where it would
     // open one) it would take locks and fix the snapshot the user's transaction reads, and a
-    // session found gone is renewed by the user's next statement, not by this one.
+    // session already found gone is renewed by the user's next statement, not by this one.
     if (!isPlainRead(tbDados->sql()) || !Conexao || !Conexao->isConnected()
         || sessionInTransaction(*Conexao) || !sessionAutoCommit(*Conexao)
         || Conexao->holdsTableLocks())
