@@ -13,6 +13,7 @@
 #include "core/ErrorHandler.h"
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
+#include "core/OpenTransaction.h"
 #include "core/StatusArea.h"
 #include "data/TAbaDados.h"
 #include "schema/ObjectActions.h"
@@ -440,6 +441,16 @@ void TfrmInicial::buildStatusArea()
     ProgressCarga->hide();
     layout->addWidget(ProgressCarga);
     label(lbCarga, "lbCarga")->hide();
+    label(lbTransacao, "lbTransacao")->hide();
+    lbTransacao->setContentsMargins(12, 0, 0, 0);
+    QFont bold = lbTransacao->font();
+    bold.setBold(true);
+    lbTransacao->setFont(bold);
+    QPalette warning = lbTransacao->palette();
+    warning.setColor(QPalette::WindowText, QColor(0x9a, 0x50, 0x00));
+    lbTransacao->setPalette(warning);
+    connect(&OpenTransaction::instance(), &OpenTransaction::changed, this,
+        &TfrmInicial::showOpenTransaction);
     // While the centred hint is hidden, the free room stays at the right end.
     layout->addStretch();
     statusArea
@@ -677,8 +688,22 @@ void TfrmInicial::showConnected()
     setConnectionActionsEnabled(true);
 }
 
+void TfrmInicial::showOpenTransaction()
+{
+    const OpenTransaction &transaction = OpenTransaction::instance();
+    const QString origin = transaction.origin();
+    lbTransacao->setText(origin.isEmpty() ? textOf(u"transacao_aberta_status")
+                                          : textOf(u"transacao_aberta_status_pagina").arg(origin));
+    lbTransacao->setToolTip(origin.isEmpty()
+            ? textOf(u"transacao_aberta_sessao")
+            : textOf(u"transacao_aberta_sessao_pagina").arg(origin));
+    lbTransacao->setVisible(transaction.isOpen());
+}
+
 void TfrmInicial::showDisconnected()
 {
+    // The session went without a statement to say so.
+    OpenTransaction::instance().check();
     btConDesc->setText(textOf("gerenciar"));
     btConDesc->setToolTip(textOf("gerenciar_hint"));
     // A load that failed half way disabled the button; without a connection it manages them.

@@ -189,6 +189,7 @@ public:
     QLabel *lbBanco = nullptr;
     QProgressBar *ProgressCarga = nullptr;
     QLabel *lbCarga = nullptr;
+    QLabel *lbTransacao = nullptr; // shown while a transaction is open on the session
     // The status bar as the connection code shows progress, server and user on it.
     std::unique_ptr<StatusArea> statusArea;
 
@@ -241,6 +242,8 @@ private:
     void showServerPages();
     void showConnected();
     void showDisconnected();
+    // Whether a transaction is open on the session the script pages share, and where.
+    void showOpenTransaction();
     void setConnectionActionsEnabled(bool enabled);
     void setPageTabVisible(QWidget *page, bool visible);
     void showPictures();

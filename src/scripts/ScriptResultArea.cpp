@@ -12,8 +12,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScriptSplitter.h"
-#include "platform/db/SqlText.h"
+#include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
+#include "platform/db/SqlText.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/db/UpdateResolver.h"
 #include "platform/ui/DataGrid.h"
@@ -511,6 +512,15 @@ void TfScriptSQLPanel::refreshPendingResult()
     tbDadosTag = 0;
     // Reading again would drop edits the user has not committed.
     if (tbDados->sql().isEmpty() || tbDados->updatesPending() || tbDados->isEditing())
+        return;
+    // Only what the user ran may reach the session: a statement is sent again on its own only
+    // when sending it changes nothing, on the server or in the session. A read is so only as
+    // a transaction of its own: inside an open one (or with auto-commit off, where it would
+    // open one) it would take locks and fix the snapshot the user's transaction reads, and a
+    // session already found gone is renewed by the user's next statement, not by this one.
+    if (!isPlainRead(tbDados->sql()) || !Conexao || !Conexao->isConnected()
+        || sessionInTransaction(*Conexao) || !sessionAutoCommit(*Conexao)
+        || Conexao->holdsTableLocks())
         return;
     // This refresh never reports: a result that cannot be read again stays closed.
     try {

@@ -2,6 +2,7 @@
 
 #include "core/DataUtils.h"
 #include "core/LanguageTexts.h"
+#include "core/OpenTransaction.h"
 #include "core/uDados.h"
 #include "platform/editor/FindReplaceDialog.h"
 #include "platform/editor/HtmlExporter.h"
@@ -460,6 +461,7 @@ void TfScriptSQL::btedAbrirClick()
         setTabPicture(tab, 0);
         PageControl1->setTabText(tab, info.fileName());
         PageControl1->setTabToolTip(tab, info.absoluteFilePath());
+        OpenTransaction::instance().renamePage(panel, info.fileName());
     } catch (const std::exception &error) {
         Dialogs::errorBox(u"dedit_12", QString::fromUtf8(error.what()));
     }
@@ -560,6 +562,7 @@ bool TfScriptSQL::savePage(int tabIndex, bool askForFile)
     setTabPicture(tabIndex, 0);
     PageControl1->setTabText(tabIndex, info.fileName());
     PageControl1->setTabToolTip(tabIndex, info.absoluteFilePath());
+    OpenTransaction::instance().renamePage(panel, info.fileName());
     return true;
 }
 
@@ -699,10 +702,19 @@ void TfScriptSQL::btedPainelInferiorClick()
     btedPainelInferior->setChecked(show);
 }
 
-void TfScriptSQL::btedExecutarConsultaClick()
+void TfScriptSQL::noteRunFromCurrentPage()
 {
     if (TfScriptSQLPanel *panel = currentPanel())
+        OpenTransaction::instance().noteRunFrom(
+            panel, PageControl1->tabText(PageControl1->currentIndex()));
+}
+
+void TfScriptSQL::btedExecutarConsultaClick()
+{
+    if (TfScriptSQLPanel *panel = currentPanel()) {
+        noteRunFromCurrentPage();
         panel->runAsQuery();
+    }
 }
 
 void TfScriptSQL::btedExecutarScriptClick()
@@ -710,6 +722,10 @@ void TfScriptSQL::btedExecutarScriptClick()
     TfScriptSQLPanel *panel = currentPanel();
     if (!panel)
         return;
+    noteRunFromCurrentPage();
+    // The run's worker holds the session without a wait of this thread to end: the flag is
+    // read once the run's dialog has closed.
+    const auto showTransaction = qScopeGuard([] { OpenTransaction::instance().check(); });
     try {
         if (!Conexao || !ProcessadorScript)
             throw SqlError(QStringLiteral("Not connected"));

@@ -189,6 +189,9 @@ private:
     void printScript(bool preview);
     void replaceSelectionCase(QString (*convert)(const QString &));
     void enablePaste(SqlEditor &editor);
+    // The current page is about to run the user's statements: a transaction they open is
+    // shown as opened there.
+    void noteRunFromCurrentPage();
 
     QString m_htmlFolder;
 };

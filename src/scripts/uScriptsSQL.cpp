@@ -2,6 +2,7 @@
 
 #include "core/DataUtils.h"
 #include "core/LanguageTexts.h"
+#include "core/OpenTransaction.h"
 #include "core/uDados.h"
 #include "core/GridEditing.h"
 #include "platform/db/Connection.h"
@@ -17,6 +18,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -52,6 +54,22 @@ TfScriptSQLPanel::TfScriptSQLPanel(QWidget *parent)
     setObjectName(QStringLiteral("fScriptSQLPanel"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Above the editor, so that it is in sight before the user runs anything on this page.
+    lbTransacaoAberta = new QLabel(this);
+    lbTransacaoAberta->setObjectName(QStringLiteral("lbTransacaoAberta"));
+    lbTransacaoAberta->setWordWrap(true);
+    lbTransacaoAberta->setMargin(4);
+    lbTransacaoAberta->setAutoFillBackground(true);
+    QPalette warning = lbTransacaoAberta->palette();
+    warning.setColor(QPalette::Window, QColor(0xff, 0xf0, 0xc0));
+    warning.setColor(QPalette::WindowText, QColor(0x60, 0x40, 0x00));
+    lbTransacaoAberta->setPalette(warning);
+    lbTransacaoAberta->hide();
+    outer->addWidget(lbTransacaoAberta);
+    connect(&OpenTransaction::instance(), &OpenTransaction::changed, this,
+        &TfScriptSQLPanel::showOpenTransaction);
 
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
@@ -156,6 +174,21 @@ void TfScriptSQLPanel::FormCreate()
     PageControl1->setTabText(PageControl1->indexOf(TabSheet2), textOf("mensagens"));
     PageControl1->setTabText(PageControl1->indexOf(TabSheet1), textOf("resultado"));
     MontaListaCompletar();
+    showOpenTransaction();
+}
+
+void TfScriptSQLPanel::showOpenTransaction()
+{
+    const OpenTransaction &transaction = OpenTransaction::instance();
+    if (!transaction.isOpen()) {
+        lbTransacaoAberta->hide();
+        return;
+    }
+    const QString origin = transaction.origin();
+    lbTransacaoAberta->setText(origin.isEmpty()
+            ? textOf(u"transacao_aberta_sessao")
+            : textOf(u"transacao_aberta_sessao_pagina").arg(origin));
+    lbTransacaoAberta->show();
 }
 
 void TfScriptSQLPanel::FormShow()

@@ -71,13 +71,19 @@ public:
     // red: the server's message and the statement). An empty text only shows the
     // "dedit_13" box. Edits still cached in the previous result are asked about first.
     void runAsQuery();
+    // Shows on the page whether a transaction is open on the session all pages share, and
+    // which page opened it.
+    void showOpenTransaction();
     // Puts a report into mMensagens: the text replaces what was there, in red for an
     // error, in blue otherwise.
     void showMessages(const QString &text, bool isError);
     // The refresh a page owes after a run (tbDadosTag 1): the query is read again from the
     // server, a failure ignored; a result with edits the user has not committed is left
-    // alone. The tag is 0 afterwards in every case, but while the connection is in use (a
-    // page's rows still arriving) nothing happens and the refresh stays owed.
+    // alone, and so is a statement that is not a plain read (isPlainRead) or one the session
+    // would not run as a transaction of its own (a transaction open, auto-commit off, table
+    // locks held): nothing but such a read is sent without the user's run. The tag is 0
+    // afterwards in every case, but while the connection is in use (a page's rows still
+    // arriving) nothing happens and the refresh stays owed.
     void refreshPendingResult();
     // With edits cached in the result (or a changed row still open), asks whether to commit
     // them (Yes), drop them (No) or stay (Cancel). True when the caller may go on.
@@ -126,6 +132,7 @@ public:
 
     int Tag = 0; // the page's index in PaineisScript
 
+    QLabel *lbTransacaoAberta = nullptr; // shown while a transaction is open on the session
     QWidget *Panel3 = nullptr;
     SqlEditor *SynMemo1 = nullptr;
     QSplitter *DividePainelResultados = nullptr;

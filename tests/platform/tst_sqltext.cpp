@@ -20,6 +20,8 @@ private slots:
     void quotedTextWorksOnSqlite();
     void leadingWordsTellTheStatement_data();
     void leadingWordsTellTheStatement();
+    void plainReadsAreToldFromTheRest_data();
+    void plainReadsAreToldFromTheRest();
 };
 
 void TestSqlText::quoteIdentifierPerEngine_data()
@@ -203,6 +205,86 @@ void TestSqlText::leadingWordsTellTheStatement()
     QFETCH(QString, sql);
     QFETCH(QStringList, words);
     QCOMPARE(leadingWords(sql, 3), words);
+}
+
+void TestSqlText::plainReadsAreToldFromTheRest_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("plain");
+
+    QTest::newRow("select") << "SELECT * FROM t5 WHERE id = 1" << true;
+    QTest::newRow("lower case, comments, trailing semicolon")
+        << "-- rows\n/* all */ select a, b from t;  " << true;
+    QTest::newRow("with") << "WITH c AS (SELECT 1 AS x) SELECT x FROM c" << true;
+    QTest::newRow("with, a column list")
+        << "WITH RECURSIVE c (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 3) "
+           "SELECT n FROM c"
+        << true;
+    QTest::newRow("show") << "SHOW TABLES" << true;
+    QTest::newRow("show of procedures") << "SHOW PROCEDURE STATUS" << true;
+    QTest::newRow("describe") << "DESCRIBE t5" << true;
+    QTest::newRow("desc") << "desc t5" << true;
+    QTest::newRow("explain") << "EXPLAIN SELECT * FROM t5" << true;
+    QTest::newRow("built-in functions, subqueries, windows")
+        << "SELECT COUNT(*), CONCAT(a, 'x'), IFNULL(b, 0), ROW_NUMBER() OVER (ORDER BY a), "
+           "CAST(a AS DECIMAL(10, 2)) FROM t WHERE a IN (SELECT a FROM u) AND EXISTS "
+           "(SELECT 1) GROUP BY a"
+        << true;
+    QTest::newRow("function names inside texts and quoted names")
+        << "SELECT 'SLEEP(5)', `GET_LOCK` FROM t WHERE c = \"x; UPDATE t\"" << true;
+    QTest::newRow("words of a lock in a text") << "SELECT 'FOR UPDATE' AS w" << true;
+    QTest::newRow("a user variable read") << "SELECT @n, @@autocommit" << true;
+
+    QTest::newRow("update") << "UPDATE t5 SET a = a + 1 WHERE id = 1" << false;
+    QTest::newRow("insert") << "INSERT INTO t VALUES (1)" << false;
+    QTest::newRow("lock tables") << "LOCK TABLES tx WRITE" << false;
+    QTest::newRow("start transaction") << "START TRANSACTION" << false;
+    QTest::newRow("call") << "CALL p()" << false;
+    QTest::newRow("set") << "SET @a = 1" << false;
+    QTest::newRow("empty") << "  -- nothing\n" << false;
+    QTest::newRow("for update") << "SELECT * FROM t FOR UPDATE" << false;
+    QTest::newRow("for share") << "SELECT * FROM t FOR SHARE" << false;
+    QTest::newRow("lock in share mode") << "SELECT * FROM t LOCK IN SHARE MODE" << false;
+    QTest::newRow("into a variable") << "SELECT a INTO @a FROM t" << false;
+    QTest::newRow("into a file") << "SELECT * FROM t INTO OUTFILE '/tmp/x'" << false;
+    QTest::newRow("sets a user variable") << "SELECT @n := @n + 1" << false;
+    QTest::newRow("sleep") << "SELECT SLEEP(5)" << false;
+    QTest::newRow("sleep after a blank") << "SELECT sleep (5)" << false;
+    QTest::newRow("get_lock") << "SELECT GET_LOCK('x', 10)" << false;
+    QTest::newRow("benchmark") << "SELECT BENCHMARK(1000000, MD5('a'))" << false;
+    QTest::newRow("last_insert_id sets the value") << "SELECT LAST_INSERT_ID(5)" << false;
+    QTest::newRow("a stored function") << "SELECT f() FROM t" << false;
+    QTest::newRow("a quoted stored function") << "SELECT `f`(1)" << false;
+    QTest::newRow("a stored function of a database") << "SELECT db.f(1)" << false;
+    QTest::newRow("a function in a where clause")
+        << "SELECT * FROM t WHERE a = counter_next()" << false;
+    QTest::newRow("a sequence's next value") << "SELECT NEXT VALUE FOR s" << false;
+    QTest::newRow("nextval") << "SELECT NEXTVAL(s)" << false;
+    QTest::newRow("a second statement") << "SELECT 1; UPDATE t SET a = 1" << false;
+    QTest::newRow("with that updates")
+        << "WITH c AS (SELECT 1 AS id) UPDATE t, c SET t.a = 0 WHERE t.id = c.id" << false;
+    QTest::newRow("with that deletes") << "WITH c AS (SELECT 1) DELETE FROM t" << false;
+    QTest::newRow("explain of an update") << "EXPLAIN UPDATE t SET a = 1" << false;
+    QTest::newRow("an executable comment that locks")
+        << "SELECT * FROM t /*!50000 FOR UPDATE */" << false;
+    QTest::newRow("a function call inside an executable comment")
+        << "SELECT /*M!100000 SLEEP(1), */ 1" << false;
+    QTest::newRow("a text left open") << "SELECT 'abc" << false;
+    QTest::newRow("a comment left open") << "SELECT 1 /* and" << false;
+    // The server reads a backslash in a text by its sql_mode: a call that is text in one
+    // reading runs in the other.
+    QTest::newRow("a call seen only where a backslash is ordinary")
+        << "SELECT 'a\\', SLEEP(5), ' AS x" << false;
+    QTest::newRow("a call seen only where a backslash escapes")
+        << "SELECT '\\'', SLEEP(5), '\\''" << false;
+    QTest::newRow("a parenthesised select") << "(SELECT 1)" << false;
+}
+
+void TestSqlText::plainReadsAreToldFromTheRest()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, plain);
+    QCOMPARE(isPlainRead(sql), plain);
 }
 
 QTEST_GUILESS_MAIN(TestSqlText)

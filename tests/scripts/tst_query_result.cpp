@@ -119,6 +119,8 @@ private slots:
     void panelsShowTheCurrentCell();
     void nullCellsAreDrawnAsNull();
     void pageChangeRefreshesTheResultOnce();
+    void aReadIsNotSentAgainIntoTheUsersSessionState_data();
+    void aReadIsNotSentAgainIntoTheUsersSessionState();
     void pendingEditsAreAskedAboutBeforeTheyGo();
     void anOpenEditorsValueCommitsAndRowsShowTheServersValues();
     void printedRowsGoThroughThePreview();
@@ -772,6 +774,49 @@ void TestQueryResult::pageChangeRefreshesTheResultOnce()
     QCOMPARE(m_page->tbDadosTag, 0);
     QVERIFY(m_page->tbDados->updatesPending());
     QCOMPARE(gridNames().first(), QStringLiteral("Abbas"));
+}
+
+void TestQueryResult::aReadIsNotSentAgainIntoTheUsersSessionState_data()
+{
+    QTest::addColumn<QString>("before"); // what the user ran on the session first
+    QTest::addColumn<QString>("after"); // and what puts the session back
+
+    // The read would fix the snapshot the transaction reads and lock the table's definition
+    // until it ends.
+    QTest::newRow("a transaction open") << "START TRANSACTION"
+                                        << "ROLLBACK";
+    // The read would open a transaction that stays open.
+    QTest::newRow("auto-commit off") << "SET autocommit = 0"
+                                     << "SET autocommit = 1";
+    QTest::newRow("table locks held") << "LOCK TABLES people READ"
+                                      << "UNLOCK TABLES";
+}
+
+// The refresh a page owes after a run reads again only where the read is a transaction of its
+// own, as the user's F5 of it was.
+void TestQueryResult::aReadIsNotSentAgainIntoTheUsersSessionState()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+
+    m_window->btedNovoClick();
+    m_window->PageControl1->setCurrentIndex(0);
+    run(before);
+    const GeneralLog log;
+    run(people);
+    QCOMPARE(m_page->tbDadosTag, 1);
+    m_window->PageControl1->setCurrentIndex(1);
+    m_window->PageControl1->setCurrentIndex(0);
+    m_window->FormActivate();
+    QCOMPARE(m_page->tbDadosTag, 0);
+    QCOMPARE(log.timesSent(people), 1);
+    run(after);
+
+    // Once the session is back to reads of their own, the owed refresh reads again.
+    run(people);
+    m_window->PageControl1->setCurrentIndex(1);
+    m_window->PageControl1->setCurrentIndex(0);
+    QCOMPARE(log.timesSent(people), 3);
 }
 
 // Running again, hiding the result area or closing the page would drop the cached edits:

@@ -50,6 +50,15 @@ QList<qint64> GeneralLog::sessionsThatSent(const QString &statement) const
     return sessions;
 }
 
+int GeneralLog::timesSent(const QString &statement) const
+{
+    const ResultSet rows = m_monitor->query(
+        QStringLiteral("SELECT COUNT(*) FROM mysql.general_log WHERE command_type = 'Query' "
+                       "AND event_time >= %1 AND CONVERT(argument USING utf8mb4) = %2")
+            .arg(quoteLiteral(*m_monitor, m_since), quoteLiteral(*m_monitor, statement)));
+    return rows.rows.at(0).at(0).toInt();
+}
+
 qint64 sessionId(Connection &connection)
 {
     return connection.query(QStringLiteral("SELECT CONNECTION_ID()")).rows.at(0).at(0).toLongLong();

@@ -22,6 +22,8 @@ public:
     QStringList queries(qint64 threadId) const;
     // The sessions that sent `statement`, as sent, while the log was on.
     QList<qint64> sessionsThatSent(const QString &statement) const;
+    // How many times any session sent `statement`, as sent, while the log was on.
+    int timesSent(const QString &statement) const;
 
 private:
     std::unique_ptr<Connection> m_monitor;

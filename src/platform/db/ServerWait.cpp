@@ -116,6 +116,14 @@ struct WaitState
         std::function<void()> action;
     };
     std::vector<Deferred> deferred;
+    // What runs after every outermost wait; `posted` while a call is on its way.
+    struct Watcher
+    {
+        QPointer<QObject> context;
+        std::function<void()> action;
+        bool posted = false;
+    };
+    std::vector<std::shared_ptr<Watcher>> watchers;
     std::unique_ptr<QObject> inputHold;
 };
 
@@ -141,6 +149,20 @@ void runDeferred()
                 else if (!bound || context)
                     afterServerWaits(context, action);
             });
+    }
+}
+
+void postWatchers()
+{
+    WaitState &state = waitState();
+    std::erase_if(state.watchers, [](const auto &watcher) { return !watcher->context; });
+    for (const std::shared_ptr<WaitState::Watcher> &watcher : state.watchers) {
+        if (std::exchange(watcher->posted, true))
+            continue;
+        QTimer::singleShot(0, watcher->context.data(), [watcher] {
+            watcher->posted = false;
+            watcher->action();
+        });
     }
 }
 
@@ -171,6 +193,7 @@ ServerWaitScope::~ServerWaitScope()
     if (--state.depth == 0) {
         state.inputHold.reset();
         runDeferred();
+        postWatchers();
     }
 }
 
@@ -199,6 +222,14 @@ void afterServerWaits(QObject *context, std::function<void()> action)
     state.deferred.push_back({ context != nullptr, context, std::move(action) });
     if (state.depth == 0)
         runDeferred();
+}
+
+void afterEveryServerWait(QObject *context, std::function<void()> action)
+{
+    auto watcher = std::make_shared<WaitState::Watcher>();
+    watcher->context = context;
+    watcher->action = std::move(action);
+    waitState().watchers.push_back(std::move(watcher));
 }
 
 void wakeServerWait()

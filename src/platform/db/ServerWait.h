@@ -111,6 +111,13 @@ int serverWaitDepth();
 // Main thread only.
 void afterServerWaits(QObject *context, std::function<void()> action);
 
+// Runs `action` from the main thread's event loop each time the outermost wait has ended (once
+// for waits that end before the event loop comes to it), for as long as `context` lives: for
+// what follows the session's state after its statements, reading what the client library knows
+// without sending anything. The action may find a wait running again, or the connection held by
+// a worker: then the next end of a wait calls it again. Main thread only.
+void afterEveryServerWait(QObject *context, std::function<void()> action);
+
 // Handles the main thread's events as a wait (ServerWaitScope with `stop`) until `finished`
 // holds; `finished` is asked again after every event, so whatever makes it hold must then wake
 // the main thread (wakeServerWait()), or a timer must be running.
