@@ -189,6 +189,13 @@ private:
     void printScript(bool preview);
     void replaceSelectionCase(QString (*convert)(const QString &));
     void enablePaste(SqlEditor &editor);
+    // Where the open and save dialogs start for a page: its file's folder, else the last
+    // folder a script was opened from or saved to, else the user's home folder (never the
+    // program's working folder).
+    QString dialogFolder(const TfScriptSQLPanel *panel) const;
+    // The tab whose page holds this file; -1 when none does.
+    int tabOfFile(const QString &path) const;
 
     QString m_htmlFolder;
+    QString m_lastFolder;
 };
