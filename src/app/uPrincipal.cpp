@@ -996,7 +996,7 @@ void TfrmInicial::btNtabelaClick()
     // The tables the window writes show in the tables list at once.
     if (auto *window = qobject_cast<TfCriarMultiTabelas *>(fCriarMultiTabelas.data()))
         connect(window, &TfCriarMultiTabelas::tablesWritten, objectLists,
-            &ObjectListPages::btAtualizaTabelasClick, Qt::UniqueConnection);
+            &ObjectListPages::tablesWrittenElsewhere, Qt::UniqueConnection);
 }
 
 void TfrmInicial::MenuItem254Click()

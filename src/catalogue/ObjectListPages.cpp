@@ -386,7 +386,7 @@ void ObjectListPages::AtualizaUsuarios()
 // ---------------------------------------------------------------- refresh actions
 
 void ObjectListPages::refreshWithRowKept(ObjectListPage &page, void (ObjectListPages::*load)(),
-    void (ObjectListPages::*loadPanes)(), bool views)
+    void (ObjectListPages::*loadPanes)(), bool views, bool keepDataTab)
 {
     MemDataset &list = *page.list;
     WaitCursor wait;
@@ -400,7 +400,10 @@ void ObjectListPages::refreshWithRowKept(ObjectListPage &page, void (ObjectListP
     HandlerDetach detach(page.source->OnDataChange);
     try {
         (this->*load)();
-        resetDataTab();
+        if (keepDataTab)
+            m_dataTab->refillTableBox();
+        else
+            resetDataTab();
         (this->*loadPanes)();
     } catch (const SqlError &error) {
         if (views)
@@ -487,6 +490,12 @@ void ObjectListPages::btAtualizaTabelasClick()
     }
     refreshWithRowKept(*tablesPage, &ObjectListPages::AtualizaTabelas,
         &ObjectListPages::loadTableStructure, false);
+}
+
+void ObjectListPages::tablesWrittenElsewhere()
+{
+    refreshWithRowKept(*tablesPage, &ObjectListPages::AtualizaTabelas,
+        &ObjectListPages::loadTableStructure, false, true);
 }
 
 void ObjectListPages::btAtualizaVisoesClick()

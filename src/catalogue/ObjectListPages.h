@@ -70,6 +70,10 @@ public:
     void btAtualizarGatilhosClick();
     void btAtualizarEventosClick();
     void btAtualizarUsuariosClick();
+    // Tables written outside the lists (the multi-table window): the tables list and the data
+    // tab's table box read them like the refresh does, but the object open in the data tab
+    // stays open with its edits.
+    void tablesWrittenElsewhere();
 
     // Filter boxes: the list shows the rows whose name begins with the box's text.
     void edFiltrar5Change();
@@ -250,7 +254,7 @@ private:
     QWidget *addEmptyPage(const char *pageName);
     void buildLowerPanes();
     void refreshWithRowKept(ObjectListPage &list, void (ObjectListPages::*load)(),
-        void (ObjectListPages::*loadPanes)(), bool views);
+        void (ObjectListPages::*loadPanes)(), bool views, bool keepDataTab = false);
     void refreshDefinitionList(
         ObjectListPage &list, void (ObjectListPages::*load)(), void (ObjectListPages::*loadPane)());
     void resetDataTab();

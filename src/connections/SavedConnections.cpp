@@ -83,8 +83,10 @@ SavedConnection removeSavedConnection(Connection &settings, const Dataset &saved
 
 void forgetPasswordOfLastRow(Connection &settings, const SavedConnection &identity, int rowsWithout)
 {
-    if (savedRowsOf(settings, identity) - rowsWithout <= 0)
+    if (savedRowsOf(settings, identity) - rowsWithout <= 0) {
         forgetPassword(identity.name, identity.type);
+        keepPasswordForSession(identity, QString());
+    }
 }
 
 KeptPassword keepSavedPassword(const SavedConnection &identity, const QString &password)

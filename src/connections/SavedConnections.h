@@ -42,8 +42,8 @@ int savedRowsOf(Connection &settings, const SavedConnection &identity);
 SavedConnection removeSavedConnection(Connection &settings, const Dataset &saved);
 
 // The stored password of a name and type is shared by the rows that carry both and goes with
-// the last of them. `rowsWithout`: rows of that name and type that no longer use it (one just
-// saved without its password).
+// the last of them, with the one kept for this run. `rowsWithout`: rows of that name and type
+// that no longer use it (one just saved without its password).
 void forgetPasswordOfLastRow(
     Connection &settings, const SavedConnection &identity, int rowsWithout = 0);
 

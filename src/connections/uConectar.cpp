@@ -35,12 +35,19 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <array>
+
 QPointer<TfConectar> fConectar;
 char ModoConexao = 'E';
 
 namespace {
 
 const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
+
+// The columns Save writes from the fields (besides the password and the status), in the
+// order of the values it keeps to find the row again.
+constexpr std::array<QStringView, 7> savedFields { u"tipo", u"nome", u"host", u"porta", u"login",
+    u"charset", u"banco" };
 
 bool isSqliteLabel(const QString &label)
 {
@@ -582,20 +589,21 @@ void TfConectar::btSalvarClick()
     const QString name = edNome->text();
     const QString type = cbTipo->currentText();
     const QString password = edSenha->text();
-    const KeptPassword kept
+    KeptPassword kept
         = keepSavedPassword({ name, type }, CheckBox1->isChecked() ? password : QString());
+    // The settings file never holds a password in clear: without a secret store it is kept
+    // for this run only.
+    const bool sessionOnly = !kept.column.isEmpty();
+    kept.column.clear();
+    const QStringList saved { type, name, edHost->text(), edPorta->text(), edLogin->text(),
+        edCharset->text(), isFileType() ? edBanco->text() : cbBanco->currentText() };
     {
         const QScopedValueRollback quiet(m_quiet, true);
         if (ModoConexao != 'I')
             table.edit();
-        table.setValue(u"tipo", type);
-        table.setValue(u"nome", name);
-        table.setValue(u"host", edHost->text());
-        table.setValue(u"porta", edPorta->text());
-        table.setValue(u"login", edLogin->text());
+        for (qsizetype i = 0; i < saved.size(); ++i)
+            table.setValue(savedFields[i], saved[i]);
         table.setValue(u"senha", kept.column);
-        table.setValue(u"charset", edCharset->text());
-        table.setValue(u"banco", isFileType() ? edBanco->text() : cbBanco->currentText());
         table.setValue(u"status", QStringLiteral("salvo"));
         table.post();
         table.close();
@@ -606,21 +614,41 @@ void TfConectar::btSalvarClick()
 
     // A password not to be kept, or one under the connection's old name or type, must not
     // stay behind for the next connection of that name.
-    if (!kept.inSecretStore)
+    if (!kept.inSecretStore && !sessionOnly)
         forgetPasswordOfLastRow(*dm->dbVexaAdmin, { name, type }, 1);
     if (previous && (previous->name != name || previous->type != type))
         forgetPasswordOfLastRow(*dm->dbVexaAdmin, *previous);
+    keepPasswordForSession({ name, type }, sessionOnly ? password : QString());
 
     if (!btNova->isEnabled())
         btNova->setEnabled(true);
     cbTipoChange();
     if (!table.isEmpty()) {
         {
+            // The list is sorted by name: the row just saved may sit elsewhere now, and the
+            // next Connect must go to it.
             const QScopedValueRollback quiet(m_quiet, true);
-            moveToRow(row);
+            if (!moveToSaved(saved))
+                moveToRow(row);
         }
         Datasource1DataChange();
     }
+    if (sessionOnly)
+        Dialogs::messageBox(u"dcmdb_senha_sessao", u"atencao", QMessageBox::Warning);
+}
+
+bool TfConectar::moveToSaved(const QStringList &saved)
+{
+    Query &table = hosts();
+    for (int candidate = 0; candidate < table.recordCount(); ++candidate) {
+        table.moveTo(candidate);
+        bool same = true;
+        for (qsizetype i = 0; same && i < saved.size(); ++i)
+            same = table.asString(savedFields[i]) == saved[i];
+        if (same)
+            return true;
+    }
+    return false;
 }
 
 std::optional<QString> TfConectar::promptedPassword() const

@@ -98,6 +98,8 @@ private:
     void fillAuxiliaryConnection(const QString &password, const QString &database);
     void browseDatabaseFile();
     void moveToRow(int row);
+    // Makes the row holding these values of savedFields current; false when none does.
+    bool moveToSaved(const QStringList &saved);
     // Before the grid moves to another row: the shown connection's unsaved changes are
     // saved, dropped or kept (the grid then stays) as the user answers.
     bool DBGrid1LeaveRow(int row);

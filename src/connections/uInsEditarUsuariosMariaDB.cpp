@@ -459,7 +459,7 @@ bool dropSelectedAccounts(DataGrid &grid, Dataset &users)
                          users.valueAt(row, users.fieldIndex(u"Host")).toString());
     }
     const bool confirmed = selected.isEmpty()
-        ? Dialogs::confirm(u"conf_excluir_usuario", u"confirmacao",
+        ? Dialogs::confirmIrreversible(u"conf_excluir_usuario", u"confirmacao",
             { users.asString(u"nome") + QStringLiteral("'@'") + users.asString(u"Host") })
         : Dialogs::confirmNamed(
             u"excluir_usuarios_sel", { QString::number(selected.size()) }, named);

@@ -239,6 +239,23 @@ QByteArray readFileBytes(const QString &path)
 
 // ---------------------------------------------------------------- the editor
 
+namespace {
+
+// A refusal of our own is not the server's, so it is not shown as a server message.
+void showDataAccessFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NotUpdatableError &refused) {
+        Dialogs::messageBox(u"visao_nao_atualizavel", u"atencao", QMessageBox::Warning,
+            QMessageBox::Ok, { refused.table() });
+    } catch (...) {
+        Dialogs::errorBox(u"erro_acesso_dados", exceptionMessage(failure));
+    }
+}
+
+} // namespace
+
 GridEditor::GridEditor(const GridEditingControls &controls, const GridEditingHandlers &handlers,
     Query &query, std::function<void()> &onColEnter, bool &equalWidths)
     : m_controls(controls)
@@ -251,9 +268,7 @@ GridEditor::GridEditor(const GridEditingControls &controls, const GridEditingHan
     grid().setContextMenuPolicy(Qt::CustomContextMenu);
     // What the dataset refuses of the user's typing is the grid's own data-access failure,
     // not an unexpected one for the error window.
-    grid().setFailureHandler([](std::exception_ptr failure) {
-        Dialogs::errorBox(u"erro_acesso_dados", exceptionMessage(failure));
-    });
+    grid().setFailureHandler(showDataAccessFailure);
     connect(&grid(), &QWidget::customContextMenuRequested, this,
         [this](const QPoint &position) { showPopup(position); });
     connectControls(handlers);
@@ -741,9 +756,9 @@ bool GridEditor::commit(
         // server took the COMMIT. A row still being edited belongs to what the user commits.
         m_query.post();
         written = applyUpdates(m_query, connection);
-    } catch (const std::exception &error) {
+    } catch (const std::exception &) {
         wait.restore();
-        Dialogs::errorBox(u"erro_acesso_dados", QString::fromUtf8(error.what()));
+        showDataAccessFailure(std::current_exception());
         return false;
     }
     setCommitControls(false);

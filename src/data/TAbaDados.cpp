@@ -353,6 +353,23 @@ void TAbaDados::resetForLists()
     lbLinhasTotal->setText(QStringLiteral("000000"));
 }
 
+void TAbaDados::refillTableBox()
+{
+    QStringList names;
+    CarregaTabelasVisoes(names);
+    const qsizetype tables
+        = ListaTabelas.trimmed().isEmpty() ? 0 : splitNameList(ListaTabelas).size();
+    const QString shown = cbTabelas->currentIndex() < 0 ? QString() : cbTabelas->currentText();
+    const QSignalBlocker quiet(cbTabelas);
+    cbTabelas->clear();
+    cbTabelas->addItems(names);
+    UltimoIndiceTabela = int(tables) - 1;
+    const int index = shown.isEmpty() ? -1 : int(cbTabelas->findText(shown, Qt::MatchExactly));
+    cbTabelas->setCurrentIndex(index);
+    if (index >= 0)
+        cbTabelas->setItemIcon(index, ObjectKindDelegate::kindIcon(this, index));
+}
+
 void TAbaDados::edFiltrarKeyDown(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)

@@ -63,6 +63,11 @@ public:
     // counter back to "000000".
     void resetForLists();
 
+    // The current database's lists were read again while an object stays open: fills
+    // cbTabelas as resetForLists() does, still naming the object shown, and leaves the tab
+    // as it is.
+    void refillTableBox();
+
     // Gives tbDados the first statement of the object named in cbTabelas ("mysql" only;
     // other engines keep the statement they have).
     void GeraCruds();

@@ -285,8 +285,9 @@ void TAbaDados::MenuItem44Click(Dataset &mTabelas)
     // the question names that database.
     const QString database = shownDatabase();
     const bool asked = database.isEmpty()
-        ? Dialogs::confirm(u"conf_exc_dados_tabela", u"confirmacao", { table })
-        : Dialogs::confirm(u"conf_exc_dados_tabela_banco", u"confirmacao", { table, database });
+        ? Dialogs::confirmIrreversible(u"conf_exc_dados_tabela", u"confirmacao", { table })
+        : Dialogs::confirmIrreversible(
+            u"conf_exc_dados_tabela_banco", u"confirmacao", { table, database });
     if (!asked)
         return;
     WaitCursor wait;

@@ -6,6 +6,7 @@
 #include "core/ApplicationTitle.h"
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
+#include "platform/db/SqlError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
@@ -551,6 +552,17 @@ void TOQBForm::btnOpenClick()
             Dialogs::formatText(textOf(reading.problem.key), reading.problem.arguments),
             applicationTitle(), QMessageBox::Warning);
         return;
+    }
+    // A table of the file the server will not describe refuses the whole file before
+    // anything of the model on screen is cleared.
+    if (TOQBEngine *builder = engine()) {
+        try {
+            for (const QBModelFile::Table &table : reading.model->tables)
+                builder->LoadFieldNames(table.name);
+        } catch (const SqlError &error) {
+            Dialogs::messageBoxText(error.message(), applicationTitle(), QMessageBox::Critical);
+            return;
+        }
     }
     applyModelFile(*reading.model);
 }

@@ -25,7 +25,7 @@ bool dropRows(Dataset &list, DataGrid &grid, const DropTexts &texts, const DropS
             names << steps.nameOfRow(row);
     }
     const bool confirmed = selected.isEmpty()
-        ? Dialogs::confirm(texts.oneQuestion, u"confirmacao", { steps.currentName() })
+        ? Dialogs::confirmIrreversible(texts.oneQuestion, u"confirmacao", { steps.currentName() })
         : Dialogs::confirmNamed(texts.manyQuestion, { QString::number(selected.size()) }, names);
     if (!confirmed || (steps.beforeRun && !steps.beforeRun()))
         return false;

@@ -290,7 +290,7 @@ void TableActions::btExcluirTabelaClick()
 
 void TableActions::dropWholeTable()
 {
-    if (!Dialogs::confirm(u"sel_todos_campos_excl_tabela", u"confirmacao"))
+    if (!Dialogs::confirmIrreversible(u"sel_todos_campos_excl_tabela", u"confirmacao"))
         return;
     if (confirmPendingEdits && !confirmPendingEdits())
         return;

@@ -721,7 +721,9 @@ void TfCriarMultiTabelas::SpeedButton6Click()
     setUndoRedoEnabled(false, false);
     MultiCreateTables->close();
     MultiCreateTables->open();
-    ListaTabelas += QStringLiteral(",\"") + edNomeTabela->text() + u'"';
+    // The main window may have read the list again meanwhile: the table is named once.
+    if (!splitNameList(ListaTabelas).contains(edNomeTabela->text()))
+        appendToNameList(ListaTabelas, edNomeTabela->text());
     edNomeTabela->clear();
     edComentario->clear();
     edNomeTabela->setFocus();

@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -415,14 +416,39 @@ void TfScriptSQL::PageControl1Change()
     panel->refreshPendingResult();
 }
 
+QString TfScriptSQL::dialogFolder(const TfScriptSQLPanel *panel) const
+{
+    if (panel && !panel->SaveDialog1.InitialDir.isEmpty())
+        return panel->SaveDialog1.InitialDir;
+    return m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
+}
+
+int TfScriptSQL::tabOfFile(const QString &path) const
+{
+    const QFileInfo wanted(path);
+    for (int tab = 0; tab < PageControl1->count(); ++tab) {
+        const TfScriptSQLPanel *panel = panelAt(tab);
+        if (panel && !panel->SaveDialog1.FileName.isEmpty()
+            && QFileInfo(panel->SaveDialog1.FileName) == wanted)
+            return tab;
+    }
+    return -1;
+}
+
 void TfScriptSQL::btedAbrirClick()
 {
     TfScriptSQLPanel *current = currentPanel();
-    const QString path = Dialogs::openFileName(
-        textOf("dedit_19"), current ? current->SaveDialog1.InitialDir : QString(), scriptFilter);
+    const QString path
+        = Dialogs::openFileName(textOf("dedit_19"), dialogFolder(current), scriptFilter);
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
+    m_lastFolder = info.absolutePath();
+    // A file already open is not opened a second time: its page comes to the front.
+    if (const int open = tabOfFile(path); open >= 0) {
+        PageControl1->setCurrentIndex(open);
+        return;
+    }
     try {
         // Opened first: a file that cannot be read leaves no extra page behind.
         ScriptFileReader file(path, loadPieceBytes);
@@ -540,7 +566,7 @@ bool TfScriptSQL::savePage(int tabIndex, bool askForFile)
         QString proposed = path;
         if (proposed.isEmpty())
             proposed = askForFile ? scriptDefaultName : PageControl1->tabText(tabIndex);
-        path = Dialogs::saveFileName(file.Title, file.InitialDir, scriptFilter, proposed);
+        path = Dialogs::saveFileName(file.Title, dialogFolder(panel), scriptFilter, proposed);
         if (path.isEmpty())
             return false;
         path = withDefaultSuffix(path, QStringLiteral(".sql"));
@@ -558,6 +584,7 @@ bool TfScriptSQL::savePage(int tabIndex, bool askForFile)
     const QFileInfo info(path);
     file.FileName = info.absoluteFilePath();
     file.InitialDir = info.absolutePath();
+    m_lastFolder = file.InitialDir;
     panel->SynMemo1->markSaved();
     setTabPicture(tabIndex, 0);
     PageControl1->setTabText(tabIndex, info.fileName());

@@ -192,6 +192,13 @@ private:
     // The current page is about to run the user's statements: a transaction they open is
     // shown as opened there.
     void noteRunFromCurrentPage();
+    // Where the open and save dialogs start for a page: its file's folder, else the last
+    // folder a script was opened from or saved to, else the user's home folder (never the
+    // program's working folder).
+    QString dialogFolder(const TfScriptSQLPanel *panel) const;
+    // The tab whose page holds this file; -1 when none does.
+    int tabOfFile(const QString &path) const;
 
     QString m_htmlFolder;
+    QString m_lastFolder;
 };

@@ -563,6 +563,8 @@ TfThreadExecScripts::TfThreadExecScripts(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("fThreadExecScripts"));
+    // Without a frame the title is not drawn, but the task bar and the window switcher show it.
+    setWindowTitle(applicationTitle());
     resize(640, 420);
 
     auto *outer = new QVBoxLayout(this);
@@ -605,6 +607,8 @@ TfThreadExecScripts::TfThreadExecScripts(QWidget *owner)
     // The editor's default font is Courier New already; the report must keep it whatever
     // the highlighter does.
     Memo1->setWrapMode(QsciScintilla::WrapNone);
+    // The report takes the focus once the run ends; its editor would keep Escape for itself.
+    Memo1->installEventFilter(this);
     layout->addWidget(Memo1, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -763,4 +767,20 @@ void TfThreadExecScripts::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool TfThreadExecScripts::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Memo1
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (event->type() == QEvent::KeyPress)
+                keyPressEvent(key);
+            else
+                event->accept();
+            return event->type() == QEvent::KeyPress;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -711,6 +711,8 @@ void TestObjectActions::dropsTheCurrentOrTheSelectedObjects()
             + (selected.isEmpty() ? QString() : u"\r\n\r\n"_qs + named));
     QVERIFY(!textOf(question).isEmpty());
     QCOMPARE(boxes[0].caption, textOf(u"confirmacao"));
+    // A drop cannot be undone: Enter keeps everything.
+    QCOMPARE(boxes[0].defaultButton, QMessageBox::No);
     QCOMPARE(boxes[1].text, textOf(success));
     QVERIFY(!textOf(success).isEmpty());
     QCOMPARE(boxes[1].icon, QMessageBox::Information);

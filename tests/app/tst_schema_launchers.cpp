@@ -2,6 +2,7 @@
 #include "catalogue/ObjectListMenus.h"
 #include "catalogue/ObjectListPages.h"
 #include "core/LanguageTexts.h"
+#include "core/TextUtils.h"
 #include "core/uDados.h"
 #include "data/TAbaDados.h"
 #include "catalogue/TableStructurePanel.h"
@@ -358,6 +359,13 @@ void TestSchemaLaunchers::multiTableWindowFollowsTheDatabase()
 {
     TestServer::connect()->executeDirect(
         u"ALTER DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"_qs.arg(database));
+    // The user's place: a table open in the data tab.
+    TAbaDados *data = m_window->AbaDados;
+    const int notes = data->cbTabelas->findText(u"notes"_qs, Qt::MatchExactly);
+    QVERIFY(notes >= 0);
+    data->cbTabelas->setCurrentIndex(notes);
+    emit data->cbTabelas->activated(notes);
+    QVERIFY(data->tbDados->isActive());
     m_window->btNtabela->click();
     auto *window = qobject_cast<TfCriarMultiTabelas *>(fCriarMultiTabelas.data());
     QVERIFY(window);
@@ -377,6 +385,16 @@ void TestSchemaLaunchers::multiTableWindowFollowsTheDatabase()
                          "table_schema = '%1' AND table_name = 'written_table'"_qs.arg(database)),
         u"utf8mb4_unicode_ci"_qs);
     QVERIFY(m_window->objectLists->mTabelas->locate(u"nome_tabela", u"written_table"_qs));
+    // Named once wherever the table names are read (the query builder, the foreign-key
+    // editor, completion), and once in the data tab's box, which still shows the open table.
+    QCOMPARE(splitNameList(ListaTabelas).count(u"written_table"_qs), 1);
+    QStringList boxed;
+    for (int i = 0; i < data->cbTabelas->count(); ++i)
+        boxed << data->cbTabelas->itemText(i);
+    QCOMPARE(boxed.count(u"written_table"_qs), 1);
+    QVERIFY(data->tbDados->isActive());
+    QCOMPARE(data->cbTabelas->currentText(), u"notes"_qs);
+    QCOMPARE(data->tbDados->asString(u"name"), u"one"_qs);
 }
 
 // The tables pop-up's new column, key and foreign key show the table's structure on the page of

@@ -358,6 +358,8 @@ void TestTableActions::dropsTheCurrentOrTheSelectedRows()
         Dialogs::formatText(textOf(question), { argument })
             + (selected.isEmpty() ? QString() : u"\r\n\r\n"_qs + named));
     QCOMPARE(boxes[0].caption, textOf(u"confirmacao"));
+    // A drop cannot be undone: Enter keeps everything.
+    QCOMPARE(boxes[0].defaultButton, QMessageBox::No);
     QVERIFY(!textOf(success).isEmpty());
     QCOMPARE(boxes[1].text, textOf(success));
     QCOMPARE(boxes[1].caption, textOf(u"mensagem"));
@@ -438,6 +440,7 @@ void TestTableActions::droppingEveryColumnDropsTheTable()
     const QString question = textOf(u"sel_todos_campos_excl_tabela");
     QCOMPARE(DialogSeamTesting::shown()[0].text, question);
     QCOMPARE(DialogSeamTesting::shown()[0].caption, textOf(u"confirmacao"));
+    QCOMPARE(DialogSeamTesting::shown()[0].defaultButton, QMessageBox::No);
     QVERIFY(question.contains(u"table") && question.contains(u"rows"));
     QVERIFY(tableExists(shown, table));
     QCOMPARE(grid(Columns)->isMultiSelect(), !selected.isEmpty());

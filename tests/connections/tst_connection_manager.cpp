@@ -3,6 +3,7 @@
 #include "app/uPrincipal.h"
 #include "catalogue/ObjectListPages.h"
 #include "connections/ConnectionsPanel.h"
+#include "connections/SavedConnections.h"
 #include "connections/uConectar.h"
 #include "support/FixtureStep.h"
 #include "support/Components.h"
@@ -57,6 +58,8 @@ private slots:
     void connectionsPopupOpensTheManager();
     void saveStoresRowAndPassword_data();
     void saveStoresRowAndPassword();
+    void saveKeepsTheSavedConnectionSelected_data();
+    void saveKeepsTheSavedConnectionSelected();
     void renameMovesPasswordAndDeleteRemovesIt_data();
     void renameMovesPasswordAndDeleteRemovesIt();
     void nameFieldHoldsALongName();
@@ -133,8 +136,10 @@ void TestConnectionManager::cleanup()
     ProgramFixture::closeProgram(m_window);
     m_program.tearDown();
     m_secrets.restore();
-    for (const QString &name : std::as_const(m_names))
+    for (const QString &name : std::as_const(m_names)) {
         forgetPassword(name, mysqlLabel);
+        keepPasswordForSession({ name, mysqlLabel }, QString());
+    }
     m_names.clear();
 }
 
@@ -239,7 +244,8 @@ void TestConnectionManager::saveStoresRowAndPassword_data()
 
     QTest::newRow("kept in the secret store") << true << true << u"3307"_qs << u"3307"_qs;
     QTest::newRow("not kept") << true << false << u"3307"_qs << u"3307"_qs;
-    QTest::newRow("kept without a secret store") << false << true << u"3307"_qs << u"3307"_qs;
+    QTest::newRow("kept for the session without a secret store")
+        << false << true << u"3307"_qs << u"3307"_qs;
     QTest::newRow("port not a number") << true << true << u"abc"_qs << u"0"_qs;
     QTest::newRow("port empty") << true << true << QString() << u"0"_qs;
 }
@@ -259,7 +265,22 @@ void TestConnectionManager::saveStoresRowAndPassword()
     fillFields(name, u"p@ss 'w\"ord"_qs, port, fixtureDatabase);
     find<QLineEdit>("edCharset")->setText(u"latin1"_qs);
     find<QCheckBox>("CheckBox1")->setChecked(keepPassword);
-    find<QPushButton>("btSalvar")->click();
+    // Without a secret store the password is kept for this run only, and the user is told.
+    const bool sessionOnly = keepPassword && !secretStore;
+    const auto saveWarned = [&] {
+        if (sessionOnly)
+            DialogSeamTesting::queueButton(QMessageBox::Ok);
+        find<QPushButton>("btSalvar")->click();
+        const auto shown = DialogSeamTesting::shown();
+        QCOMPARE(shown.size(), sessionOnly ? 1 : 0);
+        if (sessionOnly) {
+            QCOMPARE(shown[0].text, textOf("dcmdb_senha_sessao"));
+            QCOMPARE(shown[0].caption, textOf("atencao"));
+            QCOMPARE(shown[0].icon, QMessageBox::Warning);
+        }
+        DialogSeamTesting::clearShown();
+    };
+    saveWarned();
 
     const QList<HostRow> rows = hostRows();
     QCOMPARE(rows.size(), 1);
@@ -273,9 +294,13 @@ void TestConnectionManager::saveStoresRowAndPassword()
     QCOMPARE(row.banco, fixtureDatabase);
     QCOMPARE(row.status, u"salvo"_qs);
     QVERIFY(row.collation.isEmpty());
-    // The column holds the password only where no secret store took it.
-    const bool inColumn = keepPassword && !secretStore;
-    QCOMPARE(row.senha, inColumn ? u"p@ss 'w\"ord"_qs : QString());
+    // The settings file never holds the password, whether a secret store took it or not.
+    QVERIFY(row.senha.isEmpty());
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("p@ss 'w\"ord"));
+    QCOMPARE(
+        sessionOnlyPassword({ name, mysqlLabel }), sessionOnly ? u"p@ss 'w\"ord"_qs : QString());
     QVERIFY(!(QFile::permissions(settingsFile())
         & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
     if (secretStore)
@@ -290,7 +315,7 @@ void TestConnectionManager::saveStoresRowAndPassword()
 
     // Saving again changes that row, never adds one.
     find<QLineEdit>("edHost")->setText(u"localhost"_qs);
-    find<QPushButton>("btSalvar")->click();
+    saveWarned();
     QCOMPARE(hostRows().size(), 1);
     QCOMPARE(hostRows()[0].host, u"localhost"_qs);
     // A password no longer kept is gone from wherever it was.
@@ -298,7 +323,55 @@ void TestConnectionManager::saveStoresRowAndPassword()
     find<QPushButton>("btSalvar")->click();
     QVERIFY(hostRows()[0].senha.isEmpty());
     QVERIFY(savedPassword(name, mysqlLabel).isEmpty());
+    QVERIFY(sessionOnlyPassword({ name, mysqlLabel }).isEmpty());
     QVERIFY(find<QLineEdit>("edSenha")->text().isEmpty());
+    QVERIFY(DialogSeamTesting::shown().isEmpty());
+}
+
+void TestConnectionManager::saveKeepsTheSavedConnectionSelected_data()
+{
+    QTest::addColumn<int>("row"); // the row edited; -1: a new connection
+    QTest::addColumn<QString>("name"); // the name it is saved under
+    QTest::addColumn<QStringList>("namesAfter");
+
+    QTest::newRow("renamed to the top")
+        << 1 << u"a"_qs << QStringList { u"a"_qs, u"b"_qs, u"f"_qs };
+    QTest::newRow("renamed to the end")
+        << 0 << u"z"_qs << QStringList { u"d"_qs, u"f"_qs, u"z"_qs };
+    QTest::newRow("new in the middle")
+        << -1 << u"c"_qs << QStringList { u"b"_qs, u"c"_qs, u"d"_qs, u"f"_qs };
+    QTest::newRow("saved in place") << 2 << u"f"_qs << QStringList { u"b"_qs, u"d"_qs, u"f"_qs };
+}
+
+void TestConnectionManager::saveKeepsTheSavedConnectionSelected()
+{
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    QFETCH(QStringList, namesAfter);
+
+    useSecretStore(false);
+    start({ serverRow(u"b"_qs, QString()), serverRow(u"d"_qs, QString()),
+        serverRow(u"f"_qs, QString()) });
+    openManager();
+    if (row < 0) {
+        find<QPushButton>("btNova")->click();
+        fillFields(name, QString(), QString::number(TestServer::port()), fixtureDatabase);
+    } else {
+        dm->tbHosts->moveTo(row);
+        find<QLineEdit>("edNome")->setText(name);
+    }
+    // Told apart from the others by more than its name: the next Connect takes these fields.
+    find<QLineEdit>("edCharset")->setText(u"utf8mb4"_qs);
+    find<QPushButton>("btSalvar")->click();
+
+    QStringList names;
+    for (const HostRow &saved : hostRows())
+        names << saved.nome;
+    QCOMPARE(names, namesAfter);
+    QCOMPARE(dm->tbHosts->asString(u"nome"), name);
+    QCOMPARE(find<DataGrid>("DBGrid1")->currentIndex().row(), int(namesAfter.indexOf(name)));
+    QCOMPARE(find<QLineEdit>("edNome")->text(), name);
+    QCOMPARE(find<QLineEdit>("edCharset")->text(), u"utf8mb4"_qs);
 }
 
 void TestConnectionManager::renameMovesPasswordAndDeleteRemovesIt_data()
@@ -327,6 +400,8 @@ void TestConnectionManager::renameMovesPasswordAndDeleteRemovesIt()
 
     // Rename alpha to gamma: the row and its password move together.
     find<QLineEdit>("edNome")->setText(u"gamma"_qs);
+    if (!secretStore)
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
     find<QPushButton>("btSalvar")->click();
     QStringList names;
     for (const HostRow &row : hostRows())
@@ -336,8 +411,11 @@ void TestConnectionManager::renameMovesPasswordAndDeleteRemovesIt()
         QCOMPARE(savedPassword(u"gamma"_qs, mysqlLabel), u"first"_qs);
         QVERIFY(savedPassword(u"alpha"_qs, mysqlLabel).isEmpty());
     } else {
-        QCOMPARE(hostRows()[1].senha, u"first"_qs);
+        QVERIFY(hostRows()[1].senha.isEmpty());
+        QCOMPARE(sessionOnlyPassword({ u"gamma"_qs, mysqlLabel }), u"first"_qs);
+        QVERIFY(sessionOnlyPassword({ u"alpha"_qs, mysqlLabel }).isEmpty());
     }
+    DialogSeamTesting::clearShown();
 
     // Delete answered No keeps it; Yes removes the row and its password.
     QVERIFY(dm->tbHosts->locate(u"nome", u"gamma"_qs));
@@ -356,6 +434,7 @@ void TestConnectionManager::renameMovesPasswordAndDeleteRemovesIt()
     QCOMPARE(names.contains(u"gamma"_qs), false);
     QVERIFY(names.contains(u"beta"_qs));
     QVERIFY(savedPassword(u"gamma"_qs, mysqlLabel).isEmpty());
+    QVERIFY(sessionOnlyPassword({ u"gamma"_qs, mysqlLabel }).isEmpty());
 }
 
 void TestConnectionManager::nameFieldHoldsALongName()
@@ -567,6 +646,7 @@ void TestConnectionManager::databaseDropDown()
 {
     QFETCH(bool, reachable);
     useSecretStore(false);
+    m_names << u"list"_qs;
     start();
     openManager();
     // Port 1 on the loopback address: refused at once.
@@ -595,6 +675,8 @@ void TestConnectionManager::databaseDropDown()
     // Picking a database from the list and saving stores it.
     if (reachable) {
         box->setCurrentIndex(items.indexOf(fixtureDatabase));
+        // No secret store here: the password stays out of the settings file, as Save says.
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
         find<QPushButton>("btSalvar")->click();
         QCOMPARE(hostRows()[0].banco, fixtureDatabase);
     }

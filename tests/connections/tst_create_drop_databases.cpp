@@ -470,6 +470,8 @@ void TestCreateDropDatabases::dropThroughDialog(const QStringList &names)
         const QStringList lines = box.text.mid(asked.size()).split(u"\r\n"_qs);
         named = QSet<QString>(lines.begin(), lines.end())
             == QSet<QString>(names.begin(), names.end());
+        // Nothing of them comes back: Enter keeps them.
+        QCOMPARE(box.defaultButton, QMessageBox::No);
     }
     QVERIFY2(named, "the question does not name the ticked databases");
 }

@@ -316,6 +316,20 @@ void TestServerMonitor::closingAndOpeningAgainStartsAfresh()
     QVERIFY(second->edFiltrar9->text().isEmpty());
     QVERIFY(second->mVariaveis->filter().isEmpty());
     QVERIFY(second->mVariaveis->recordCount() > 10);
+
+    // Escape closes it, as it closes every dialog, from the filter or from a list.
+    for (const auto focused : { &TfMonitorMariaDB::edFiltrar9, &TfMonitorMariaDB::edFiltrar8 }) {
+        TfMonitorMariaDB *shown = openMonitor();
+        QVERIFY(shown);
+        const QPointer<TfMonitorMariaDB> closing = shown;
+        QTest::keyClick(shown->*focused, Qt::Key_Escape);
+        QTRY_VERIFY(!closing);
+    }
+    TfMonitorMariaDB *shown = openMonitor();
+    QVERIFY(shown);
+    const QPointer<TfMonitorMariaDB> closing = shown;
+    QTest::keyClick(shown->GridUsuarios, Qt::Key_Escape);
+    QTRY_VERIFY(!closing);
 }
 
 // A script page's run (F9) holds the shared connection on its worker while the UI thread

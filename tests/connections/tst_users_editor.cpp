@@ -548,6 +548,7 @@ void TestUsersEditor::dropsSelectedAccounts()
     QCOMPARE(shown.at(shown.size() - 2).text,
         Dialogs::formatText(textOf("excluir_usuarios_sel"), { u"2"_qs }) + u"\r\n\r\n"_qs
             + named.join(u"\r\n"_qs));
+    QCOMPARE(shown.at(shown.size() - 2).defaultButton, QMessageBox::No);
     QCOMPARE(shown.last().text, textOf("sucesso_exc_usuarios"));
     QVERIFY(!grid->isMultiSelect());
     for (const QString &user : { editedUser, renamedUser }) {
@@ -571,6 +572,8 @@ void TestUsersEditor::hostileAccountDropsOnlyItself()
     m_window->objectLists->ToolButton43->click();
     QCOMPARE(DialogSeamTesting::shown().first().text,
         Dialogs::formatText(textOf("conf_excluir_usuario"), { hostileUser + u"'@'%"_qs }));
+    // Dropping an account cannot be undone: Enter keeps it.
+    QCOMPARE(DialogSeamTesting::shown().first().defaultButton, QMessageBox::No);
     QCOMPARE(accountColumn(u"victim"_qs, u"localhost"_qs, u"User"_qs), u"victim"_qs);
     QCOMPARE(accountColumn(u"x"_qs, u"%"_qs, u"User"_qs), u"x"_qs);
     QCOMPARE(accountColumn(hostileUser, u"%"_qs, u"User"_qs), u"(none)"_qs);

@@ -113,6 +113,7 @@ private slots:
     void aRefusedPasteOrNullLeavesTheGridUsable();
     void committedRowsShowTheServersValues_data();
     void committedRowsShowTheServersValues();
+    void anEditOfAViewTheServerCannotUpdateIsRefusedUnsent();
 
 private:
     void open(const QString &table);
@@ -146,7 +147,9 @@ void TestDataTabEditing::initTestCase()
                        u"excluir_reg_select=Delete the row?\n"
                        u"conf_exc_dados_tabela=Empty %1?\n"
                        u"conf_exc_dados_tabela_banco=Empty %1 of %2?\n"
-                       u"sucesso_excluir_tabela=%1 emptied.\n");
+                       u"sucesso_excluir_tabela=%1 emptied.\n"
+                       u"atencao=Attention\n"
+                       u"visao_nao_atualizavel=The view %1 takes no changes.\n");
     installLanguageLookup();
 }
 
@@ -183,6 +186,7 @@ void TestDataTabEditing::init()
              "SET NEW.shout = UPPER(NEW.name)",
              "INSERT INTO stamped (name) VALUES ('zed')",
              "INSERT INTO loose (name) VALUES ('zed')",
+             "CREATE VIEW v_noupd AS SELECT name, COUNT(*) AS n FROM people GROUP BY name",
          })
         fixture->executeDirect(QString::fromUtf8(statement));
     QImage picture(8, 6, QImage::Format_RGB32);
@@ -195,7 +199,7 @@ void TestDataTabEditing::init()
                                .arg(QString::fromLatin1(png.toHex())));
     fixture->executeDirect(QStringLiteral("UPDATE people SET photo = 'no picture' WHERE id = 3"));
 
-    m_tab = m_data.setUp(database, tables);
+    m_tab = m_data.setUp(database, tables, { u"v_noupd"_qs });
     m_escaped.clear();
     m_mainThreadCalls.mark();
 }
@@ -729,6 +733,8 @@ void TestDataTabEditing::emptyingATableRunsOneQuotedStatement()
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(0).text, QStringLiteral("Empty odd;name`s of ") + database + u'?');
+    // The rows cannot be brought back: Enter keeps them.
+    QCOMPARE(shown.at(0).defaultButton, QMessageBox::No);
     QCOMPARE(shown.at(1).text, QStringLiteral("odd;name`s emptied."));
     QCOMPARE(shown.at(1).icon, QMessageBox::Information);
     QCOMPARE(serverRows(QStringLiteral("SELECT count(*) FROM `odd;name``s`")), (Rows { { "0" } }));
@@ -1107,6 +1113,24 @@ void TestDataTabEditing::committedRowsShowTheServersValues()
         QVERIFY(!m_tab->tbDados->updatesPending());
         current = next;
     }
+}
+
+// A view the server cannot update is refused before anything is sent, and the box says so
+// as ours, not as a message of the server.
+void TestDataTabEditing::anEditOfAViewTheServerCannotUpdateIsRefusedUnsent()
+{
+    open(u"v_noupd"_qs);
+    const Rows before = serverRows(QStringLiteral("SELECT name, n FROM v_noupd ORDER BY name"));
+    edit(0, "name", QStringLiteral("Renamed"));
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    click("btCommitGridDados");
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, u"The view v_noupd takes no changes."_qs);
+    QCOMPARE(shown[0].caption, u"Attention"_qs);
+    QCOMPARE(shown[0].icon, QMessageBox::Warning);
+    QCOMPARE(serverRows(QStringLiteral("SELECT name, n FROM v_noupd ORDER BY name")), before);
+    QCOMPARE(people(), originalPeople);
 }
 
 QTEST_MAIN(TestDataTabEditing)

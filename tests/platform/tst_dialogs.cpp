@@ -16,6 +16,7 @@ using DialogSeamTesting::Kind;
 Q_DECLARE_METATYPE(QMessageBox::Icon)
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 Q_DECLARE_METATYPE(QMessageBox::StandardButtons)
+Q_DECLARE_METATYPE(std::function<bool()>)
 
 namespace {
 
@@ -78,6 +79,8 @@ private slots:
     void formatText();
     void questionsNameUpToTenObjects_data();
     void questionsNameUpToTenObjects();
+    void enterAnswersTheDefaultButton_data();
+    void enterAnswersTheDefaultButton();
     void fileDialogs_data();
     void fileDialogs();
     void fileFilter_data();
@@ -307,8 +310,48 @@ void TestDialogs::questionsNameUpToTenObjects()
         QStringLiteral("Drop the %1 selected users?\r\n\r\n").arg(count) + listed);
     QCOMPARE(shown.last().caption, QStringLiteral("Confirmation"));
     QCOMPARE(shown.last().icon, QMessageBox::Question);
+    QCOMPARE(shown.last().defaultButton, QMessageBox::No);
     DialogSeamTesting::queueButton(QMessageBox::No);
     QVERIFY(!Dialogs::confirmNamed(u"excluir_usuarios_sel", { QString::number(count) }, names));
+}
+
+void TestDialogs::enterAnswersTheDefaultButton_data()
+{
+    QTest::addColumn<std::function<bool()>>("ask");
+    QTest::addColumn<bool>("yesOnEnter");
+
+    QTest::newRow("question") << std::function<bool()>([] {
+        return Dialogs::confirm(u"desc_para_alt_idioma");
+    }) << true;
+    // Before something that cannot be undone, Enter keeps everything.
+    QTest::newRow("drop of one") << std::function<bool()>([] {
+        return Dialogs::confirmIrreversible(u"excluir_usuarios_sel", u"confirmacao", { u"1"_qs });
+    }) << false;
+    QTest::newRow("drop of several") << std::function<bool()>([] {
+        return Dialogs::confirmNamed(u"excluir_usuarios_sel", { u"2"_qs }, { u"t1"_qs, u"t2"_qs });
+    }) << false;
+}
+
+// The real box, not the seam: what Enter answers is the box's default button.
+void TestDialogs::enterAnswersTheDefaultButton()
+{
+    QFETCH(std::function<bool()>, ask);
+    QFETCH(bool, yesOnEnter);
+    bool seen = false;
+    QTimer::singleShot(0, this, [&seen] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            seen = true;
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    // Ends the box should Enter not: the test then fails instead of hanging.
+    QTimer::singleShot(5000, this, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->done(QMessageBox::Cancel);
+    });
+    const bool answer = ask();
+    QVERIFY(seen);
+    QCOMPARE(answer, yesOnEnter);
 }
 
 void TestDialogs::fileDialogs_data()

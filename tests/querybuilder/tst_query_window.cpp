@@ -382,6 +382,56 @@ private slots:
         QVERIFY(!run.dialog.Execute());
     }
 
+    // A file naming a table the server does not describe (a hostile name here) is refused
+    // before anything on screen goes: the diagram and the columns grid stay as they were.
+    void aFileWithATableThatCannotBeReadLeavesTheModelWhole()
+    {
+        BuilderRun run(m_connection.get());
+        QTemporaryDir folder;
+        const QString path = folder.filePath("hostile.qb");
+        const QString hostile = u"orders` WHERE 0 UNION SELECT user() #"_qs;
+        queueExec([&](QDialog &window) {
+            auto &form = static_cast<TOQBForm &>(window);
+            buildModel(form);
+            DialogSeamTesting::queueFileName(path);
+            form.btnSave->click();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll()).replace(u"orders"_qs, hostile);
+            file.close();
+            QFile edited(path);
+            QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            edited.write(text.toUtf8());
+            edited.close();
+
+            // Another model on screen: one table, one ticked column.
+            form.btnNew->click();
+            TOQBTable *customers = placeTable(form.QBDiagram, "customers", { 40, 30 });
+            QVERIFY(customers);
+            tickField(customers, "email");
+            const auto columns = [&form] {
+                QStringList cells;
+                for (int column = 1; column < form.QBColumns->columnCount(); ++column)
+                    cells << form.QBColumns->cell(TOQBGrid::TableRow, column) + u'.'
+                            + form.QBColumns->cell(TOQBGrid::FieldRow, column);
+                return cells;
+            };
+            const QStringList before = columns();
+            QCOMPARE(before, QStringList { u"customers.email"_qs });
+
+            DialogSeamTesting::queueFileName(path);
+            queueButton(QMessageBox::Ok);
+            form.btnOpen->click();
+            QCOMPARE(DialogSeamTesting::shown().last().icon, QMessageBox::Critical);
+            QCOMPARE(form.QBDiagram->tables().size(), 1);
+            QCOMPARE(form.QBDiagram->tables().first()->TableName, u"customers"_qs);
+            QCOMPARE(form.QBDiagram->links().size(), 0);
+            QCOMPARE(columns(), before);
+            form.btnCancel->click();
+        });
+        QVERIFY(!run.dialog.Execute());
+    }
+
     // A hand-edited file with window sizes no window has is refused whole; sizes that are
     // merely larger than the screen are fitted to it.
     void windowSizesFromAFileStayOnTheScreen()

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QDir>
 #include <QtTest>
 
 using DialogSeamTesting::queueButton;
@@ -93,6 +94,7 @@ private slots:
     void openEditSaveAndClosePage();
     void saveProposesTheTabCaptionAndSaveAsTheDefaultName();
     void openingReusesOnlyAnUntouchedPage();
+    void dialogsStartInTheLastFolderAndAnOpenFileComesToTheFront();
     void closingTheWindowAsksPageByPage_data();
     void closingTheWindowAsksPageByPage();
     void fileKeepsItsEncodingOnTheRoundTrip_data();
@@ -348,17 +350,19 @@ void TestScriptWindow::openingReusesOnlyAnUntouchedPage()
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("a.sql"));
     writeBytes(file, "SELECT 1;");
+    const QString other = folder.filePath(QStringLiteral("b.sql"));
+    writeBytes(other, "SELECT 2;");
     openWindow();
 
     queueFileName(file);
     m_window->btedAbrirClick();
     QCOMPARE(m_window->PageControl1->count(), 1);
     // The only page now has a file: the next file gets a page of its own.
-    queueFileName(file);
+    queueFileName(other);
     m_window->btedAbrirClick();
     QCOMPARE(m_window->PageControl1->count(), 2);
     QCOMPARE(m_window->PageControl1->currentIndex(), 1);
-    QCOMPARE(panel(1)->SynMemo1->text(), QStringLiteral("SELECT 1;"));
+    QCOMPARE(panel(1)->SynMemo1->text(), QStringLiteral("SELECT 2;"));
 
     // A file that cannot be read adds no page and says why.
     queueFileName(folder.filePath(QStringLiteral("missing.sql")));
@@ -366,6 +370,46 @@ void TestScriptWindow::openingReusesOnlyAnUntouchedPage()
     m_window->btedAbrirClick();
     QCOMPARE(m_window->PageControl1->count(), 2);
     QCOMPARE(DialogSeamTesting::shown().last().caption, QStringLiteral("Error"));
+}
+
+// The open and save dialogs start in the page's folder, else in the last folder used, else in
+// the user's home folder, never in the program's working folder; a file already open is not
+// opened again, its page comes to the front.
+void TestScriptWindow::dialogsStartInTheLastFolderAndAnOpenFileComesToTheFront()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("a.sql"));
+    writeBytes(file, "SELECT 1;");
+    openWindow();
+    const auto startedIn = [] { return DialogSeamTesting::shown().last().folder; };
+
+    queueFileName(QString());
+    m_window->btedAbrirClick();
+    QCOMPARE(startedIn(), QDir::homePath());
+    panel(0)->SynMemo1->setText(QStringLiteral("SELECT 0;"));
+    queueFileName(QString());
+    QVERIFY(!m_window->btedSalvarClick());
+    QCOMPARE(startedIn(), QDir::homePath());
+
+    m_window->btedNovoClick();
+    queueFileName(file);
+    m_window->btedAbrirClick();
+    QCOMPARE(m_window->PageControl1->count(), 3);
+    m_window->btedNovoClick();
+    panel(3)->SynMemo1->setText(QStringLiteral("SELECT 3;"));
+    queueFileName(QString());
+    QVERIFY(!m_window->btedSalvarClick());
+    QCOMPARE(startedIn(), QDir(folder.path()).absolutePath());
+    queueFileName(QString());
+    m_window->btedAbrirClick();
+    QCOMPARE(startedIn(), QDir(folder.path()).absolutePath());
+
+    // The same file again, by another spelling of its path: its page, not a new one.
+    queueFileName(folder.path() + QStringLiteral("/./a.sql"));
+    m_window->btedAbrirClick();
+    QCOMPARE(m_window->PageControl1->count(), 4);
+    QCOMPARE(m_window->PageControl1->currentIndex(), 2);
+    QCOMPARE(panel(2)->SynMemo1->text(), QStringLiteral("SELECT 1;"));
 }
 
 void TestScriptWindow::closingTheWindowAsksPageByPage_data()

@@ -1,3 +1,4 @@
+#include "core/ApplicationTitle.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "core/EditorWindows.h"
@@ -90,6 +91,7 @@ private slots:
     void crLfInsideStatementsReachesTheServerAsLf();
     void reportOfARun_data();
     void reportOfARun();
+    void escapeClosesTheEndedReportFromItsText();
     void cancelStopsTheRunningStatementOnTheServer_data();
     void cancelStopsTheRunningStatementOnTheServer();
     void failureOutsideAStatementEndsTheRunInRed();
@@ -415,6 +417,32 @@ void TestScriptWorker::reportOfARun()
             rows);
     }
     checkAutoCommitOn();
+}
+
+// The report is what has the focus once the run ended: Escape there closes the dialog as it
+// does everywhere else, and the window is named in the task bar like the program's others.
+void TestScriptWorker::escapeClosesTheEndedReportFromItsText()
+{
+    bool closed = false;
+    QString title;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        auto &form = static_cast<TfThreadExecScripts &>(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(form.BitBtn1->text() == textOf("dtred_3"), 20000);
+        title = form.windowTitle();
+        form.Memo1->setFocus();
+        QTest::keyClick(form.Memo1, Qt::Key_Escape);
+        closed = !form.isVisible();
+        if (!closed)
+            form.BitBtn1->click();
+    });
+    Conexao->setAutoCommit(false);
+    ProcessadorScript->setParamCheck(false);
+    ProcessadorScript->clear();
+    ProcessadorScript->setScript(u"SELECT 1;"_qs);
+    TfThreadExecScripts::executeModal(nullptr);
+    QVERIFY(closed);
+    QCOMPARE(title, applicationTitle());
+    QVERIFY(!title.isEmpty());
 }
 
 void TestScriptWorker::cancelStopsTheRunningStatementOnTheServer_data()

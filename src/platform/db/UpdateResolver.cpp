@@ -291,6 +291,12 @@ std::optional<SourceTable> singleSourceTable(const QList<ColumnInfo> &columns)
     return found;
 }
 
+NotUpdatableError::NotUpdatableError(const QString &table)
+    : DatasetError(QStringLiteral("The query has no columns of table '%1'").arg(table))
+    , m_table(table)
+{
+}
+
 UpdateTarget describeUpdateTarget(const Query &query, Connection &connection)
 {
     UpdateTarget target;
@@ -381,8 +387,7 @@ UpdateTarget describeUpdateTarget(const Query &query, Connection &connection)
         target.writable.push_back(i);
     }
     if (target.writable.empty())
-        throw DatasetError(
-            QStringLiteral("The query has no columns of table '%1'").arg(target.table));
+        throw NotUpdatableError(target.table);
 
     const auto writableColumn = [&](const QString &name) {
         for (const int i : target.writable) {

@@ -59,9 +59,22 @@ struct SourceTable
 };
 std::optional<SourceTable> singleSourceTable(const QList<ColumnInfo> &columns);
 
+// None of the result's columns belongs to the table the rows would be written to (a view the
+// server cannot update: a grouping, a join, expressions only). Nothing was sent.
+class NotUpdatableError : public DatasetError
+{
+public:
+    explicit NotUpdatableError(const QString &table);
+    QString table() const { return m_table; }
+
+private:
+    QString m_table;
+};
+
 // Reads the table's columns and keys from the server once (SHOW COLUMNS / SHOW KEYS on
 // MariaDB/MySQL, PRAGMA on SQLite) and matches them to the query's result columns.
-// Throws SqlError or DatasetError when the query has no table to write to.
+// Throws SqlError or DatasetError when the query has no table to write to, NotUpdatableError
+// when it has no column of that table.
 UpdateTarget describeUpdateTarget(const Query &query, Connection &connection);
 
 // The statements for the pending changes, in the order the rows were first changed.

@@ -100,7 +100,8 @@ Answer takeAnswer(DialogSeamTesting::ShownDialog shownDialog, std::deque<Answer>
 }
 
 QMessageBox::StandardButton showBox(const QString &text, const QString &caption,
-    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
+    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     if (testing().enabled) {
         DialogSeamTesting::ShownDialog shownDialog;
@@ -109,12 +110,15 @@ QMessageBox::StandardButton showBox(const QString &text, const QString &caption,
         shownDialog.text = text;
         shownDialog.icon = icon;
         shownDialog.buttons = buttons;
+        shownDialog.defaultButton = defaultButton;
         const ButtonAnswer answer = takeAnswer(shownDialog, testing().buttons);
         if (answer.whileShown)
             answer.whileShown();
         return answer.button;
     }
     QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -159,6 +163,16 @@ bool confirm(QStringView textKey, QStringView captionKey, const QStringList &arg
         == QMessageBox::Yes;
 }
 
+bool confirmIrreversible(QStringView textKey, QStringView captionKey, const QStringList &arguments)
+{
+    const QString key = textKey.toString();
+    const QString caption = captionKey.toString();
+    return runOnGuiThread([&] {
+        return showBox(formatText(lookupText(key), arguments), lookupText(caption),
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    }) == QMessageBox::Yes;
+}
+
 QString namedObjects(const QStringList &names)
 {
     constexpr qsizetype shown = 10;
@@ -175,7 +189,8 @@ bool confirmNamed(QStringView textKey, const QStringList &arguments, const QStri
     return runOnGuiThread([&] {
         return showBox(formatText(lookupText(key), arguments) + QStringLiteral("\r\n\r\n")
                 + namedObjects(names),
-            lookupText(u"confirmacao"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+            lookupText(u"confirmacao"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+            QMessageBox::No);
     }) == QMessageBox::Yes;
 }
 

@@ -37,12 +37,18 @@ QMessageBox::StandardButton messageBoxText(const QString &text, const QString &c
 bool confirm(QStringView textKey, QStringView captionKey = u"confirmacao",
     const QStringList &arguments = {});
 
+// The same before something that cannot be undone (a drop, emptying a table): No is the
+// default button, so Enter keeps everything.
+bool confirmIrreversible(QStringView textKey, QStringView captionKey = u"confirmacao",
+    const QStringList &arguments = {});
+
 // The names of the objects a question is about, one a line: the first ten, then the text of
 // "e_mais_objetos" with the number of the others.
 QString namedObjects(const QStringList &names);
 
-// A Yes/No question about several objects: the key's text formatted with the arguments, a
-// blank line and namedObjects(); caption "confirmacao". True only when the answer is Yes.
+// A Yes/No question about several objects to drop: the key's text formatted with the
+// arguments, a blank line and namedObjects(); caption "confirmacao", No the default button.
+// True only when the answer is Yes.
 bool confirmNamed(QStringView textKey, const QStringList &arguments, const QStringList &names);
 
 // The arguments of an error box: lead + CRLF CRLF, and CRLF + the error's message. The key's
@@ -95,6 +101,7 @@ struct ShownDialog
     QString text; // box text after formatting; the prompt's label
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // none: the style's
     QString folder; // file dialogs
     QString filter; // file dialogs, as the caller gave it
     QString defaultName; // save dialog; the prompt's default text (empty when masked)
