@@ -49,8 +49,9 @@ constexpr std::array<char, 256> escapes = [] {
 
 // The loading session's settings the script changes, in this order, each saved first and
 // given back in the trailer. The SQL mode lets whatever the server holds load back (no strict
-// mode, zero dates allowed) and keeps a 0 in an AUTO_INCREMENT column; the character sets
-// (saved without a value) are set by SET NAMES after the last of them.
+// mode, zero dates allowed, a day the month lacks kept as stored by a session that allowed
+// it) and keeps a 0 in an AUTO_INCREMENT column; the character sets (saved without a value)
+// are set by SET NAMES after the last of them.
 struct ScriptSetting
 {
     const char *variable;
@@ -59,13 +60,35 @@ struct ScriptSetting
 constexpr ScriptSetting scriptSettings[] = {
     { "UNIQUE_CHECKS", "0" },
     { "FOREIGN_KEY_CHECKS", "0" },
-    { "SQL_MODE", "'NO_AUTO_VALUE_ON_ZERO'" },
+    { "SQL_MODE", "'NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES'" },
     { "CHARACTER_SET_CLIENT", nullptr },
     { "CHARACTER_SET_RESULTS", nullptr },
     { "COLLATION_CONNECTION", nullptr },
     { "TIME_ZONE", "'+00:00'" },
     { "AUTOCOMMIT", nullptr },
 };
+
+// Character sets in which a character's later bytes may be ASCII ('\u30bd' is 83 5C in
+// sjis): the client, reading such text in another set, would take them for quotes,
+// backslashes or delimiters.
+bool asciiInsideCharacters(const QByteArray &characterSet)
+{
+    for (const char *name : { "big5", "cp932", "gb18030", "gbk", "sjis" }) {
+        if (characterSet == name)
+            return true;
+    }
+    return false;
+}
+
+// The delimiter of a routine, trigger or event: the shortest run of dollar signs, two at
+// least, that its text does not hold.
+QByteArray blockDelimiter(QByteArrayView text)
+{
+    QByteArray delimiter = "$$";
+    while (text.indexOf(delimiter) >= 0)
+        delimiter += '$';
+    return delimiter;
+}
 
 // The value writers below write at p, which has room for the longest text of the value, and
 // return the end of what they wrote.
@@ -98,16 +121,14 @@ char *writeQuotedPlain(char *p, QByteArrayView value)
     return p;
 }
 
-char *writeHex(char *p, QByteArrayView bytes)
+// A binary value as an escaped string the server takes byte for byte whatever character set
+// the loading session talks: at most twice its size and mostly little more than it, where hex
+// digits would always double it (a value the server holds must still fit in the statement
+// that loads it back).
+char *writeBinary(char *p, QByteArrayView bytes)
 {
-    static constexpr char digits[] = "0123456789abcdef";
-    *p++ = '0';
-    *p++ = 'x';
-    for (const char c : bytes) {
-        *p++ = digits[quint8(c) >> 4];
-        *p++ = digits[quint8(c) & 0xf];
-    }
-    return p;
+    std::memcpy(p, "_binary ", 8);
+    return writeQuoted(p + 8, bytes);
 }
 
 char *writeBits(char *p, QByteArrayView bytes)
@@ -343,6 +364,10 @@ void DumpWriter::write()
             = names(QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                                    "WHERE SCHEMA_NAME = %1"));
         m_databaseCollation = collation.value(0).toUtf8();
+        m_packetLimit = m_session.query(QStringLiteral("SELECT @@max_allowed_packet"))
+                            .rows.first()
+                            .at(0)
+                            .toLongLong();
         writeHeader();
         if (m_choices.tables || m_choices.rows) {
             // Sequences first: a table's default may draw on one.
@@ -616,7 +641,7 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
         + quoteQualifiedName(m_database, table)
         + (history.isEmpty() ? QString() : QStringLiteral(" FOR SYSTEM_TIME ALL")));
     const QList<ColumnInfo> &info = cursor->columns();
-    // b: BIT, x: binary (hex digits), n: a number, date or time (quoted as it is), t: text.
+    // b: BIT, x: binary, n: a number, date or time (quoted as it is), t: text.
     std::vector<char> kinds(size_t(columns.size()));
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const ColumnInfo &column = info.at(i);
@@ -673,8 +698,8 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
             qsizetype longest = rowStart.size() + 4;
             for (size_t i = 0; i < kinds.size(); ++i) {
                 values[i] = cursor->rawValue(int(i));
-                // The separator, then "NULL", a quoted text, hex digits or bits.
-                longest += 6 + (kinds[i] == 'b' ? 8 : 2) * values[i].size();
+                // The separator, then "NULL", a quoted text (with its introducer) or bits.
+                longest += 14 + (kinds[i] == 'b' ? 8 : 2) * values[i].size();
             }
             if (!opened || m_buffer.size() - used < longest) {
                 close();
@@ -683,7 +708,8 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
                 m_buffer.resize(std::max(used + longest, m_buffer.capacity()));
                 opened = true;
             }
-            char *p = writeBytes(m_buffer.data() + used, QByteArrayView(rowStart));
+            char *const start = m_buffer.data() + used;
+            char *p = writeBytes(start, QByteArrayView(rowStart));
             for (size_t i = 0; i < kinds.size(); ++i) {
                 if (i)
                     p = writeBytes(p, ", ");
@@ -694,12 +720,17 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
                     p = writeBits(p, value);
                 else if (kinds[i] == 'n')
                     p = writeQuotedPlain(p, value);
-                else if (kinds[i] == 'x' && !value.isEmpty())
-                    p = writeHex(p, value);
+                else if (kinds[i] == 'x')
+                    p = writeBinary(p, value);
                 else
-                    p = writeQuoted(p, value); // an empty binary value too: 0x alone is no literal
+                    p = writeQuoted(p, value);
             }
-            p = writeBytes(p, ");\r\n");
+            p = writeBytes(p, ");");
+            // The client sends the statement without its delimiter, behind a command byte,
+            // and the server takes a packet shorter than its limit.
+            if (p - start >= m_packetLimit)
+                throw DumpRowTooLargeError(table, p - start - 1, m_packetLimit);
+            p = writeBytes(p, "\r\n");
             used = p - m_buffer.constData();
         }
     } catch (...) {
@@ -757,14 +788,17 @@ void DumpWriter::writeViews()
             continue;
         const MadeUnder settings { false, {}, {}, created.value(2), created.value(3), {} };
         // The layout only moves blanks and line breaks between ASCII characters, so a text
-        // in another character set goes through it byte for byte as Latin-1.
+        // in another character set goes through it byte for byte as Latin-1; not one whose
+        // characters may hold ASCII bytes, which the layout would take for quotes.
         const bool utf8 = settings.characterSetClient.startsWith("utf8");
-        const QString text
-            = utf8 ? QString::fromUtf8(created.at(1)) : QString::fromLatin1(created.at(1));
-        const QString laidOut = layoutViewDefinition(text);
+        QByteArray text = created.at(1);
+        if (utf8)
+            text = layoutViewDefinition(QString::fromUtf8(text)).toUtf8();
+        else if (!asciiInsideCharacters(settings.characterSetClient))
+            text = layoutViewDefinition(QString::fromLatin1(text)).toLatin1();
         append(crlf + QStringLiteral("DROP VIEW IF EXISTS ") + quoteIdentifier(view)
             + QStringLiteral(";") + crlf + madeUnder(settings));
-        append(QByteArrayView(utf8 ? laidOut.toUtf8() : laidOut.toLatin1()));
+        append(QByteArrayView(text));
         append(QStringLiteral(";") + crlf + afterMadeUnder(settings));
         flushIfFull();
     }
@@ -808,6 +842,11 @@ QString DumpWriter::madeUnder(const MadeUnder &settings) const
 {
     const auto value = [this](const QByteArray &text) { return literal(QString::fromUtf8(text)); };
     QString text;
+    // Before the settings: the command sets the character sets and the collation of the
+    // connection itself.
+    if (asciiInsideCharacters(settings.characterSetClient))
+        text
+            += QStringLiteral("charset ") + QString::fromLatin1(settings.characterSetClient) + crlf;
     if (settings.keepsSqlMode) {
         text += QStringLiteral("SET @OLD_OBJECT_SQL_MODE=@@SQL_MODE, SQL_MODE=")
             + value(settings.sqlMode) + QStringLiteral(";") + crlf;
@@ -856,6 +895,9 @@ QString DumpWriter::afterMadeUnder(const MadeUnder &settings) const
             + crlf + QStringLiteral("EXECUTE OLD_OBJECT_STATEMENT;") + crlf
             + QStringLiteral("DEALLOCATE PREPARE OLD_OBJECT_STATEMENT;") + crlf;
     }
+    // The script's own character sets, as its header set them.
+    if (asciiInsideCharacters(settings.characterSetClient))
+        text += QStringLiteral("charset utf8mb4") + crlf;
     return text;
 }
 
@@ -865,11 +907,14 @@ void DumpWriter::writeBlock(
     // Each object is created under the settings it was made with, which its body keeps for
     // its whole life: the SQL mode, an event's time zone, the character sets its text was
     // sent in.
+    // The delimiter goes on a line of its own: a text that ends in a line comment would
+    // hide it from the client.
+    const QString delimiter = QString::fromLatin1(blockDelimiter(definition));
     append(crlf + QStringLiteral("DROP ") + kind + QStringLiteral(" IF EXISTS ")
         + quoteIdentifier(name) + QStringLiteral(";") + crlf + madeUnder(settings)
-        + QStringLiteral("DELIMITER $$") + crlf);
+        + QStringLiteral("DELIMITER ") + delimiter + crlf);
     append(definition);
-    append(QStringLiteral(" $$") + crlf + QStringLiteral("DELIMITER ;") + crlf
-        + afterMadeUnder(settings));
+    append(
+        crlf + delimiter + crlf + QStringLiteral("DELIMITER ;") + crlf + afterMadeUnder(settings));
     flushIfFull();
 }
