@@ -121,11 +121,21 @@ char *writeQuotedPlain(char *p, QByteArrayView value)
     return p;
 }
 
+char *writeHex(char *p, QByteArrayView bytes)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    *p++ = '0';
+    *p++ = 'x';
+    for (const char c : bytes) {
+        *p++ = digits[quint8(c) >> 4];
+        *p++ = digits[quint8(c) & 0xf];
+    }
+    return p;
+}
+
 // A binary value as an escaped string the server takes byte for byte whatever character set
-// the loading session talks: at most twice its size and mostly little more than it, where hex
-// digits would always double it (a value the server holds must still fit in the statement
-// that loads it back).
-char *writeBinary(char *p, QByteArrayView bytes)
+// the loading session talks: mostly little more than its size, where hex digits double it.
+char *writeEscapedBinary(char *p, QByteArrayView bytes)
 {
     std::memcpy(p, "_binary ", 8);
     return writeQuoted(p + 8, bytes);
@@ -643,12 +653,14 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
     const QList<ColumnInfo> &info = cursor->columns();
     // b: BIT, x: binary, n: a number, date or time (quoted as it is), t: text.
     std::vector<char> kinds(size_t(columns.size()));
+    bool hasBinary = false;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const ColumnInfo &column = info.at(i);
         kinds[size_t(i)] = columns.at(i).bit                            ? 'b'
             : column.binary                                             ? 'x'
             : isNumericType(column.type) || isTemporalType(column.type) ? 'n'
                                                                         : 't';
+        hasBinary = hasBinary || kinds[size_t(i)] == 'x';
     }
 
     QString prefix;
@@ -709,25 +721,35 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
                 opened = true;
             }
             char *const start = m_buffer.data() + used;
-            char *p = writeBytes(start, QByteArrayView(rowStart));
-            for (size_t i = 0; i < kinds.size(); ++i) {
-                if (i)
-                    p = writeBytes(p, ", ");
-                const QByteArrayView value = values[i];
-                if (value.isNull())
-                    p = writeBytes(p, "NULL");
-                else if (kinds[i] == 'b')
-                    p = writeBits(p, value);
-                else if (kinds[i] == 'n')
-                    p = writeQuotedPlain(p, value);
-                else if (kinds[i] == 'x')
-                    p = writeBinary(p, value);
-                else
-                    p = writeQuoted(p, value);
-            }
-            p = writeBytes(p, ");");
-            // The client sends the statement without its delimiter, behind a command byte,
-            // and the server takes a packet shorter than its limit.
+            // Binary values go as hex digits, which keep the script plain text (for the
+            // clipboard and the script window), unless that makes the statement too long for
+            // the server: the row is then written again with them as escaped strings.
+            const auto writeRow = [&](bool escapeBinary) {
+                char *p = writeBytes(start, QByteArrayView(rowStart));
+                for (size_t i = 0; i < kinds.size(); ++i) {
+                    if (i)
+                        p = writeBytes(p, ", ");
+                    const QByteArrayView value = values[i];
+                    if (value.isNull())
+                        p = writeBytes(p, "NULL");
+                    else if (kinds[i] == 'b')
+                        p = writeBits(p, value);
+                    else if (kinds[i] == 'n')
+                        p = writeQuotedPlain(p, value);
+                    else if (kinds[i] == 'x' && escapeBinary)
+                        p = writeEscapedBinary(p, value);
+                    else if (kinds[i] == 'x' && !value.isEmpty())
+                        p = writeHex(p, value);
+                    else
+                        p = writeQuoted(p, value); // an empty binary value too: 0x is no literal
+                }
+                return writeBytes(p, ");");
+            };
+            // The client sends a statement without its delimiter, behind a command byte, and
+            // the server takes a packet shorter than its limit.
+            char *p = writeRow(false);
+            if (p - start >= m_packetLimit && hasBinary)
+                p = writeRow(true);
             if (p - start >= m_packetLimit)
                 throw DumpRowTooLargeError(table, p - start - 1, m_packetLimit);
             p = writeBytes(p, "\r\n");

@@ -92,6 +92,10 @@ private:
 // it back to utf8mb4. A routine, trigger or event goes between DELIMITER lines, with a
 // delimiter its text does not hold on a line of its own (its text may end in a line comment).
 //
+// Binary values are written as hex digits, so that the script stays plain text, except in a
+// row whose statement that would make longer than the server takes (its max_allowed_packet):
+// there they are escaped strings, which take little more than their bytes.
+//
 // It works on a session of its own, which it changes (character set, time zone, SQL mode)
 // and restores when done: rows are read as the server's own text in utf8mb4 and written as
 // they come, so memory stays bounded whatever the size of the tables. Every statement it runs

@@ -694,7 +694,7 @@ void tst_DumpWriter::roundTrip_data()
                                         "HEX(`b`) ORDER BY `id`)) FROM `many`") }
         << QByteArrayList { "INSERT INTO `many` (`id`, `t`, `b`, `n`) VALUES ('39989', "
                             "'it''s\\\\\\n\xc3\xa9"
-                            "39989', _binary 'C%\xd1w+\xbb\x08$\x85r\xe9od:\x8d\xe1', '399.89');",
+                            "39989', 0x4325d1772bbb08248572e96f643a8de1, '399.89');",
                "INSERT INTO `many` (`id`, `t`, `b`, `n`) VALUES ('39990', "
                "'it''s\\\\\\n\xc3\xa9it''s"
                "\\\\\\n\xc3\xa9"
@@ -714,12 +714,12 @@ void tst_DumpWriter::roundTrip_data()
         << QByteArrayList { "SET @OLD_SQL_MODE=@@SQL_MODE, "
                             "SQL_MODE='NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES';",
                "INSERT INTO `kept` (`id`, `d`, `dt`, `bytes`, `fixed`, `blob`, `shape`) VALUES "
-               "('2', '2020-02-29', NULL, _binary '', _binary '\\\\''\"\\r', "
-               "_binary '\\n\\Z\\\\', NULL);" }
+               "('2', '2020-02-29', NULL, '', 0x5c27220d, 0x0a1a5c, NULL);" }
         << qint64(0) << QStringList();
     QTest::newRow("a ten-megabyte binary value at the server's default packet limit")
         << QStringLiteral("large") << QStringList { QStringLiteral("SELECT MD5(`b`) FROM `large`") }
-        << QByteArrayList() << defaultPacketLimit << QStringList();
+        << QByteArrayList { "INSERT INTO `large` (`id`, `b`) VALUES ('2', 0x78);" }
+        << defaultPacketLimit << QStringList();
     QTest::newRow("objects made by an sjis client")
         << QStringLiteral("sjis")
         << QStringList { QStringLiteral("SELECT HEX(`word`), HEX(`other`) FROM `sjis_view`") }
@@ -822,6 +822,16 @@ void tst_DumpWriter::roundTrip()
         target->executeDirect(QStringLiteral("INSERT INTO `short` VALUES ('ab')"));
         QCOMPARE(column(*target, QStringLiteral("SELECT `code` FROM `short`")),
             QStringList { QStringLiteral("ab") });
+    }
+    if (fixture == u"large") {
+        // Hex digits would make the first row's statement too long: its bytes go escaped.
+        QByteArray bytes;
+        for (int i = 0; i < 256; ++i)
+            bytes.append(char(i));
+        QByteArray escaped;
+        DumpWriter::appendQuotedText(escaped, bytes + bytes);
+        escaped.chop(1);
+        QVERIFY(script.contains("INSERT INTO `large` (`id`, `b`) VALUES ('1', _binary " + escaped));
     }
     if (fixture == u"bodies") {
         // The plain client drops the comments it reads outside quotes, those that end the
