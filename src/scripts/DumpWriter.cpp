@@ -90,6 +90,30 @@ QByteArray blockDelimiter(QByteArrayView text)
     return delimiter;
 }
 
+// Whether an ENUM's type, as information_schema gives it (enum('a','it''s')), declares an
+// empty member.
+bool declaresEmptyMember(QStringView type)
+{
+    if (!type.startsWith(u"enum(", Qt::CaseInsensitive))
+        return false;
+    qsizetype i = 5;
+    while (i < type.size() && type.at(i) == u'\'') {
+        const qsizetype start = ++i;
+        while (i < type.size()) {
+            if (type.at(i) == u'\'' && i + 1 < type.size() && type.at(i + 1) == u'\'')
+                i += 2;
+            else if (type.at(i) == u'\'')
+                break;
+            else
+                ++i;
+        }
+        if (i == start)
+            return true;
+        i += 2; // the closing quote and the comma (or the closing bracket)
+    }
+    return false;
+}
+
 // The value writers below write at p, which has room for the longest text of the value, and
 // return the end of what they wrote.
 
@@ -575,9 +599,9 @@ QList<DumpWriter::Column> DumpWriter::insertableColumns(const QString &table)
 {
     // Generated columns take no values; invisible ones do, and only a named list reaches them.
     const ResultSet set = m_session.query(
-        QStringLiteral(
-            "SELECT COLUMN_NAME, DATA_TYPE, IS_GENERATED FROM information_schema.COLUMNS "
-            "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
+        QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, IS_GENERATED, COLUMN_TYPE FROM "
+                       "information_schema.COLUMNS "
+                       "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
             .arg(quoteLiteral(m_session, m_database), quoteLiteral(m_session, table)));
     QList<Column> columns;
     for (const Row &row : set.rows) {
@@ -585,7 +609,8 @@ QList<DumpWriter::Column> DumpWriter::insertableColumns(const QString &table)
             continue;
         const QString type = row.at(1).toString();
         columns.append({ row.at(0).toString(), type.compare(u"bit", Qt::CaseInsensitive) == 0,
-            type.compare(u"float", Qt::CaseInsensitive) == 0 });
+            type.compare(u"float", Qt::CaseInsensitive) == 0,
+            declaresEmptyMember(row.at(3).toString()) });
     }
     return columns;
 }
@@ -639,9 +664,13 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
     for (const Column &column : columns) {
         quoted.append(quoteIdentifier(column.name));
         // As a double, a FLOAT's text has the digits that load back the very same FLOAT.
-        selected.append(column.single
-                ? QStringLiteral("CAST(") + quoted.last() + QStringLiteral(" AS DOUBLE)")
-                : quoted.last());
+        if (column.single)
+            selected.append(
+                QStringLiteral("CAST(") + quoted.last() + QStringLiteral(" AS DOUBLE)"));
+        else if (column.enumIndex)
+            selected.append(quoted.last() + QStringLiteral("+0"));
+        else
+            selected.append(quoted.last());
     }
     const QString list = quoted.join(QStringLiteral(", "));
     const QString name = quoteIdentifier(table);
@@ -651,12 +680,14 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
         + quoteQualifiedName(m_database, table)
         + (history.isEmpty() ? QString() : QStringLiteral(" FOR SYSTEM_TIME ALL")));
     const QList<ColumnInfo> &info = cursor->columns();
-    // b: BIT, x: binary, n: a number, date or time (quoted as it is), t: text.
+    // b: BIT, x: binary, n: a number, date or time (quoted as it is), i: an ENUM's index
+    // (bare: quoted, it would name a member), t: text.
     std::vector<char> kinds(size_t(columns.size()));
     bool hasBinary = false;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const ColumnInfo &column = info.at(i);
         kinds[size_t(i)] = columns.at(i).bit                            ? 'b'
+            : columns.at(i).enumIndex                                   ? 'i'
             : column.binary                                             ? 'x'
             : isNumericType(column.type) || isTemporalType(column.type) ? 'n'
                                                                         : 't';
@@ -736,6 +767,8 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
                         p = writeBits(p, value);
                     else if (kinds[i] == 'n')
                         p = writeQuotedPlain(p, value);
+                    else if (kinds[i] == 'i')
+                        p = writeBytes(p, value);
                     else if (kinds[i] == 'x' && escapeBinary)
                         p = writeEscapedBinary(p, value);
                     else if (kinds[i] == 'x' && !value.isEmpty())

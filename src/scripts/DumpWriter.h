@@ -141,6 +141,9 @@ private:
         QString name;
         bool bit = false;
         bool single = false; // FLOAT: its text has six digits, which loads back another value
+        // An ENUM with an empty member: its invalid value (index 0) reads as '' too, and only
+        // the index tells them apart.
+        bool enumIndex = false;
     };
     // The settings an object was made under, which the server keeps with it.
     struct MadeUnder

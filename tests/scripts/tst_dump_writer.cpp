@@ -313,19 +313,21 @@ void loadBodies(Connection &source)
 }
 
 // Values the server holds that a plain INSERT of their text would change: days a month lacks
-// (stored by a session allowing them), every byte value and bytes that are no UTF-8 in binary
-// columns, a geometry.
+// (stored by a session allowing them), an ENUM's invalid value beside its empty member (both
+// read as ''), every byte value and bytes that are no UTF-8 in binary columns, a geometry.
 void loadStoredValues(Connection &source)
 {
     SessionSqlMode mode(source, QStringLiteral("ALLOW_INVALID_DATES"));
     source.executeDirect(QStringLiteral(
         "CREATE TABLE `kept` (`id` INT PRIMARY KEY, `d` DATE, `dt` DATETIME, `bytes` "
-        "VARBINARY(600), `fixed` BINARY(4), `blob` BLOB, `shape` GEOMETRY NULL)"));
+        "VARBINARY(600), `fixed` BINARY(4), `blob` BLOB, `shape` GEOMETRY NULL, `e` "
+        "ENUM('it''s', '', ',''') NULL, `plain` ENUM('a', 'b') NULL)"));
     source.executeDirect(
         QStringLiteral("INSERT INTO `kept` VALUES (1, '2020-02-31', '2021-04-31 10:00:00', "
                        "UNHEX('%1'), UNHEX('C328FF00'), UNHEX(CONCAT(REVERSE('%1'), 'E282')), "
-                       "POINT(1.5, -2)), (2, '2020-02-29', NULL, '', UNHEX('5C27220D'), "
-                       "UNHEX('0A1A5C'), NULL)")
+                       "POINT(1.5, -2), 'not a member', 'neither'), (2, '2020-02-29', NULL, "
+                       "'', UNHEX('5C27220D'), UNHEX('0A1A5C'), NULL, '', 'b'), (3, NULL, NULL, "
+                       "NULL, NULL, NULL, NULL, ',''', NULL)")
             .arg(everyByteHex()));
 }
 
@@ -710,11 +712,12 @@ void tst_DumpWriter::roundTrip_data()
         << QStringLiteral("values")
         << QStringList { QStringLiteral(
                "SELECT `id`, `d`, `dt`, HEX(`bytes`), HEX(`fixed`), "
-               "HEX(`blob`), ST_AsText(`shape`) FROM `kept` ORDER BY `id`") }
+               "HEX(`blob`), ST_AsText(`shape`), `e` + 0, `plain` + 0 FROM `kept` ORDER BY `id`") }
         << QByteArrayList { "SET @OLD_SQL_MODE=@@SQL_MODE, "
                             "SQL_MODE='NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES';",
-               "INSERT INTO `kept` (`id`, `d`, `dt`, `bytes`, `fixed`, `blob`, `shape`) VALUES "
-               "('2', '2020-02-29', NULL, '', 0x5c27220d, 0x0a1a5c, NULL);" }
+               "INSERT INTO `kept` (`id`, `d`, `dt`, `bytes`, `fixed`, `blob`, `shape`, `e`, "
+               "`plain`) VALUES ('2', '2020-02-29', NULL, '', 0x5c27220d, 0x0a1a5c, NULL, 2, "
+               "'b');" }
         << qint64(0) << QStringList();
     QTest::newRow("a ten-megabyte binary value at the server's default packet limit")
         << QStringLiteral("large") << QStringList { QStringLiteral("SELECT MD5(`b`) FROM `large`") }
