@@ -781,7 +781,7 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
             // The client sends a statement without its delimiter, behind a command byte, and
             // the server takes a packet shorter than its limit.
             char *p = writeRow(false);
-            if (p - start >= m_packetLimit && hasBinary)
+            if (p - start >= m_packetLimit && hasBinary && !m_choices.textOnly)
                 p = writeRow(true);
             if (p - start >= m_packetLimit)
                 throw DumpRowTooLargeError(table, p - start - 1, m_packetLimit);

@@ -26,6 +26,9 @@ struct DumpChoices
     bool rows = true;
     bool createDatabase = false;
     Insert insert = Insert::Plain;
+    // The script goes where only text goes (the clipboard): binary values stay hex digits
+    // even where a row is then too long for one statement.
+    bool textOnly = false;
 };
 
 // The facts the dump's header names, and the creation options of the database.

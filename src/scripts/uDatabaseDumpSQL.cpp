@@ -306,6 +306,7 @@ void TfDatabaseDumpSQL::GeraDumpSQL()
         ConjCaracBanco, ColacaoBanco };
 
     const bool toFile = ComboBox2->currentIndex() == 0;
+    choices.textOnly = !toFile;
     std::unique_ptr<QIODevice> output;
     if (toFile) {
         auto file = std::make_unique<QSaveFile>(edFileName->text().trimmed());
