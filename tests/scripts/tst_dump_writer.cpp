@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "scripts/DumpWriter.h"
@@ -855,6 +856,18 @@ void tst_DumpWriter::roundTrip()
         plain->executeDirect(QStringLiteral("INSERT INTO `orders` VALUES (2, 4, NULL)"));
         QCOMPARE(column(*plain, QStringLiteral("SELECT `amount$$` FROM `orders` WHERE `id` = 2")),
             QStringList { QStringLiteral("8") });
+
+        // The script window's processor reads the delimiters as the client does, and keeps
+        // the comments.
+        recreate(*m_server, targetName,
+            QStringLiteral(" CHARACTER SET ") + defaults.at(0).toString()
+                + QStringLiteral(" COLLATE ") + defaults.at(1).toString());
+        auto loading = TestServer::connect(targetName);
+        ScriptProcessor processor(loading.get());
+        processor.setScriptFile(file.fileName());
+        processor.execute();
+        QCOMPARE(
+            snapshot(*TestServer::connect(targetName), targetName), snapshot(*source, sourceName));
     }
     if (fixture == u"sequences") {
         // The loaded table draws its keys from the loaded sequence.
