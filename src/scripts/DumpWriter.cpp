@@ -68,8 +68,8 @@ constexpr ScriptSetting scriptSettings[] = {
     { "AUTOCOMMIT", nullptr },
 };
 
-// Character sets in which a character's later bytes may be ASCII ('\u30bd' is 83 5C in
-// sjis): the client, reading such text in another set, would take them for quotes,
+// Character sets in which a character's later bytes may be ASCII (katakana so, U+30BD, is
+// 83 5C in sjis): the client, reading such text in another set, would take them for quotes,
 // backslashes or delimiters.
 bool asciiInsideCharacters(const QByteArray &characterSet)
 {
@@ -899,9 +899,10 @@ QString DumpWriter::madeUnder(const MadeUnder &settings) const
     QString text;
     // Before the settings: the command sets the character sets and the collation of the
     // connection itself.
-    if (asciiInsideCharacters(settings.characterSetClient))
-        text
-            += QStringLiteral("charset ") + QString::fromLatin1(settings.characterSetClient) + crlf;
+    if (asciiInsideCharacters(settings.characterSetClient)) {
+        const QString characterSet = QString::fromLatin1(settings.characterSetClient);
+        text += QStringLiteral("charset ") + characterSet + crlf;
+    }
     if (settings.keepsSqlMode) {
         text += QStringLiteral("SET @OLD_OBJECT_SQL_MODE=@@SQL_MODE, SQL_MODE=")
             + value(settings.sqlMode) + QStringLiteral(";") + crlf;
@@ -961,9 +962,8 @@ void DumpWriter::writeBlock(
 {
     // Each object is created under the settings it was made with, which its body keeps for
     // its whole life: the SQL mode, an event's time zone, the character sets its text was
-    // sent in.
-    // The delimiter goes on a line of its own: a text that ends in a line comment would
-    // hide it from the client.
+    // sent in. The delimiter goes on a line of its own: a text that ends in a line comment
+    // would hide it from the client.
     const QString delimiter = QString::fromLatin1(blockDelimiter(definition));
     append(crlf + QStringLiteral("DROP ") + kind + QStringLiteral(" IF EXISTS ")
         + quoteIdentifier(name) + QStringLiteral(";") + crlf + madeUnder(settings)
