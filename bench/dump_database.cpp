@@ -123,6 +123,10 @@ int main(int argc, char **argv)
     } catch (const DumpOutputError &error) {
         std::fprintf(stderr, "dump-database: %s\n", qPrintable(error.message()));
         return 1;
+    } catch (const DumpRowTooLargeError &error) {
+        std::fprintf(stderr, "dump-database: a row of %s needs a statement of %lld bytes\n",
+            qPrintable(error.table()), static_cast<long long>(error.statementSize()));
+        return 1;
     }
     if (!file.commit()) {
         std::fprintf(stderr, "dump-database: %s\n", qPrintable(file.errorString()));

@@ -49,8 +49,9 @@ constexpr std::array<char, 256> escapes = [] {
 
 // The loading session's settings the script changes, in this order, each saved first and
 // given back in the trailer. The SQL mode lets whatever the server holds load back (no strict
-// mode, zero dates allowed) and keeps a 0 in an AUTO_INCREMENT column; the character sets
-// (saved without a value) are set by SET NAMES after the last of them.
+// mode, zero dates allowed, a day the month lacks kept as stored by a session that allowed
+// it) and keeps a 0 in an AUTO_INCREMENT column; the character sets (saved without a value)
+// are set by SET NAMES after the last of them.
 struct ScriptSetting
 {
     const char *variable;
@@ -59,13 +60,59 @@ struct ScriptSetting
 constexpr ScriptSetting scriptSettings[] = {
     { "UNIQUE_CHECKS", "0" },
     { "FOREIGN_KEY_CHECKS", "0" },
-    { "SQL_MODE", "'NO_AUTO_VALUE_ON_ZERO'" },
+    { "SQL_MODE", "'NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES'" },
     { "CHARACTER_SET_CLIENT", nullptr },
     { "CHARACTER_SET_RESULTS", nullptr },
     { "COLLATION_CONNECTION", nullptr },
     { "TIME_ZONE", "'+00:00'" },
     { "AUTOCOMMIT", nullptr },
 };
+
+// Character sets in which a character's later bytes may be ASCII (katakana so, U+30BD, is
+// 83 5C in sjis): the client, reading such text in another set, would take them for quotes,
+// backslashes or delimiters.
+bool asciiInsideCharacters(const QByteArray &characterSet)
+{
+    for (const char *name : { "big5", "cp932", "gb18030", "gbk", "sjis" }) {
+        if (characterSet == name)
+            return true;
+    }
+    return false;
+}
+
+// The delimiter of a routine, trigger or event: the shortest run of dollar signs, two at
+// least, that its text does not hold.
+QByteArray blockDelimiter(QByteArrayView text)
+{
+    QByteArray delimiter = "$$";
+    while (text.indexOf(delimiter) >= 0)
+        delimiter += '$';
+    return delimiter;
+}
+
+// Whether an ENUM's type, as information_schema gives it (enum('a','it''s')), declares an
+// empty member.
+bool declaresEmptyMember(QStringView type)
+{
+    if (!type.startsWith(u"enum(", Qt::CaseInsensitive))
+        return false;
+    qsizetype i = 5;
+    while (i < type.size() && type.at(i) == u'\'') {
+        const qsizetype start = ++i;
+        while (i < type.size()) {
+            if (type.at(i) == u'\'' && i + 1 < type.size() && type.at(i + 1) == u'\'')
+                i += 2;
+            else if (type.at(i) == u'\'')
+                break;
+            else
+                ++i;
+        }
+        if (i == start)
+            return true;
+        i += 2; // the closing quote and the comma (or the closing bracket)
+    }
+    return false;
+}
 
 // The value writers below write at p, which has room for the longest text of the value, and
 // return the end of what they wrote.
@@ -108,6 +155,14 @@ char *writeHex(char *p, QByteArrayView bytes)
         *p++ = digits[quint8(c) & 0xf];
     }
     return p;
+}
+
+// A binary value as an escaped string the server takes byte for byte whatever character set
+// the loading session talks: mostly little more than its size, where hex digits double it.
+char *writeEscapedBinary(char *p, QByteArrayView bytes)
+{
+    std::memcpy(p, "_binary ", 8);
+    return writeQuoted(p + 8, bytes);
 }
 
 char *writeBits(char *p, QByteArrayView bytes)
@@ -348,6 +403,10 @@ void DumpWriter::write()
             = names(QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                                    "WHERE SCHEMA_NAME = %1"));
         m_databaseCollation = collation.value(0).toUtf8();
+        m_packetLimit = m_session.query(QStringLiteral("SELECT @@max_allowed_packet"))
+                            .rows.first()
+                            .at(0)
+                            .toLongLong();
         writeHeader();
         if (m_choices.tables || m_choices.rows) {
             // Sequences first: a table's default may draw on one.
@@ -545,9 +604,9 @@ QList<DumpWriter::Column> DumpWriter::insertableColumns(const QString &table)
 {
     // Generated columns take no values; invisible ones do, and only a named list reaches them.
     const ResultSet set = m_session.query(
-        QStringLiteral(
-            "SELECT COLUMN_NAME, DATA_TYPE, IS_GENERATED FROM information_schema.COLUMNS "
-            "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
+        QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, IS_GENERATED, COLUMN_TYPE FROM "
+                       "information_schema.COLUMNS "
+                       "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
             .arg(quoteLiteral(m_session, m_database), quoteLiteral(m_session, table)));
     QList<Column> columns;
     for (const Row &row : set.rows) {
@@ -555,7 +614,8 @@ QList<DumpWriter::Column> DumpWriter::insertableColumns(const QString &table)
             continue;
         const QString type = row.at(1).toString();
         columns.append({ row.at(0).toString(), type.compare(u"bit", Qt::CaseInsensitive) == 0,
-            type.compare(u"float", Qt::CaseInsensitive) == 0 });
+            type.compare(u"float", Qt::CaseInsensitive) == 0,
+            declaresEmptyMember(row.at(3).toString()) });
     }
     return columns;
 }
@@ -609,9 +669,13 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
     for (const Column &column : columns) {
         quoted.append(quoteIdentifier(column.name));
         // As a double, a FLOAT's text has the digits that load back the very same FLOAT.
-        selected.append(column.single
-                ? QStringLiteral("CAST(") + quoted.last() + QStringLiteral(" AS DOUBLE)")
-                : quoted.last());
+        if (column.single)
+            selected.append(
+                QStringLiteral("CAST(") + quoted.last() + QStringLiteral(" AS DOUBLE)"));
+        else if (column.enumIndex)
+            selected.append(quoted.last() + QStringLiteral("+0"));
+        else
+            selected.append(quoted.last());
     }
     const QString list = quoted.join(QStringLiteral(", "));
     const QString name = quoteIdentifier(table);
@@ -621,14 +685,18 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
         + quoteQualifiedName(m_database, table)
         + (history.isEmpty() ? QString() : QStringLiteral(" FOR SYSTEM_TIME ALL")));
     const QList<ColumnInfo> &info = cursor->columns();
-    // b: BIT, x: binary (hex digits), n: a number, date or time (quoted as it is), t: text.
+    // b: BIT, x: binary, n: a number, date or time (quoted as it is), i: an ENUM's index
+    // (bare: quoted, it would name a member), t: text.
     std::vector<char> kinds(size_t(columns.size()));
+    bool hasBinary = false;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const ColumnInfo &column = info.at(i);
         kinds[size_t(i)] = columns.at(i).bit                            ? 'b'
+            : columns.at(i).enumIndex                                   ? 'i'
             : column.binary                                             ? 'x'
             : isNumericType(column.type) || isTemporalType(column.type) ? 'n'
                                                                         : 't';
+        hasBinary = hasBinary || kinds[size_t(i)] == 'x';
     }
 
     QString prefix;
@@ -678,8 +746,8 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
             qsizetype longest = rowStart.size() + 4;
             for (size_t i = 0; i < kinds.size(); ++i) {
                 values[i] = cursor->rawValue(int(i));
-                // The separator, then "NULL", a quoted text, hex digits or bits.
-                longest += 6 + (kinds[i] == 'b' ? 8 : 2) * values[i].size();
+                // The separator, then "NULL", a quoted text (with its introducer) or bits.
+                longest += 14 + (kinds[i] == 'b' ? 8 : 2) * values[i].size();
             }
             if (!opened || m_buffer.size() - used < longest) {
                 close();
@@ -688,23 +756,41 @@ void DumpWriter::writeRows(const QString &table, bool versioned)
                 m_buffer.resize(std::max(used + longest, m_buffer.capacity()));
                 opened = true;
             }
-            char *p = writeBytes(m_buffer.data() + used, QByteArrayView(rowStart));
-            for (size_t i = 0; i < kinds.size(); ++i) {
-                if (i)
-                    p = writeBytes(p, ", ");
-                const QByteArrayView value = values[i];
-                if (value.isNull())
-                    p = writeBytes(p, "NULL");
-                else if (kinds[i] == 'b')
-                    p = writeBits(p, value);
-                else if (kinds[i] == 'n')
-                    p = writeQuotedPlain(p, value);
-                else if (kinds[i] == 'x' && !value.isEmpty())
-                    p = writeHex(p, value);
-                else
-                    p = writeQuoted(p, value); // an empty binary value too: 0x alone is no literal
-            }
-            p = writeBytes(p, ");\r\n");
+            char *const start = m_buffer.data() + used;
+            // Binary values go as hex digits, which keep the script plain text (for the
+            // clipboard and the script window), unless that makes the statement too long for
+            // the server: the row is then written again with them as escaped strings.
+            const auto writeRow = [&](bool escapeBinary) {
+                char *p = writeBytes(start, QByteArrayView(rowStart));
+                for (size_t i = 0; i < kinds.size(); ++i) {
+                    if (i)
+                        p = writeBytes(p, ", ");
+                    const QByteArrayView value = values[i];
+                    if (value.isNull())
+                        p = writeBytes(p, "NULL");
+                    else if (kinds[i] == 'b')
+                        p = writeBits(p, value);
+                    else if (kinds[i] == 'n')
+                        p = writeQuotedPlain(p, value);
+                    else if (kinds[i] == 'i')
+                        p = writeBytes(p, value);
+                    else if (kinds[i] == 'x' && escapeBinary)
+                        p = writeEscapedBinary(p, value);
+                    else if (kinds[i] == 'x' && !value.isEmpty())
+                        p = writeHex(p, value);
+                    else
+                        p = writeQuoted(p, value); // an empty binary value too: 0x is no literal
+                }
+                return writeBytes(p, ");");
+            };
+            // The client sends a statement without its delimiter, behind a command byte, and
+            // the server takes a packet shorter than its limit.
+            char *p = writeRow(false);
+            if (p - start >= m_packetLimit && hasBinary && !m_choices.textOnly)
+                p = writeRow(true);
+            if (p - start >= m_packetLimit)
+                throw DumpRowTooLargeError(table, p - start - 1, m_packetLimit);
+            p = writeBytes(p, "\r\n");
             used = p - m_buffer.constData();
         }
     } catch (...) {
@@ -762,14 +848,17 @@ void DumpWriter::writeViews()
             continue;
         const MadeUnder settings { false, {}, {}, created.value(2), created.value(3), {} };
         // The layout only moves blanks and line breaks between ASCII characters, so a text
-        // in another character set goes through it byte for byte as Latin-1.
+        // in another character set goes through it byte for byte as Latin-1; not one whose
+        // characters may hold ASCII bytes, which the layout would take for quotes.
         const bool utf8 = settings.characterSetClient.startsWith("utf8");
-        const QString text
-            = utf8 ? QString::fromUtf8(created.at(1)) : QString::fromLatin1(created.at(1));
-        const QString laidOut = layoutViewDefinition(text);
+        QByteArray text = created.at(1);
+        if (utf8)
+            text = layoutViewDefinition(QString::fromUtf8(text)).toUtf8();
+        else if (!asciiInsideCharacters(settings.characterSetClient))
+            text = layoutViewDefinition(QString::fromLatin1(text)).toLatin1();
         append(crlf + QStringLiteral("DROP VIEW IF EXISTS ") + quoteIdentifier(view)
             + QStringLiteral(";") + crlf + madeUnder(settings));
-        append(QByteArrayView(utf8 ? laidOut.toUtf8() : laidOut.toLatin1()));
+        append(QByteArrayView(text));
         append(QStringLiteral(";") + crlf + afterMadeUnder(settings));
         flushIfFull();
     }
@@ -813,6 +902,12 @@ QString DumpWriter::madeUnder(const MadeUnder &settings) const
 {
     const auto value = [this](const QByteArray &text) { return literal(QString::fromUtf8(text)); };
     QString text;
+    // Before the settings: the command sets the character sets and the collation of the
+    // connection itself.
+    if (asciiInsideCharacters(settings.characterSetClient)) {
+        const QString characterSet = QString::fromLatin1(settings.characterSetClient);
+        text += QStringLiteral("charset ") + characterSet + crlf;
+    }
     if (settings.keepsSqlMode) {
         text += QStringLiteral("SET @OLD_OBJECT_SQL_MODE=@@SQL_MODE, SQL_MODE=")
             + value(settings.sqlMode) + QStringLiteral(";") + crlf;
@@ -861,6 +956,9 @@ QString DumpWriter::afterMadeUnder(const MadeUnder &settings) const
             + crlf + QStringLiteral("EXECUTE OLD_OBJECT_STATEMENT;") + crlf
             + QStringLiteral("DEALLOCATE PREPARE OLD_OBJECT_STATEMENT;") + crlf;
     }
+    // The script's own character sets, as its header set them.
+    if (asciiInsideCharacters(settings.characterSetClient))
+        text += QStringLiteral("charset utf8mb4") + crlf;
     return text;
 }
 
@@ -869,12 +967,14 @@ void DumpWriter::writeBlock(
 {
     // Each object is created under the settings it was made with, which its body keeps for
     // its whole life: the SQL mode, an event's time zone, the character sets its text was
-    // sent in.
+    // sent in. The delimiter goes on a line of its own: a text that ends in a line comment
+    // would hide it from the client.
+    const QString delimiter = QString::fromLatin1(blockDelimiter(definition));
     append(crlf + QStringLiteral("DROP ") + kind + QStringLiteral(" IF EXISTS ")
         + quoteIdentifier(name) + QStringLiteral(";") + crlf + madeUnder(settings)
-        + QStringLiteral("DELIMITER $$") + crlf);
+        + QStringLiteral("DELIMITER ") + delimiter + crlf);
     append(definition);
-    append(QStringLiteral(" $$") + crlf + QStringLiteral("DELIMITER ;") + crlf
-        + afterMadeUnder(settings));
+    append(
+        crlf + delimiter + crlf + QStringLiteral("DELIMITER ;") + crlf + afterMadeUnder(settings));
     flushIfFull();
 }

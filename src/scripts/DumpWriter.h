@@ -26,6 +26,9 @@ struct DumpChoices
     bool rows = true;
     bool createDatabase = false;
     Insert insert = Insert::Plain;
+    // The script goes where only text goes (the clipboard): binary values stay hex digits
+    // even where a row is then too long for one statement.
+    bool textOnly = false;
 };
 
 // The facts the dump's header names, and the creation options of the database.
@@ -54,6 +57,28 @@ private:
     QString m_message;
 };
 
+// A row whose INSERT statement is longer than the server takes in one statement (its
+// max_allowed_packet): a script holding it would stop loading there.
+class DumpRowTooLargeError : public std::runtime_error
+{
+public:
+    DumpRowTooLargeError(const QString &table, qint64 statementSize, qint64 packetLimit)
+        : std::runtime_error("a row is too large for one statement")
+        , m_table(table)
+        , m_statementSize(statementSize)
+        , m_packetLimit(packetLimit)
+    {
+    }
+    QString table() const { return m_table; }
+    qint64 statementSize() const { return m_statementSize; }
+    qint64 packetLimit() const { return m_packetLimit; }
+
+private:
+    QString m_table;
+    qint64 m_statementSize;
+    qint64 m_packetLimit;
+};
+
 // Writes one database as an SQL script that the `mariadb` client (or our script window) runs
 // to rebuild it: a header that sets up the loading session, the sequences with their next
 // values, the tables with their rows (and, where the server lets them be inserted, the history
@@ -64,7 +89,15 @@ private:
 // Routines, views, events and triggers are written as the server keeps them: their text in
 // the character set of the client that made them, under that character set, collation and
 // SQL mode, so they come back behaving as they did. A file may thus hold more than one
-// character set, as the server's own dump tool writes it.
+// character set, as the server's own dump tool writes it. Where a character of that set may
+// hold a byte the client would read as a quote or a backslash (sjis, cp932, gbk, big5), the
+// client's own `charset` command makes it read the object in that set, and a second one puts
+// it back to utf8mb4. A routine, trigger or event goes between DELIMITER lines, with a
+// delimiter its text does not hold on a line of its own (its text may end in a line comment).
+//
+// Binary values are written as hex digits, so that the script stays plain text, except in a
+// row whose statement that would make longer than the server takes (its max_allowed_packet):
+// there they are escaped strings, which take little more than their bytes.
 //
 // It works on a session of its own, which it changes (character set, time zone, SQL mode)
 // and restores when done: rows are read as the server's own text in utf8mb4 and written as
@@ -87,7 +120,8 @@ public:
     }
 
     // Throws SqlError when the server fails (the session's settings are put back first,
-    // failures of that ignored) and DumpOutputError when the output refuses bytes.
+    // failures of that ignored), DumpOutputError when the output refuses bytes and
+    // DumpRowTooLargeError when a row cannot be loaded back by one statement.
     void write();
 
     // Objects whose definition the server would not give (a view over a dropped table, a
@@ -110,6 +144,9 @@ private:
         QString name;
         bool bit = false;
         bool single = false; // FLOAT: its text has six digits, which loads back another value
+        // An ENUM with an empty member: its invalid value (index 0) reads as '' too, and only
+        // the index tells them apart.
+        bool enumIndex = false;
     };
     // The settings an object was made under, which the server keeps with it.
     struct MadeUnder
@@ -164,4 +201,5 @@ private:
     std::unique_ptr<OutputThread> m_outputThread; // started by the first full buffer
     QByteArray m_databaseCollation;
     std::optional<bool> m_historyInsertable;
+    qint64 m_packetLimit = 0; // the server's max_allowed_packet
 };

@@ -42,10 +42,12 @@ namespace {
 // How one run on the worker ended.
 struct DumpOutcome
 {
-    enum class Failure { None, Output, Server };
+    enum class Failure { None, Output, Server, RowTooLarge };
     Failure failure = Failure::None;
     QString message;
     QStringList skipped;
+    // A row too large: its table, its statement's size and the server's limit.
+    QStringList rowTooLarge;
 };
 
 // The dump's own session: the settings of `Conexao`, on the database it shows, reading
@@ -86,6 +88,10 @@ DumpOutcome runDump(Connection &session, const QString &database, const DumpChoi
     } catch (const SqlError &error) {
         outcome.failure = DumpOutcome::Failure::Server;
         outcome.message = error.message();
+    } catch (const DumpRowTooLargeError &error) {
+        outcome.failure = DumpOutcome::Failure::RowTooLarge;
+        outcome.rowTooLarge = { error.table(), QString::number(error.statementSize()),
+            QString::number(error.packetLimit()) };
     }
     session.disconnect();
     return outcome;
@@ -300,6 +306,7 @@ void TfDatabaseDumpSQL::GeraDumpSQL()
         ConjCaracBanco, ColacaoBanco };
 
     const bool toFile = ComboBox2->currentIndex() == 0;
+    choices.textOnly = !toFile;
     std::unique_ptr<QIODevice> output;
     if (toFile) {
         auto file = std::make_unique<QSaveFile>(edFileName->text().trimmed());
@@ -346,6 +353,12 @@ void TfDatabaseDumpSQL::GeraDumpSQL()
         return;
     case DumpOutcome::Failure::Server:
         Dialogs::errorBox(u"ddump_c2", outcome.message);
+        return;
+    case DumpOutcome::Failure::RowTooLarge:
+        Dialogs::errorBox(u"ddump_c2",
+            textOf("ddump_linha_grande")
+                .arg(outcome.rowTooLarge.at(0), outcome.rowTooLarge.at(1),
+                    outcome.rowTooLarge.at(2)));
         return;
     case DumpOutcome::Failure::None:
         break;

@@ -145,6 +145,8 @@ private slots:
     void jsonParsesBackToTheServersValues();
     void xmlParsesBackToTheServersValues_data();
     void xmlParsesBackToTheServersValues();
+    void xmlKeepsCarriageReturns_data() { xmlParsesBackToTheServersValues_data(); }
+    void xmlKeepsCarriageReturns();
     void xsdValidatesTheXml();
     void sqlExportLoadsBackToIdenticalRows_data();
     void sqlExportLoadsBackToIdenticalRows();
@@ -205,7 +207,7 @@ void TestExportWriters::formatsWriteTheirExactText_data()
                          << QStringLiteral(
                                 "SET NAMES utf8mb4;\n"
                                 "INSERT INTO `we``ird` (`id`, `na,me`, `amount`, `raw`) VALUES "
-                                "(1, 'say \"hi\"\r\nbye', 1.5, X'00ff');\n"
+                                "(1, 'say \"hi\"\\r\\nbye', 1.5, X'00ff');\n"
                                 "INSERT INTO `we``ird` (`id`, `na,me`, `amount`, `raw`) VALUES "
                                 "(2, '', NULL, NULL);\n"
                                 "INSERT INTO `we``ird` (`id`, `na,me`, `amount`, `raw`) VALUES "
@@ -426,6 +428,37 @@ void TestExportWriters::xmlParsesBackToTheServersValues()
     QCOMPARE(row, 4);
 }
 
+// A parser that follows the XML rules turns a CR it reads into a LF; a text's CR reaches it
+// as a character reference and comes back as a CR.
+void TestExportWriters::xmlKeepsCarriageReturns()
+{
+    REQUIRE_TEST_SERVER();
+    QFETCH(ExportFormat, format);
+    const auto cleanUp = qScopeGuard(
+        [this] { m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_cr")); });
+    m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_cr"));
+    m_connection->executeDirect(QStringLiteral(
+        "CREATE TABLE export_cr (id INT PRIMARY KEY, txt TEXT) CHARACTER SET utf8mb4"));
+    m_connection->executeDirect(QStringLiteral(
+        "INSERT INTO export_cr VALUES (1, CONCAT('cr', CHAR(13), CHAR(10), 'lf ', CHAR(13), "
+        "'alone', CHAR(10)))"));
+    Exporter exporter;
+    exporter.format = format;
+    exporter.fileName = m_dir.filePath(QStringLiteral("cr.xml"));
+    auto cursor = m_connection->openCursor(QStringLiteral("SELECT * FROM export_cr"));
+    CursorExportSource source(*cursor);
+    QCOMPARE(exporter.run(source), qint64(1));
+    cursor.reset();
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"),
+        { QStringLiteral("--xpath"), QStringLiteral("string(//row/*[2])"), exporter.fileName });
+    QVERIFY2(xmllint.waitForFinished(60000), "xmllint (libxml2-utils) must be installed");
+    QVERIFY2(xmllint.exitStatus() == QProcess::NormalExit && xmllint.exitCode() == 0,
+        xmllint.readAllStandardError().constData());
+    // xmllint ends what it prints with a line break of its own.
+    QCOMPARE(xmllint.readAllStandardOutput(), QByteArray("cr\r\nlf \ralone\n\n"));
+}
+
 void TestExportWriters::xsdValidatesTheXml()
 {
     REQUIRE_TEST_SERVER();
@@ -480,8 +513,8 @@ void TestExportWriters::sqlExportLoadsThroughTheCommandLineClient_data()
     QTest::newRow("no backslash escapes") << QStringLiteral("NO_BACKSLASH_ESCAPES");
 }
 
-// NUL and Ctrl-Z inside a text, 4-byte characters and binary bytes: the client loads the file
-// as it stands and the copy holds the same bytes.
+// NUL, Ctrl-Z, CR and LF inside a text, 4-byte characters and binary bytes: the client loads
+// the file as it stands and the copy holds the same bytes.
 void TestExportWriters::sqlExportLoadsThroughTheCommandLineClient()
 {
     REQUIRE_TEST_SERVER();
@@ -501,7 +534,10 @@ void TestExportWriters::sqlExportLoadsThroughTheCommandLineClient()
         " (1, CONCAT('a', CHAR(0), 'b', CHAR(26), 'c \xF0\x9F\x98\x80 ''q'' back', CHAR(92),"
         "  'slash'), X'001A5C27'),"
         " (2, CHAR(0), X'00'),"
-        " (3, 'plain', NULL)"));
+        " (3, 'plain', NULL),"
+        " (4, CONCAT('cr', CHAR(13), CHAR(10), 'lf', CHAR(10), 'alone', CHAR(13), 'x',"
+        "  CHAR(13)), NULL),"
+        " (5, CONCAT('line', CHAR(10), 'feed'), NULL)"));
 
     Exporter exporter;
     exporter.format = ExportFormat::Sql;
@@ -510,7 +546,7 @@ void TestExportWriters::sqlExportLoadsThroughTheCommandLineClient()
     exporter.sqlTarget.backslashMode = m_connection->backslashMode();
     auto cursor = m_connection->openCursor(QStringLiteral("SELECT * FROM export_ctl ORDER BY id"));
     CursorExportSource source(*cursor);
-    QCOMPARE(exporter.run(source), qint64(3));
+    QCOMPARE(exporter.run(source), qint64(5));
     cursor.reset();
     QVERIFY(fileText(exporter.fileName).startsWith(u"SET NAMES utf8mb4;\n"));
 

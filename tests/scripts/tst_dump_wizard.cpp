@@ -51,6 +51,7 @@ private slots:
     void failedDumpKeepsTheFile_data();
     void failedDumpKeepsTheFile();
     void dumpToClipboard();
+    void clipboardTakesBinaryValuesOnlyAsText();
     void fileNameNeeded();
     void launcherNeedsConnection();
 
@@ -158,10 +159,13 @@ void TestDumpWizard::failedDumpKeepsTheFile_data()
 {
     QTest::addColumn<bool>("databaseGone");
     QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<bool>("rowTooLarge");
     QTest::addColumn<QString>("messageKey");
-    QTest::newRow("the server fails") << true << QString() << u"ddump_c2"_qs;
+    QTest::newRow("the server fails") << true << QString() << false << u"ddump_c2"_qs;
     QTest::newRow("the folder is not there")
-        << false << u"no such folder"_qs << u"erro_salvar_arquivo"_qs;
+        << false << u"no such folder"_qs << false << u"erro_salvar_arquivo"_qs;
+    QTest::newRow("a row too large for one statement")
+        << false << QString() << true << u"ddump_c2"_qs;
 }
 
 // A dump that fails says why and leaves the file that was there as it was, nothing beside it.
@@ -169,8 +173,31 @@ void TestDumpWizard::failedDumpKeepsTheFile()
 {
     QFETCH(bool, databaseGone);
     QFETCH(QString, subfolder);
+    QFETCH(bool, rowTooLarge);
     QFETCH(QString, messageKey);
     startConnected();
+    auto server = TestServer::connect();
+    QString packetLimit;
+    const auto restore = qScopeGuard([&] {
+        if (!packetLimit.isEmpty())
+            server->executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=") + packetLimit);
+    });
+    if (rowTooLarge) {
+        // A megabyte of NUL bytes, each written as two, at a limit of a megabyte and a half.
+        server->executeDirect(QStringLiteral("INSERT INTO ")
+            + quoteQualifiedName(database, u"pets"_qs) + QStringLiteral(" VALUES (3, 'Zed')"));
+        server->executeDirect(QStringLiteral("CREATE TABLE ")
+            + quoteQualifiedName(database, u"photos"_qs)
+            + QStringLiteral(" (id INT PRIMARY KEY, photo LONGBLOB)"));
+        server->executeDirect(QStringLiteral("INSERT INTO ")
+            + quoteQualifiedName(database, u"photos"_qs)
+            + QStringLiteral(" VALUES (1, REPEAT(UNHEX('00'), 1048576))"));
+        packetLimit = server->query(QStringLiteral("SELECT @@GLOBAL.max_allowed_packet"))
+                          .rows.first()
+                          .at(0)
+                          .toString();
+        server->executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=1572864"));
+    }
     QTemporaryDir folder;
     const QString kept = folder.filePath(QStringLiteral("keep.sql"));
     writeFile(kept, "a good dump");
@@ -188,6 +215,11 @@ void TestDumpWizard::failedDumpKeepsTheFile()
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[1].icon, QMessageBox::Critical);
     QVERIFY(boxes[1].text.startsWith(textOf(messageKey).section(u'%', 0, 0)));
+    if (rowTooLarge) {
+        QVERIFY2(boxes[1].text.contains(
+                     textOf("ddump_linha_grande").arg(u"photos"_qs, u"2097213"_qs, u"1572864"_qs)),
+            qPrintable(boxes[1].text));
+    }
     QCOMPARE(readFile(kept), QByteArray("a good dump"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
         QStringList { QStringLiteral("keep.sql") });
@@ -210,6 +242,51 @@ void TestDumpWizard::dumpToClipboard()
     QVERIFY(!script.contains(QStringLiteral("CREATE TABLE")));
     QVERIFY(script.contains(
         QStringLiteral("REPLACE INTO `pets` (`id`, `name`) VALUES ('1', 'Rex');\r\n")));
+}
+
+// A row that loads only with its binary value as raw bytes goes to a file; the clipboard,
+// which holds text, is refused it rather than given bytes it would change.
+void TestDumpWizard::clipboardTakesBinaryValuesOnlyAsText()
+{
+    startConnected();
+    auto server = TestServer::connect();
+    server->executeDirect(QStringLiteral("CREATE TABLE ")
+        + quoteQualifiedName(database, u"photos"_qs)
+        + QStringLiteral(" (id INT PRIMARY KEY, photo LONGBLOB)"));
+    server->executeDirect(QStringLiteral("INSERT INTO ")
+        + quoteQualifiedName(database, u"photos"_qs)
+        + QStringLiteral(" VALUES (1, REPEAT(UNHEX('C3FF'), 393216))"));
+    const QString packetLimit = server->query(QStringLiteral("SELECT @@GLOBAL.max_allowed_packet"))
+                                    .rows.first()
+                                    .at(0)
+                                    .toString();
+    const auto restore = qScopeGuard([&] {
+        server->executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=") + packetLimit);
+    });
+    // Hex digits make the row 1.5 MB, its bytes 0.75 MB.
+    server->executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=1048576"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("photos.sql"));
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    openWizard([&](TfDatabaseDumpSQL &wizard) {
+        wizard.edFileName->setText(path);
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        wizard.BitBtn1->click();
+        wizard.ComboBox2->setCurrentIndex(1);
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        wizard.BitBtn1->click();
+        wizard.BitBtn2->click();
+    });
+    const auto boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), 3);
+    QCOMPARE(boxes[1].text, textOf("ddump_c1"));
+    QVERIFY(readFile(path).contains(
+        "INSERT INTO `photos` (`id`, `photo`) VALUES ('1', _binary '\xc3\xff\xc3\xff"));
+    QCOMPARE(boxes[2].icon, QMessageBox::Critical);
+    QVERIFY2(boxes[2].text.contains(
+                 textOf("ddump_linha_grande").arg(u"photos"_qs, u"1572917"_qs, u"1048576"_qs)),
+        qPrintable(boxes[2].text));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
 void TestDumpWizard::fileNameNeeded()

@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "scripts/DumpWriter.h"
@@ -276,6 +277,126 @@ void loadManyRows(Connection &source, int count = 40000)
         + QString::number(count));
 }
 
+QByteArrayList utf8(const QStringList &lines)
+{
+    QByteArrayList bytes;
+    for (const QString &line : lines)
+        bytes.append(line.toUtf8());
+    return bytes;
+}
+
+// Every byte value in a row, as hex digits.
+QString everyByteHex()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// Routines, a trigger and an event whose texts end in line comments (which the server keeps)
+// and hold runs of dollar signs in their names.
+void loadBodies(Connection &source)
+{
+    for (const char *sql : {
+             "CREATE TABLE `orders` (`id` INT PRIMARY KEY, `amount$$` INT, `note` VARCHAR(20))",
+             "CREATE PROCEDURE `ends_in_comment`() BEGIN SELECT COUNT(*) FROM `orders`; "
+             "END -- end of p",
+             "CREATE FUNCTION `dollar_sum`() RETURNS INT DETERMINISTIC BEGIN DECLARE v$$sum INT "
+             "DEFAULT 40; DECLARE v$$$two INT DEFAULT 2; RETURN v$$sum + v$$$two; END # answer",
+             "CREATE TRIGGER `doubled` BEFORE INSERT ON `orders` FOR EACH ROW "
+             "SET NEW.amount$$ = NEW.amount$$ * 2 -- twice",
+             "CREATE EVENT `sweep` ON SCHEDULE EVERY 1 DAY STARTS '2030-01-01 00:00:00' DISABLE "
+             "DO DELETE FROM `orders` WHERE `note` = 'a;b$$' -- nightly",
+             "INSERT INTO `orders` VALUES (1, 5, '$$')",
+         })
+        source.executeDirect(QString::fromLatin1(sql));
+}
+
+// Values the server holds that a plain INSERT of their text would change: days a month lacks
+// (stored by a session allowing them), an ENUM's invalid value beside its empty member (both
+// read as ''), every byte value and bytes that are no UTF-8 in binary columns, a geometry.
+void loadStoredValues(Connection &source)
+{
+    SessionSqlMode mode(source, QStringLiteral("ALLOW_INVALID_DATES"));
+    source.executeDirect(QStringLiteral(
+        "CREATE TABLE `kept` (`id` INT PRIMARY KEY, `d` DATE, `dt` DATETIME, `bytes` "
+        "VARBINARY(600), `fixed` BINARY(4), `blob` BLOB, `shape` GEOMETRY NULL, `e` "
+        "ENUM('it''s', '', ',''') NULL, `plain` ENUM('a', 'b') NULL)"));
+    source.executeDirect(
+        QStringLiteral("INSERT INTO `kept` VALUES (1, '2020-02-31', '2021-04-31 10:00:00', "
+                       "UNHEX('%1'), UNHEX('C328FF00'), UNHEX(CONCAT(REVERSE('%1'), 'E282')), "
+                       "POINT(1.5, -2), 'not a member', 'neither'), (2, '2020-02-29', NULL, "
+                       "'', UNHEX('5C27220D'), UNHEX('0A1A5C'), NULL, '', 'b'), (3, NULL, NULL, "
+                       "NULL, NULL, NULL, NULL, ',''', NULL)")
+            .arg(everyByteHex()));
+}
+
+// A ten-megabyte value of every byte in turn: as hex digits its INSERT would take twice that.
+void loadLargeBinary(Connection &source)
+{
+    source.executeDirect(
+        QStringLiteral("CREATE TABLE `large` (`id` INT PRIMARY KEY, `b` LONGBLOB)"));
+    source.executeDirect(
+        QStringLiteral("INSERT INTO `large` VALUES (1, REPEAT(UNHEX('%1'), 40960)), (2, 'x')")
+            .arg(everyByteHex()));
+}
+
+// Objects sent by an sjis client with characters whose second byte is a backslash (83 5C,
+// 95 5C), a view and a procedure; then a trigger made in utf8mb4, which the script holds after
+// them.
+void loadSjisObjects(Connection &source, const QString &database, const QTemporaryDir &folder)
+{
+    const QByteArray so = "\x83\x5c";
+    const QByteArray hyo = "\x95\x5c";
+    QByteArray text = "CREATE VIEW `sjis_view` AS SELECT 'SO' AS `word`, 'HYO' AS `other`;\n"
+                      "CREATE PROCEDURE `sjis_proc`() SELECT 'SO' AS `w`, '\\'' AS `q`;\n";
+    text.replace("SO", so);
+    text.replace("HYO", hyo);
+    QFile script(folder.filePath(QStringLiteral("sjis.sql")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(text);
+    script.close();
+    QCOMPARE(TestServer::loadWithClient(
+                 database, script.fileName(), { QStringLiteral("--default-character-set=sjis") }),
+        QString());
+    source.executeDirect(QStringLiteral("CREATE TABLE `after_sjis` (`w` VARCHAR(10))"));
+    source.executeDirect(QStringLiteral("CREATE TRIGGER `after_sjis_trigger` BEFORE INSERT ON "
+                                        "`after_sjis` FOR EACH ROW SET NEW.`w` = 'made'"));
+}
+
+// Sets the server's max_allowed_packet for the sessions that connect after it, and gives the
+// server its own value back.
+class PacketLimit
+{
+public:
+    PacketLimit(Connection &server, qint64 bytes)
+        : m_server(server)
+    {
+        if (bytes <= 0)
+            return;
+        m_previous = m_server.query(QStringLiteral("SELECT @@GLOBAL.max_allowed_packet"))
+                         .rows.first()
+                         .at(0)
+                         .toString();
+        m_server.executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=%1").arg(bytes));
+    }
+    ~PacketLimit()
+    {
+        if (!m_previous.isEmpty())
+            m_server.executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=") + m_previous);
+    }
+    PacketLimit(const PacketLimit &) = delete;
+    PacketLimit &operator=(const PacketLimit &) = delete;
+
+private:
+    Connection &m_server;
+    QString m_previous;
+};
+
+// The server's own default, which a restore on an untuned server meets.
+constexpr qint64 defaultPacketLimit = 16 * 1024 * 1024;
+
 // A disk that fills up: takes the first `room` bytes, then refuses.
 class FillingDevice : public QBuffer
 {
@@ -361,7 +482,7 @@ const QString header = QStringLiteral(
     "\r\n"
     "SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0;\r\n"
     "SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;\r\n"
-    "SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO';\r\n"
+    "SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES';\r\n"
     "SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT;\r\n"
     "SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS;\r\n"
     "SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION;\r\n"
@@ -399,6 +520,7 @@ private slots:
     void refusedOutputFailsAndRestoresTheSession_data();
     void refusedOutputFailsAndRestoresTheSession();
     void savedFileHoldsTheScript();
+    void rowTooLongForOneStatementIsRefused();
     void sessionEndedInTheRowsFails();
     void quotedText_data();
     void quotedText();
@@ -450,7 +572,8 @@ void tst_DumpWriter::scriptText_data()
                          "COLLATION_CONNECTION='utf8mb4_general_ci';\r\n"
                          "DELIMITER $$\r\n"
                          "CREATE DEFINER=%1 PROCEDURE `p`()\n"
-                         "SELECT 1 $$\r\n"
+                         "SELECT 1\r\n"
+                         "$$\r\n"
                          "DELIMITER ;\r\n"
                          "SET SQL_MODE=@OLD_OBJECT_SQL_MODE;\r\n"
                          "SET CHARACTER_SET_CLIENT=@OLD_OBJECT_CHARACTER_SET_CLIENT;\r\n"
@@ -521,32 +644,38 @@ void tst_DumpWriter::roundTrip_data()
     // Statements whose results must match on both sides, beyond the snapshot.
     QTest::addColumn<QStringList>("checks");
     // Lines the script holds.
-    QTest::addColumn<QStringList>("lines");
-    QTest::newRow("sample shop") << QStringLiteral("sample") << QStringList() << QStringList();
+    QTest::addColumn<QByteArrayList>("lines");
+    // The server's max_allowed_packet while the dump is written and loaded (0: as it is).
+    QTest::addColumn<qint64>("packetLimit");
+    // Options of the client that loads the script.
+    QTest::addColumn<QStringList>("clientOptions");
+    QTest::newRow("sample shop") << QStringLiteral("sample") << QStringList() << QByteArrayList()
+                                 << qint64(0) << QStringList();
     QTest::newRow("hostile names and values")
         << QStringLiteral("hostile")
         << QStringList { QStringLiteral("SELECT CONCAT(`hidden`, '/', HEX(`it's \"text\"`)) FROM "
                                         "`odd``name;\nDROP TABLE x` WHERE `id` = 0") }
-        << QStringList();
+        << QByteArrayList() << qint64(0) << QStringList();
     QTest::newRow("sequences and a key drawn from one")
         << QStringLiteral("sequences")
         << QStringList { QStringLiteral("SELECT NEXTVAL(`s_stepped`)"),
                QStringLiteral("SELECT GROUP_CONCAT(`id`, `note` ORDER BY `id`) FROM `numbered`") }
-        << QStringList { QStringLiteral("DROP SEQUENCE IF EXISTS `s_plain`;"),
+        << utf8({ QStringLiteral("DROP SEQUENCE IF EXISTS `s_plain`;"),
                QStringLiteral("SELECT SETVAL(`s_plain`, 1001, 0);"),
                QStringLiteral("SELECT SETVAL(`s_stepped`, 110, 0, 1);"),
-               QStringLiteral("  `id` int(11) NOT NULL DEFAULT nextval(`s_plain`),") };
+               QStringLiteral("  `id` int(11) NOT NULL DEFAULT nextval(`s_plain`),") })
+        << qint64(0) << QStringList();
     QTest::newRow("objects made by a latin1 client")
         << QStringLiteral("latin1")
         << QStringList { QStringLiteral("SELECT `made_latin1`(), HEX(`accented`())"),
                QStringLiteral("SELECT HEX(`word`), `cs` FROM `latin1_view`") }
-        << QStringList { QStringLiteral(
-                             "SET @OLD_OBJECT_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT, "
-                             "CHARACTER_SET_CLIENT='latin1';"),
+        << utf8({ QStringLiteral("SET @OLD_OBJECT_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT, "
+                                 "CHARACTER_SET_CLIENT='latin1';"),
                QStringLiteral("SET @OLD_OBJECT_COLLATION_CONNECTION=@@COLLATION_CONNECTION, "
                               "COLLATION_CONNECTION='latin1_swedish_ci';"),
                QStringLiteral("ALTER DATABASE COLLATE 'latin1_swedish_ci';"),
-               QStringLiteral("EXECUTE OLD_OBJECT_STATEMENT;") };
+               QStringLiteral("EXECUTE OLD_OBJECT_STATEMENT;") })
+        << qint64(0) << QStringList();
     QTest::newRow("system-versioned tables with history")
         << QStringLiteral("history")
         << QStringList { QStringLiteral(
@@ -556,23 +685,49 @@ void tst_DumpWriter::roundTrip_data()
                QStringLiteral("SELECT GROUP_CONCAT(`id`, UNIX_TIMESTAMP(`rs`), "
                               "UNIX_TIMESTAMP(`re`) ORDER BY `id`) FROM `stamped` "
                               "FOR SYSTEM_TIME ALL") }
-        << QStringList { QStringLiteral("SET @OLD_SYSTEM_VERSIONING_INSERT_HISTORY="
-                                        "@@SYSTEM_VERSIONING_INSERT_HISTORY, "
-                                        "SYSTEM_VERSIONING_INSERT_HISTORY=1;"),
+        << utf8({ QStringLiteral("SET @OLD_SYSTEM_VERSIONING_INSERT_HISTORY="
+                                 "@@SYSTEM_VERSIONING_INSERT_HISTORY, "
+                                 "SYSTEM_VERSIONING_INSERT_HISTORY=1;"),
                QStringLiteral(
-                   "SET SYSTEM_VERSIONING_INSERT_HISTORY=@OLD_SYSTEM_VERSIONING_INSERT_HISTORY;") };
+                   "SET SYSTEM_VERSIONING_INSERT_HISTORY=@OLD_SYSTEM_VERSIONING_INSERT_HISTORY;") })
+        << qint64(0) << QStringList();
     QTest::newRow("rows over many megabytes")
         << QStringLiteral("many")
         << QStringList { QStringLiteral("SELECT COUNT(*), SUM(`n`), MD5(GROUP_CONCAT(`t`, "
                                         "HEX(`b`) ORDER BY `id`)) FROM `many`") }
-        << QStringList {
-               QStringLiteral(
-                   "INSERT INTO `many` (`id`, `t`, `b`, `n`) VALUES "
-                   "('39989', 'it''s\\\\\\n\u00e939989', 0x4325d1772bbb08248572e96f643a8de1, "
-                   "'399.89');"),
-               QStringLiteral("INSERT INTO `many` (`id`, `t`, `b`, `n`) VALUES ('39990', "
-                              "'it''s\\\\\\n\u00e9it''s\\\\\\n\u00e939990', NULL, NULL);")
-           };
+        << QByteArrayList { "INSERT INTO `many` (`id`, `t`, `b`, `n`) VALUES ('39989', "
+                            "'it''s\\\\\\n\xc3\xa9"
+                            "39989', 0x4325d1772bbb08248572e96f643a8de1, '399.89');",
+               "INSERT INTO `many` (`id`, `t`, `b`, `n`) VALUES ('39990', "
+               "'it''s\\\\\\n\xc3\xa9it''s"
+               "\\\\\\n\xc3\xa9"
+               "39990', NULL, NULL);" }
+        << qint64(0) << QStringList();
+    QTest::newRow("bodies ending in a comment and holding dollar signs")
+        << QStringLiteral("bodies")
+        << QStringList { QStringLiteral("SELECT `dollar_sum`()"),
+               QStringLiteral("SELECT `id`, `amount$$`, `note` FROM `orders`") }
+        << QByteArrayList { "DELIMITER $$", "$$", "DELIMITER $$$", "$$$", "DELIMITER $$$$", "$$$$" }
+        << qint64(0) << QStringList { QStringLiteral("--comments") };
+    QTest::newRow("values a plain insert of their text would change")
+        << QStringLiteral("values")
+        << QStringList { QStringLiteral(
+               "SELECT `id`, `d`, `dt`, HEX(`bytes`), HEX(`fixed`), "
+               "HEX(`blob`), ST_AsText(`shape`), `e` + 0, `plain` + 0 FROM `kept` ORDER BY `id`") }
+        << QByteArrayList { "SET @OLD_SQL_MODE=@@SQL_MODE, "
+                            "SQL_MODE='NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES';",
+               "INSERT INTO `kept` (`id`, `d`, `dt`, `bytes`, `fixed`, `blob`, `shape`, `e`, "
+               "`plain`) VALUES ('2', '2020-02-29', NULL, '', 0x5c27220d, 0x0a1a5c, NULL, 2, "
+               "'b');" }
+        << qint64(0) << QStringList();
+    QTest::newRow("a ten-megabyte binary value at the server's default packet limit")
+        << QStringLiteral("large") << QStringList { QStringLiteral("SELECT MD5(`b`) FROM `large`") }
+        << QByteArrayList { "INSERT INTO `large` (`id`, `b`) VALUES ('2', 0x78);" }
+        << defaultPacketLimit << QStringList();
+    QTest::newRow("objects made by an sjis client")
+        << QStringLiteral("sjis")
+        << QStringList { QStringLiteral("SELECT HEX(`word`), HEX(`other`) FROM `sjis_view`") }
+        << QByteArrayList { "charset sjis", "charset utf8mb4" } << qint64(0) << QStringList();
 }
 
 // Dump, load into an empty database with the mariadb client (in another time zone), and
@@ -581,7 +736,9 @@ void tst_DumpWriter::roundTrip()
 {
     QFETCH(QString, fixture);
     QFETCH(QStringList, checks);
-    QFETCH(QStringList, lines);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(qint64, packetLimit);
+    QFETCH(QStringList, clientOptions);
     QTemporaryDir folder;
     drop(*m_server, sourceName);
     if (fixture == u"sample") {
@@ -597,6 +754,14 @@ void tst_DumpWriter::roundTrip()
             loadLatin1Objects(sourceName, folder);
         else if (fixture == u"many")
             loadManyRows(*source);
+        else if (fixture == u"bodies")
+            loadBodies(*source);
+        else if (fixture == u"values")
+            loadStoredValues(*source);
+        else if (fixture == u"large")
+            loadLargeBinary(*source);
+        else if (fixture == u"sjis")
+            loadSjisObjects(*source, sourceName, folder);
         else
             loadHistory(*source);
     }
@@ -614,6 +779,7 @@ void tst_DumpWriter::roundTrip()
         QStringLiteral(" CHARACTER SET ") + defaults.at(0).toString() + QStringLiteral(" COLLATE ")
             + defaults.at(1).toString());
 
+    const PacketLimit limit(*m_server, packetLimit);
     auto session = TestServer::connect(sourceName);
     // A session whose own settings would spoil what it reads.
     session->executeDirect(
@@ -626,8 +792,8 @@ void tst_DumpWriter::roundTrip()
         if (line.endsWith('\r'))
             line.chop(1);
     }
-    for (const QString &line : std::as_const(lines))
-        QVERIFY2(scriptLines.contains(line.toUtf8()), qPrintable(line));
+    for (const QByteArray &line : std::as_const(lines))
+        QVERIFY2(scriptLines.contains(line), line.constData());
     // The session is handed back as it came.
     const Row settings = session
                              ->query(QStringLiteral("SELECT @@character_set_client, "
@@ -645,7 +811,8 @@ void tst_DumpWriter::roundTrip()
     file.write(script);
     file.close();
     QCOMPARE(TestServer::loadWithClient(targetName, file.fileName(),
-                 { QStringLiteral("--init-command=SET time_zone = '+09:00'") }),
+                 QStringList { QStringLiteral("--init-command=SET time_zone = '+09:00'") }
+                     + clientOptions),
         QString());
 
     auto target = TestServer::connect(targetName);
@@ -659,6 +826,48 @@ void tst_DumpWriter::roundTrip()
         target->executeDirect(QStringLiteral("INSERT INTO `short` VALUES ('ab')"));
         QCOMPARE(column(*target, QStringLiteral("SELECT `code` FROM `short`")),
             QStringList { QStringLiteral("ab") });
+    }
+    if (fixture == u"large") {
+        // Hex digits would make the first row's statement too long: its bytes go escaped.
+        QByteArray bytes;
+        for (int i = 0; i < 256; ++i)
+            bytes.append(char(i));
+        QByteArray escaped;
+        DumpWriter::appendQuotedText(escaped, bytes + bytes);
+        escaped.chop(1);
+        QVERIFY(script.contains("INSERT INTO `large` (`id`, `b`) VALUES ('1', _binary " + escaped));
+    }
+    if (fixture == u"bodies") {
+        // The plain client drops the comments it reads outside quotes, those that end the
+        // bodies too: every object still loads, and the ones after them.
+        recreate(*m_server, targetName);
+        QCOMPARE(TestServer::loadWithClient(targetName, file.fileName()), QString());
+        const QString names = QStringLiteral(
+            "SELECT GROUP_CONCAT(`name` ORDER BY `name`) FROM (SELECT ROUTINE_NAME AS `name` "
+            "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() UNION ALL "
+            "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
+            "DATABASE() UNION ALL SELECT EVENT_NAME FROM information_schema.EVENTS WHERE "
+            "EVENT_SCHEMA = DATABASE()) AS `objects`");
+        auto plain = TestServer::connect(targetName);
+        QCOMPARE(column(*plain, names),
+            QStringList { QStringLiteral("dollar_sum,doubled,ends_in_comment,sweep") });
+        QCOMPARE(column(*plain, QStringLiteral("SELECT `dollar_sum`()")),
+            QStringList { QStringLiteral("42") });
+        plain->executeDirect(QStringLiteral("INSERT INTO `orders` VALUES (2, 4, NULL)"));
+        QCOMPARE(column(*plain, QStringLiteral("SELECT `amount$$` FROM `orders` WHERE `id` = 2")),
+            QStringList { QStringLiteral("8") });
+
+        // The script window's processor reads the delimiters as the client does, and keeps
+        // the comments.
+        recreate(*m_server, targetName,
+            QStringLiteral(" CHARACTER SET ") + defaults.at(0).toString()
+                + QStringLiteral(" COLLATE ") + defaults.at(1).toString());
+        auto loading = TestServer::connect(targetName);
+        ScriptProcessor processor(loading.get());
+        processor.setScriptFile(file.fileName());
+        processor.execute();
+        QCOMPARE(
+            snapshot(*TestServer::connect(targetName), targetName), snapshot(*source, sourceName));
     }
     if (fixture == u"sequences") {
         // The loaded table draws its keys from the loaded sequence.
@@ -782,6 +991,62 @@ void tst_DumpWriter::savedFileHoldsTheScript()
     const QByteArray bytes = saved.readAll();
     QCOMPARE(bytes.size(), script.size());
     QVERIFY(bytes == script);
+}
+
+// A row whose INSERT the server would not take in one statement stops the dump, naming the
+// table, the statement's size and the server's limit, rather than writing a script that
+// stops loading there; the longest statement the server takes is written, and loads.
+void tst_DumpWriter::rowTooLongForOneStatementIsRefused()
+{
+    recreate(*m_server, smallName);
+    auto owner = TestServer::connect(smallName);
+    const qint64 packet = 18 * 1024 * 1024;
+    owner->executeDirect(QStringLiteral("CREATE TABLE `t` (`id` INT PRIMARY KEY, `b` LONGBLOB)"));
+    const auto insertRow = [&](int id) {
+        const qint64 rest
+            = QByteArray("INSERT INTO `t` (`id`, `b`) VALUES ('1', _binary '')").size();
+        // The client sends a statement without its delimiter, behind a command byte, in a
+        // packet shorter than the limit: one byte less than the limit is one too many.
+        const qint64 statement = id == 1 ? packet - 2 : packet - 1;
+        owner->executeDirect(QStringLiteral("INSERT INTO `t` VALUES (%1, REPEAT('a', %2))")
+                                 .arg(id)
+                                 .arg(statement - rest));
+        return statement;
+    };
+    insertRow(1);
+    {
+        const PacketLimit limit(*m_server, packet);
+        auto session = TestServer::connect(smallName);
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("dump.sql")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(dump(*session, smallName, DumpChoices()));
+        file.close();
+        recreate(*m_server, targetName);
+        QCOMPARE(TestServer::loadWithClient(targetName, file.fileName()), QString());
+    }
+    QCOMPARE(
+        column(*m_server,
+            QStringLiteral("SELECT LENGTH(`b`) FROM ") + quoteQualifiedName(targetName, u"t"_qs)),
+        column(*owner, QStringLiteral("SELECT LENGTH(`b`) FROM `t`")));
+
+    const qint64 statement = insertRow(2);
+    const PacketLimit limit(*m_server, packet);
+    auto session = TestServer::connect(smallName);
+    session->executeDirect(QStringLiteral("SET sql_mode = 'ANSI_QUOTES'"));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    DumpWriter writer(*session, smallName, buffer);
+    try {
+        writer.write();
+        QFAIL("the dump succeeded");
+    } catch (const DumpRowTooLargeError &error) {
+        QCOMPARE(error.table(), QStringLiteral("t"));
+        QCOMPARE(error.statementSize(), statement);
+        QCOMPARE(error.packetLimit(), packet);
+    }
+    QCOMPARE(column(*session, QStringLiteral("SELECT @@sql_mode")),
+        QStringList { QStringLiteral("ANSI_QUOTES") });
 }
 
 // The session ends while rows are still on their way: the dump fails with the server's

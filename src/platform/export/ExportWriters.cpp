@@ -344,6 +344,19 @@ bool xmlCanHold(const QString &text)
     return true;
 }
 
+// Element content with each CR as a character reference: a parser hands a CR it reads (alone
+// or before a LF) back as a LF.
+void writeXmlText(QXmlStreamWriter &xml, const QString &text)
+{
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(u'\r'); at >= 0; at = text.indexOf(u'\r', from)) {
+        xml.writeCharacters(text.mid(from, at - from));
+        xml.writeEntityReference(QStringLiteral("#13"));
+        from = at + 1;
+    }
+    xml.writeCharacters(text.mid(from));
+}
+
 // A value's element content: its text, or for binary values and texts XML cannot hold
 // the hex digits of its bytes (UTF-8 for texts) with encoding="hex".
 void writeXmlValue(QXmlStreamWriter &xml, const QVariant &value, const QString &text)
@@ -355,7 +368,7 @@ void writeXmlValue(QXmlStreamWriter &xml, const QVariant &value, const QString &
     }
     if (value.typeId() == QMetaType::QByteArray)
         xml.writeAttribute(QStringLiteral("encoding"), QStringLiteral("hex"));
-    xml.writeCharacters(text);
+    writeXmlText(xml, text);
 }
 
 // <dataset><row><field name="...">value</field>...</row>...</dataset>; a NULL is a field
@@ -666,9 +679,10 @@ private:
 // An INSERT per row into the target table: names through the identifier quoting, texts
 // through the literal helper in the backslash mode of the connection the rows came from,
 // binary values as X'hex', numbers bare. For MariaDB/MySQL the file opens with the character
-// set it is written in, and NUL and Ctrl-Z inside texts are written as the dump writes them
-// (\0, \Z), so that the command-line client takes the file as text; where backslashes are
-// not escapes, such a text is written as the hex of its UTF-8 bytes.
+// set it is written in, and NUL, Ctrl-Z, CR and LF inside texts are written as the dump writes
+// them (\0, \Z, \r, \n), so that the command-line client takes the file as text and does not
+// take a CR before a line end for part of the line end; where backslashes are not escapes, a
+// text with NUL, Ctrl-Z or CR is written as the hex of its UTF-8 bytes.
 class SqlWriter : public TextWriter
 {
 public:
@@ -715,15 +729,21 @@ private:
         static const QRegularExpression notNumber(QStringLiteral("[^-+.0-9eE]"));
         if (isNumber(column) && !text.isEmpty() && text.indexOf(notNumber) < 0)
             return text;
-        if (m_target.engineFamily == u"mysql"
-            && (text.contains(QChar(u'\0')) || text.contains(QChar(0x1A)))) {
-            if (m_target.backslashMode != BackslashMode::Escape)
-                return QStringLiteral("_utf8mb4 X'") + QString::fromLatin1(text.toUtf8().toHex())
-                    + u'\'';
-            QString quoted = quoteLiteral(text, m_target.engineFamily, m_target.backslashMode);
-            quoted.replace(QChar(u'\0'), QStringLiteral("\\0"));
-            quoted.replace(QChar(0x1A), QStringLiteral("\\Z"));
-            return quoted;
+        if (m_target.engineFamily == u"mysql") {
+            const bool unreadable
+                = text.contains(QChar(u'\0')) || text.contains(QChar(0x1A)) || text.contains(u'\r');
+            if (m_target.backslashMode != BackslashMode::Escape) {
+                if (unreadable)
+                    return QStringLiteral("_utf8mb4 X'")
+                        + QString::fromLatin1(text.toUtf8().toHex()) + u'\'';
+            } else if (unreadable || text.contains(u'\n')) {
+                QString quoted = quoteLiteral(text, m_target.engineFamily, m_target.backslashMode);
+                quoted.replace(QChar(u'\0'), QStringLiteral("\\0"));
+                quoted.replace(QChar(0x1A), QStringLiteral("\\Z"));
+                quoted.replace(u'\r', QStringLiteral("\\r"));
+                quoted.replace(u'\n', QStringLiteral("\\n"));
+                return quoted;
+            }
         }
         return quoteLiteral(text, m_target.engineFamily, m_target.backslashMode);
     }
