@@ -347,8 +347,12 @@ void TAbaDados::showUserTransactionNote()
             || Conexao->transactionEnds() != m_writtenInside->transactionEnds))
         m_writtenInside.reset();
     // Another table shown meanwhile hides the note; back on the table, it is true again.
-    lbUserTransaction->setVisible(m_writtenInside && tbDados->isActive()
-        && m_openObject == m_writtenInside->object && shownDatabase() == m_writtenInside->database);
+    const bool shown = m_writtenInside && tbDados->isActive()
+        && m_openObject == m_writtenInside->object && shownDatabase() == m_writtenInside->database;
+    // In the language in force when it shows: the main window's texts pass the tab by.
+    if (shown)
+        lbUserTransaction->setText(textOf(u"dados_gravados_transacao_usuario"));
+    lbUserTransaction->setVisible(shown);
     if (m_writtenInside)
         m_transactionWatch->start();
     else

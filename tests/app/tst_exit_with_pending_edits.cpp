@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -412,6 +413,11 @@ void TestExitWithPendingEdits::endingTheSessionSettlesTheUserTransaction()
             u"paged"_qs);
         QVERIFY(m_window->isVisible());
         QVERIFY(!m_window->endRequested());
+        // The data tab says where its edit went, in words.
+        QLabel *note = m_window->AbaDados->lbUserTransaction;
+        QCOMPARE(note->isVisibleTo(m_window->AbaDados), dataTabEdit);
+        if (dataTabEdit)
+            QCOMPARE(note->text(), textOf("dados_gravados_transacao_usuario"));
         Conexao->executeDirect(u"ROLLBACK"_qs);
     }
 }
