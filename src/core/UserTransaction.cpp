@@ -11,8 +11,9 @@
 bool confirmEndOfUserTransaction()
 {
     // A lost session took its transaction with it; the flag of a live one is the server's
-    // own word from its last answer.
-    if (!Conexao || !Conexao->isConnected() || Conexao->inUse() || !sessionInTransaction(*Conexao))
+    // own word from its last answer. A session held elsewhere refuses the COMMIT or ROLLBACK
+    // as busy, and the user stays.
+    if (!Conexao || !Conexao->isConnected() || !sessionInTransaction(*Conexao))
         return true;
     QString statement;
     switch (Dialogs::messageBox(u"transacao_usuario_fim_sessao", u"confirmacao",

@@ -275,6 +275,8 @@ ConnectionDriver &Connection::statementDriver(bool renew)
     if (m_driver && m_driver->isAlive()) {
         const bool inTransaction = m_driver->inTransaction();
         m_driver->noticeEnd();
+        if (!m_driver->isAlive())
+            ++m_transactionEnds;
         if (!m_driver->isAlive() && inTransaction)
             throw SqlError(lostTransactionMessage, lostTransactionCode);
     }
