@@ -15,6 +15,7 @@
 #include "core/LanguageTexts.h"
 #include "core/OpenTransaction.h"
 #include "core/StatusArea.h"
+#include "core/UserTransaction.h"
 #include "data/TAbaDados.h"
 #include "schema/ObjectActions.h"
 
@@ -955,6 +956,12 @@ void TfrmInicial::closeEvent(QCloseEvent *event)
     // stays open, the kept window in front. The script window asks about its pages' text and
     // their results' cached edits in its own close.
     if (closeKeepsWindowOpen(fCriarMultiTabelas, true) || closeKeepsWindowOpen(fScriptSQL, true)) {
+        event->ignore();
+        return;
+    }
+    // The end of the program ends the session: a transaction the user has open on it is
+    // committed or rolled back as the user says, or the program stays.
+    if (!confirmEndOfUserTransaction()) {
         event->ignore();
         return;
     }

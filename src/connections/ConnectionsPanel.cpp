@@ -14,6 +14,7 @@
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
 #include "core/StatusArea.h"
+#include "core/UserTransaction.h"
 #include "core/uDBUtils.h"
 #include "core/uDados.h"
 
@@ -450,7 +451,7 @@ void ConnectionsPanel::GridConexoesDblClick()
         return;
     pump();
     if (Conectado) {
-        if (!closeEditorWindowsBeforeDisconnect(true))
+        if (!closeEditorWindowsBeforeDisconnect(true) || !confirmEndOfUserTransaction())
             return;
         DesconectaServidor();
     }
@@ -516,7 +517,7 @@ void ConnectionsPanel::btConDescClick()
     if (Conectado) {
         if (!dataTabMayClose())
             return;
-        if (!closeEditorWindowsBeforeDisconnect(true))
+        if (!closeEditorWindowsBeforeDisconnect(true) || !confirmEndOfUserTransaction())
             return;
         DesconectaServidor();
         return;
@@ -562,7 +563,8 @@ void ConnectionsPanel::MenuItem204Click()
     if (Conectado) {
         if (!Dialogs::confirm(u"desconect_abrir_gerenc"))
             return;
-        if (!dataTabMayClose() || !closeEditorWindowsBeforeDisconnect(false))
+        if (!dataTabMayClose() || !closeEditorWindowsBeforeDisconnect(false)
+            || !confirmEndOfUserTransaction())
             return;
         DesconectaServidor();
     }
@@ -752,6 +754,9 @@ void ConnectionsPanel::MenuItem211bClick()
         Dialogs::messageBox(u"precisa_conexao", u"mensagem", QMessageBox::Information);
         return;
     }
+    // A new session is a new one: the user's open transaction is settled first.
+    if (!confirmEndOfUserTransaction())
+        return;
     try {
         WaitCursor wait;
         reconnectKeepingDatabase(*Conexao);
@@ -773,7 +778,8 @@ void ConnectionsPanel::MenuItem212Click()
         return;
     }
     if (Conectado) {
-        if (!dataTabMayClose() || !closeEditorWindowsBeforeDisconnect(false))
+        if (!dataTabMayClose() || !closeEditorWindowsBeforeDisconnect(false)
+            || !confirmEndOfUserTransaction())
             return;
         DesconectaServidor();
     }
@@ -886,7 +892,7 @@ void ConnectionsPanel::GridBancosDblClick()
 {
     if (!mBancos->isActive() || mBancos->isEmpty())
         return;
-    if (!dataTabMayClose())
+    if (!dataTabMayClose() || !confirmEndOfUserTransaction())
         return;
     pump();
     WaitCursor wait;

@@ -756,6 +756,11 @@ bool GridEditor::commit(
         // server took the COMMIT. A row still being edited belongs to what the user commits.
         m_query.post();
         written = applyUpdates(m_query, connection);
+    } catch (const TableLocksHeldError &) {
+        // Nothing went wrong on the server: the user holds locks the commit will not release.
+        wait.restore();
+        Dialogs::messageBox(u"dados_bloqueios_tabela_usuario", u"atencao", QMessageBox::Warning);
+        return false;
     } catch (const std::exception &) {
         wait.restore();
         showDataAccessFailure(std::current_exception());

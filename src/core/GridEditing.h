@@ -346,7 +346,9 @@ public:
     // The commit the user asks for on the session's connection: the text of a cell editor
     // still open first (refused: the grid's failure box, the editor left open, false), a
     // session the server ended renewed (reconnectKeepingDatabase), the cached edits in one
-    // transaction (a failure shows "erro_acesso_dados", keeps the cache and returns false),
+    // transaction (a failure shows "erro_acesso_dados", keeps the cache and returns false;
+    // a commit that would release the user's table locks shows "dados_bloqueios_tabela_usuario"
+    // instead, with nothing written),
     // then commit and rollback off, `reopen` for "sqlite" and "firebird", else the written
     // rows read back so that they show what the server stored (readBackWrittenRows), then
     // `afterwards`.

@@ -31,6 +31,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -210,6 +211,9 @@ TAbaDados::TAbaDados(QWidget *parent)
     lbUserTransaction->setObjectName(QStringLiteral("lbUserTransaction"));
     lbUserTransaction->setVisible(false);
     counter->addWidget(lbUserTransaction);
+    m_transactionWatch = new QTimer(this);
+    m_transactionWatch->setInterval(250);
+    connect(m_transactionWatch, &QTimer::timeout, this, [this] { showUserTransactionNote(); });
     counter->addStretch(1);
     cbLimitarRegistros = new QCheckBox(Panel20);
     cbLimitarRegistros->setObjectName(QStringLiteral("cbLimitarRegistros"));
@@ -331,6 +335,28 @@ void TAbaDados::closeTable()
     DepoisDeFecharTabelaDados();
     edFiltrar->clear();
     tbDados->setFilter(QString());
+    showUserTransactionNote();
+}
+
+void TAbaDados::showUserTransactionNote()
+{
+    // Reads only what the connection counted: no statement, so it may run while a worker
+    // holds the session.
+    if (m_writtenInside
+        && (!Conexao || Conexao.get() != m_writtenInside->connection
+            || Conexao->transactionEnds() != m_writtenInside->transactionEnds))
+        m_writtenInside.reset();
+    // Another table shown meanwhile hides the note; back on the table, it is true again.
+    const bool shown = m_writtenInside && tbDados->isActive()
+        && m_openObject == m_writtenInside->object && shownDatabase() == m_writtenInside->database;
+    // In the language in force when it shows: the main window's texts pass the tab by.
+    if (shown)
+        lbUserTransaction->setText(textOf(u"dados_gravados_transacao_usuario"));
+    lbUserTransaction->setVisible(shown);
+    if (m_writtenInside)
+        m_transactionWatch->start();
+    else
+        m_transactionWatch->stop();
 }
 
 void TAbaDados::resetForLists()
@@ -412,6 +438,7 @@ void TAbaDados::DepoisDeAbrirTabelaDados()
 {
     m_editor->resultOpened();
     showSortIndicator();
+    showUserTransactionNote();
 }
 
 void TAbaDados::showSortIndicator()
@@ -787,12 +814,16 @@ void TAbaDados::resetForDisconnect()
     tbDados->setConnection(nullptr);
     LabelLT->setText(textOf("total_de_reg"));
     lbLinhasTotal->setText(QStringLiteral("000000"));
+    m_writtenInside.reset();
+    showUserTransactionNote();
 }
 
 void TAbaDados::resetForDatabaseChange()
 {
     closeTable();
     cbTabelas->setCurrentIndex(-1);
+    m_writtenInside.reset();
+    showUserTransactionNote();
 }
 
 void TAbaDados::resetForLoadedLists()

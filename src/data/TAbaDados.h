@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct GridEditingControls;
 class CellPictureLabel;
@@ -25,6 +26,7 @@ class QMenu;
 class QAction;
 class QPlainTextEdit;
 class QShowEvent;
+class QTimer;
 class QToolBar;
 class QToolButton;
 
@@ -158,7 +160,9 @@ public:
     // there goes to the grid.
     void AbaDadosShow();
     void btCorAternaLinhaColorChanged();
-    // "Excluir Dados" of the tables list: empties the table at the list's current row.
+    // "Excluir Dados" of the tables list: empties the table at the list's current row. Inside
+    // a transaction open on the session the rows go inside it, and the message says that only
+    // its COMMIT makes that final.
     void MenuItem44Click(Dataset &mTabelas);
 
     // --- export and print of the rows
@@ -223,7 +227,8 @@ public:
     QWidget *PainelLimite = nullptr;
     QLabel *LabelLT = nullptr;
     QLabel *lbLinhasTotal = nullptr;
-    // Shown after a commit that wrote inside the transaction the user has open on the session.
+    // Shown after a commit that wrote inside the transaction the user has open on the session,
+    // for as long as that transaction stays open and the tab shows that table.
     QLabel *lbUserTransaction = nullptr;
     QCheckBox *cbLimitarRegistros = nullptr;
     QLabel *Label4 = nullptr;
@@ -292,7 +297,23 @@ private:
     bool pagingKeyPress(QKeyEvent *event);
     void showTab();
 
+    // Shows lbUserTransaction while it says the truth: the tab shows the object of the
+    // database whose edits went into the user's transaction, and that transaction is still
+    // open on the same session. Watched for as long as it is open, since the user ends it
+    // elsewhere (a script page's COMMIT or ROLLBACK).
+    void showUserTransactionNote();
+
     QString m_openObject; // the object tbDados shows; empty while closed
+    // Where the last commit wrote inside the transaction the user had open.
+    struct WrittenInsideTransaction
+    {
+        const Connection *connection = nullptr;
+        quint64 transactionEnds = 0; // Connection::transactionEnds() right after the write
+        QString object;
+        QString database;
+    };
+    std::optional<WrittenInsideTransaction> m_writtenInside;
+    QTimer *m_transactionWatch = nullptr;
     // The grid's editing, over tbDados with the tab's controls; made last, gone first.
     std::unique_ptr<GridEditor> m_editor;
 

@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerWait.h"
+#include "platform/db/SessionControl.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/DataGrid.h"
@@ -185,9 +186,10 @@ bool TAbaDados::commitPendingEdits()
     const bool committed = m_editor->commit(reopen, recount);
     if (committed) {
         // The user's own transaction took the changes: they last only if the user commits it.
-        const bool inside = m_editor->committedInsideUserTransaction();
-        lbUserTransaction->setText(textOf(u"dados_gravados_transacao_usuario"));
-        lbUserTransaction->setVisible(inside);
+        if (m_editor->committedInsideUserTransaction() && Conexao)
+            m_writtenInside = WrittenInsideTransaction { Conexao.get(), Conexao->transactionEnds(),
+                m_openObject, shownDatabase() };
+        showUserTransactionNote();
     }
     return committed;
 }
@@ -296,13 +298,19 @@ void TAbaDados::MenuItem44Click(Dataset &mTabelas)
         const QString statement
             = QStringLiteral("DELETE FROM ") + quoteQualifiedName(database, table, TipoBanco);
         const bool sqlite = TipoBanco == u"sqlite";
-        waitForServer(*Conexao, [&statement, sqlite] {
+        // Inside a transaction the user opened on the session, the rows are gone only once the
+        // user commits it: the program neither commits it nor renews the session under it, and
+        // says so.
+        bool insideUserTransaction = false;
+        waitForServer(*Conexao, [&statement, sqlite, &insideUserTransaction] {
+            const bool userTransaction = Conexao->autoCommit() && sessionInTransaction(*Conexao);
             Conexao->executeDirect(statement);
-            if (sqlite) {
+            if (sqlite && !userTransaction) {
                 if (!Conexao->autoCommit())
                     Conexao->commit();
                 Conexao->reconnect();
             }
+            insideUserTransaction = sessionInTransaction(*Conexao);
         });
         if (tbDados->isActive() && cbTabelas->currentText() == table) {
             // The rows just went; the tab's cache of them goes without asking.
@@ -311,8 +319,9 @@ void TAbaDados::MenuItem44Click(Dataset &mTabelas)
         }
         showEmptiedCount(mTabelas, table);
         wait.restore();
-        Dialogs::messageBox(u"sucesso_excluir_tabela", u"mensagem", QMessageBox::Information,
-            QMessageBox::Ok, { table });
+        Dialogs::messageBox(
+            insideUserTransaction ? u"sucesso_excluir_tabela_transacao" : u"sucesso_excluir_tabela",
+            u"mensagem", QMessageBox::Information, QMessageBox::Ok, { table });
     } catch (const std::exception &error) {
         wait.restore();
         Dialogs::errorBox(u"nao_possivel_acao_sql", QString::fromUtf8(error.what()));

@@ -2,6 +2,7 @@
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 #include "app/uPrincipal.h"
+#include "connections/ConnectionsPanel.h"
 #include "core/EditorWindows.h"
 #include "data/TAbaDados.h"
 #include "scripts/uScriptsFormMain.h"
@@ -12,6 +13,7 @@
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/DataGrid.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -53,6 +56,10 @@ QStringList shownKinds()
             kinds << QStringLiteral("edits");
         else if (shown.text == textOf("desconect_abrir_gerenc"))
             kinds << QStringLiteral("disconnect");
+        else if (shown.text == textOf("transacao_usuario_fim_sessao"))
+            kinds << QStringLiteral("transaction");
+        else if (shown.text == textOf("desc_para_alt_idioma"))
+            kinds << QStringLiteral("language");
         else if (shown.caption == textOf("dedit_21"))
             kinds << QStringLiteral("text");
         else if (shown.caption == textOf("erro"))
@@ -82,6 +89,8 @@ private slots:
     void endingAsksAboutPendingEdits();
     void openingTheManagerAsksAboutPendingEdits_data();
     void openingTheManagerAsksAboutPendingEdits();
+    void endingTheSessionSettlesTheUserTransaction_data();
+    void endingTheSessionSettlesTheUserTransaction();
 
 private:
     TfScriptSQLPanel *editInScriptPage(const QString &name);
@@ -294,6 +303,123 @@ void TestExitWithPendingEdits::openingTheManagerAsksAboutPendingEdits()
     Query *dataTab = m_window->AbaDados->tbDados.get();
     QCOMPARE(dataTab->isActive() && dataTab->updatesPending(), outcome == kept);
     QCOMPARE(serverName(1), outcome == stored ? u"changed"_qs : original[0]);
+}
+
+void TestExitWithPendingEdits::endingTheSessionSettlesTheUserTransaction_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("dataTabEdit"); // an edit of row 1 pending in the data tab
+    QTest::addColumn<Buttons>("answers");
+    QTest::addColumn<QStringList>("shown");
+    // What became of the page's transaction: "committed", "rolled back" or "open" (the user
+    // stayed, the session with it).
+    QTest::addColumn<QString>("transaction");
+
+    const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel;
+    const QString committed = QStringLiteral("committed"),
+                  rolledBack = QStringLiteral("rolled back"), open = QStringLiteral("open");
+    const QStringList edits { "edits", "transaction" };
+
+    // The data tab's Yes writes inside the page's transaction; what the session's end does
+    // to the transaction is asked next, and done.
+    QTest::newRow("disconnect, edits written, committed")
+        << "disconnect" << true << Buttons { yes, yes } << edits << committed;
+    QTest::newRow("disconnect, edits written, rolled back")
+        << "disconnect" << true << Buttons { yes, no } << edits << rolledBack;
+    QTest::newRow("disconnect, stay")
+        << "disconnect" << true << Buttons { yes, cancel } << edits << open;
+    QTest::newRow("change of database, committed")
+        << "database" << false << Buttons { yes } << QStringList { "transaction" } << committed;
+    QTest::newRow("change of database, stay")
+        << "database" << false << Buttons { cancel } << QStringList { "transaction" } << open;
+    QTest::newRow("exit, committed")
+        << "exit" << false << Buttons { yes } << QStringList { "transaction" } << committed;
+    QTest::newRow("exit, rolled back")
+        << "exit" << false << Buttons { no } << QStringList { "transaction" } << rolledBack;
+    QTest::newRow("exit, stay") << "exit" << false << Buttons { cancel }
+                                << QStringList { "transaction" } << open;
+    QTest::newRow("connection manager, committed")
+        << "manager" << false << Buttons { yes, yes }
+        << QStringList { "disconnect", "transaction", "fConectar" } << committed;
+    QTest::newRow("reconnect, rolled back")
+        << "reconnect" << false << Buttons { no } << QStringList { "transaction" } << rolledBack;
+    QTest::newRow("reconnect, stay")
+        << "reconnect" << false << Buttons { cancel } << QStringList { "transaction" } << open;
+    QTest::newRow("language change, committed")
+        << "language" << false << Buttons { yes, yes, no }
+        << QStringList { "language", "transaction", "msg_at_conf_reg_idioma_at" } << committed;
+}
+
+// A script page's START TRANSACTION and UPDATE are open on the session when a road ends or
+// renews it: the user is told and chooses, and the server (seen from a second session) shows
+// that the choice was carried out.
+void TestExitWithPendingEdits::endingTheSessionSettlesTheUserTransaction()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, dataTabEdit);
+    QFETCH(Buttons, answers);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, transaction);
+
+    if (dataTabEdit)
+        FIXTURE_STEP(editInDataTab(*m_window, u"notes"_qs, u"changed"_qs));
+    Connection &session = *Conexao;
+    const auto sessionId = [&session] {
+        return session.query(u"SELECT CONNECTION_ID()"_qs).rows.value(0).value(0).toLongLong();
+    };
+    const qlonglong id = sessionId();
+    session.executeDirect(u"START TRANSACTION"_qs);
+    session.executeDirect(u"UPDATE notes SET name = 'paged' WHERE id = 2"_qs);
+
+    for (const int answer : answers)
+        DialogSeamTesting::queueButton(QMessageBox::StandardButton(answer));
+    if (shown.contains(u"fConectar"_qs))
+        DialogSeamTesting::queueExec([](QDialog &manager) { manager.reject(); });
+    if (road == u"disconnect") {
+        m_window->findChild<QAction *>(u"MenuItem257"_qs)->trigger();
+    } else if (road == u"database") {
+        ConnectionsPanel *panel = m_window->pgBancosEsquemasConexoes;
+        QVERIFY(panel->mBancos->locate(panel->mBancos->field(0).name, database));
+        panel->GridBancosDblClick();
+    } else if (road == u"exit") {
+        m_window->MenuItem27->trigger();
+    } else if (road == u"manager") {
+        m_window->findChild<QAction *>(u"MenuItem259"_qs)->trigger();
+    } else if (road == u"reconnect") {
+        m_window->findChild<QAction *>(u"MenuItem256"_qs)->trigger();
+    } else if (road == u"language") {
+        m_window->mIngles->trigger();
+    }
+    QTRY_COMPARE(DialogSeamTesting::pendingAnswers(), 0);
+    QCoreApplication::processEvents();
+
+    QStringList kinds = shownKinds();
+    for (QString &kind : kinds) {
+        if (kind == textOf("msg_at_conf_reg_idioma_at"))
+            kind = u"msg_at_conf_reg_idioma_at"_qs;
+    }
+    QCOMPARE(kinds, shown);
+    const bool stayed = transaction == u"open";
+    QCOMPARE(serverName(2), transaction == u"committed" ? u"paged"_qs : original[1]);
+    if (dataTabEdit)
+        QCOMPARE(serverName(1), transaction == u"committed" ? u"changed"_qs : original[0]);
+    if (stayed) {
+        QVERIFY(Conexao->isConnected());
+        QCOMPARE(sessionId(), id);
+        QCOMPARE(Conexao->query(u"SELECT @@in_transaction, name FROM notes WHERE id = 2"_qs)
+                     .rows.value(0)
+                     .value(1)
+                     .toString(),
+            u"paged"_qs);
+        QVERIFY(m_window->isVisible());
+        QVERIFY(!m_window->endRequested());
+        // The data tab says where its edit went, in words.
+        QLabel *note = m_window->AbaDados->lbUserTransaction;
+        QCOMPARE(note->isVisibleTo(m_window->AbaDados), dataTabEdit);
+        if (dataTabEdit)
+            QCOMPARE(note->text(), textOf("dados_gravados_transacao_usuario"));
+        Conexao->executeDirect(u"ROLLBACK"_qs);
+    }
 }
 
 QTEST_MAIN(TestExitWithPendingEdits)

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
@@ -98,12 +99,20 @@ private slots:
     void showDataOfAnObjectTheBoxLacksClosesTheShownOne();
     void editsKeptOverAKilledSessionCommitOnANewOne_data();
     void editsKeptOverAKilledSessionCommitOnANewOne();
+    void aCommitNeverReleasesTheUserTableLocks_data();
+    void aCommitNeverReleasesTheUserTableLocks();
+    void emptyingInsideTheUserTransactionSaysCommitMakesItFinal_data();
+    void emptyingInsideTheUserTransactionSaysCommitMakesItFinal();
+    void theTransactionNoteShowsOnlyWhileItIsTrue_data();
+    void theTransactionNoteShowsOnlyWhileItIsTrue();
 
 private:
     void open(const QString &table);
     void click(const char *button);
     // An edit of the first row's name, saved into the cache.
     void changeFirstName();
+    // The same for the row at `row` (from 0).
+    void changeName(int row, const QString &name);
     // The steps of an action of the data tab on its open table, by name.
     void act(const QString &action);
 
@@ -126,7 +135,9 @@ void TestDataTabSession::initTestCase()
                        u"sucesso_excluir_tabela=%1 emptied.\n"
                        u"atencao=Warning\n"
                        u"objeto_nao_selecionavel=%1 is not in the box.\n"
-                       u"dados_gravados_transacao_usuario=Written inside the open transaction.\n");
+                       u"dados_gravados_transacao_usuario=Written inside the open transaction.\n"
+                       u"dados_bloqueios_tabela_usuario=Your table locks stay; nothing written.\n"
+                       u"sucesso_excluir_tabela_transacao=%1 emptied inside the transaction.\n");
     installLanguageLookup();
 }
 
@@ -182,9 +193,14 @@ void TestDataTabSession::click(const char *button)
 
 void TestDataTabSession::changeFirstName()
 {
-    m_tab->GridDados->setCurrentIndex(m_tab->tbDados->index(0, 1));
+    changeName(0, QStringLiteral("changed"));
+}
+
+void TestDataTabSession::changeName(int row, const QString &name)
+{
+    m_tab->GridDados->setCurrentIndex(m_tab->tbDados->index(row, 1));
     click("btEditarGridDados");
-    m_tab->tbDados->setValue(u"name", QStringLiteral("changed"));
+    m_tab->tbDados->setValue(u"name", name);
     click("btSalvarGridDados");
 }
 
@@ -498,6 +514,182 @@ void TestDataTabSession::editsKeptOverAKilledSessionCommitOnANewOne()
     QVERIFY(Conexao->isConnected());
     QVERIFY(scalar(*Conexao, QStringLiteral("SELECT CONNECTION_ID()")) != killed);
     QCOMPARE(Conexao->currentDatabase(), windowDatabase);
+}
+
+void TestDataTabSession::aCommitNeverReleasesTheUserTableLocks_data()
+{
+    QTest::addColumn<QString>("lock"); // what a script page ran before the commit
+    QTest::addColumn<QStringList>("names"); // typed into the first rows, one each
+    QTest::addColumn<QString>("box"); // what the commit showed; empty: nothing
+    QTest::addColumn<bool>("written");
+
+    const QString write = QStringLiteral("LOCK TABLES items WRITE");
+    QTest::newRow("one row under a write lock")
+        << write << QStringList { "changed" } << QString() << true;
+    QTest::newRow("one row under a write lock taken with auto-commit off")
+        << QStringLiteral("SET autocommit = 0; LOCK TABLES items WRITE")
+        << QStringList { "changed" } << QString() << true;
+    // Two statements need a transaction to be all or nothing, and its START TRANSACTION would
+    // let go of the lock: the commit is refused and the edits wait.
+    QTest::newRow("two rows under a write lock")
+        << write << QStringList { "changed", "changed too" }
+        << QStringLiteral("Your table locks stay; nothing written.") << false;
+    QTest::newRow("one row under a read lock")
+        << QStringLiteral("LOCK TABLES items READ") << QStringList { "changed" }
+        << QStringLiteral("Cannot read.") << false;
+}
+
+// A script page took table locks on the session: the tab's commit writes under them or not at
+// all, and never lets them go; what it reads back afterwards reads the locked table only.
+void TestDataTabSession::aCommitNeverReleasesTheUserTableLocks()
+{
+    QFETCH(QString, lock);
+    QFETCH(QStringList, names);
+    QFETCH(QString, box);
+    QFETCH(bool, written);
+
+    open(QStringLiteral("items"));
+    Connection &session = *Conexao;
+    for (const QString &statement : lock.split(QStringLiteral("; ")))
+        session.executeDirect(statement);
+    for (int row = 0; row < names.size(); ++row)
+        changeName(row, names.at(row));
+    if (!box.isEmpty())
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+    click("btCommitGridDados");
+
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty())
+        QVERIFY2(shown.first().text.startsWith(box), qPrintable(shown.first().text));
+    QCOMPARE(m_tab->tbDados->updatesPending(), !written);
+    QVERIFY(session.holdsTableLocks());
+    QCOMPARE(m_tab->lbLinhasTotal->text(), QStringLiteral("000030"));
+    if (written)
+        QCOMPARE(m_tab->tbDados->valueAt(0, 1).toString(), names.first());
+
+    // Another session still waits for the lock, and sees what was written once it is gone.
+    auto other = TestServer::connect(windowDatabase);
+    other->executeDirect(QStringLiteral("SET SESSION lock_wait_timeout = 1"));
+    QVERIFY_THROWS_EXCEPTION(SqlError,
+        other->executeDirect(QStringLiteral("UPDATE items SET name = 'other' WHERE id = 30")));
+    if (lock.contains(u"autocommit"))
+        session.executeDirect(QStringLiteral("COMMIT"));
+    session.executeDirect(QStringLiteral("UNLOCK TABLES"));
+    session.executeDirect(QStringLiteral("SET autocommit = 1"));
+    QStringList stored;
+    for (int id = 1; id <= names.size(); ++id)
+        stored << scalar(*other, QStringLiteral("SELECT name FROM items WHERE id = %1").arg(id));
+    QStringList expected;
+    for (int id = 1; id <= names.size(); ++id)
+        expected << (written ? names.at(id - 1) : QStringLiteral("shown %1").arg(id));
+    QCOMPARE(stored, expected);
+}
+
+void TestDataTabSession::emptyingInsideTheUserTransactionSaysCommitMakesItFinal_data()
+{
+    QTest::addColumn<QString>("before"); // what a script page ran; empty: nothing
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("othersSee"); // rows another session counts afterwards
+
+    QTest::newRow("no transaction") << QString() << "items emptied."
+                                    << "0";
+    QTest::newRow("a script page's transaction") << "START TRANSACTION"
+                                                 << "items emptied inside the transaction."
+                                                 << "30";
+    QTest::newRow("auto-commit turned off") << "SET autocommit = 0"
+                                            << "items emptied inside the transaction."
+                                            << "30";
+}
+
+// Emptying the table inside the user's open transaction deletes the rows there, uncommitted:
+// the message must not say they are gone for good.
+void TestDataTabSession::emptyingInsideTheUserTransactionSaysCommitMakesItFinal()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, message);
+    QFETCH(QString, othersSee);
+
+    Connection &session = *Conexao;
+    if (!before.isEmpty())
+        session.executeDirect(before);
+    act(QStringLiteral("empty"));
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(1).text, message);
+    const auto counted = [] {
+        return scalar(
+            *TestServer::connect(windowDatabase), QStringLiteral("SELECT count(*) FROM items"));
+    };
+    QCOMPARE(counted(), othersSee);
+    // The user's ROLLBACK brings the rows back where they were only deleted inside it.
+    session.executeDirect(QStringLiteral("ROLLBACK"));
+    session.executeDirect(QStringLiteral("SET autocommit = 1"));
+    QCOMPARE(counted(), othersSee);
+}
+
+void TestDataTabSession::theTransactionNoteShowsOnlyWhileItIsTrue_data()
+{
+    QTest::addColumn<QString>("then"); // what happens after the commit into the transaction
+    QTest::addColumn<bool>("shown"); // the note afterwards
+
+    QTest::newRow("nothing") << "" << true;
+    QTest::newRow("the table refreshed") << "refresh" << true;
+    QTest::newRow("another statement in the transaction")
+        << "UPDATE script_side SET v = 'more'" << true;
+    QTest::newRow("COMMIT on a script page") << "COMMIT" << false;
+    QTest::newRow("ROLLBACK on a script page") << "ROLLBACK" << false;
+    QTest::newRow("COMMIT, then a new transaction") << "COMMIT; START TRANSACTION" << false;
+    QTest::newRow("a statement that commits on its own")
+        << "CREATE TABLE committed_it (id INT)" << false;
+    QTest::newRow("another table opened") << "open script_side" << false;
+    QTest::newRow("another database shown") << "change database" << false;
+    QTest::newRow("disconnected") << "disconnect" << false;
+}
+
+// The note under the grid says the tab's changes went into a transaction still open: it goes
+// as soon as that is no longer so, whoever ended the transaction, and it does not follow the
+// tab to another table or database.
+void TestDataTabSession::theTransactionNoteShowsOnlyWhileItIsTrue()
+{
+    QFETCH(QString, then);
+    QFETCH(bool, shown);
+
+    open(QStringLiteral("items"));
+    Connection &session = *Conexao;
+    session.executeDirect(QStringLiteral("START TRANSACTION"));
+    changeFirstName();
+    click("btCommitGridDados");
+    QVERIFY(m_tab->lbUserTransaction->isVisibleTo(m_tab));
+
+    if (then == u"refresh") {
+        click("btAtualizaGridDados");
+    } else if (then == u"open script_side") {
+        open(QStringLiteral("script_side"));
+    } else if (then == u"change database") {
+        m_tab->resetForDatabaseChange();
+        m_tab->resetForLoadedLists();
+    } else if (then == u"disconnect") {
+        m_tab->resetForDisconnect();
+    } else if (!then.isEmpty()) {
+        for (const QString &statement : then.split(QStringLiteral("; ")))
+            session.executeDirect(statement);
+    }
+    if (shown) {
+        QTest::qWait(600);
+        QVERIFY(m_tab->lbUserTransaction->isVisibleTo(m_tab));
+    } else {
+        QTRY_VERIFY(!m_tab->lbUserTransaction->isVisibleTo(m_tab));
+    }
+    // Back on the table, the note is true again while the transaction is still open.
+    if (then.startsWith(u"open")) {
+        open(QStringLiteral("items"));
+        QVERIFY(m_tab->lbUserTransaction->isVisibleTo(m_tab));
+    }
+    if (session.isConnected())
+        session.executeDirect(QStringLiteral("ROLLBACK"));
+    QVERIFY2(
+        DialogSeamTesting::shown().isEmpty(), qPrintable(DialogSeamTesting::shown().value(0).text));
 }
 
 QTEST_MAIN(TestDataTabSession)

@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "support/TestServer.h"
 
@@ -71,6 +72,8 @@ private slots:
 
     void tableLocksFollowTheStatementsSent_data();
     void tableLocksFollowTheStatementsSent();
+    void transactionEndsCountsEveryEndOfATransaction_data();
+    void transactionEndsCountsEveryEndOfATransaction();
     void escapeStringRoundTripsThroughServer();
     void catalogNamesAndServerVersion();
     void workerThreadRunsItsOwnConnection();
@@ -871,6 +874,60 @@ void TestConnectionMariaDb::tableLocksFollowTheStatementsSent()
     QVERIFY(scalar(*user, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong() != id);
     QVERIFY(!user->holdsTableLocks());
     setup->executeDirect(QStringLiteral("DROP TABLE lock_probe"));
+}
+
+void TestConnectionMariaDb::transactionEndsCountsEveryEndOfATransaction_data()
+{
+    QTest::addColumn<QStringList>("statements"); // after START TRANSACTION and an UPDATE
+    QTest::addColumn<bool>("sameTransaction");
+
+    QTest::newRow("reads and writes inside it") << QStringList { "SELECT * FROM tx_probe",
+        "UPDATE tx_probe SET v = 3", "SAVEPOINT s", "RELEASE SAVEPOINT s" }
+                                                << true;
+    QTest::newRow("a failed statement inside it")
+        << QStringList { "UPDATE no_such_table SET v = 1" } << true;
+    QTest::newRow("COMMIT") << QStringList { "COMMIT" } << false;
+    QTest::newRow("ROLLBACK") << QStringList { "ROLLBACK" } << false;
+    // The same flag as before, yet another transaction.
+    QTest::newRow("COMMIT, then a new one")
+        << QStringList { "COMMIT", "START TRANSACTION", "UPDATE tx_probe SET v = 4" } << false;
+    QTest::newRow("a statement that commits on its own")
+        << QStringList { "CREATE TABLE tx_probe_2 (id INT)" } << false;
+    QTest::newRow("the session killed and renewed") << QStringList { "KILL", "DO 1" } << false;
+}
+
+// Whoever showed that edits went into the user's transaction reads the count again to know
+// whether that very transaction is still open, without a statement of its own.
+void TestConnectionMariaDb::transactionEndsCountsEveryEndOfATransaction()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(bool, sameTransaction);
+
+    auto setup = TestServer::connect();
+    setup->executeDirect(QStringLiteral("DROP TABLE IF EXISTS tx_probe, tx_probe_2"));
+    setup->executeDirect(QStringLiteral("CREATE TABLE tx_probe (v INT) ENGINE=InnoDB"));
+    setup->executeDirect(QStringLiteral("INSERT INTO tx_probe VALUES (1)"));
+
+    auto user = TestServer::connect();
+    user->executeDirect(QStringLiteral("START TRANSACTION"));
+    user->executeDirect(QStringLiteral("UPDATE tx_probe SET v = 2"));
+    const quint64 written = user->transactionEnds();
+    for (const QString &sql : std::as_const(statements)) {
+        try {
+            if (sql == u"KILL")
+                setup->executeDirect(QStringLiteral("KILL %1").arg(serverSessionId(*user)));
+            else
+                user->executeDirect(sql);
+        } catch (const SqlError &) {
+        }
+    }
+    const quint64 ends = user->transactionEnds();
+    const bool inTransaction = sessionInTransaction(*user);
+    // The open transaction would hold the DROP below.
+    user.reset();
+    QCOMPARE(ends == written, sameTransaction);
+    QCOMPARE(inTransaction, sameTransaction || statements.contains(u"START TRANSACTION"_qs));
+    setup->executeDirect(QStringLiteral("DROP TABLE IF EXISTS tx_probe, tx_probe_2"));
 }
 
 void TestConnectionMariaDb::escapeStringRoundTripsThroughServer()

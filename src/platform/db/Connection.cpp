@@ -124,6 +124,12 @@ template<typename Call> auto Connection::send(bool renew, Call call)
 {
     ConnectionDriver &session = statementDriver(renew);
     const bool inTransaction = session.inTransaction();
+    // However the statement ends, what it left of the transaction is counted.
+    struct AfterStatement
+    {
+        Connection &connection;
+        ~AfterStatement() { connection.noteTransactionState(); }
+    } after { *this };
     try {
         return call(session);
     } catch (const SqlError &error) {
@@ -197,11 +203,19 @@ void Connection::openSession(const QString &database)
         throw SqlError(QStringLiteral("unknown protocol \"%1\"").arg(m_protocol));
     }
     m_driver = std::move(session);
+    ++m_transactionEnds;
 }
 
 void Connection::disconnect()
 {
     m_driver.reset();
+    ++m_transactionEnds;
+}
+
+void Connection::noteTransactionState()
+{
+    if (!m_driver || !m_driver->isAlive() || !m_driver->inTransaction())
+        ++m_transactionEnds;
 }
 
 void Connection::reconnect()
@@ -267,6 +281,8 @@ ConnectionDriver &Connection::statementDriver(bool renew)
     if (m_driver && m_driver->isAlive()) {
         const bool inTransaction = m_driver->inTransaction();
         m_driver->noticeEnd();
+        if (!m_driver->isAlive())
+            ++m_transactionEnds;
         if (!m_driver->isAlive() && inTransaction)
             throw SqlError(lostTransactionMessage, lostTransactionCode);
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -131,6 +132,11 @@ public:
     // inside a routine cannot be (the server refuses LOCK TABLES there). Any thread.
     bool holdsTableLocks() const;
 
+    // How many times the session was seen with no transaction open after a statement, or was
+    // begun, renewed or ended: while the count stays the same, a transaction that was open when
+    // it was read is still open, the very same one. Any thread.
+    quint64 transactionEnds() const { return m_transactionEnds.load(); }
+
     // The names of the server's databases (for SQLite: "main").
     QStringList catalogNames();
     QString serverVersion();
@@ -164,6 +170,8 @@ private:
     template<typename Call> auto send(bool renew, Call call);
     // Follows what a statement sent on the session did to its table locks.
     void noteTableLocks(const QString &sql);
+    // Counts the end of a transaction when the session has none open after a statement.
+    void noteTransactionState();
     // A cursor with rows still to come keeps the session in use until it is done.
     std::unique_ptr<Cursor> holdWhilePending(std::unique_ptr<Cursor> cursor);
     void checkHolder() const;
@@ -182,6 +190,7 @@ private:
     bool m_autoCommit = true;
     int m_keptSession = 0; // KeepSession scopes open now: a lost session is not renewed
     std::unique_ptr<ConnectionDriver> m_driver;
+    std::atomic<quint64> m_transactionEnds = 0;
     std::shared_ptr<ConnectionHolding> m_holding = std::make_shared<ConnectionHolding>();
 };
 

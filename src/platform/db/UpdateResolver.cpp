@@ -512,7 +512,20 @@ WrittenRows applyUpdates(Query &query, Connection &connection)
         // TRANSACTION would commit it. The statements then go inside it under a savepoint,
         // which undoes only them on a failure, and COMMIT stays with the user.
         insideUserTransaction = connection.autoCommit() && sessionInTransaction(connection);
-        const bool ownTransaction = connection.autoCommit() && !insideUserTransaction;
+        bool ownTransaction = connection.autoCommit() && !insideUserTransaction;
+        // Table locks the user took (LOCK TABLES) end with a START TRANSACTION, and the
+        // program never lets go of them. One statement is all or nothing on its own, so it is
+        // written without a transaction, under the locks, as the user's own UPDATE would be;
+        // several would lose all or nothing without one, and a failure halfway would leave
+        // the first written with the cache still holding them: refused, nothing sent.
+        const bool alone = ownTransaction && connection.holdsTableLocks();
+        if (alone && statements.size() > 1)
+            throw TableLocksHeldError(
+                QStringLiteral("The session holds table locks (LOCK TABLES) that a transaction "
+                               "would release; %1 changed rows need one")
+                    .arg(statements.size()));
+        if (alone)
+            ownTransaction = false;
         const QString savepoint = QStringLiteral("vexa_data_write");
         if (insideUserTransaction)
             connection.executeDirect(QStringLiteral("SAVEPOINT ") + savepoint);
@@ -542,8 +555,12 @@ WrittenRows applyUpdates(Query &query, Connection &connection)
                 connection.executeDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
             else if (ownTransaction)
                 connection.executeDirect(QStringLiteral("COMMIT"));
-            else
+            else if (!alone)
                 connection.commit();
+            // With auto-commit turned off in the session the lone statement opened a
+            // transaction that the user's COMMIT ends.
+            if (alone)
+                insideUserTransaction = sessionInTransaction(connection);
         } catch (...) {
             try {
                 if (insideUserTransaction) {
@@ -551,7 +568,7 @@ WrittenRows applyUpdates(Query &query, Connection &connection)
                     connection.executeDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
                 } else if (ownTransaction) {
                     connection.executeDirect(QStringLiteral("ROLLBACK"));
-                } else {
+                } else if (!alone) {
                     connection.rollback();
                 }
             } catch (const SqlError &) {

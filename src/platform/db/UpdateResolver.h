@@ -2,6 +2,7 @@
 
 #include "Query.h"
 #include "Result.h"
+#include "SqlError.h"
 
 #include <QString>
 
@@ -118,6 +119,14 @@ struct WrittenRows
     bool insideUserTransaction = false;
 };
 
+// The refusal of a commit that would have to release the table locks the session holds (see
+// applyUpdates); nothing was sent.
+class TableLocksHeldError : public SqlError
+{
+public:
+    using SqlError::SqlError;
+};
+
 // Applies every pending change of the query in one transaction: BEGIN, each statement
 // with its affected-row check, COMMIT. Only after the COMMIT succeeded is the cache
 // cleared (Query::commitUpdates) and generated auto-increment values written into the
@@ -126,6 +135,10 @@ struct WrittenRows
 // When the user has a transaction of their own open on the session (sessionInTransaction),
 // it is neither committed nor rolled back: the statements run inside it under a savepoint,
 // released on success (the cache is cleared then), rolled back to on a failure.
+// When the session holds table locks a statement on it took (Connection::holdsTableLocks) and
+// the changes would need a transaction of their own, whose START TRANSACTION releases them:
+// a single statement is written alone, auto-committed under the locks; more than one throw
+// TableLocksHeldError before anything is written, the cache kept.
 // Returns the rows written, for readBackWrittenRows().
 WrittenRows applyUpdates(Query &query, Connection &connection);
 
