@@ -200,6 +200,7 @@ void TMinhaThread::Execute()
             LogScript.clear();
 
             runStatements();
+            ProcessadorScript->restoreSessionCharset();
 
             // A stopped run says where it stopped, whatever the statements before did: after
             // which statement, or which one the server stopped half way.

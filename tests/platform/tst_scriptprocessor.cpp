@@ -1,11 +1,14 @@
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ScriptCharset.h"
 #include "platform/db/ScriptProcessor.h"
 
 #include <QBuffer>
 #include <QTemporaryFile>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(ScriptSourceEncoding)
 
 namespace {
 
@@ -66,6 +69,8 @@ private slots:
     void scriptLinesReadBackWithCrLf();
     void wrappedTransactionScript();
     void scriptFromFile();
+    void statementBytesFollowTheSourceAndTheSetInForce_data();
+    void statementBytesFollowTheSourceAndTheSetInForce();
 
     void executeStopsAtFirstFailure();
     void stringsCutAsTheServerReadsBackslashes_data();
@@ -644,6 +649,53 @@ void TestScriptProcessor::cleanup()
         return;
     const auto connection = TestServer::connect();
     connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratchTable()));
+}
+
+void TestScriptProcessor::statementBytesFollowTheSourceAndTheSetInForce_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<ScriptSourceEncoding>("source");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QString cafe = QStringLiteral("'café €'");
+    QTest::newRow("typed, utf8mb4")
+        << cafe << ScriptSourceEncoding::None << QStringLiteral("utf8mb4")
+        << QByteArray("'caf\xc3\xa9 \xe2\x82\xac'");
+    // The server's latin1 is code page 1252: the euro sign is 0x80.
+    QTest::newRow("typed, latin1") << cafe << ScriptSourceEncoding::None << QStringLiteral("LATIN1")
+                                   << QByteArray("'caf\xe9 \x80'");
+    QTest::newRow("typed, cp1251")
+        << QStringLiteral("'Привет'") << ScriptSourceEncoding::None << QStringLiteral("cp1251")
+        << QByteArray("'\xcf\xf0\xe8\xe2\xe5\xf2'");
+    QTest::newRow("typed, sjis") << QStringLiteral("'ソ'") << ScriptSourceEncoding::None
+                                 << QStringLiteral("sjis") << QByteArray("'\x83\x5c'");
+    QTest::newRow("typed, a set without converter")
+        << cafe << ScriptSourceEncoding::None << QStringLiteral("no_such_set")
+        << QByteArray("'caf\xc3\xa9 \xe2\x82\xac'");
+    // A file's characters are its bytes, whatever the set in force says.
+    QTest::newRow("utf-8 file, latin1 in force")
+        << cafe << ScriptSourceEncoding::Utf8 << QStringLiteral("latin1")
+        << QByteArray("'caf\xc3\xa9 \xe2\x82\xac'");
+    QTest::newRow("latin-1 file, utf8mb4 in force")
+        << QStringLiteral("'café'") << ScriptSourceEncoding::Latin1 << QStringLiteral("utf8mb4")
+        << QByteArray("'caf\xe9'");
+    QTest::newRow("latin-1 file holding cp1251 bytes")
+        << QString::fromLatin1("'\xcf\xf0\xe8\xe2\xe5\xf2'") << ScriptSourceEncoding::Latin1
+        << QStringLiteral("cp1251") << QByteArray("'\xcf\xf0\xe8\xe2\xe5\xf2'");
+    // What was typed beyond the file's bytes goes in the set in force, between them.
+    QTest::newRow("latin-1 file with typed text")
+        << QStringLiteral("'é€ПЖ𝄞é'") << ScriptSourceEncoding::Latin1 << QStringLiteral("cp1251")
+        << QByteArray("'\xe9\x88\xcf\xc6?\xe9'");
+}
+
+void TestScriptProcessor::statementBytesFollowTheSourceAndTheSetInForce()
+{
+    QFETCH(QString, text);
+    QFETCH(ScriptSourceEncoding, source);
+    QFETCH(QString, charset);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(encodeScriptStatement(text, source, charset), bytes);
 }
 
 QTEST_GUILESS_MAIN(TestScriptProcessor)
