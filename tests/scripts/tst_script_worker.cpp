@@ -803,46 +803,52 @@ namespace {
 QStringList encodedObjects(Connection &session, const QString &database)
 {
     QStringList found;
-    const QString quoted = quoteIdentifier(database);
-    for (const char *kind : { "FUNCTION", "PROCEDURE" }) {
-        const ResultSet names = session.query(
-            QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
-                           "ROUTINE_SCHEMA = %1 AND ROUTINE_TYPE = '%2' ORDER BY 1")
-                .arg(quoteLiteral(session, database), QLatin1String(kind)));
-        for (const Row &name : names.rows) {
-            const QString routine = quoted + u'.' + quoteIdentifier(name.at(0).toString());
-            const Row create
-                = session
-                      .query(QStringLiteral("SHOW CREATE %1 %2").arg(QLatin1String(kind), routine))
-                      .rows.first();
-            found << QStringLiteral("%1 %2: %3 [%4 %5]")
-                         .arg(QLatin1String(kind), name.at(0).toString(),
-                             create.at(2).toString().toUtf8().toHex(), create.at(3).toString(),
-                             create.at(4).toString());
-            if (QLatin1String(kind) == u"FUNCTION")
-                found << scalar(session, QStringLiteral("SELECT HEX(%1())").arg(routine));
+    // A missing object is a difference, not the end of the test.
+    try {
+        const QString quoted = quoteIdentifier(database);
+        for (const char *kind : { "FUNCTION", "PROCEDURE" }) {
+            const ResultSet names = session.query(
+                QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
+                               "ROUTINE_SCHEMA = %1 AND ROUTINE_TYPE = '%2' ORDER BY 1")
+                    .arg(quoteLiteral(session, database), QLatin1String(kind)));
+            for (const Row &name : names.rows) {
+                const QString routine = quoted + u'.' + quoteIdentifier(name.at(0).toString());
+                const Row create
+                    = session
+                          .query(
+                              QStringLiteral("SHOW CREATE %1 %2").arg(QLatin1String(kind), routine))
+                          .rows.first();
+                found << QStringLiteral("%1 %2: %3 [%4 %5]")
+                             .arg(QLatin1String(kind), name.at(0).toString(),
+                                 create.at(2).toString().toUtf8().toHex(), create.at(3).toString(),
+                                 create.at(4).toString());
+                if (QLatin1String(kind) == u"FUNCTION")
+                    found << scalar(session, QStringLiteral("SELECT HEX(%1())").arg(routine));
+            }
         }
+        const ResultSet views = session.query(QStringLiteral(
+            "SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = %1 "
+            "ORDER BY 1")
+                                                  .arg(quoteLiteral(session, database)));
+        for (const Row &name : views.rows) {
+            const QString view = quoted + u'.' + quoteIdentifier(name.at(0).toString());
+            const Row create
+                = session.query(QStringLiteral("SHOW CREATE VIEW %1").arg(view)).rows.first();
+            found << QStringLiteral("VIEW %1: %2 [%3 %4]")
+                         .arg(name.at(0).toString(),
+                             create.at(1)
+                                 .toString()
+                                 .replace(database, QStringLiteral("db"))
+                                 .toUtf8()
+                                 .toHex(),
+                             create.at(2).toString(), create.at(3).toString());
+            found << scalar(session, QStringLiteral("SELECT HEX(word) FROM %1").arg(view));
+        }
+        found << scalar(session,
+            QStringLiteral("SELECT GROUP_CONCAT(HEX(w) ORDER BY w) FROM %1.words").arg(quoted));
+    } catch (const SqlError &error) {
+        found << error.message();
     }
-    const ResultSet views = session.query(
-        QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = %1 "
-                       "ORDER BY 1")
-            .arg(quoteLiteral(session, database)));
-    for (const Row &name : views.rows) {
-        const QString view = quoted + u'.' + quoteIdentifier(name.at(0).toString());
-        const Row create
-            = session.query(QStringLiteral("SHOW CREATE VIEW %1").arg(view)).rows.first();
-        found << QStringLiteral("VIEW %1: %2 [%3 %4]")
-                     .arg(name.at(0).toString(),
-                         create.at(1)
-                             .toString()
-                             .replace(database, QStringLiteral("db"))
-                             .toUtf8()
-                             .toHex(),
-                         create.at(2).toString(), create.at(3).toString());
-        found << scalar(session, QStringLiteral("SELECT HEX(word) FROM %1").arg(view));
-    }
-    found << scalar(session,
-        QStringLiteral("SELECT GROUP_CONCAT(HEX(w) ORDER BY w) FROM %1.words").arg(quoted));
     return found;
 }
 
