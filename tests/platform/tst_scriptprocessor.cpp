@@ -70,6 +70,8 @@ private slots:
     void wrappedTransactionScript();
     void scriptFromFile();
     void statementBytesFollowTheSourceAndTheSetInForce_data();
+    void twoByteCharactersOfTheClientSetStayWhole_data();
+    void twoByteCharactersOfTheClientSetStayWhole();
     void statementBytesFollowTheSourceAndTheSetInForce();
 
     void executeStopsAtFirstFailure();
@@ -696,6 +698,50 @@ void TestScriptProcessor::statementBytesFollowTheSourceAndTheSetInForce()
     QFETCH(QString, charset);
     QFETCH(QByteArray, bytes);
     QCOMPARE(encodeScriptStatement(text, source, charset), bytes);
+}
+
+// A file read one byte a character, cut as the client reads it in a set of two-byte
+// characters: their second byte may read as a backslash or a backtick.
+void TestScriptProcessor::twoByteCharactersOfTheClientSetStayWhole_data()
+{
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("statements"); // as Latin-1
+
+    QTest::newRow("sjis, second byte a backslash")
+        << QStringLiteral("sjis") << QByteArray("SELECT '\x83\x5c';\nSELECT 2;")
+        << QStringList { QStringLiteral("SELECT '\u0083\\'"), QStringLiteral("SELECT 2") };
+    QTest::newRow("cp932 as sjis")
+        << QStringLiteral("CP932") << QByteArray("SELECT '\x95\x5c';SELECT 2;")
+        << QStringList { QStringLiteral("SELECT '\u0095\\'"), QStringLiteral("SELECT 2") };
+    QTest::newRow("gbk") << QStringLiteral("gbk") << QByteArray("SELECT \"\xd5\x5c\";SELECT 2;")
+                         << QStringList { QStringLiteral("SELECT \"\u00d5\\\""),
+                                QStringLiteral("SELECT 2") };
+    QTest::newRow("big5, second byte a backtick")
+        << QStringLiteral("big5") << QByteArray("SELECT 1 AS `\xa5\x60`;SELECT 2;")
+        << QStringList { QStringLiteral("SELECT 1 AS `\u00a5``"), QStringLiteral("SELECT 2") };
+    // A byte that is a character of its own stays one: the backslash after it escapes.
+    QTest::newRow("sjis, half-width katakana")
+        << QStringLiteral("sjis") << QByteArray("SELECT '\xb1\\'x';SELECT 2;")
+        << QStringList { QStringLiteral("SELECT '\u00b1\\'x'"), QStringLiteral("SELECT 2") };
+    QTest::newRow("latin1 reads every byte alone")
+        << QStringLiteral("latin1") << QByteArray("SELECT '\x83\\'x';SELECT 2;")
+        << QStringList { QStringLiteral("SELECT '\u0083\\'x'"), QStringLiteral("SELECT 2") };
+}
+
+void TestScriptProcessor::twoByteCharactersOfTheClientSetStayWhole()
+{
+    QFETCH(QString, charset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, statements);
+    ScriptSplitter splitter(QString::fromLatin1(bytes));
+    splitter.setMultiByteCharset(charset);
+    QStringList cut;
+    for (const ScriptStatement &statement : splitAll(splitter)) {
+        QVERIFY(!statement.unterminated);
+        cut << statement.text;
+    }
+    QCOMPARE(cut, statements);
 }
 
 QTEST_GUILESS_MAIN(TestScriptProcessor)

@@ -241,19 +241,6 @@ bool plainName(const QString &name)
 
 } // namespace
 
-void ScriptProcessor::changeCharset(const QString &charset)
-{
-    if (!m_connection)
-        throw SqlError(QStringLiteral("The script has no connection to run on"));
-    if (!plainName(charset))
-        throw SqlError(QStringLiteral("Charset is not found (%1)").arg(charset));
-    if (m_charsetInForce.isEmpty())
-        m_charsetInForce = m_connection->sessionCharset();
-    m_connection->executeDirect(QStringLiteral("SET NAMES ") + charset);
-    const QString told = clientCharsetSetByLastStatement(*m_connection);
-    m_charsetInForce = told.isEmpty() ? charset : told;
-}
-
 void ScriptProcessor::restoreSessionCharset()
 {
     const QString changed = std::exchange(m_charsetInForce, QString());
@@ -265,5 +252,6 @@ void ScriptProcessor::restoreSessionCharset()
     try {
         m_connection->executeDirect(QStringLiteral("SET NAMES ") + own);
     } catch (const SqlError &) {
+        // A session that is gone starts in its own set again when it is renewed.
     }
 }

@@ -97,10 +97,6 @@ public:
     ScriptSourceEncoding sourceEncoding() const { return m_sourceEncoding; }
     // The character set the next statement is sent in; empty before the first statement.
     QString charsetInForce() const { return m_charsetInForce; }
-    // As the client's `charset NAME` command: the session reads the next statements in that
-    // set and they are written in it. A name that is not a plain word is refused (SqlError),
-    // as is one the server does not know.
-    void changeCharset(const QString &charset);
     // Gives the session its own character set back when the statements run changed it, so
     // that what the program sends and reads after the script is read as it was before. Errors
     // are left for the next statement to meet.
