@@ -11,6 +11,18 @@
 #include <stdexcept>
 #include <utility>
 
+namespace {
+
+// A character set's name as a session setting spells it: nothing to quote.
+bool plainName(const QString &name)
+{
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'_';
+    });
+}
+
+} // namespace
+
 ScriptError::ScriptError(const SqlError &cause, const ScriptStatement &statement, qsizetype index)
     : SqlError(cause.serverMessage(), cause.code(), cause.sqlState())
     , m_statement(statement)
@@ -229,17 +241,6 @@ void ScriptProcessor::executeStatement(const ScriptStatement &statement, qsizety
     if (const QString charset = clientCharsetSetByLastStatement(*m_connection); !charset.isEmpty())
         m_charsetInForce = charset;
 }
-
-namespace {
-
-bool plainName(const QString &name)
-{
-    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
-        return (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'_';
-    });
-}
-
-} // namespace
 
 void ScriptProcessor::restoreSessionCharset()
 {

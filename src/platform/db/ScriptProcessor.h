@@ -95,8 +95,6 @@ public:
     // server tells after each one).
     void setSourceEncoding(ScriptSourceEncoding encoding) { m_sourceEncoding = encoding; }
     ScriptSourceEncoding sourceEncoding() const { return m_sourceEncoding; }
-    // The character set the next statement is sent in; empty before the first statement.
-    QString charsetInForce() const { return m_charsetInForce; }
     // Gives the session its own character set back when the statements run changed it, so
     // that what the program sends and reads after the script is read as it was before. Errors
     // are left for the next statement to meet.

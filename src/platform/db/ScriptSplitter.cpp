@@ -171,7 +171,6 @@ qsizetype ScriptSplitter::endOfLine(qsizetype index)
     return index;
 }
 
-// index stands on the opening quote; returns the index after the closing one.
 void ScriptSplitter::setMultiByteCharset(const QString &charset)
 {
     const auto is = [&charset](const char *name) {
@@ -207,6 +206,7 @@ bool ScriptSplitter::twoByteCharacterAt(qsizetype index)
     return false;
 }
 
+// index stands on the opening quote; returns the index after the closing one.
 qsizetype ScriptSplitter::skipQuoted(qsizetype index)
 {
     const QChar quote = at(index);
