@@ -797,9 +797,9 @@ void TestScriptWorker::typedScriptGoesInTheSetInForce()
 
 namespace {
 
-// What a database holds that a client's character set can change: every routine's and view's
-// definition (the database's own name left out) and the set it was made in, what each gives,
-// and the rows, as hex.
+// What a database holds that a client's character set can change: every routine's, trigger's
+// and view's definition (the database's own name left out) and the set it was made in, what each
+// gives, and the rows, as hex.
 QStringList encodedObjects(Connection &session, const QString &database)
 {
     QStringList found;
@@ -826,6 +826,19 @@ QStringList encodedObjects(Connection &session, const QString &database)
                     found << scalar(session, QStringLiteral("SELECT HEX(%1())").arg(routine));
             }
         }
+        const ResultSet triggers = session.query(
+            QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                           "TRIGGER_SCHEMA = %1 ORDER BY 1")
+                .arg(quoteLiteral(session, database)));
+        for (const Row &name : triggers.rows) {
+            const Row create = session
+                                   .query(QStringLiteral("SHOW CREATE TRIGGER %1.%2")
+                                              .arg(quoted, quoteIdentifier(name.at(0).toString())))
+                                   .rows.first();
+            found << QStringLiteral("TRIGGER %1: %2 [%3 %4]")
+                         .arg(name.at(0).toString(), create.at(2).toString().toUtf8().toHex(),
+                             create.at(3).toString(), create.at(4).toString());
+        }
         const ResultSet views = session.query(QStringLiteral(
             "SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = %1 "
             "ORDER BY 1")
@@ -844,6 +857,8 @@ QStringList encodedObjects(Connection &session, const QString &database)
                              create.at(2).toString(), create.at(3).toString());
             found << scalar(session, QStringLiteral("SELECT HEX(word) FROM %1").arg(view));
         }
+        // The procedure's row passes the trigger: both bodies at work.
+        session.executeDirect(QStringLiteral("CALL %1.remember()").arg(quoted));
         found << scalar(session,
             QStringLiteral("SELECT GROUP_CONCAT(HEX(w) ORDER BY w) FROM %1.words").arg(quoted));
     } catch (const SqlError &error) {
@@ -901,6 +916,8 @@ void TestScriptWorker::dumpOfObjectsMadeByOtherClientsReloadsThroughTheWindow()
         "CREATE FUNCTION greeting() RETURNS VARCHAR(20) DETERMINISTIC RETURN 'Gr\xfc\xdf"
         "e';\n"
         "CREATE VIEW latin1_view AS SELECT 'd\xe9j\xe0' AS word;\n"
+        "CREATE TRIGGER words_mark BEFORE INSERT ON words FOR EACH ROW "
+        "SET NEW.w = CONCAT(NEW.w, ' \xa7');\n"
         "DELIMITER ;;\n"
         "CREATE PROCEDURE remember() BEGIN INSERT INTO words VALUES ('\xe0 bient\xf4t'); END;;\n"
         "DELIMITER ;\n");
