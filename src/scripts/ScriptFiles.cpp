@@ -78,8 +78,10 @@ ScriptFileReader::Step ScriptFileReader::next(QByteArray &utf8)
                 fail();
             return Step::StartOver;
         }
-        if (first && bytes.startsWith("\xef\xbb\xbf"))
+        if (first && bytes.startsWith("\xef\xbb\xbf")) {
             bytes.remove(0, 3);
+            m_encoding = ScriptEncoding::Utf8WithSignature;
+        }
         if (bytes.isEmpty())
             continue;
         utf8 = std::move(bytes);
@@ -87,19 +89,29 @@ ScriptFileReader::Step ScriptFileReader::next(QByteArray &utf8)
     }
 }
 
-void writeScriptFile(const QString &path, QByteArrayView utf8, ScriptEncoding &encoding)
+qint64 firstLineBeyondLatin1(QByteArrayView utf8)
 {
     // Latin-1 holds the characters up to U+00FF: beyond ASCII, those that UTF-8 starts with
     // C2 or C3.
-    ScriptEncoding written = encoding;
-    if (written == ScriptEncoding::Latin1 && std::any_of(utf8.begin(), utf8.end(), [](char byte) {
-            return static_cast<unsigned char>(byte) >= 0xc4;
-        }))
-        written = ScriptEncoding::Utf8;
+    const auto beyond = std::find_if(utf8.begin(), utf8.end(),
+        [](char byte) { return static_cast<unsigned char>(byte) >= 0xc4; });
+    if (beyond == utf8.end())
+        return 0;
+    return std::count(utf8.begin(), beyond, '\n') + 1;
+}
+
+void writeScriptFile(const QString &path, QByteArrayView utf8, ScriptEncoding encoding)
+{
+    if (encoding == ScriptEncoding::Latin1 && firstLineBeyondLatin1(utf8) > 0)
+        throw ScriptFileError(QStringLiteral("%1: the text holds characters Latin-1 cannot hold")
+                                  .arg(path)
+                                  .toStdString());
 
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
-    if (ok && written == ScriptEncoding::Utf8) {
+    if (ok && encoding == ScriptEncoding::Utf8WithSignature)
+        ok = file.write("\xef\xbb\xbf", 3) == 3;
+    if (ok && encoding != ScriptEncoding::Latin1) {
         ok = file.write(utf8.data(), utf8.size()) == utf8.size();
     } else if (ok) {
         constexpr qsizetype pieceBytes = 1024 * 1024;
@@ -114,5 +126,4 @@ void writeScriptFile(const QString &path, QByteArrayView utf8, ScriptEncoding &e
     }
     if (!ok || !file.commit())
         throw ScriptFileError(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
-    encoding = written;
 }

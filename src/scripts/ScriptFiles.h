@@ -8,7 +8,11 @@
 #include <stdexcept>
 
 // The encoding a script file was read in, so that saving writes it back the same way.
-enum class ScriptEncoding { Utf8, Latin1 };
+enum class ScriptEncoding {
+    Utf8,
+    Utf8WithSignature, // UTF-8 that starts with the signature EF BB BF (a "BOM")
+    Latin1, // one byte a character: any file that is not UTF-8 throughout
+};
 
 // A script file that could not be read or written; the message names the file and the
 // system's reason.
@@ -25,7 +29,9 @@ public:
 // The file is read as UTF-8 while its bytes are valid UTF-8. At the first byte that is not,
 // or when the file ends inside a character, reading starts over from the beginning as
 // Latin-1 (older scripts and dumps of latin1 databases), so that no byte is replaced on the
-// way in. A UTF-8 signature is dropped; line breaks are kept as they are.
+// way in: every byte stays one character, so writing the text back as Latin-1 gives the file's
+// bytes, whatever encodings its stretches were in. A UTF-8 signature is not handed out (the
+// encoding says it was there); line breaks are kept as they are.
 class ScriptFileReader
 {
 public:
@@ -59,8 +65,12 @@ private:
     QString m_checked; // room for the check's decoded text, reused piece after piece
 };
 
+// The line (from 1) of the first character of the text, given as UTF-8, that Latin-1 cannot
+// hold; 0 when it holds them all.
+qint64 firstLineBeyondLatin1(QByteArrayView utf8);
+
 // Writes the text, given as UTF-8 (an editor's own bytes), in the given encoding, replacing
 // the file only once everything was written (a failed save leaves the old file as it was).
-// Text that Latin-1 cannot hold is written as UTF-8 instead, and `encoding` then says so.
-// Never more than a piece of the text is copied. Throws ScriptFileError.
-void writeScriptFile(const QString &path, QByteArrayView utf8, ScriptEncoding &encoding);
+// Never more than a piece of the text is copied. Throws ScriptFileError, also for text that
+// Latin-1 cannot hold when the encoding is Latin-1 (nothing is written then).
+void writeScriptFile(const QString &path, QByteArrayView utf8, ScriptEncoding encoding);

@@ -575,6 +575,16 @@ bool TfScriptSQL::savePage(int tabIndex, bool askForFile)
         ScriptEncoding encoding = file.Encoding;
         // Written from the editor's own bytes: a big script is not copied to be saved.
         const SqlEditor::TextInPlace text(*panel->SynMemo1);
+        if (encoding == ScriptEncoding::Latin1) {
+            // The file's encoding changes only with the user's word: in UTF-8 every accented
+            // character of the file takes other bytes.
+            if (const qint64 line = firstLineBeyondLatin1(text.bytes()); line > 0) {
+                if (!Dialogs::confirm(u"script_salvar_em_utf8", u"confirmacao",
+                        { QFileInfo(path).fileName(), QString::number(line) }))
+                    return false;
+                encoding = ScriptEncoding::Utf8;
+            }
+        }
         writeScriptFile(path, text.bytes(), encoding);
         file.Encoding = encoding;
     } catch (const std::exception &error) {
@@ -773,6 +783,11 @@ void TfScriptSQL::btedExecutarScriptClick()
                 ProcessadorScript->clear();
         });
         ProcessadorScript->setScriptUtf8(script.bytes());
+        // A file's text goes as the file's bytes; a page never saved, in the set in force.
+        const TfScriptSQLPanel::PageFile &file = panel->SaveDialog1;
+        ProcessadorScript->setSourceEncoding(file.FileName.isEmpty() ? ScriptSourceEncoding::None
+                : file.Encoding == ScriptEncoding::Latin1            ? ScriptSourceEncoding::Latin1
+                                                                     : ScriptSourceEncoding::Utf8);
         TfThreadExecScripts::executeModal(this);
     } catch (const SqlError &error) {
         panel->showMessages(error.message(), true);

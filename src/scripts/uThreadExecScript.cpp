@@ -234,6 +234,7 @@ void TMinhaThread::Execute()
             LogScript.clear();
 
             runStatements();
+            ProcessadorScript->restoreSessionCharset();
 
             if (m_lostAt >= 0) {
                 // Nothing after the lost statement was sent: say what stays and what went.

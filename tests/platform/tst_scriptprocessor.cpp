@@ -1,12 +1,15 @@
 #include "support/TestServer.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ScriptCharset.h"
 #include "platform/db/ScriptProcessor.h"
 
 #include <QBuffer>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(ScriptSourceEncoding)
 
 namespace {
 
@@ -67,6 +70,10 @@ private slots:
     void scriptLinesReadBackWithCrLf();
     void wrappedTransactionScript();
     void scriptFromFile();
+    void statementBytesFollowTheSourceAndTheSetInForce_data();
+    void twoByteCharactersOfTheClientSetStayWhole_data();
+    void twoByteCharactersOfTheClientSetStayWhole();
+    void statementBytesFollowTheSourceAndTheSetInForce();
 
     void executeStopsAtFirstFailure();
     void stringsCutAsTheServerReadsBackslashes_data();
@@ -800,6 +807,97 @@ void TestScriptProcessor::cleanup()
         return;
     const auto connection = TestServer::connect();
     connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratchTable()));
+}
+
+void TestScriptProcessor::statementBytesFollowTheSourceAndTheSetInForce_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<ScriptSourceEncoding>("source");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QString cafe = QStringLiteral("'café €'");
+    QTest::newRow("typed, utf8mb4")
+        << cafe << ScriptSourceEncoding::None << QStringLiteral("utf8mb4")
+        << QByteArray("'caf\xc3\xa9 \xe2\x82\xac'");
+    // The server's latin1 is code page 1252: the euro sign is 0x80.
+    QTest::newRow("typed, latin1") << cafe << ScriptSourceEncoding::None << QStringLiteral("LATIN1")
+                                   << QByteArray("'caf\xe9 \x80'");
+    QTest::newRow("typed, cp1251")
+        << QStringLiteral("'Привет'") << ScriptSourceEncoding::None << QStringLiteral("cp1251")
+        << QByteArray("'\xcf\xf0\xe8\xe2\xe5\xf2'");
+    QTest::newRow("typed, sjis") << QStringLiteral("'ソ'") << ScriptSourceEncoding::None
+                                 << QStringLiteral("sjis") << QByteArray("'\x83\x5c'");
+    QTest::newRow("typed, a set without converter")
+        << cafe << ScriptSourceEncoding::None << QStringLiteral("no_such_set")
+        << QByteArray("'caf\xc3\xa9 \xe2\x82\xac'");
+    // A file's characters are its bytes, whatever the set in force says.
+    QTest::newRow("utf-8 file, latin1 in force")
+        << cafe << ScriptSourceEncoding::Utf8 << QStringLiteral("latin1")
+        << QByteArray("'caf\xc3\xa9 \xe2\x82\xac'");
+    QTest::newRow("latin-1 file, utf8mb4 in force")
+        << QStringLiteral("'café'") << ScriptSourceEncoding::Latin1 << QStringLiteral("utf8mb4")
+        << QByteArray("'caf\xe9'");
+    QTest::newRow("latin-1 file holding cp1251 bytes")
+        << QString::fromLatin1("'\xcf\xf0\xe8\xe2\xe5\xf2'") << ScriptSourceEncoding::Latin1
+        << QStringLiteral("cp1251") << QByteArray("'\xcf\xf0\xe8\xe2\xe5\xf2'");
+    // What was typed beyond the file's bytes goes in the set in force, between them.
+    QTest::newRow("latin-1 file with typed text")
+        << QStringLiteral("'é€ПЖ𝄞é'") << ScriptSourceEncoding::Latin1 << QStringLiteral("cp1251")
+        << QByteArray("'\xe9\x88\xcf\xc6?\xe9'");
+}
+
+void TestScriptProcessor::statementBytesFollowTheSourceAndTheSetInForce()
+{
+    QFETCH(QString, text);
+    QFETCH(ScriptSourceEncoding, source);
+    QFETCH(QString, charset);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(encodeScriptStatement(text, source, charset), bytes);
+}
+
+// A file read one byte a character, cut as the client reads it in a set of two-byte
+// characters: their second byte may read as a backslash or a backtick.
+void TestScriptProcessor::twoByteCharactersOfTheClientSetStayWhole_data()
+{
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("statements"); // as Latin-1
+
+    QTest::newRow("sjis, second byte a backslash")
+        << QStringLiteral("sjis") << QByteArray("SELECT '\x83\x5c';\nSELECT 2;")
+        << QStringList { QStringLiteral("SELECT '\u0083\\'"), QStringLiteral("SELECT 2") };
+    QTest::newRow("cp932 as sjis")
+        << QStringLiteral("CP932") << QByteArray("SELECT '\x95\x5c';SELECT 2;")
+        << QStringList { QStringLiteral("SELECT '\u0095\\'"), QStringLiteral("SELECT 2") };
+    QTest::newRow("gbk") << QStringLiteral("gbk") << QByteArray("SELECT \"\xd5\x5c\";SELECT 2;")
+                         << QStringList { QStringLiteral("SELECT \"\u00d5\\\""),
+                                QStringLiteral("SELECT 2") };
+    QTest::newRow("big5, second byte a backtick")
+        << QStringLiteral("big5") << QByteArray("SELECT 1 AS `\xa5\x60`;SELECT 2;")
+        << QStringList { QStringLiteral("SELECT 1 AS `\u00a5``"), QStringLiteral("SELECT 2") };
+    // A byte that is a character of its own stays one: the backslash after it escapes.
+    QTest::newRow("sjis, half-width katakana")
+        << QStringLiteral("sjis") << QByteArray("SELECT '\xb1\\'x';SELECT 2;")
+        << QStringList { QStringLiteral("SELECT '\u00b1\\'x'"), QStringLiteral("SELECT 2") };
+    QTest::newRow("latin1 reads every byte alone")
+        << QStringLiteral("latin1") << QByteArray("SELECT '\x83\\'x';SELECT 2;")
+        << QStringList { QStringLiteral("SELECT '\u0083\\'x'"), QStringLiteral("SELECT 2") };
+}
+
+void TestScriptProcessor::twoByteCharactersOfTheClientSetStayWhole()
+{
+    QFETCH(QString, charset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, statements);
+    ScriptSplitter splitter(QString::fromLatin1(bytes));
+    splitter.setMultiByteCharset(charset);
+    QStringList cut;
+    for (const ScriptStatement &statement : splitAll(splitter)) {
+        QVERIFY(!statement.unterminated);
+        cut << statement.text;
+    }
+    QCOMPARE(cut, statements);
 }
 
 QTEST_GUILESS_MAIN(TestScriptProcessor)

@@ -468,17 +468,29 @@ void TestScriptWindow::fileKeepsItsEncodingOnTheRoundTrip_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("added");
+    // The answer to the question whether to write the file as UTF-8; NoButton: none asked.
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<QByteArray>("saved");
 
     QTest::newRow("utf-8") << QByteArray("SELECT 'caf\xc3\xa9';")
                            << QStringLiteral("SELECT 'café';") << QStringLiteral(" -- ñ")
+                           << QMessageBox::NoButton
                            << QByteArray("SELECT 'caf\xc3\xa9'; -- \xc3\xb1");
+    QTest::newRow("utf-8 with its signature")
+        << QByteArray("\xef\xbb\xbfSELECT 'caf\xc3\xa9';") << QStringLiteral("SELECT 'café';")
+        << QStringLiteral(" -- €") << QMessageBox::NoButton
+        << QByteArray("\xef\xbb\xbfSELECT 'caf\xc3\xa9'; -- \xe2\x82\xac");
     QTest::newRow("latin-1") << QByteArray("SELECT 'caf\xe9';") << QStringLiteral("SELECT 'café';")
-                             << QStringLiteral(" -- ñ") << QByteArray("SELECT 'caf\xe9'; -- \xf1");
-    // Text Latin-1 cannot hold must not be lost: the file becomes UTF-8 then.
-    QTest::newRow("latin-1 gaining a euro")
-        << QByteArray("SELECT 'caf\xe9';") << QStringLiteral("SELECT 'café';")
-        << QStringLiteral(" -- €") << QByteArray("SELECT 'caf\xc3\xa9'; -- \xe2\x82\xac");
+                             << QStringLiteral(" -- ñ") << QMessageBox::NoButton
+                             << QByteArray("SELECT 'caf\xe9'; -- \xf1");
+    // Text Latin-1 cannot hold changes the file's encoding only when the user says so.
+    QTest::newRow("latin-1 gaining a euro, made UTF-8")
+        << QByteArray("SELECT 'caf\xe9';\nSELECT 1;") << QStringLiteral("SELECT 'café';\nSELECT 1;")
+        << QStringLiteral(" -- €") << QMessageBox::Yes
+        << QByteArray("SELECT 'caf\xc3\xa9';\nSELECT 1; -- \xe2\x82\xac");
+    QTest::newRow("latin-1 gaining a euro, kept")
+        << QByteArray("SELECT 'caf\xe9';\nSELECT 1;") << QStringLiteral("SELECT 'café';\nSELECT 1;")
+        << QStringLiteral(" -- €") << QMessageBox::No << QByteArray("SELECT 'caf\xe9';\nSELECT 1;");
 }
 
 void TestScriptWindow::fileKeepsItsEncodingOnTheRoundTrip()
@@ -486,6 +498,7 @@ void TestScriptWindow::fileKeepsItsEncodingOnTheRoundTrip()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shown);
     QFETCH(QString, added);
+    QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(QByteArray, saved);
 
     QTemporaryDir folder;
@@ -496,8 +509,21 @@ void TestScriptWindow::fileKeepsItsEncodingOnTheRoundTrip()
     m_window->btedAbrirClick();
     QCOMPARE(panel(0)->SynMemo1->text(), shown);
     panel(0)->SynMemo1->append(added);
-    QVERIFY(m_window->btedSalvarClick());
+    DialogSeamTesting::clearShown();
+    if (answer != QMessageBox::NoButton)
+        queueButton(answer);
+    QCOMPARE(m_window->btedSalvarClick(), answer != QMessageBox::No);
     QCOMPARE(readBytes(file), saved);
+
+    const QList<DialogSeamTesting::ShownDialog> boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), answer == QMessageBox::NoButton ? 0 : 1);
+    if (!boxes.isEmpty()) {
+        QCOMPARE(boxes.first().text,
+            textOf("script_salvar_em_utf8").arg(QStringLiteral("script.sql"), QStringLiteral("2")));
+        QCOMPARE(boxes.first().buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+    // The page stays unsaved after No, and says so.
+    QCOMPARE(m_window->tabPicture(0), answer == QMessageBox::No ? 1 : 0);
 }
 
 void TestScriptWindow::openedFileKeepsItsBytes_data()
@@ -526,9 +552,9 @@ void TestScriptWindow::openedFileKeepsItsBytes_data()
     QTest::newRow("line breaks as they are")
         << QByteArray("a\r\nb\nc\rd\r\n\r\n") << false << QByteArray("a\r\nb\nc\rd\r\n\r\n")
         << QByteArray("a\r\nb\nc\rd\r\n\r\n");
-    QTest::newRow("signature dropped")
+    QTest::newRow("signature kept out of the text")
         << QByteArray("\xef\xbb\xbfSELECT '\xc3\xa9';") << false << QByteArray("SELECT '\xc3\xa9';")
-        << QByteArray("SELECT '\xc3\xa9';");
+        << QByteArray("\xef\xbb\xbfSELECT '\xc3\xa9';");
     QTest::newRow("empty file") << QByteArray() << false << QByteArray() << QByteArray();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/db/SqlText.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/Dialogs.h"
+#include "scripts/DumpWriter.h"
 #include "scripts/ScriptRunReport.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -101,6 +103,11 @@ private slots:
     void openedFileRunsExactlyItsStatements();
     void clientCommandsAndAModeSwitchAreFollowed();
     void aCommandReachingOutsideStopsTheRun();
+    void openedFileReachesTheServerInTheSetItDeclares_data();
+    void openedFileReachesTheServerInTheSetItDeclares();
+    void typedScriptGoesInTheSetInForce();
+    void dumpOfObjectsMadeByOtherClientsReloadsThroughTheWindow_data();
+    void dumpOfObjectsMadeByOtherClientsReloadsThroughTheWindow();
     void preparationFailureLandsInTheMessages();
     void postgresCreatesADatabase();
     void transactionOpenBeforeTheRunIsTheScripts_data();
@@ -122,6 +129,8 @@ private:
     // then waited out (or, when `meanwhile` closed the dialog, taken as ended).
     Outcome runAndActWhile(const QString &script, const QString &running,
         const std::function<void(TfThreadExecScripts &)> &meanwhile);
+    // Opens the file in the script window and runs it with F9 on Conexao; the run's report.
+    QString runFileThroughTheWindow(const QString &file);
     void checkAutoCommitOn();
 
     std::unique_ptr<DialogSeamTesting::Scope> m_seam;
@@ -808,6 +817,294 @@ void TestScriptWorker::aCommandReachingOutsideStopsTheRun()
     QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT GROUP_CONCAT(id) FROM worker_items")),
         QStringLiteral("1"));
     checkAutoCommitOn();
+}
+
+QString TestScriptWorker::runFileThroughTheWindow(const QString &file)
+{
+    if (!fScriptSQL)
+        TfScriptSQL::showFromMainWindow(nullptr);
+    auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    if (!window)
+        return QStringLiteral("no script window");
+    DialogSeamTesting::queueFileName(file);
+    window->btedAbrirClick();
+    QString memo;
+    DialogSeamTesting::queueExec([&memo](QDialog &dialog) {
+        auto &form = static_cast<TfThreadExecScripts &>(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(form.BitBtn1->text() == textOf("dtred_3"), 60000);
+        memo = form.Memo1->text();
+        form.BitBtn1->click();
+    });
+    window->btedExecutarScriptClick();
+    return memo;
+}
+
+void TestScriptWorker::openedFileReachesTheServerInTheSetItDeclares_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("stored"); // HEX(v) of the rows, in id order
+
+    const QByteArray table = "CREATE TABLE worker_items (id INT PRIMARY KEY, v VARCHAR(40)) "
+                             "CHARACTER SET utf8mb4;\n";
+    QTest::newRow("latin-1 file declaring latin1") << QByteArray(
+        "SET NAMES latin1;\n" + table + "INSERT INTO worker_items VALUES (1, 'caf\xe9');\n")
+                                                   << QStringList { QStringLiteral("636166C3A9") };
+    // The client sends a file's bytes whatever the script declares: UTF-8 bytes read as
+    // latin1 are two characters each.
+    QTest::newRow("utf-8 file declaring latin1")
+        << QByteArray("SET NAMES latin1;\n" + table
+               + "INSERT INTO worker_items VALUES (1, 'caf\xc3\xa9');\n")
+        << QStringList { QStringLiteral("636166C383C2A9") };
+    // As a dump holds objects made by clients of other sets: each stretch in its own set,
+    // the set changed by SET NAMES, by SET character_set_client inside executable comments
+    // and back from a variable.
+    QTest::newRow("stretches in the set declared before each")
+        << QByteArray("/*!40101 SET NAMES utf8mb4 */;\n" + table
+               + "INSERT INTO worker_items VALUES (1, 'caf\xc3\xa9');\n"
+                 "/*!40101 SET character_set_client = latin1 */;\n"
+                 "INSERT INTO worker_items VALUES (2, 'Gr\xfc\xdf"
+                 "e');\n"
+                 "SET @saved_cs_client = @@character_set_client;\n"
+                 "/*!50003 SET character_set_client = cp1251 */;\n"
+                 "INSERT INTO worker_items VALUES (3, '\xcf\xf0\xe8\xe2\xe5\xf2');\n"
+                 "SET character_set_client = @saved_cs_client;\n"
+                 "INSERT INTO worker_items VALUES (4, '\xe9');\n"
+                 "SET NAMES utf8mb4;\n"
+                 "INSERT INTO worker_items VALUES (5, '\xe2\x82\xac');\n")
+        << QStringList { QStringLiteral("636166C3A9"), QStringLiteral("4772C3BCC39F65"),
+               QStringLiteral("D09FD180D0B8D0B2D0B5D182"), QStringLiteral("C3A9"),
+               QStringLiteral("E282AC") };
+}
+
+// A file run with F9 stores what the mariadb client stores when it loads the same file: each
+// statement reaches the server as the file's bytes, read in the set the script declared.
+void TestScriptWorker::openedFileReachesTheServerInTheSetItDeclares()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, stored);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("declared.sql"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    const QString rows
+        = QStringLiteral("SELECT GROUP_CONCAT(HEX(v) ORDER BY id) FROM worker_items");
+    QCOMPARE(TestServer::loadWithClient(TestServer::database(), file,
+                 { QStringLiteral("--default-character-set=utf8mb4") }),
+        QString());
+    QCOMPARE(scalar(*m_admin, rows), stored.join(u','));
+    m_admin->executeDirect(QStringLiteral("DROP TABLE worker_items"));
+
+    QCOMPARE(runFileThroughTheWindow(file), successSummary);
+    QCOMPARE(scalar(*m_admin, rows), stored.join(u','));
+    // The program's own session reads as it did before the script changed its set.
+    QCOMPARE(scalar(*Conexao, QStringLiteral("SELECT @@character_set_client")),
+        QStringLiteral("utf8mb4"));
+    QCOMPARE(scalar(*Conexao, QStringLiteral("SELECT v FROM worker_items WHERE id = 1")),
+        QString::fromUtf8(QByteArray::fromHex(stored.first().toLatin1())));
+    checkAutoCommitOn();
+}
+
+// A script typed in a page that was never a file has characters, not bytes: each statement
+// is written in the set the script declared for it.
+void TestScriptWorker::typedScriptGoesInTheSetInForce()
+{
+    TfScriptSQL::showFromMainWindow(nullptr);
+    auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    QVERIFY(window);
+    window->currentPanel()->SynMemo1->setText(QStringLiteral(
+        "SET NAMES latin1;\n"
+        "CREATE TABLE worker_items (id INT PRIMARY KEY, v VARCHAR(40)) CHARACTER SET utf8mb4;\n"
+        "INSERT INTO worker_items VALUES (1, 'café €');\n"
+        "SET NAMES cp1251;\n"
+        "INSERT INTO worker_items VALUES (2, 'Привет');\n"
+        "SET NAMES utf8mb4;\n"
+        "INSERT INTO worker_items VALUES (3, 'ソ𝄞');\n"));
+    QString memo;
+    DialogSeamTesting::queueExec([&memo](QDialog &dialog) {
+        auto &form = static_cast<TfThreadExecScripts &>(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(form.BitBtn1->text() == textOf("dtred_3"), 20000);
+        memo = form.Memo1->text();
+        form.BitBtn1->click();
+    });
+    window->btedExecutarScriptClick();
+    QCOMPARE(memo, successSummary);
+    QCOMPARE(scalar(*m_admin,
+                 QStringLiteral("SELECT GROUP_CONCAT(v ORDER BY id SEPARATOR '|') FROM "
+                                "worker_items")),
+        QStringLiteral("café €|Привет|ソ𝄞"));
+    checkAutoCommitOn();
+}
+
+namespace {
+
+// What a database holds that a client's character set can change: every routine's, trigger's
+// and view's definition (the database's own name left out) and the set it was made in, what each
+// gives, and the rows, as hex.
+QStringList encodedObjects(Connection &session, const QString &database)
+{
+    QStringList found;
+    // A missing object is a difference, not the end of the test.
+    try {
+        const QString quoted = quoteIdentifier(database);
+        for (const char *kind : { "FUNCTION", "PROCEDURE" }) {
+            const ResultSet names = session.query(
+                QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
+                               "ROUTINE_SCHEMA = %1 AND ROUTINE_TYPE = '%2' ORDER BY 1")
+                    .arg(quoteLiteral(session, database), QLatin1String(kind)));
+            for (const Row &name : names.rows) {
+                const QString routine = quoted + u'.' + quoteIdentifier(name.at(0).toString());
+                const Row create
+                    = session
+                          .query(
+                              QStringLiteral("SHOW CREATE %1 %2").arg(QLatin1String(kind), routine))
+                          .rows.first();
+                found << QStringLiteral("%1 %2: %3 [%4 %5]")
+                             .arg(QLatin1String(kind), name.at(0).toString(),
+                                 create.at(2).toString().toUtf8().toHex(), create.at(3).toString(),
+                                 create.at(4).toString());
+                if (QLatin1String(kind) == u"FUNCTION")
+                    found << scalar(session, QStringLiteral("SELECT HEX(%1())").arg(routine));
+            }
+        }
+        const ResultSet triggers = session.query(
+            QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                           "TRIGGER_SCHEMA = %1 ORDER BY 1")
+                .arg(quoteLiteral(session, database)));
+        for (const Row &name : triggers.rows) {
+            const Row create = session
+                                   .query(QStringLiteral("SHOW CREATE TRIGGER %1.%2")
+                                              .arg(quoted, quoteIdentifier(name.at(0).toString())))
+                                   .rows.first();
+            found << QStringLiteral("TRIGGER %1: %2 [%3 %4]")
+                         .arg(name.at(0).toString(), create.at(2).toString().toUtf8().toHex(),
+                             create.at(3).toString(), create.at(4).toString());
+        }
+        const ResultSet views = session.query(QStringLiteral(
+            "SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = %1 "
+            "ORDER BY 1")
+                                                  .arg(quoteLiteral(session, database)));
+        for (const Row &name : views.rows) {
+            const QString view = quoted + u'.' + quoteIdentifier(name.at(0).toString());
+            const Row create
+                = session.query(QStringLiteral("SHOW CREATE VIEW %1").arg(view)).rows.first();
+            found << QStringLiteral("VIEW %1: %2 [%3 %4]")
+                         .arg(name.at(0).toString(),
+                             create.at(1)
+                                 .toString()
+                                 .replace(database, QStringLiteral("db"))
+                                 .toUtf8()
+                                 .toHex(),
+                             create.at(2).toString(), create.at(3).toString());
+            found << scalar(session, QStringLiteral("SELECT HEX(word) FROM %1").arg(view));
+        }
+        // The procedure's row passes the trigger: both bodies at work.
+        session.executeDirect(QStringLiteral("CALL %1.remember()").arg(quoted));
+        found << scalar(session,
+            QStringLiteral("SELECT GROUP_CONCAT(HEX(w) ORDER BY w) FROM %1.words").arg(quoted));
+    } catch (const SqlError &error) {
+        found << error.message();
+    }
+    return found;
+}
+
+void recreateDatabase(Connection &admin, const QString &name)
+{
+    admin.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+    admin.executeDirect(QStringLiteral("CREATE DATABASE ") + name
+        + QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
+}
+
+} // namespace
+
+void TestScriptWorker::dumpOfObjectsMadeByOtherClientsReloadsThroughTheWindow_data()
+{
+    QTest::addColumn<bool>("ours"); // our dump, else mariadb-dump's
+
+    QTest::newRow("our dump") << true;
+    QTest::newRow("mariadb-dump") << false;
+}
+
+// Objects made by latin1, cp1251 and sjis clients, dumped and loaded back through the window's F9,
+// come back as the mariadb client loads the same dump: same definitions, same values.
+void TestScriptWorker::dumpOfObjectsMadeByOtherClientsReloadsThroughTheWindow()
+{
+    QFETCH(bool, ours);
+    const QString source = QStringLiteral("vexa_worker_made");
+    const QString byClient = QStringLiteral("vexa_worker_client");
+    const QString byWindow = QStringLiteral("vexa_worker_window");
+    for (const QString &name : { source, byClient, byWindow })
+        recreateDatabase(*m_admin, name);
+    const auto dropAll = qScopeGuard([this, source, byClient, byWindow] {
+        for (const QString &name : { source, byClient, byWindow })
+            m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+    });
+
+    QTemporaryDir folder;
+    const auto load = [&folder, &source](const char *charset, const QByteArray &script) {
+        const QString path = folder.filePath(QString::fromLatin1(charset) + QStringLiteral(".sql"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(script);
+        out.close();
+        QCOMPARE(TestServer::loadWithClient(source, path,
+                     { QStringLiteral("--default-character-set=") + QLatin1String(charset) }),
+            QString());
+    };
+    load("latin1",
+        "CREATE TABLE words (w VARCHAR(20)) CHARACTER SET latin1;\n"
+        "INSERT INTO words VALUES ('caf\xe9');\n"
+        "CREATE FUNCTION greeting() RETURNS VARCHAR(20) DETERMINISTIC RETURN 'Gr\xfc\xdf"
+        "e';\n"
+        "CREATE VIEW latin1_view AS SELECT 'd\xe9j\xe0' AS word;\n"
+        "CREATE TRIGGER words_mark BEFORE INSERT ON words FOR EACH ROW "
+        "SET NEW.w = CONCAT(NEW.w, ' \xa7');\n"
+        "DELIMITER ;;\n"
+        "CREATE PROCEDURE remember() BEGIN INSERT INTO words VALUES ('\xe0 bient\xf4t'); END;;\n"
+        "DELIMITER ;\n");
+    load("cp1251",
+        "CREATE FUNCTION privet() RETURNS VARCHAR(20) DETERMINISTIC "
+        "RETURN '\xcf\xf0\xe8\xe2\xe5\xf2';\n"
+        "CREATE VIEW cp1251_view AS SELECT '\xec\xe8\xf0' AS word;\n");
+    // Shift JIS: a character whose second byte is no ASCII character.
+    load("sjis",
+        "CREATE FUNCTION konnichiwa() RETURNS VARCHAR(20) DETERMINISTIC "
+        "RETURN '\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd';\n");
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString dumpFile = folder.filePath(QStringLiteral("dump.sql"));
+    if (ours) {
+        auto session = TestServer::connect(source);
+        QFile out(dumpFile);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        DumpWriter writer(*session, source, out);
+        writer.write();
+    } else {
+        QProcess dumper;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MYSQL_PWD"), TestServer::password());
+        dumper.setProcessEnvironment(environment);
+        dumper.setStandardOutputFile(dumpFile);
+        dumper.start(QStringLiteral("mariadb-dump"),
+            { QStringLiteral("--no-defaults"), QStringLiteral("--host=") + TestServer::host(),
+                QStringLiteral("--port=") + QString::number(TestServer::port()),
+                QStringLiteral("--user=") + TestServer::user(), QStringLiteral("--routines"),
+                source });
+        QVERIFY(dumper.waitForFinished(60000));
+        QCOMPARE(dumper.exitCode(), 0);
+    }
+
+    QCOMPARE(TestServer::loadWithClient(byClient, dumpFile), QString());
+    Conexao = TestServer::connect(byWindow);
+    ProcessadorScript->setConnection(Conexao.get());
+    QCOMPARE(runFileThroughTheWindow(dumpFile), successSummary);
+
+    const QStringList made = encodedObjects(*m_admin, source);
+    QCOMPARE(encodedObjects(*m_admin, byClient), made);
+    QCOMPARE(encodedObjects(*m_admin, byWindow), made);
 }
 
 void TestScriptWorker::preparationFailureLandsInTheMessages()

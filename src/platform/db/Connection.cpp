@@ -120,6 +120,16 @@ QString Connection::property(const QString &key) const
     return propertyFrom(m_properties, key);
 }
 
+QString Connection::sessionCharset() const
+{
+    QString charset = m_clientCharset.trimmed();
+    if (charset.isEmpty())
+        charset = property(QStringLiteral("Codepage"));
+    if (charset.isEmpty() && engineFamily() == u"mysql")
+        charset = QStringLiteral("utf8mb4");
+    return charset;
+}
+
 template<typename Call> auto Connection::send(bool renew, Call call)
 {
     ConnectionDriver &session = statementDriver(renew);
@@ -312,6 +322,14 @@ qint64 Connection::executeDirect(const QString &sql)
 {
     const qint64 rows
         = send(true, [&](ConnectionDriver &session) { return session.executeDirect(sql); });
+    noteTableLocks(sql);
+    return rows;
+}
+
+qint64 Connection::executeDirect(const QString &sql, QByteArrayView bytes)
+{
+    const qint64 rows
+        = send(true, [&](ConnectionDriver &session) { return session.executeBytes(sql, bytes); });
     noteTableLocks(sql);
     return rows;
 }

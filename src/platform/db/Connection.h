@@ -56,6 +56,9 @@ public:
     // The client character set ("utf8mb4" when empty).
     void setClientCharset(const QString &charset) { m_clientCharset = charset; }
     QString clientCharset() const { return m_clientCharset; }
+    // The character set a session starts with: clientCharset(), else the "Codepage" property,
+    // else (for MariaDB/MySQL) "utf8mb4"; empty where the engine has none to say.
+    QString sessionCharset() const;
     // Extra driver settings as "Key=Value" lines (for example "Codepage=utf8mb4",
     // "socket=/run/mysqld/mysqld.sock", "timeout=10").
     void setProperties(const QStringList &lines) { m_properties = lines; }
@@ -107,6 +110,10 @@ public:
     // Runs one statement and returns the number of affected rows. Any result rows are
     // read and dropped, so the connection is ready for the next statement.
     qint64 executeDirect(const QString &sql);
+    // As executeDirect, the statement sent as `bytes`, already in the character set the
+    // session reads (a script's own bytes); `sql` is the same statement as text, for what the
+    // connection notes of it. Engines whose sessions take only text run `sql`.
+    qint64 executeDirect(const QString &sql, QByteArrayView bytes);
     // Runs one statement and reads its (first) result whole; further results of a
     // multi-result statement (CALL) are drained.
     ResultSet query(const QString &sql);

@@ -1,13 +1,28 @@
 #include "ScriptProcessor.h"
 
 #include "Connection.h"
+#include "SessionControl.h"
 #include "SqlText.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QIODevice>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
+
+namespace {
+
+// A character set's name as a session setting spells it: nothing to quote.
+bool plainName(const QString &name)
+{
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'_';
+    });
+}
+
+} // namespace
 
 ScriptError::ScriptError(const SqlError &cause, const ScriptStatement &statement, qsizetype index)
     : SqlError(cause.serverMessage(), cause.code(), cause.sqlState())
@@ -42,6 +57,8 @@ void ScriptProcessor::clear()
     m_statements.clear();
     m_executed = 0;
     m_clientLineBreaks = false;
+    m_sourceEncoding = ScriptSourceEncoding::None;
+    m_charsetInForce.clear();
 }
 
 void ScriptProcessor::setScript(const QString &text)
@@ -166,6 +183,11 @@ qsizetype ScriptProcessor::execute()
     m_executed = 0;
     const auto source = splitter();
     ScriptStatement statement;
+    struct CharsetBack
+    {
+        ScriptProcessor &processor;
+        ~CharsetBack() { processor.restoreSessionCharset(); }
+    } charsetBack { *this };
     while (source->next(statement)) {
         executeStatement(statement, m_executed);
         ++m_executed;
@@ -247,8 +269,32 @@ void ScriptProcessor::executeStatement(const ScriptStatement &statement, qsizety
     if (m_clientLineBreaks)
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     try {
-        m_connection->executeDirect(text);
+        if (m_connection->engineFamily() != u"mysql") {
+            m_connection->executeDirect(text);
+            return;
+        }
+        if (m_charsetInForce.isEmpty())
+            m_charsetInForce = m_connection->sessionCharset();
+        m_connection->executeDirect(
+            text, encodeScriptStatement(text, m_sourceEncoding, m_charsetInForce));
     } catch (const SqlError &error) {
         throw ScriptError(error, statement, index);
+    }
+    if (const QString charset = clientCharsetSetByLastStatement(*m_connection); !charset.isEmpty())
+        m_charsetInForce = charset;
+}
+
+void ScriptProcessor::restoreSessionCharset()
+{
+    const QString changed = std::exchange(m_charsetInForce, QString());
+    if (!m_connection || changed.isEmpty() || !m_connection->isConnected())
+        return;
+    const QString own = m_connection->sessionCharset();
+    if (!plainName(own) || changed.compare(own, Qt::CaseInsensitive) == 0)
+        return;
+    try {
+        m_connection->executeDirect(QStringLiteral("SET NAMES ") + own);
+    } catch (const SqlError &) {
+        // A session that is gone starts in its own set again when it is renewed.
     }
 }

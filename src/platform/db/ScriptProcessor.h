@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptCharset.h"
 #include "ScriptSplitter.h"
 #include "SqlError.h"
 
@@ -87,6 +88,18 @@ public:
     void setClientLineBreaks(bool on) { m_clientLineBreaks = on; }
     bool clientLineBreaks() const { return m_clientLineBreaks; }
 
+    // Where the script's text came from (None, the default again for each new script): on
+    // MariaDB/MySQL each statement is sent as the bytes encodeScriptStatement() gives for it
+    // in the character set in force at that point. That set starts as the session's own and
+    // follows what the statements run set it to (SET NAMES, SET character_set_client, as the
+    // server tells after each one).
+    void setSourceEncoding(ScriptSourceEncoding encoding) { m_sourceEncoding = encoding; }
+    ScriptSourceEncoding sourceEncoding() const { return m_sourceEncoding; }
+    // Gives the session its own character set back when the statements run changed it, so
+    // that what the program sends and reads after the script is read as it was before. Errors
+    // are left for the next statement to meet.
+    void restoreSessionCharset();
+
     // Splits the whole script into statements() (for scripts that fit in memory).
     void parse();
     const QList<ScriptStatement> &statements() const { return m_statements; }
@@ -135,6 +148,8 @@ private:
     DelimiterType m_delimiterType = DelimiterType::Delimiter;
     bool m_paramCheck = false;
     bool m_clientLineBreaks = false;
+    ScriptSourceEncoding m_sourceEncoding = ScriptSourceEncoding::None;
+    QString m_charsetInForce;
     QList<ScriptStatement> m_statements;
     qsizetype m_executed = 0;
 };

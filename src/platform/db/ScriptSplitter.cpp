@@ -341,6 +341,41 @@ qsizetype ScriptSplitter::endOfLine(qsizetype index)
     return index;
 }
 
+void ScriptSplitter::setMultiByteCharset(const QString &charset)
+{
+    const auto is = [&charset](const char *name) {
+        return charset.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    m_multiByte = is("sjis") || is("cp932") ? MultiByte::ShiftJis
+        : is("gbk")                         ? MultiByte::Gbk
+        : is("big5")                        ? MultiByte::Big5
+                                            : MultiByte::None;
+}
+
+bool ScriptSplitter::twoByteCharacterAt(qsizetype index)
+{
+    if (m_multiByte == MultiByte::None)
+        return false;
+    const char16_t first = at(index).unicode();
+    const bool lead = m_multiByte == MultiByte::ShiftJis
+        ? (first >= 0x81 && first <= 0x9f) || (first >= 0xe0 && first <= 0xfc)
+        : first >= 0x81 && first <= 0xfe;
+    if (!lead || !load(index + 1))
+        return false;
+    const char16_t second = at(index + 1).unicode();
+    switch (m_multiByte) {
+    case MultiByte::ShiftJis:
+        return second >= 0x40 && second <= 0xfc && second != 0x7f;
+    case MultiByte::Gbk:
+        return second >= 0x40 && second <= 0xfe && second != 0x7f;
+    case MultiByte::Big5:
+        return (second >= 0x40 && second <= 0x7e) || (second >= 0xa1 && second <= 0xfe);
+    case MultiByte::None:
+        break;
+    }
+    return false;
+}
+
 // index stands on the opening quote; returns the index after the closing one.
 qsizetype ScriptSplitter::skipQuoted(qsizetype index)
 {
@@ -350,6 +385,10 @@ qsizetype ScriptSplitter::skipQuoted(qsizetype index)
     for (;;) {
         if (!load(index))
             return NotFound;
+        if (twoByteCharacterAt(index)) {
+            index += 2;
+            continue;
+        }
         const QChar c = at(index);
         if (c == quote)
             return index + 1; // a doubled quote reopens at once in the caller's loop

@@ -99,6 +99,13 @@ public:
     // server's mode: the statements after it are cut by the new reading.
     void setBackslashEscapes(bool on) { m_backslashEscapes = on; }
     bool backslashEscapes() const { return m_backslashEscapes; }
+    // For a text that holds one byte a character (a file read as Latin-1), the character set
+    // the client reads those bytes in, as its `charset` command sets it: in the sets whose
+    // characters of two bytes may end in an ASCII byte (sjis, cp932, gbk, big5), such a pair
+    // inside a quoted string or name is one character, so that a second byte that reads as a
+    // backslash or a backtick (0x5C, 0x60) neither escapes nor ends anything. Any other set
+    // (the default, empty): every byte is read alone.
+    void setMultiByteCharset(const QString &charset);
     // When set, every quoted string or name, comment, delimiter and DELIMITER line read is
     // appended to it, in the order of the script: the stretches that a change of white
     // space must stay out of for the statements to stay the same. Not owned.
@@ -152,6 +159,10 @@ private:
     ScriptDelimiterType m_type = ScriptDelimiterType::Delimiter;
     bool m_paramCheck = false;
     bool m_backslashEscapes = true;
+    // The two-byte characters of the set in force: their first and second bytes.
+    enum class MultiByte { None, ShiftJis, Gbk, Big5 };
+    MultiByte m_multiByte = MultiByte::None;
+    bool twoByteCharacterAt(qsizetype index);
     QList<ScriptSpan> *m_opaqueSpans = nullptr;
     qint64 m_dropped = 0; // characters compact() removed from the front of m_buf
     // Client commands found inside a statement, then that statement: handed out in order.

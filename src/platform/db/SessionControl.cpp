@@ -37,6 +37,33 @@ bool sessionAutoCommit(const Connection &connection)
     return connection.autoCommit();
 }
 
+QString clientCharsetSetByLastStatement(const Connection &connection)
+{
+    if (!connection.isConnected() || connection.engineFamily() != u"mysql")
+        return {};
+    auto *mysql = static_cast<MYSQL *>(connection.nativeHandle());
+    if (!mysql || (mysql->server_status & SERVER_SESSION_STATE_CHANGED) == 0)
+        return {};
+    // The variables come as name, value, name, value, …
+    QString charset;
+    const char *data = nullptr;
+    size_t length = 0;
+    bool isName = true;
+    bool wanted = false;
+    for (int found
+         = mysql_session_track_get_first(mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length);
+         found == 0; found
+         = mysql_session_track_get_next(mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length)) {
+        const QByteArrayView text(data, qsizetype(length));
+        if (isName)
+            wanted = text.compare("character_set_client", Qt::CaseInsensitive) == 0;
+        else if (wanted)
+            charset = QString::fromLatin1(text);
+        isName = !isName;
+    }
+    return charset;
+}
+
 quint64 serverSessionId(const Connection &connection)
 {
     if (!connection.isConnected() || connection.engineFamily() != u"mysql")

@@ -28,6 +28,12 @@ bool sessionInTransaction(const Connection &connection);
 // connection calls it.
 bool sessionAutoCommit(const Connection &connection);
 
+// The character set the session reads statements in (character_set_client) when the last
+// statement changed it, as the server said in its answer (MariaDB/MySQL session tracking:
+// SET NAMES, SET character_set_client, also from a variable or inside a procedure); empty when
+// it did not, or the engine does not say. Only the thread that uses the connection calls it.
+QString clientCharsetSetByLastStatement(const Connection &connection);
+
 // The server's id of the session (MariaDB/MySQL: the connection id that KILL takes), 0 when
 // the engine has none or the connection is not open. Only the thread that uses the connection
 // calls it; the id may then be handed to any thread.

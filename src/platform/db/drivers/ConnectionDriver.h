@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,14 @@ public:
     virtual void rollback() = 0;
 
     virtual qint64 executeDirect(const QString &sql) = 0;
+    // As executeDirect, sending `bytes` as they are (the statement already encoded in the
+    // character set the session expects); `sql` is the same statement as text. A driver whose
+    // sessions take only text runs `sql`.
+    virtual qint64 executeBytes(const QString &sql, QByteArrayView bytes)
+    {
+        Q_UNUSED(bytes);
+        return executeDirect(sql);
+    }
     virtual ResultSet query(const QString &sql) = 0;
     virtual std::unique_ptr<Cursor> openCursor(const QString &sql) = 0;
     // See Connection::openCompactCursor. A driver with one form of rows opens a cursor.

@@ -621,6 +621,7 @@ public:
     void commit() override;
     void rollback() override;
     qint64 executeDirect(const QString &sql) override;
+    qint64 executeBytes(const QString &sql, QByteArrayView bytes) override;
     ResultSet query(const QString &sql) override;
     std::unique_ptr<Cursor> openCursor(const QString &sql) override;
     std::unique_ptr<Cursor> openCompactCursor(const QString &sql) override;
@@ -650,6 +651,8 @@ public:
 private:
     SqlError error(unsigned code, const char *message, const char *state);
     void run(const QString &sql);
+    void run(QByteArrayView bytes);
+    qint64 readAffected();
     void runInternal(const char *sql);
 
     MYSQL *m_mysql = nullptr;
@@ -951,8 +954,12 @@ SqlError MariaDbDriver::error(unsigned code, const char *message, const char *st
 
 void MariaDbDriver::run(const QString &sql)
 {
-    const QByteArray bytes = m_codec.encode(sql);
-    if (mysql_real_query(m_mysql, bytes.constData(), bytes.size()) != 0)
+    run(QByteArrayView(m_codec.encode(sql)));
+}
+
+void MariaDbDriver::run(QByteArrayView bytes)
+{
+    if (mysql_real_query(m_mysql, bytes.data(), static_cast<unsigned long>(bytes.size())) != 0)
         fail();
 }
 
@@ -1025,6 +1032,17 @@ void MariaDbDriver::rollback()
 qint64 MariaDbDriver::executeDirect(const QString &sql)
 {
     run(sql);
+    return readAffected();
+}
+
+qint64 MariaDbDriver::executeBytes(const QString &, QByteArrayView bytes)
+{
+    run(bytes);
+    return readAffected();
+}
+
+qint64 MariaDbDriver::readAffected()
+{
     qint64 affected = 0;
     for (;;) {
         if (MYSQL_RES *result = mysql_use_result(m_mysql)) {
