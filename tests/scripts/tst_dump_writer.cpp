@@ -3,6 +3,7 @@
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "scripts/DumpWriter.h"
+#include "scripts/ScriptFiles.h"
 #include "support/ServerSessions.h"
 #include "support/SourceTree.h"
 #include "support/TestServer.h"
@@ -363,6 +364,30 @@ void loadSjisObjects(Connection &source, const QString &database, const QTempora
     source.executeDirect(QStringLiteral("CREATE TABLE `after_sjis` (`w` VARCHAR(10))"));
     source.executeDirect(QStringLiteral("CREATE TRIGGER `after_sjis_trigger` BEFORE INSERT ON "
                                         "`after_sjis` FOR EACH ROW SET NEW.`w` = 'made'"));
+}
+
+// Loads a script file as the script window's File › Open and F9 load it: the file read as
+// the window reads it (UTF-8, or one byte a character when it is not UTF-8 throughout), its
+// statements cut and sent as the run sends them, each as the file's own bytes.
+void loadAsTheScriptWindow(const QString &database, const QString &path)
+{
+    ScriptFileReader reader(path);
+    QByteArray text;
+    QByteArray piece;
+    for (ScriptFileReader::Step step; (step = reader.next(piece)) != ScriptFileReader::Step::End;) {
+        if (step == ScriptFileReader::Step::StartOver)
+            text.clear();
+        else
+            text += piece;
+    }
+    auto session = TestServer::connect(database);
+    ScriptProcessor processor(session.get());
+    processor.setScriptUtf8(text);
+    processor.setSourceEncoding(reader.encoding() == ScriptEncoding::Latin1
+            ? ScriptSourceEncoding::Latin1
+            : ScriptSourceEncoding::Utf8);
+    processor.setClientLineBreaks(true);
+    processor.execute();
 }
 
 // Sets the server's max_allowed_packet for the sessions that connect after it, and gives the
@@ -817,9 +842,13 @@ void tst_DumpWriter::roundTrip()
 
     auto target = TestServer::connect(targetName);
     auto source = TestServer::connect(sourceName);
-    QCOMPARE(snapshot(*target, targetName), snapshot(*source, sourceName));
-    for (const QString &check : std::as_const(checks))
-        QCOMPARE(column(*target, check), column(*source, check));
+    const QStringList loadedByClient = snapshot(*target, targetName);
+    QCOMPARE(loadedByClient, snapshot(*source, sourceName));
+    QList<QStringList> checkedByClient;
+    for (const QString &check : std::as_const(checks)) {
+        checkedByClient << column(*target, check);
+        QCOMPARE(checkedByClient.last(), column(*source, check));
+    }
     if (fixture == u"hostile") {
         // The trigger still works as made: without strict mode it cuts the text.
         target->executeDirect(QStringLiteral("SET sql_mode = 'STRICT_ALL_TABLES'"));
@@ -856,19 +885,22 @@ void tst_DumpWriter::roundTrip()
         plain->executeDirect(QStringLiteral("INSERT INTO `orders` VALUES (2, 4, NULL)"));
         QCOMPARE(column(*plain, QStringLiteral("SELECT `amount$$` FROM `orders` WHERE `id` = 2")),
             QStringList { QStringLiteral("8") });
-
-        // The script window's processor reads the delimiters as the client does, and keeps
-        // the comments.
-        recreate(*m_server, targetName,
-            QStringLiteral(" CHARACTER SET ") + defaults.at(0).toString()
-                + QStringLiteral(" COLLATE ") + defaults.at(1).toString());
-        auto loading = TestServer::connect(targetName);
-        ScriptProcessor processor(loading.get());
-        processor.setScriptFile(file.fileName());
-        processor.execute();
-        QCOMPARE(
-            snapshot(*TestServer::connect(targetName), targetName), snapshot(*source, sourceName));
     }
+    // The script window's F9 loads the same file to the same database as the client did: its
+    // delimiters, its client commands and each statement's bytes read as the client reads
+    // them (the comments that end bodies are kept there, as the server stored them).
+    recreate(*m_server, targetName,
+        QStringLiteral(" CHARACTER SET ") + defaults.at(0).toString() + QStringLiteral(" COLLATE ")
+            + defaults.at(1).toString());
+    try {
+        loadAsTheScriptWindow(targetName, file.fileName());
+    } catch (const std::exception &error) {
+        QFAIL(error.what());
+    }
+    auto window = TestServer::connect(targetName);
+    QCOMPARE(snapshot(*window, targetName), loadedByClient);
+    for (qsizetype i = 0; i < checks.size(); ++i)
+        QCOMPARE(column(*window, checks.at(i)), checkedByClient.at(i));
     if (fixture == u"sequences") {
         // The loaded table draws its keys from the loaded sequence.
         target->executeDirect(QStringLiteral("INSERT INTO `numbered` (`note`) VALUES ('c')"));

@@ -59,6 +59,7 @@ void ScriptProcessor::clear()
     m_clientLineBreaks = false;
     m_sourceEncoding = ScriptSourceEncoding::None;
     m_charsetInForce.clear();
+    m_clientReadingCharset.clear();
 }
 
 void ScriptProcessor::setScript(const QString &text)
@@ -200,6 +201,10 @@ void ScriptProcessor::followServerMode(ScriptSplitter &splitter) const
 {
     if (m_connection)
         splitter.setBackslashEscapes(m_connection->backslashMode() == BackslashMode::Escape);
+    // Only a text of one byte a character still holds the pairs apart: a file read as UTF-8
+    // has no such bytes in it.
+    if (m_sourceEncoding == ScriptSourceEncoding::Latin1)
+        splitter.setMultiByteCharset(m_clientReadingCharset);
 }
 
 bool ScriptProcessor::carriesOut(const QString &clientCommand)
@@ -282,6 +287,8 @@ void ScriptProcessor::executeStatement(const ScriptStatement &statement, qsizety
     }
     if (const QString charset = clientCharsetSetByLastStatement(*m_connection); !charset.isEmpty())
         m_charsetInForce = charset;
+    if (statement.kind == ScriptStatement::Kind::ClientCommand && statement.command == u"charset")
+        m_clientReadingCharset = statement.argument;
 }
 
 void ScriptProcessor::restoreSessionCharset()

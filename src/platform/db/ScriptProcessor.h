@@ -127,6 +127,9 @@ public:
     // To be called after each statement run from the splitter: a statement may have switched
     // how the server reads backslashes (sql_mode NO_BACKSLASH_ESCAPES, which the server
     // reports after every statement), and the rest of the script is cut as it now reads them.
+    // A "charset" command changes how the client reads a file's bytes after it: in sjis,
+    // cp932, gbk and big5 a character of two bytes may end in a byte that reads as a
+    // backslash or a backtick, and the rest is cut with such pairs kept whole.
     void followServerMode(ScriptSplitter &splitter) const;
 
     // Whether executeStatement() carries out the client command of that name (see above).
@@ -150,6 +153,9 @@ private:
     bool m_clientLineBreaks = false;
     ScriptSourceEncoding m_sourceEncoding = ScriptSourceEncoding::None;
     QString m_charsetInForce;
+    // The set the script's last "charset" command named: the one the client reads the
+    // script's bytes in from there on (a SET NAMES leaves the client's reading as it was).
+    QString m_clientReadingCharset;
     QList<ScriptStatement> m_statements;
     qsizetype m_executed = 0;
 };
