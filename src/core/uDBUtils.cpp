@@ -236,6 +236,10 @@ template<typename Work> bool runAndReport(const Work &work, bool playSound, bool
     if (Conexao && Conexao->autoCommit() && sessionInTransaction(*Conexao)
         && !Dialogs::confirm(u"transacao_usuario_aberta_confirmar"))
         return false;
+    // Table locks the user took end with the wrapper's START TRANSACTION too.
+    if (Conexao && Conexao->engineFamily() == u"mysql" && Conexao->holdsTableLocks()
+        && !Dialogs::confirm(u"transacao_usuario_bloqueios_confirmar"))
+        return false;
     bool succeeded = false;
     QString errorMessage;
     {

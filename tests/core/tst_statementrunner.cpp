@@ -213,47 +213,68 @@ void TstStatementRunner::runsInsideTransaction()
 }
 
 // A transaction the user opened on the session (a script page's START TRANSACTION) would be
-// committed by the wrapper's own START TRANSACTION: the run asks first, and on No sends
-// nothing at all.
+// committed by the wrapper's own START TRANSACTION, and table locks the user took (LOCK TABLES)
+// released by it: the run asks first, and on No sends nothing at all.
 void TstStatementRunner::userTransactionEndsOnlyWhenTheUserAgrees_data()
 {
+    QTest::addColumn<QStringList>("userStatements");
+    QTest::addColumn<QString>("question");
     QTest::addColumn<bool>("inCaller");
     QTest::addColumn<bool>("agree");
 
-    QTest::newRow("declined, in caller") << true << false;
-    QTest::newRow("declined, on the worker") << false << false;
-    QTest::newRow("agreed, in caller") << true << true;
+    const QStringList transaction { QStringLiteral("START TRANSACTION"),
+        QStringLiteral("INSERT INTO runner_rows (v) VALUES ('user')") };
+    const QStringList locks { QStringLiteral("LOCK TABLES runner_rows WRITE") };
+    const QString aboutTransaction = QStringLiteral("transacao_usuario_aberta_confirmar");
+    const QString aboutLocks = QStringLiteral("transacao_usuario_bloqueios_confirmar");
+    QTest::newRow("transaction declined, in caller")
+        << transaction << aboutTransaction << true << false;
+    QTest::newRow("transaction declined, on the worker")
+        << transaction << aboutTransaction << false << false;
+    QTest::newRow("transaction agreed, in caller")
+        << transaction << aboutTransaction << true << true;
+    QTest::newRow("table locks declined") << locks << aboutLocks << false << false;
+    QTest::newRow("table locks agreed") << locks << aboutLocks << true << true;
 }
 
 void TstStatementRunner::userTransactionEndsOnlyWhenTheUserAgrees()
 {
     REQUIRE_TEST_SERVER();
+    QFETCH(QStringList, userStatements);
+    QFETCH(QString, question);
     QFETCH(bool, inCaller);
     QFETCH(bool, agree);
     const GeneralLog log;
 
-    sessionExecute(QStringLiteral("START TRANSACTION"));
-    sessionExecute(QStringLiteral("INSERT INTO runner_rows (v) VALUES ('user')"));
+    for (const QString &sql : std::as_const(userStatements))
+        sessionExecute(sql);
+    const bool userTransaction = userStatements.first() == u"START TRANSACTION";
     DialogSeamTesting::queueButton(agree ? QMessageBox::Yes : QMessageBox::No);
     const bool ran = ExecutaSQLThread(
         QStringLiteral("INSERT INTO runner_rows (v) VALUES ('wrapped')"), false, inCaller);
     QCOMPARE(ran, agree);
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().text.startsWith(u"transacao_usuario_aberta_confirmar|"),
-        qPrintable(shown.first().text));
+    QVERIFY2(shown.first().text.startsWith(question + u'|'), qPrintable(shown.first().text));
 
     const QStringList sent = log.queries(serverSessionId(*Conexao));
     if (agree) {
-        // Committed with the user's consent, the wrapped statement with it.
-        QCOMPARE(tableRows(), QStringList({ "user", "wrapped" }));
+        // Ended with the user's consent, the wrapped statement committed.
+        QCOMPARE(tableRows(),
+            userTransaction ? QStringList({ "user", "wrapped" }) : QStringList({ "wrapped" }));
         QVERIFY(!sessionInTransaction(*Conexao));
+        QVERIFY(!Conexao->holdsTableLocks());
     } else {
-        QCOMPARE(sent,
-            QStringList({ "START TRANSACTION", "INSERT INTO runner_rows (v) VALUES ('user')" }));
-        QCOMPARE(tableRows(), QStringList());
-        QVERIFY(sessionInTransaction(*Conexao));
-        sessionExecute(QStringLiteral("ROLLBACK"));
+        QCOMPARE(sent, userStatements);
+        if (userTransaction) {
+            QCOMPARE(tableRows(), QStringList());
+            QVERIFY(sessionInTransaction(*Conexao));
+            sessionExecute(QStringLiteral("ROLLBACK"));
+        } else {
+            QVERIFY(Conexao->holdsTableLocks());
+            sessionExecute(QStringLiteral("UNLOCK TABLES"));
+            QCOMPARE(tableRows(), QStringList());
+        }
     }
     checkDefaultTransactionSettings();
 }
