@@ -315,6 +315,27 @@ void TestScriptProcessorOracle::sameStatementsAsClient_data()
            "INSERT INTO t VALUES ('e\\'f;g');\n"
            "SELECT * FROM t;\n"
         << QByteArray();
+    // Files in the character set they declare: the client sends their bytes as they are, and
+    // reads them in the set its charset command names. Ours reads a file that is not UTF-8
+    // as the script window does (one byte a character) and must send the same bytes: sent
+    // as UTF-8 text instead, 'café' would reach the log as 'cafÃ©', not as the client's byte.
+    QTest::newRow("a latin1 file that sets its names")
+        << QString()
+        << QByteArray("SET NAMES latin1;\n"
+                      "CREATE TABLE t (v VARCHAR(10) CHARACTER SET utf8mb4);\n"
+                      "INSERT INTO t VALUES ('caf\xe9');\n"
+                      "SELECT HEX(v) FROM t;\n");
+    QTest::newRow("a cp1251 file that sets its names in an executable comment")
+        << QString()
+        << QByteArray("/*!40101 SET NAMES cp1251 */;\n"
+                      "SELECT '\xcf\xf0\xe8\xe2\xe5\xf2' AS greeting;\n");
+    QTest::newRow("an sjis file whose characters end in a backslash byte")
+        << QString()
+        << QByteArray("charset sjis\n"
+                      "SELECT '\x83\x5c' AS so, 'x' AS other;\n"
+                      "SELECT '\x95\x5c\x83\x5c';\n"
+                      "charset utf8mb4\n"
+                      "SELECT 'after';\n");
 }
 
 void TestScriptProcessorOracle::sameStatementsAsClient()
@@ -324,6 +345,8 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
     QFETCH(QByteArray, bytes);
     if (bytes.isEmpty())
         bytes = script.toUtf8();
+    if (script.isEmpty())
+        script = QString::fromLatin1(bytes);
 
     const auto monitor = TestServer::connect();
     GeneralLog log(*monitor);
@@ -377,7 +400,17 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
     ScriptProcessor processor(connection.get());
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
-    processor.setScriptDevice(&device);
+    // A file that is not UTF-8 throughout is read as the script window reads it: a character
+    // a byte, each statement sent as the file's own bytes.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(bytes);
+    const QByteArray oneBytePerCharacter = QString::fromLatin1(bytes).toUtf8();
+    if (utf8.hasError()) {
+        processor.setScriptUtf8(oneBytePerCharacter);
+        processor.setSourceEncoding(ScriptSourceEncoding::Latin1);
+    } else {
+        processor.setScriptDevice(&device);
+    }
     processor.setClientLineBreaks(true); // as the script window runs a script
     const auto source = processor.splitter();
     ScriptStatement statement;
