@@ -63,6 +63,87 @@
 // statement renews it. The SQL runner's wrapper (ExecutaSQLThread) commits what it opened
 // or rolls it back on a failure.
 //
+// The user's session is the user's
+// ---------------------------------
+// What the user made of the session (a transaction opened on a script page, auto-commit
+// switched off, table locks, the database a script chose, session variables) is read in one
+// place, beside these rules (SessionControl.h, Connection), and asked before anything starts
+// or ends a transaction, switches auto-commit, renews the session or sends a statement the
+// user did not just ask for. What the session holds is read from what the client library
+// kept of the server's last answer and from the statements the connection sent, never by a
+// statement of its own: sessionInTransaction() and sessionAutoCommit() read the server's
+// status flags; Connection::holdsTableLocks() follows every LOCK TABLES, UNLOCK TABLES,
+// START TRANSACTION or BEGIN and FLUSH … WITH READ LOCK sent (every statement passes
+// Connection), and a new session holds none; Connection::transactionEnds() counts every end
+// of a transaction (a statement after which the session has none open, a session begun,
+// ended or found dead), so that whatever shows something about the user's transaction shows
+// it only while it is still the same one.
+//
+// Nothing is sent again without the user. The one statement the program repeats on its own is
+// the refresh a script page owes after an F5, on the next activation or page change
+// (TfScriptSQLPanel::refreshPendingResult). It reads the result again only when isPlainRead()
+// (SqlText.h) takes the statement for a plain read, whichever way the server reads
+// backslashes (alone; no lock, no INTO, no variable set, no sequence drawn, only built-in
+// functions without effect or delay), and only while the session would run that read as a
+// transaction of its own: no transaction open, auto-commit on, no table locks held. Anything
+// else waits for the user's own F5.
+//
+// Auto-commit. The program never switches auto-commit while a transaction is open on the
+// session: switching it on commits that transaction. An F9 run reads the in-transaction flag
+// first; with a transaction open, the script's statements run inside it and only its own
+// COMMIT or ROLLBACK ends it; with none open, auto-commit is set on, which ends nothing. A
+// user's own SET autocommit=0 is left as the user set it.
+//
+// Table locks. The program never sends a START TRANSACTION or BEGIN of its own while the
+// user holds table locks, since the server takes either as UNLOCK TABLES. A grid's commit
+// that would need a transaction of its own writes a single statement alone, auto-committed
+// under the locks, and refuses several statements before anything is sent, saying why and
+// keeping the edits; inside a transaction the user opened it writes under a savepoint, which
+// keeps the locks. The statement runner's wrapper (ExecutaSQLThread), which opens a
+// transaction, asks first, as it asks before it would end the user's transaction.
+//
+// A run keeps to its session. An F9 run holds a KeepSession on the shared session from its
+// first statement to its last: the database its USE chose, the modes it set and the
+// transaction it opened exist only on that session, so a session the server ends under it is
+// not renewed. The statement that finds it gone fails, the run stops there and sends nothing
+// more, and its report says which statements' work stays and which went with the
+// uncommitted transaction. A session already gone before the run starts is renewed first
+// (renewIfEnded()), as any statement would renew it.
+//
+// What the program sets, it puts back, on that session only. Session settings the program
+// changes for a piece of its own work (an object's sql_mode, character_set_client and
+// collation_connection around its CREATE, the dump's settings, the query builder's USE, the
+// character set a script's SET NAMES or charset chose for its run) are put back on every way
+// out: an error, Cancel, a refused statement. They are put back only on the session that had
+// them (inside a KeepSession, or after checking that the server's session id is the same): a
+// session the server ended took them with it, and no session is opened only to send them. An
+// edit script the program wrote marks its change with sessionModesSaveStatement(); an F9 run
+// that ran that statement and not its restore sends the restore itself at its end.
+//
+// Statements the server commits on their own get no transaction of their own. Account
+// statements (CREATE, RENAME and DROP USER, GRANT, REVOKE, SET PASSWORD) commit implicitly:
+// wrapping them in START TRANSACTION … COMMIT protects nothing and would first commit the
+// user's transaction. They go one by one, after asking when a transaction the user opened is
+// open, and a refusal is reported with the statements that took effect and stay.
+//
+// Ending or renewing a session that holds the user's transaction. No road ends or renews the
+// shared session while the server says a transaction is open on it without asking first:
+// disconnect, connecting elsewhere, the connection manager, Reconnect, a change of database,
+// the program's close, and the language change through its disconnect. All go through one
+// question (confirmEndOfUserTransaction(), core/UserTransaction.h): commit, roll back, or
+// stay. It is asked last, right before the session ends, after the data tab's and the editor
+// windows' own questions, so that edits the user chose to write into the transaction on the
+// way are committed or rolled back with it; if the COMMIT or ROLLBACK fails, the user stays
+// connected with the session as the server left it.
+//
+// Saying so. An open transaction is shown on every script page and in the main window's
+// status bar, with the page whose run opened it (OpenTransaction, core/OpenTransaction.h):
+// it reads the in-transaction flag on the UI thread after each outermost wait has ended and
+// the session is free (afterEveryServerWait()), after a run as script, and after a
+// disconnect, and sends nothing. An action that writes inside a transaction the user opened
+// (the data grid's commit, emptying a table) says so, and that only the user's COMMIT makes
+// it final.
+//
 // How exceptions travel. Every failure of the database layer is an SqlError. The work of a wait
 // that throws has its exception thrown again on the waiting caller; the script workers catch
 // everything on their thread and hand the message back; a worker's blocking call to the UI
