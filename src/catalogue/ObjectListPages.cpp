@@ -537,38 +537,6 @@ void ObjectListPages::btAtualizarUsuariosClick()
     }
 }
 
-// ---------------------------------------------------------------- filters
-
-void ObjectListPages::edFiltrar5Change()
-{
-    tablesPage->applyFilter();
-}
-
-void ObjectListPages::edFiltrar4Change()
-{
-    viewsPage->applyFilter();
-}
-
-void ObjectListPages::edFiltrar3Change()
-{
-    routinesPage->applyFilter();
-}
-
-void ObjectListPages::edFiltrar6Change()
-{
-    triggersPage->applyFilter();
-}
-
-void ObjectListPages::edFiltrar7Change()
-{
-    eventsPage->applyFilter();
-}
-
-void ObjectListPages::edFiltrar8Change()
-{
-    usersPage->applyFilter();
-}
-
 // ---------------------------------------------------------------- selection handlers
 
 void ObjectListPages::dsTabelasDataChange()
@@ -643,87 +611,7 @@ void ObjectListPages::btVerOcultPropClick()
     tablesPage->togglePane();
 }
 
-void ObjectListPages::btVerOcultPropVisoesClick()
-{
-    viewsPage->togglePane();
-}
-
-void ObjectListPages::btVerOcultRotinaDDLClick()
-{
-    routinesPage->togglePane();
-}
-
-void ObjectListPages::btVerOcultGatilhoDDLClick()
-{
-    triggersPage->togglePane();
-}
-
-void ObjectListPages::btVerOcultEventoDDLClick()
-{
-    eventsPage->togglePane();
-}
-
-// ---------------------------------------------------------------- dataset events
-
-void ObjectListPages::mTabelasAfterClose()
-{
-    tablesPage->endMultiSelect();
-}
-
-void ObjectListPages::mVisoesAfterClose()
-{
-    viewsPage->endMultiSelect();
-}
-
-void ObjectListPages::mRotinasAfterClose()
-{
-    routinesPage->endMultiSelect();
-}
-
-void ObjectListPages::mGatilhosAfterClose()
-{
-    triggersPage->endMultiSelect();
-}
-
-void ObjectListPages::mEventosAfterClose()
-{
-    eventsPage->endMultiSelect();
-}
-
-void ObjectListPages::mUsuariosAfterClose()
-{
-    usersPage->endMultiSelect();
-}
-
-void ObjectListPages::btMenuTabelasClick()
-{
-    tablesPage->dropMenu();
-}
-
-void ObjectListPages::btMenuVisoesClick()
-{
-    viewsPage->dropMenu();
-}
-
-void ObjectListPages::btMenuRotinasClick()
-{
-    routinesPage->dropMenu();
-}
-
-void ObjectListPages::btMenuGatilhosClick()
-{
-    triggersPage->dropMenu();
-}
-
-void ObjectListPages::btMenuEventosClick()
-{
-    eventsPage->dropMenu();
-}
-
-void ObjectListPages::btMenuUsuariosClick()
-{
-    usersPage->dropMenu();
-}
+// ---------------------------------------------------------------- pages shown
 
 void ObjectListPages::AbaTabelasShow()
 {

@@ -75,56 +75,14 @@ public:
     // stays open with its edits.
     void tablesWrittenElsewhere();
 
-    // Filter boxes: the list shows the rows whose name begins with the box's text.
-    void edFiltrar5Change();
-    void edFiltrar4Change();
-    void edFiltrar3Change();
-    void edFiltrar6Change();
-    void edFiltrar7Change();
-    void edFiltrar8Change();
+    // The filter boxes, the menu buttons, the show/hide buttons of the lower panes and a
+    // closed list's selection are each list's own (ObjectListPage).
 
-    // Selection handlers: they keep the lower structure and definition panes on the list's
-    // current row and read nothing while no such pane shows.
-    void dsTabelasDataChange();
-    void dsVisoesDataChange();
-    void dsRotinasDataChange();
-    void dsGatilhosDataChange();
-    void dsEventosDataChange();
-
-    // After close: a closed list has no selected rows.
-    void mTabelasAfterClose();
-    void mVisoesAfterClose();
-    void mRotinasAfterClose();
-    void mGatilhosAfterClose();
-    void mEventosAfterClose();
-    void mUsuariosAfterClose();
-
-    // The menu buttons: a click on the button's body drops its menu down as the arrow does.
-    void btMenuTabelasClick();
-    void btMenuVisoesClick();
-    void btMenuRotinasClick();
-    void btMenuGatilhosClick();
-    void btMenuEventosClick();
-    void btMenuUsuariosClick();
-
-    void AbaTabelasShow();
-    void AbaGatilhosShow();
-
-    // Show/hide the lower panes. Showing loads the pane for the current row (a server error
-    // is reported and the pane shown with what was loaded); hiding empties it. While shown,
-    // the button is pressed and its pop-up action checked and bold.
+    // Shows or hides the tables list's structure panel, as its button does. Showing loads the
+    // pane for the current row (a server error is reported and the pane shown with what was
+    // loaded); hiding empties it. While shown, the button is pressed and its pop-up action
+    // checked and bold.
     void btVerOcultPropClick();
-    void btVerOcultPropVisoesClick();
-    void btVerOcultRotinaDDLClick();
-    void btVerOcultGatilhoDDLClick();
-    void btVerOcultEventoDDLClick();
-
-    // Definition loaders of the routine, trigger and event panes: the current row's
-    // definition (an event's wrapped at 70 columns where a break cannot change its
-    // meaning); the empty text for an empty list; nothing for engines other than "mysql".
-    void AtualizaDDLRotina();
-    void AtualizaDDLGatilho();
-    void AtualizaDDLEvento();
 
     // The six lists in page-control order, each owning its page's components; the members
     // below are the names the program knows those components by.
@@ -251,6 +209,25 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Selection handlers: they keep the lower structure and definition panes on the list's
+    // current row and read nothing while no such pane shows.
+    void dsTabelasDataChange();
+    void dsVisoesDataChange();
+    void dsRotinasDataChange();
+    void dsGatilhosDataChange();
+    void dsEventosDataChange();
+
+    // Definition loaders of the routine, trigger and event panes: the current row's
+    // definition (an event's wrapped at 70 columns where a break cannot change its
+    // meaning); the empty text for an empty list; nothing for engines other than "mysql".
+    void AtualizaDDLRotina();
+    void AtualizaDDLGatilho();
+    void AtualizaDDLEvento();
+
+    // The columns of the tables and triggers lists are fitted again whenever their page shows.
+    void AbaTabelasShow();
+    void AbaGatilhosShow();
+
     QWidget *addEmptyPage(const char *pageName);
     void buildLowerPanes();
     void refreshWithRowKept(ObjectListPage &list, void (ObjectListPages::*load)(),
