@@ -13,6 +13,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlError.h"
 #include "platform/editor/FindReplaceDialog.h"
 #include "platform/editor/SqlCompletionPopup.h"
@@ -31,6 +32,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -539,11 +542,15 @@ void TfCriarMultiTabelas::Timer1Timer()
     Timer1->stop();
     if (TipoBanco != u"firebird")
         return;
-    // The query needs the connection: while a worker holds it, try again on a later turn.
-    if (Conexao && Conexao->inUse()) {
-        Timer1->start(50);
-        return;
-    }
+    // The query needs the connection: while a worker holds it, it runs once it is let go.
+    if (Conexao)
+        whenSessionFree(this, *Conexao, [this] { loadDomains(); });
+    else
+        loadDomains();
+}
+
+void TfCriarMultiTabelas::loadDomains()
+{
     Query &query = *qrAuxiliar;
     query.close();
     query.setSql(QStringLiteral("select RDB$FIELD_NAME from RDB$FIELDS where RDB$Field_Name not "
@@ -566,13 +573,17 @@ void TfCriarMultiTabelas::Timer2Timer()
 
 void TfCriarMultiTabelas::Timer3Timer()
 {
-    // The list reads the table's columns from the server: while a worker or a pending read
-    // holds the connection, it waits for the next turn.
-    if (Conexao && Conexao->inUse()) {
-        Timer3->start(50);
+    Timer3->stop();
+    if (!Conexao) {
+        SynCompletion1->execute();
         return;
     }
-    Timer3->setInterval(1);
-    Timer3->stop();
-    SynCompletion1->execute();
+    // The list reads the table's columns from the server: while a worker or a pending read
+    // holds the connection, it opens once the connection is let go, once however often asked.
+    if (std::exchange(m_completionOwed, true))
+        return;
+    whenSessionFree(this, *Conexao, [this] {
+        m_completionOwed = false;
+        SynCompletion1->execute();
+    });
 }

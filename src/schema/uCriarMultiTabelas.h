@@ -205,6 +205,10 @@ private:
     void setCurrentRow(const DesignRow &row);
     void hideColumn(const char *field);
     ScriptHeader scriptHeader() const;
+    // Reads the Firebird domains into ListaDominios.
+    void loadDomains();
 
     SqlFileDialogState m_saveState;
+    // A completion list is to open once the session is free.
+    bool m_completionOwed = false;
 };

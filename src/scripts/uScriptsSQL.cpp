@@ -7,6 +7,7 @@
 #include "core/GridEditing.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerWait.h"
 #include "platform/editor/SqlCompletionPopup.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/editor/SqlHighlighter.h"
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 // Kept here rather than beside the other data-module globals so that app/ needs no page
 // class; uDados.h declares it for everybody.
@@ -290,15 +292,19 @@ void TfScriptSQLPanel::SynMemo1CharAdded(int character)
 
 void TfScriptSQLPanel::Timer3Timer()
 {
-    // The list reads the table's columns from the server: while a worker or a pending read
-    // holds the connection, it waits for the next turn.
-    if (Conexao && Conexao->inUse()) {
-        Timer3->start(50);
+    Timer3->stop();
+    if (!Conexao) {
+        SynCompletion1->execute();
         return;
     }
-    Timer3->setInterval(1);
-    Timer3->stop();
-    SynCompletion1->execute();
+    // The list reads the table's columns from the server: while a worker or a pending read
+    // holds the connection, it opens once the connection is let go, once however often asked.
+    if (std::exchange(m_completionOwed, true))
+        return;
+    whenSessionFree(this, *Conexao, [this] {
+        m_completionOwed = false;
+        SynCompletion1->execute();
+    });
 }
 
 void TfScriptSQLPanel::showCaretPosition()

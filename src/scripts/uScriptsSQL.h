@@ -242,6 +242,7 @@ private:
     QPointer<TfScriptSQL> m_window;
     bool m_equalWidths = false; // columns 100 wide instead of fitted, also in later runs
     bool m_showResultOnOpen = false; // a run shows the result area once the result opens
+    bool m_completionOwed = false; // a completion list opens once the session is free
     QStringList m_keywords;
     QStringList m_dataTypes;
     QStringList m_functions;

@@ -52,6 +52,10 @@ private slots:
     void offTheMainThreadTheWorkRunsInPlace();
     void callsThatSkipTheWaitAreCounted_data();
     void callsThatSkipTheWaitAreCounted();
+    void whenSessionFreeRunsOnceTheHoldIsLetGo_data();
+    void whenSessionFreeRunsOnceTheHoldIsLetGo();
+    void whenSessionFreeIsDroppedWithItsContext_data();
+    void whenSessionFreeIsDroppedWithItsContext();
 
     void streamedOpenShowsTheFirstRowsWhileTheServerPauses();
     void rowsThatCameBeforeAPauseAreShownDuringIt_data();
@@ -544,6 +548,106 @@ void TestServerWait::callsThatSkipTheWaitAreCounted()
         worker.join();
     }
     QCOMPARE(mainThreadCalls(session) - before, quint64(counted));
+}
+
+void TestServerWait::whenSessionFreeRunsOnceTheHoldIsLetGo_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("a worker's use, no wait") << "worker";
+    QTest::newRow("a pending cursor") << "cursor";
+    QTest::newRow("a wait") << "wait";
+    QTest::newRow("nothing") << "none";
+}
+
+void TestServerWait::whenSessionFreeRunsOnceTheHoldIsLetGo()
+{
+    QFETCH(QString, holder);
+    auto connection = TestServer::connect();
+    QObject context;
+    int runs = 0;
+    bool heldWhenRun = true;
+    int depthWhenRun = -1;
+    const auto ask = [&] {
+        whenSessionFree(&context, *connection, [&] {
+            ++runs;
+            heldWhenRun = connection->inUse();
+            depthWhenRun = serverWaitDepth();
+        });
+    };
+
+    std::atomic<bool> holding = false;
+    std::atomic<bool> letGo = false;
+    std::thread worker;
+    const auto joinWorker = qScopeGuard([&] {
+        letGo = true;
+        if (worker.joinable())
+            worker.join();
+    });
+    if (holder == u"worker") {
+        worker = std::thread([&] {
+            const ConnectionUse use(*connection);
+            holding = true;
+            while (!letGo)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        QTRY_VERIFY(holding);
+        ask();
+        QTest::qWait(200);
+        QCOMPARE(runs, 0);
+        letGo = true;
+        worker.join();
+    } else if (holder == u"cursor") {
+        auto cursor = connection->openCursor(QStringLiteral("SELECT seq FROM seq_1_to_3"));
+        QVERIFY(cursor->next());
+        ask();
+        QTest::qWait(200);
+        QCOMPARE(runs, 0);
+        while (cursor->next()) { }
+    } else if (holder == u"wait") {
+        // Asked from a timer while the wait's worker holds the session.
+        QTimer::singleShot(0, &context, ask);
+        waitForServer(*connection, [&] { connection->query(QStringLiteral("SELECT SLEEP(0.3)")); });
+        QCOMPARE(runs, 0);
+    } else {
+        ask();
+    }
+
+    QTRY_COMPARE(runs, 1);
+    QVERIFY(!heldWhenRun);
+    QCOMPARE(depthWhenRun, 0);
+    // Once: neither a later hold nor its end runs it again.
+    waitForServer(*connection, [&] { connection->query(QStringLiteral("SELECT 1")); });
+    QTest::qWait(100);
+    QCOMPARE(runs, 1);
+}
+
+void TestServerWait::whenSessionFreeIsDroppedWithItsContext_data()
+{
+    QTest::addColumn<bool>("lookedFirst"); // found the session held before the context went
+    QTest::newRow("gone before the first look") << false;
+    QTest::newRow("gone while the session is held") << true;
+}
+
+void TestServerWait::whenSessionFreeIsDroppedWithItsContext()
+{
+    QFETCH(bool, lookedFirst);
+    auto connection = TestServer::connect();
+    auto cursor = connection->openCursor(QStringLiteral("SELECT seq FROM seq_1_to_3"));
+    QVERIFY(cursor->next());
+    bool ran = false;
+    auto context = std::make_unique<QObject>();
+    whenSessionFree(context.get(), *connection, [&] { ran = true; });
+    if (lookedFirst)
+        QTest::qWait(100);
+    context.reset();
+    cursor.reset();
+    QTest::qWait(200);
+    QVERIFY(!ran);
+
+    // The connection let go, a later ask runs.
+    QObject other;
+    whenSessionFree(&other, *connection, [&] { ran = true; });
+    QTRY_VERIFY(ran);
 }
 
 void TestServerWait::streamedOpenShowsTheFirstRowsWhileTheServerPauses()

@@ -28,6 +28,10 @@
 #include <QDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using DialogSeamTesting::queueButton;
 using DialogSeamTesting::queueFileName;
 
@@ -899,16 +903,19 @@ void TestScriptWindow::previewRunsThroughTheDialogSeam()
 void TestScriptWindow::completionAfterTableDotListsItsColumns_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::newRow("bare") << "SELECT film.";
-    QTest::newRow("backquotes") << "SELECT `film`.";
-    QTest::newRow("double quotes") << "SELECT \"film\".";
-    QTest::newRow("brackets") << "SELECT [film].";
+    QTest::addColumn<bool>("heldByWorker"); // while the dot is typed
+    QTest::newRow("bare") << "SELECT film." << false;
+    QTest::newRow("backquotes") << "SELECT `film`." << false;
+    QTest::newRow("double quotes") << "SELECT \"film\"." << false;
+    QTest::newRow("brackets") << "SELECT [film]." << false;
+    QTest::newRow("session held by a worker") << "SELECT film." << true;
 }
 
 void TestScriptWindow::completionAfterTableDotListsItsColumns()
 {
     REQUIRE_TEST_SERVER();
     QFETCH(QString, typed);
+    QFETCH(bool, heldByWorker);
     Conexao = TestServer::connect();
     Conexao->executeDirect(QStringLiteral("DROP TABLE IF EXISTS film"));
     Conexao->executeDirect(
@@ -921,8 +928,33 @@ void TestScriptWindow::completionAfterTableDotListsItsColumns()
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     SqlEditor *editor = panel(0)->SynMemo1;
     editor->setFocus();
+    // A worker (the F9 run's, say) holds the session without a wait of the UI thread.
+    std::atomic<bool> holding = false;
+    std::atomic<bool> letGo = false;
+    std::thread worker;
+    const auto joinWorker = qScopeGuard([&] {
+        letGo = true;
+        if (worker.joinable())
+            worker.join();
+    });
+    if (heldByWorker) {
+        worker = std::thread([&] {
+            const ConnectionUse use(*Conexao);
+            holding = true;
+            while (!letGo)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        QTRY_VERIFY(holding);
+    }
     QTest::keyClicks(editor, typed);
     SqlCompletionPopup *popup = panel(0)->SynCompletion1;
+    if (heldByWorker) {
+        // The list waits for the worker to let go of the session.
+        QTest::qWait(300);
+        QVERIFY(!popup->isOpen());
+        letGo = true;
+        worker.join();
+    }
     QTRY_VERIFY(popup->isOpen());
     QStringList items;
     for (const CompletionItem &item : popup->shownItems())

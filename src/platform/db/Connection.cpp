@@ -9,8 +9,11 @@
 
 #include <mysql.h>
 
+#include <functional>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -434,6 +437,11 @@ ClientThreadScope::~ClientThreadScope()
     mysql_thread_end();
 }
 
+void Connection::whenReleased(std::function<void()> action)
+{
+    m_holding->whenReleased(std::move(action));
+}
+
 ConnectionUse::ConnectionUse(Connection &connection, std::thread::id holder)
     : m_connection(connection)
 {
@@ -456,9 +464,29 @@ void ConnectionHolding::take(std::thread::id holder)
 
 void ConnectionHolding::release()
 {
-    const std::lock_guard lock(m_mutex);
-    if (m_count > 0 && --m_count == 0)
-        m_holder = {};
+    std::vector<std::function<void()>> released;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_count > 0 && --m_count == 0) {
+            m_holder = {};
+            released.swap(m_whenReleased);
+        }
+    }
+    // Outside the lock: an action may look at the holding again.
+    for (const std::function<void()> &action : released)
+        action();
+}
+
+void ConnectionHolding::whenReleased(std::function<void()> action)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_count > 0) {
+            m_whenReleased.push_back(std::move(action));
+            return;
+        }
+    }
+    action();
 }
 
 bool ConnectionHolding::held() const

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -131,6 +132,12 @@ public:
     // a worker, check it and leave the connection alone when it is set; were they to send a
     // statement anyway, it would fail with the busy error. Any thread.
     bool inUse() const { return m_holding->held(); }
+    // Calls `action` once nobody holds the connection: at once, on the calling thread, when
+    // nobody does now; else on the thread that lets go of the last hold (a ConnectionUse
+    // ending, a cursor read to its end or destroyed), as it lets go. The action should only
+    // post what is to follow to a thread of its choice: whenSessionFree() (ServerWait.h) is
+    // built on it. Any thread.
+    void whenReleased(std::function<void()> action);
 
     // Whether the session holds table locks that a statement sent on it took (LOCK TABLES,
     // FLUSH TABLES … WITH READ LOCK) and none has released since (UNLOCK TABLES, LOCK TABLES

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,6 +23,7 @@ public:
     // One more hold, for `holder`. SqlError (the connection is busy), and no hold, when another
     // thread holds the connection.
     void take(std::thread::id holder);
+    // One hold less; the last one gone calls what whenReleased() was given.
     void release();
     bool held() const;
     // Whether `thread` may send a statement: nobody holds the connection, or `thread` does.
@@ -30,11 +32,15 @@ public:
     // true, and giveBack() makes `lender` the holder again.
     bool lend(std::thread::id lender, std::thread::id borrower);
     void giveBack(std::thread::id lender);
+    // Calls `action` once nobody holds the connection: at once on the calling thread when
+    // nobody does, else on the thread that lets go of the last hold, as it lets go.
+    void whenReleased(std::function<void()> action);
 
 private:
     mutable std::mutex m_mutex;
     std::thread::id m_holder;
     int m_count = 0;
+    std::vector<std::function<void()>> m_whenReleased;
 };
 
 // One column of a result as the server describes it.

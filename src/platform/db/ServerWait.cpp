@@ -232,6 +232,34 @@ void afterEveryServerWait(QObject *context, std::function<void()> action)
     waitState().watchers.push_back(std::move(watcher));
 }
 
+void whenSessionFree(QObject *context, Connection &connection, std::function<void()> action)
+{
+    const bool bound = context != nullptr;
+    afterServerWaits(context,
+        [bound, context = QPointer<QObject>(context), &connection,
+            action = std::move(action)]() mutable {
+            if (!connection.inUse()) {
+                action();
+                return;
+            }
+            // Called on the thread that lets go of the hold: it only posts the next look, which
+            // the main thread takes only while the context lives.
+            connection.whenReleased([bound, context, &connection, action = std::move(action)] {
+                QCoreApplication *application = QCoreApplication::instance();
+                if (!application)
+                    return;
+                QMetaObject::invokeMethod(
+                    application,
+                    [bound, context, &connection, action] {
+                        if (bound && !context)
+                            return;
+                        whenSessionFree(context.data(), connection, action);
+                    },
+                    Qt::QueuedConnection);
+            });
+        });
+}
+
 void wakeServerWait()
 {
     if (QCoreApplication *application = QCoreApplication::instance())

@@ -13,6 +13,14 @@
 // worker that blocks on a call to the UI thread lends it the session for that call
 // (ConnectionLoan). Nothing is queued for later: a statement refused as busy has failed.
 //
+// Nothing polls for a free session. What the program starts on its own rather than at the
+// user's word (a completion list that reads a table's columns, a window's first catalogue
+// read) and finds the session held does not try again on a timer: it asks
+// whenSessionFree(), which runs it once, from the event loop, after the last wait has ended
+// and the last hold on the connection was let go (a worker's ConnectionUse, a pending
+// cursor), and drops it when the window that asked is gone. A periodic refresh (the server
+// monitor's) that finds the session held skips that tick and waits for its next.
+//
 // One way to wait. The UI thread sends nothing to a server itself: every statement it starts
 // (a connect and a session setting included) goes through waitForServer(), waitForResult() or
 // StreamedRows, directly or through a wrapper built on them (a Query with waitOnWorker, the
@@ -198,6 +206,13 @@ void afterServerWaits(QObject *context, std::function<void()> action);
 // without sending anything. The action may find a wait running again, or the connection held by
 // a worker: then the next end of a wait calls it again. Main thread only.
 void afterEveryServerWait(QObject *context, std::function<void()> action);
+
+// Runs `action` once from the main thread's event loop when the session of `connection` is
+// free: no wait runs and nothing holds the connection (a worker's ConnectionUse, a cursor
+// still pending). Nothing polls: the end of the last wait, or the last hold let go on
+// whichever thread (Connection::whenReleased()), posts the next look. With a `context`,
+// dropped if it is gone by then. `connection` outlives the call. Main thread only.
+void whenSessionFree(QObject *context, Connection &connection, std::function<void()> action);
 
 // Handles the main thread's events as a wait (ServerWaitScope with `stop`) until `finished`
 // holds; `finished` is asked again after every event, so whatever makes it hold must then wake
