@@ -30,6 +30,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 const QString fixtureDatabase = QStringLiteral("vexa_multi_table");
@@ -87,6 +91,7 @@ private slots:
     void scriptKeysOnlyOnTheScriptTab();
     void replaceAllCountsInTheWindowsText();
     void saveWritesTheEditorsText();
+    void completionOffersTablesColumnsAndTemplates_data();
     void completionOffersTablesColumnsAndTemplates();
     void closeProtocol_data();
     void closeProtocol();
@@ -716,8 +721,16 @@ void TestMultiTableWindow::saveWritesTheEditorsText()
     QCOMPARE(window->EditorSQL->text(), QStringLiteral("select 1;\nselect 2;"));
 }
 
+void TestMultiTableWindow::completionOffersTablesColumnsAndTemplates_data()
+{
+    QTest::addColumn<bool>("heldByWorker"); // while the dot is typed
+    QTest::newRow("session free") << false;
+    QTest::newRow("session held by a worker") << true;
+}
+
 void TestMultiTableWindow::completionOffersTablesColumnsAndTemplates()
 {
+    QFETCH(bool, heldByWorker);
     m_database.admin().executeDirect(
         "CREATE TABLE " + fixtureDatabase + ".stock (item_id INT, qty DECIMAL(6,2))");
     ListaTabelas = QStringLiteral("\"stock\"");
@@ -728,8 +741,33 @@ void TestMultiTableWindow::completionOffersTablesColumnsAndTemplates()
     SqlEditor *editor = window->EditorSQL;
     editor->loadText(QString());
     editor->setFocus();
+    // A worker (a script run's, say) holds the session without a wait of the UI thread.
+    std::atomic<bool> holding = false;
+    std::atomic<bool> letGo = false;
+    std::thread worker;
+    const auto joinWorker = qScopeGuard([&] {
+        letGo = true;
+        if (worker.joinable())
+            worker.join();
+    });
+    if (heldByWorker) {
+        worker = std::thread([&] {
+            const ConnectionUse use(*Conexao);
+            holding = true;
+            while (!letGo)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        QTRY_VERIFY(holding);
+    }
     QTest::keyClicks(editor, QStringLiteral("select stock."));
     SqlCompletionPopup *popup = window->SynCompletion1;
+    if (heldByWorker) {
+        // The list waits for the worker to let go of the session.
+        QTest::qWait(300);
+        QVERIFY(!popup->isOpen());
+        letGo = true;
+        worker.join();
+    }
     QTRY_VERIFY(popup->isOpen());
     QStringList items;
     for (const CompletionItem &item : popup->shownItems())
