@@ -96,38 +96,3 @@ void *resize(void *buffer, std::size_t oldBytes, std::size_t newBytes)
 }
 
 } // namespace LargeBuffer
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VEXA_ADDRESS_SANITIZER
-#endif
-#endif
-#if !defined(__SANITIZE_ADDRESS__) && !defined(VEXA_ADDRESS_SANITIZER)
-// Every large block the program's libraries allocate with new, above all the editor control's
-// text and style buffers, is backed by huge pages where the system allows it. The control
-// fills a buffer sized for a whole script before the first byte goes in, and page by page
-// that first touch kept the UI thread a third of a second for a 50 MB file; with huge pages it
-// takes a tenth of that. The sanitizers bring their own operator new, so their builds keep it.
-void *operator new(std::size_t bytes)
-{
-    void *block = nullptr;
-    while (!(block = std::malloc(bytes > 0 ? bytes : 1))) {
-        const std::new_handler handler = std::get_new_handler();
-        if (!handler)
-            throw std::bad_alloc();
-        handler();
-    }
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes >= kLargeBytes) {
-        // Only the huge pages that lie wholly inside the block: the heap's own bookkeeping
-        // sits just before it.
-        const auto start = reinterpret_cast<std::uintptr_t>(block);
-        const std::uintptr_t first = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-        const std::uintptr_t end = (start + bytes) / kHugePageBytes * kHugePageBytes;
-        if (end > first)
-            madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
-    }
-#endif
-    return block;
-}
-#endif
