@@ -575,27 +575,11 @@ void TestServerWait::whenSessionFreeRunsOnceTheHoldIsLetGo()
         });
     };
 
-    std::atomic<bool> holding = false;
-    std::atomic<bool> letGo = false;
-    std::thread worker;
-    const auto joinWorker = qScopeGuard([&] {
-        letGo = true;
-        if (worker.joinable())
-            worker.join();
-    });
     if (holder == u"worker") {
-        worker = std::thread([&] {
-            const ConnectionUse use(*connection);
-            holding = true;
-            while (!letGo)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        });
-        QTRY_VERIFY(holding);
+        const WorkerHold worker(*connection);
         ask();
         QTest::qWait(200);
         QCOMPARE(runs, 0);
-        letGo = true;
-        worker.join();
     } else if (holder == u"cursor") {
         auto cursor = connection->openCursor(QStringLiteral("SELECT seq FROM seq_1_to_3"));
         QVERIFY(cursor->next());

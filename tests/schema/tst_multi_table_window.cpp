@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "schema/DesignGridDelegate.h"
 #include "schema/uCriarMultiTabelas.h"
+#include "support/ServerSessions.h"
 #include "support/Components.h"
 #include "support/ObjectListsDatabase.h"
 #include "support/ShownBoxes.h"
@@ -32,6 +33,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -742,31 +744,16 @@ void TestMultiTableWindow::completionOffersTablesColumnsAndTemplates()
     editor->loadText(QString());
     editor->setFocus();
     // A worker (a script run's, say) holds the session without a wait of the UI thread.
-    std::atomic<bool> holding = false;
-    std::atomic<bool> letGo = false;
-    std::thread worker;
-    const auto joinWorker = qScopeGuard([&] {
-        letGo = true;
-        if (worker.joinable())
-            worker.join();
-    });
-    if (heldByWorker) {
-        worker = std::thread([&] {
-            const ConnectionUse use(*Conexao);
-            holding = true;
-            while (!letGo)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        });
-        QTRY_VERIFY(holding);
-    }
+    std::optional<WorkerHold> worker;
+    if (heldByWorker)
+        worker.emplace(*Conexao);
     QTest::keyClicks(editor, QStringLiteral("select stock."));
     SqlCompletionPopup *popup = window->SynCompletion1;
     if (heldByWorker) {
         // The list waits for the worker to let go of the session.
         QTest::qWait(300);
         QVERIFY(!popup->isOpen());
-        letGo = true;
-        worker.join();
+        worker->release();
     }
     QTRY_VERIFY(popup->isOpen());
     QStringList items;

@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/ServerSessions.h"
 #include "support/PlatformTitle.h"
 #include "support/ScriptWindowFixture.h"
 #include "support/TestServer.h"
@@ -30,6 +31,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using DialogSeamTesting::queueButton;
@@ -929,31 +931,16 @@ void TestScriptWindow::completionAfterTableDotListsItsColumns()
     SqlEditor *editor = panel(0)->SynMemo1;
     editor->setFocus();
     // A worker (the F9 run's, say) holds the session without a wait of the UI thread.
-    std::atomic<bool> holding = false;
-    std::atomic<bool> letGo = false;
-    std::thread worker;
-    const auto joinWorker = qScopeGuard([&] {
-        letGo = true;
-        if (worker.joinable())
-            worker.join();
-    });
-    if (heldByWorker) {
-        worker = std::thread([&] {
-            const ConnectionUse use(*Conexao);
-            holding = true;
-            while (!letGo)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        });
-        QTRY_VERIFY(holding);
-    }
+    std::optional<WorkerHold> worker;
+    if (heldByWorker)
+        worker.emplace(*Conexao);
     QTest::keyClicks(editor, typed);
     SqlCompletionPopup *popup = panel(0)->SynCompletion1;
     if (heldByWorker) {
         // The list waits for the worker to let go of the session.
         QTest::qWait(300);
         QVERIFY(!popup->isOpen());
-        letGo = true;
-        worker.join();
+        worker->release();
     }
     QTRY_VERIFY(popup->isOpen());
     QStringList items;

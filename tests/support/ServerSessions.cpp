@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+#include <chrono>
+#include <future>
+
 GeneralLog::GeneralLog()
     : m_monitor(TestServer::connect())
 {
@@ -79,4 +82,38 @@ bool killSession(Connection &admin, qint64 session)
                 == 0;
         },
         30000);
+}
+
+WorkerHold::WorkerHold(Connection &connection)
+{
+    std::promise<void> taken;
+    std::future<void> held = taken.get_future();
+    m_worker = std::thread([this, &connection, &taken] {
+        try {
+            const ConnectionUse use(connection);
+            taken.set_value();
+            while (!m_letGo)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } catch (...) {
+            taken.set_exception(std::current_exception());
+        }
+    });
+    try {
+        held.get();
+    } catch (...) {
+        m_worker.join();
+        throw;
+    }
+}
+
+WorkerHold::~WorkerHold()
+{
+    release();
+}
+
+void WorkerHold::release()
+{
+    m_letGo = true;
+    if (m_worker.joinable())
+        m_worker.join();
 }

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 class Connection;
 
@@ -35,3 +37,21 @@ qint64 sessionId(Connection &connection);
 // Ends `session` from `admin`'s session (KILL) and waits until the server's process list no
 // longer shows it; false when it still does after a long while.
 [[nodiscard]] bool killSession(Connection &admin, qint64 session);
+
+// Holds a connection on a thread of its own, as a script run's worker holds the shared session
+// without a wait of the UI thread: from its construction, which returns once the hold is
+// taken, until release() or its end.
+class WorkerHold
+{
+public:
+    explicit WorkerHold(Connection &connection);
+    ~WorkerHold();
+    WorkerHold(const WorkerHold &) = delete;
+    WorkerHold &operator=(const WorkerHold &) = delete;
+
+    void release();
+
+private:
+    std::atomic<bool> m_letGo = false;
+    std::thread m_worker;
+};
