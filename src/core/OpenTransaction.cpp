@@ -44,11 +44,13 @@ void OpenTransaction::check()
     if (serverWaitDepth() > 0 || (Conexao && Conexao->inUse()))
         return;
     const bool open = Conexao && sessionInTransaction(*Conexao);
-    if (open == m_open)
-        return;
-    m_open = open;
-    // Only the script pages run the user's statements, so the last page that ran opened it.
-    m_origin = open ? m_running : nullptr;
-    m_originName = open && m_running ? m_runningName : QString();
-    emit changed();
+    if (open != m_open) {
+        m_open = open;
+        // Only the script pages run the user's statements, so the last page that ran opened
+        // it.
+        m_origin = open ? m_running : nullptr;
+        m_originName = open && m_running ? m_runningName : QString();
+        emit changed();
+    }
+    emit checked();
 }

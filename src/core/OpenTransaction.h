@@ -37,6 +37,9 @@ public:
 signals:
     // The transaction was opened or ended, or its page was renamed.
     void changed();
+    // The flag was read again: whatever shows something about the user's transaction looks
+    // again now (a transaction may have ended and another begun between two reads).
+    void checked();
 
 private:
     OpenTransaction();

@@ -1,5 +1,6 @@
 #include "TAbaDados.h"
 
+#include "core/OpenTransaction.h"
 #include "core/DataUtils.h"
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
@@ -31,7 +32,6 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -211,9 +211,10 @@ TAbaDados::TAbaDados(QWidget *parent)
     lbUserTransaction->setObjectName(QStringLiteral("lbUserTransaction"));
     lbUserTransaction->setVisible(false);
     counter->addWidget(lbUserTransaction);
-    m_transactionWatch = new QTimer(this);
-    m_transactionWatch->setInterval(250);
-    connect(m_transactionWatch, &QTimer::timeout, this, [this] { showUserTransactionNote(); });
+    // The note follows the session's transactions as the open-transaction mark does: read
+    // after every wait on the server, after a run as script and after a disconnect.
+    connect(&OpenTransaction::instance(), &OpenTransaction::checked, this,
+        [this] { showUserTransactionNote(); });
     counter->addStretch(1);
     cbLimitarRegistros = new QCheckBox(Panel20);
     cbLimitarRegistros->setObjectName(QStringLiteral("cbLimitarRegistros"));
@@ -353,10 +354,6 @@ void TAbaDados::showUserTransactionNote()
     if (shown)
         lbUserTransaction->setText(textOf(u"dados_gravados_transacao_usuario"));
     lbUserTransaction->setVisible(shown);
-    if (m_writtenInside)
-        m_transactionWatch->start();
-    else
-        m_transactionWatch->stop();
 }
 
 void TAbaDados::resetForLists()

@@ -26,7 +26,6 @@ class QMenu;
 class QAction;
 class QPlainTextEdit;
 class QShowEvent;
-class QTimer;
 class QToolBar;
 class QToolButton;
 
@@ -313,7 +312,6 @@ private:
         QString database;
     };
     std::optional<WrittenInsideTransaction> m_writtenInside;
-    QTimer *m_transactionWatch = nullptr;
     // The grid's editing, over tbDados with the tab's controls; made last, gone first.
     std::unique_ptr<GridEditor> m_editor;
 

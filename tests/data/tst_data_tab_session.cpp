@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -672,8 +673,9 @@ void TestDataTabSession::theTransactionNoteShowsOnlyWhileItIsTrue()
     } else if (then == u"disconnect") {
         m_tab->resetForDisconnect();
     } else if (!then.isEmpty()) {
+        // Sent as a script page sends them: through a wait on the session.
         for (const QString &statement : then.split(QStringLiteral("; ")))
-            session.executeDirect(statement);
+            waitForServer(session, [&] { session.executeDirect(statement); });
     }
     if (shown) {
         QTest::qWait(600);
