@@ -873,6 +873,10 @@ void TestScriptProcessor::twoByteCharactersOfTheClientSetStayWhole_data()
     QTest::newRow("gbk") << QStringLiteral("gbk") << QByteArray("SELECT \"\xd5\x5c\";SELECT 2;")
                          << QStringList { QStringLiteral("SELECT \"\u00d5\\\""),
                                 QStringLiteral("SELECT 2") };
+    QTest::newRow("gb18030 as gbk, a four-byte character before")
+        << QStringLiteral("gb18030") << QByteArray("SELECT '\x81\x30\x81\x30\xd5\x5c';SELECT 2;")
+        << QStringList { QStringLiteral("SELECT '\u0081\u0030\u0081\u0030\u00d5\\'"),
+               QStringLiteral("SELECT 2") };
     QTest::newRow("big5, second byte a backtick")
         << QStringLiteral("big5") << QByteArray("SELECT 1 AS `\xa5\x60`;SELECT 2;")
         << QStringList { QStringLiteral("SELECT 1 AS `\u00a5``"), QStringLiteral("SELECT 2") };

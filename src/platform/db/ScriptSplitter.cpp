@@ -347,9 +347,11 @@ void ScriptSplitter::setMultiByteCharset(const QString &charset)
         return charset.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     };
     m_multiByte = is("sjis") || is("cp932") ? MultiByte::ShiftJis
-        : is("gbk")                         ? MultiByte::Gbk
-        : is("big5")                        ? MultiByte::Big5
-                                            : MultiByte::None;
+        // gb18030's two-byte characters are gbk's; its four-byte ones hold digits where a
+        // trail byte would stand, which read alone harm nothing.
+        : is("gbk") || is("gb18030") ? MultiByte::Gbk
+        : is("big5")                 ? MultiByte::Big5
+                                     : MultiByte::None;
 }
 
 bool ScriptSplitter::twoByteCharacterAt(qsizetype index)
