@@ -233,7 +233,7 @@ template<typename Work> bool runAndReport(const Work &work, bool playSound, bool
     // The wrapper ends whatever transaction the session holds (START TRANSACTION commits it;
     // SQLite's reconnect drops it): one the user opened in a script page is ended only if the
     // user agrees, else nothing is sent.
-    if (Conexao && Conexao->autoCommit() && sessionInTransaction(*Conexao)
+    if (Conexao && userTransactionOpen(*Conexao)
         && !Dialogs::confirm(u"transacao_usuario_aberta_confirmar"))
         return false;
     // Table locks the user took end with the wrapper's START TRANSACTION too.

@@ -303,7 +303,7 @@ void TAbaDados::MenuItem44Click(Dataset &mTabelas)
         // says so.
         bool insideUserTransaction = false;
         waitForServer(*Conexao, [&statement, sqlite, &insideUserTransaction] {
-            const bool userTransaction = Conexao->autoCommit() && sessionInTransaction(*Conexao);
+            const bool userTransaction = userTransactionOpen(*Conexao);
             Conexao->executeDirect(statement);
             if (sqlite && !userTransaction) {
                 if (!Conexao->autoCommit())

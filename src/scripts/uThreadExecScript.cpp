@@ -470,7 +470,7 @@ void TMinhaThread::runStatement(const ScriptStatement &statement, qsizetype inde
         const QString upper = statement.text.toUpper();
         // A transaction someone opened on the session is theirs to end: inside it the server
         // refuses these with its own error.
-        const bool othersTransaction = Conexao->autoCommit() && sessionInTransaction(*Conexao);
+        const bool othersTransaction = userTransactionOpen(*Conexao);
         if (!othersTransaction
             && (upper.contains(u"DROP DATABASE ") || upper.contains(u"CREATE DATABASE "))) {
             // These refuse to run inside a transaction block.

@@ -28,6 +28,11 @@ bool sessionInTransaction(const Connection &connection)
     return false;
 }
 
+bool userTransactionOpen(const Connection &connection)
+{
+    return connection.autoCommit() && sessionInTransaction(connection);
+}
+
 bool sessionAutoCommit(const Connection &connection)
 {
     if (connection.isConnected() && connection.engineFamily() == u"mysql") {

@@ -22,6 +22,12 @@ class Connection;
 // connected. Only the thread that uses the connection calls it.
 bool sessionInTransaction(const Connection &connection);
 
+// Whether a transaction someone else opened is open on the session: the program's own setting
+// is auto-commit, yet the server says a transaction is open (a script page's START TRANSACTION,
+// a user's SET autocommit=0). That transaction is not the program's to commit or roll back.
+// Only the thread that uses the connection calls it.
+bool userTransactionOpen(const Connection &connection);
+
 // Whether the session runs with auto-commit on now, as the server last said
 // (SERVER_STATUS_AUTOCOMMIT on MariaDB/MySQL; a `SET autocommit=0` the user ran turns it off).
 // Where the engine does not say: the connection's own setting. Only the thread that uses the

@@ -511,7 +511,7 @@ WrittenRows applyUpdates(Query &query, Connection &connection)
         // on the session (a script page's START TRANSACTION) is not ours to end: a START
         // TRANSACTION would commit it. The statements then go inside it under a savepoint,
         // which undoes only them on a failure, and COMMIT stays with the user.
-        insideUserTransaction = connection.autoCommit() && sessionInTransaction(connection);
+        insideUserTransaction = userTransactionOpen(connection);
         bool ownTransaction = connection.autoCommit() && !insideUserTransaction;
         // Table locks the user took (LOCK TABLES) end with a START TRANSACTION, and the
         // program never lets go of them. One statement is all or nothing on its own, so it is
