@@ -66,7 +66,7 @@ void startServerSession(const QString &family)
     // The statement runner wraps the text by the family of Conexao itself, so the callers'
     // TipoBanco, set only once the connect has gone through, plays no part.
     if (!settings.sessionStatements.isEmpty())
-        ExecutaSQLThread(settings.sessionStatements, false, false);
+        ExecutaSQLThread(settings.sessionStatements, false);
     qrAuxiliar->setConnection(Conexao.get());
     qrMetadados->setConnection(Conexao.get());
     ProcessadorScript->setConnection(Conexao.get());

@@ -913,7 +913,7 @@ void ConnectionsPanel::GridBancosDblClick()
         pump();
         waitForServer(*Conexao, [] { Conexao->connect(); });
         if (mysql)
-            ExecutaSQLThread(familySettings(TipoBanco).sessionStatements, false, false);
+            ExecutaSQLThread(familySettings(TipoBanco).sessionStatements, false);
     } catch (const SqlError &error) {
         wait.restore();
         Conexao->setDatabase(previousDatabase);

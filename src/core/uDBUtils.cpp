@@ -67,27 +67,20 @@ bool statementRunInProgress()
     return runInProgress;
 }
 
-TSQLThread::TSQLThread(const QString &text, QObject *parent)
-    : QThread(parent)
-    , m_text(text)
+TSQLThread::TSQLThread(const QString &text)
+    : m_text(text)
     , m_processor(std::make_unique<ScriptProcessor>(Conexao.get()))
 {
-    setStackSize(stackSize);
 }
 
-TSQLThread::TSQLThread(const QStringList &statements, QObject *parent)
-    : QThread(parent)
-    , m_statements(statements)
+TSQLThread::TSQLThread(const QStringList &statements)
+    : m_statements(statements)
     , m_wholeStatements(true)
     , m_processor(std::make_unique<ScriptProcessor>(Conexao.get()))
 {
-    setStackSize(stackSize);
 }
 
-TSQLThread::~TSQLThread()
-{
-    wait();
-}
+TSQLThread::~TSQLThread() = default;
 
 QStringList TSQLThread::wrapperLines(const QString &text, const QString &engineFamily)
 {
@@ -104,22 +97,6 @@ QStringList TSQLThread::wrapperLines(const QString &text, const QString &engineF
     if (engineFamily == u"sqlite")
         return { QStringLiteral("BEGIN TRANSACTION;"), text, QStringLiteral("; COMMIT;") };
     return {};
-}
-
-void TSQLThread::run()
-{
-    const ClientThreadScope clientThread;
-    if (!Conexao) {
-        Execute(); // fails with its message
-        return;
-    }
-    std::optional<ConnectionUse> use;
-    try {
-        use.emplace(*Conexao);
-    } catch (const SqlError &) {
-        // Another thread holds the session: the run's first statement fails as busy.
-    }
-    Execute();
 }
 
 namespace {
@@ -227,7 +204,7 @@ void TSQLThread::runStatements()
 
 namespace {
 
-template<typename Work> bool runAndReport(const Work &work, bool playSound, bool runInCaller)
+template<typename Work> bool runAndReport(const Work &work, bool playSound)
 {
     const RunMark mark;
     // The wrapper ends whatever transaction the session holds (START TRANSACTION commits it;
@@ -245,11 +222,8 @@ template<typename Work> bool runAndReport(const Work &work, bool playSound, bool
     {
         WaitCursor waitCursor;
         TSQLThread thread(work);
-        // Both modes run on the waits' worker, which holds the session meanwhile: the windows
-        // keep repainting, but no click or key can start anything that would use it. In caller
-        // mode the run is the caller's own statement (a dialog's DDL) rather than one it hands
-        // to a worker; the run itself is the same.
-        Q_UNUSED(runInCaller);
+        // The run goes on the waits' worker, which holds the session meanwhile: the windows
+        // keep repainting, but no click or key can start anything that would use it.
         try {
             const auto run = [&thread] {
                 thread.Execute();
@@ -277,12 +251,12 @@ template<typename Work> bool runAndReport(const Work &work, bool playSound, bool
 
 } // namespace
 
-bool ExecutaSQLThread(const QString &text, bool playSound, bool runInCaller)
+bool ExecutaSQLThread(const QString &text, bool playSound)
 {
-    return runAndReport(text, playSound, runInCaller);
+    return runAndReport(text, playSound);
 }
 
-bool ExecutaSQLStatements(const QStringList &statements, bool playSound, bool runInCaller)
+bool ExecutaSQLStatements(const QStringList &statements, bool playSound)
 {
-    return runAndReport(statements, playSound, runInCaller);
+    return runAndReport(statements, playSound);
 }

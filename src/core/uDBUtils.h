@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <memory>
 
@@ -19,10 +18,9 @@ class ScriptProcessor;
 // waitForServer: it runs on the waits' worker, which holds `Conexao` (ConnectionUse), while
 // this call waits as waits for the server do (holdInputWhile): windows repaint and scroll,
 // input that would start an action is refused. Timers and queued calls still run meanwhile:
-// they find `Conexao` in use, and a statement they send fails as busy. runInCaller tells the
-// caller's own statements (a dialog's DDL) from a run handed to a worker (the session
-// statements after a connect); both run alike. Called off the UI thread, the run takes place
-// in the calling thread. playSound: a beep when the run succeeded.
+// they find `Conexao` in use, and a statement they send fails as busy. When another thread holds
+// `Conexao`, nothing is sent and the run fails with the busy error. playSound: a beep when the
+// run succeeded.
 //
 // A transaction the user opened on `Conexao` (a script page's START TRANSACTION) would be ended
 // by the wrapper: the run first asks "transacao_usuario_aberta_confirmar" (Yes/No) and, on No,
@@ -30,33 +28,31 @@ class ScriptProcessor;
 //
 // Returns true when every statement ran and the commit succeeded. Call it from the UI
 // thread only, one run at a time.
-bool ExecutaSQLThread(const QString &text, bool playSound, bool runInCaller);
+bool ExecutaSQLThread(const QString &text, bool playSound);
 
 // As ExecutaSQLThread, for statements the program generated: each is sent to the server as
 // the one statement it is (a closing ";" aside), never split again at the semicolons a
 // literal or a name of it may hold. No DELIMITER lines.
-bool ExecutaSQLStatements(const QStringList &statements, bool playSound, bool runInCaller);
+bool ExecutaSQLStatements(const QStringList &statements, bool playSound);
 
 // Whether a run of ExecutaSQLThread is going on (for code that may be reached from the event
 // loop while a worker run waits, e.g. timers that read the server).
 bool statementRunInProgress();
 
-// One run of ExecutaSQLThread: the wrapper script on its own script processor. ExecutaSQLThread
-// calls Execute() on the waits' worker; start() would run it on a thread of its own. It never
-// throws: the outcome is read from succeeded() and errorMessage() once it has ended.
-class TSQLThread : public QThread
+// One run of ExecutaSQLThread: the wrapper script on its own script processor, run by
+// ExecutaSQLThread on the waits' worker, which holds the session. It never throws: the outcome
+// is read from succeeded() and errorMessage() once it has ended.
+class TSQLThread
 {
-    Q_OBJECT
-
 public:
-    static constexpr uint stackSize = 4 * 1024 * 1024;
-
-    explicit TSQLThread(const QString &text, QObject *parent = nullptr);
+    explicit TSQLThread(const QString &text);
     // A run of whole statements (ExecutaSQLStatements).
-    explicit TSQLThread(const QStringList &statements, QObject *parent = nullptr);
-    ~TSQLThread() override;
+    explicit TSQLThread(const QStringList &statements);
+    ~TSQLThread();
+    TSQLThread(const TSQLThread &) = delete;
+    TSQLThread &operator=(const TSQLThread &) = delete;
 
-    // The run itself; called by run() on the worker thread or directly in caller mode.
+    // The run itself, on the thread that holds the session.
     void Execute();
 
     bool succeeded() const { return m_succeeded; }
@@ -68,9 +64,6 @@ public:
     // processor receives them ("sqlite": joined by CR LF and sent in one direct execution);
     // empty for a family without a wrapper, which then sends nothing.
     static QStringList wrapperLines(const QString &text, const QString &engineFamily);
-
-protected:
-    void run() override;
 
 private:
     void runScript();

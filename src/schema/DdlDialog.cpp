@@ -266,9 +266,9 @@ bool DdlDialog::runStatement(const QString &statement, bool generated)
     if (generated) {
         const QStringList statements = generatedStatements();
         if (!statements.isEmpty())
-            return ExecutaSQLStatements(statements, false, true);
+            return ExecutaSQLStatements(statements, false);
     }
-    return ExecutaSQLThread(statement, false, true);
+    return ExecutaSQLThread(statement, false);
 }
 
 void DdlDialog::BitBtn1Click()

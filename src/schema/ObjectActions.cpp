@@ -630,7 +630,7 @@ void ObjectActions::rename(SchemaObject object, QStringView titleKey)
     } else {
         WaitCursor wait;
         renamed = ExecutaSQLStatements(
-            { objectRenameStatement(object, oldName, *typed, shownDatabase()) }, true, true);
+            { objectRenameStatement(object, oldName, *typed, shownDatabase()) }, true);
     }
     if (renamed || object == SchemaObject::Event)
         page.refreshButton->click();
@@ -776,7 +776,6 @@ void ObjectActions::renameSqliteTrigger(QStringView titleKey)
     }
     // The copy comes first, and both statements make one transaction: a refused copy leaves
     // the original as it was.
-    ExecutaSQLStatements(
-        { renamed, u"DROP TRIGGER "_qs + quoteIdentifier(oldName, family) }, true, true);
+    ExecutaSQLStatements({ renamed, u"DROP TRIGGER "_qs + quoteIdentifier(oldName, family) }, true);
     page.refreshButton->click();
 }

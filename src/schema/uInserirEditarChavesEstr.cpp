@@ -263,16 +263,16 @@ bool TfInserirAlterarChavesEstr::runStatement(const QString &statement, bool gen
     const ForeignKeyStatements parts = statements();
     if (!generated || parts.drop.isEmpty())
         return DdlDialog::runStatement(statement, generated);
-    if (!ExecutaSQLStatements({ parts.drop }, false, true))
+    if (!ExecutaSQLStatements({ parts.drop }, false))
         return false;
-    if (ExecutaSQLStatements({ parts.add }, false, true))
+    if (ExecutaSQLStatements({ parts.add }, false))
         return true;
     // The new constraint was refused (the runner said why): the original goes back. A session
     // the server ended meanwhile is renewed by the run; a restore that met the end itself (the
     // session is lost now) is tried once more, on a new session.
-    bool restored = ExecutaSQLStatements({ parts.restore }, false, true);
+    bool restored = ExecutaSQLStatements({ parts.restore }, false);
     if (!restored && Conexao && Conexao->isLost())
-        restored = ExecutaSQLStatements({ parts.restore }, false, true);
+        restored = ExecutaSQLStatements({ parts.restore }, false);
     if (restored) {
         Dialogs::messageBox(u"destr_22", u"mensagem", QMessageBox::Information);
         return false;

@@ -151,9 +151,23 @@ void TMinhaThread::run()
     try {
         use.emplace(*Conexao);
     } catch (const SqlError &) {
-        // Another thread holds the session: the run's first statement fails as busy.
+        // Another thread holds the session: nothing of the script may run, not even the
+        // auto-commit switch a failed run puts back.
+        reportFailure(exceptionMessage(std::current_exception()));
+        return;
     }
     Execute();
+}
+
+void TMinhaThread::reportFailure(const QString &message)
+{
+    try {
+        Synchronize(&TMinhaThread::FinalizaScript);
+    } catch (...) {
+        // The box below still tells what went wrong.
+    }
+    // Marshalled to the UI thread by the dialog seam; the worker waits for the answer.
+    Dialogs::messageBoxText(message, m_caption, QMessageBox::Critical);
 }
 
 void TMinhaThread::Synchronize(void (TMinhaThread::*step)())
@@ -276,14 +290,7 @@ void TMinhaThread::Execute()
             Synchronize(&TMinhaThread::AtualizaProgresso);
         }
     } catch (...) {
-        const QString message = exceptionMessage(std::current_exception());
-        try {
-            Synchronize(&TMinhaThread::FinalizaScript);
-        } catch (...) {
-            // The box below still tells what went wrong.
-        }
-        // Marshalled to the UI thread by the dialog seam; the worker waits for the answer.
-        Dialogs::messageBoxText(message, m_caption, QMessageBox::Critical);
+        reportFailure(exceptionMessage(std::current_exception()));
     }
 }
 

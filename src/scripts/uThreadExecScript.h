@@ -89,6 +89,8 @@ private:
     // Runs a step on the dialog's thread while this thread waits; a failure of the step is
     // thrown here, in the worker. Without a dialog there is nothing to show: no-op.
     void Synchronize(void (TMinhaThread::*step)());
+    // Ends the run in red with `message` in an error box.
+    void reportFailure(const QString &message);
     void runOnSqlite();
     qint64 countStatements();
     void runStatements();

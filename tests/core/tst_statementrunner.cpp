@@ -3,6 +3,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SessionControl.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
@@ -36,6 +37,7 @@ private slots:
     void userTransactionEndsOnlyWhenTheUserAgrees();
     void workerRunWaitsAndRefusesUserInput();
     void failureWithoutConnectionIsReported();
+    void sessionHeldElsewhereRunsNothing();
     void sqliteRunsAsOneTransaction_data();
     void sqliteRunsAsOneTransaction();
 
@@ -143,50 +145,40 @@ void TstStatementRunner::wrapperScriptPerEngine()
 
 void TstStatementRunner::runsInsideTransaction_data()
 {
-    QTest::addColumn<bool>("inCaller");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("succeeds");
     QTest::addColumn<QStringList>("rowsAfter");
     QTest::addColumn<QString>("errorPart"); // in the error box when the run fails
 
-    for (const bool inCaller : { true, false }) {
-        const char *mode = inCaller ? "caller" : "worker";
-        QTest::addRow("%s: last statement without semicolon", mode)
-            << inCaller
-            << "INSERT INTO runner_rows (v) VALUES ('a');\n"
-               "INSERT INTO runner_rows (v) VALUES ('b')"
-            << true << QStringList { "a", "b" } << "";
-        QTest::addRow("%s: DELIMITER block, then DELIMITER ;", mode)
-            << inCaller
-            << "DELIMITER $$\n"
-               "CREATE PROCEDURE runner_fill() BEGIN\n"
-               "  INSERT INTO runner_rows (v) VALUES ('p1');\n"
-               "  INSERT INTO runner_rows (v) VALUES ('p2');\n"
-               "END$$\n"
-               "CALL runner_fill()$$\n"
-               "DELIMITER ;"
-            << true << QStringList { "p1", "p2" } << "";
-        QTest::addRow("%s: second of three fails, first rolled back", mode)
-            << inCaller
-            << "INSERT INTO runner_rows (v) VALUES ('one');\n"
-               "INSERT INTO runner_missing (v) VALUES ('two');\n"
-               "INSERT INTO runner_rows (v) VALUES ('three');"
-            << false << QStringList {} << "SQL Error: Table";
-        QTest::addRow("%s: parameter marks sent as typed", mode)
-            << inCaller
-            << "INSERT INTO runner_rows (v) VALUES (':name'), ('?'), (CONCAT('a', "
-               "'?', ':b'));"
-            << true << QStringList { ":name", "?", "a?:b" } << "";
-        QTest::addRow("%s: syntax error", mode)
-            << inCaller << "INSERT INTO runner_rows VALUES (" << false << QStringList {}
-            << "SQL Error: You have an error in your SQL syntax";
-    }
+    QTest::newRow("last statement without semicolon")
+        << "INSERT INTO runner_rows (v) VALUES ('a');\n"
+           "INSERT INTO runner_rows (v) VALUES ('b')"
+        << true << QStringList { "a", "b" } << "";
+    QTest::newRow("DELIMITER block, then DELIMITER ;")
+        << "DELIMITER $$\n"
+           "CREATE PROCEDURE runner_fill() BEGIN\n"
+           "  INSERT INTO runner_rows (v) VALUES ('p1');\n"
+           "  INSERT INTO runner_rows (v) VALUES ('p2');\n"
+           "END$$\n"
+           "CALL runner_fill()$$\n"
+           "DELIMITER ;"
+        << true << QStringList { "p1", "p2" } << "";
+    QTest::newRow("second of three fails, first rolled back")
+        << "INSERT INTO runner_rows (v) VALUES ('one');\n"
+           "INSERT INTO runner_missing (v) VALUES ('two');\n"
+           "INSERT INTO runner_rows (v) VALUES ('three');"
+        << false << QStringList {} << "SQL Error: Table";
+    QTest::newRow("parameter marks sent as typed")
+        << "INSERT INTO runner_rows (v) VALUES (':name'), ('?'), (CONCAT('a', "
+           "'?', ':b'));"
+        << true << QStringList { ":name", "?", "a?:b" } << "";
+    QTest::newRow("syntax error") << "INSERT INTO runner_rows VALUES (" << false << QStringList {}
+                                  << "SQL Error: You have an error in your SQL syntax";
 }
 
 void TstStatementRunner::runsInsideTransaction()
 {
     REQUIRE_TEST_SERVER();
-    QFETCH(bool, inCaller);
     QFETCH(QString, text);
     QFETCH(bool, succeeds);
     QFETCH(QStringList, rowsAfter);
@@ -194,7 +186,7 @@ void TstStatementRunner::runsInsideTransaction()
 
     if (!succeeds)
         DialogSeamTesting::queueButton(QMessageBox::Ok);
-    QCOMPARE(ExecutaSQLThread(text, false, inCaller), succeeds);
+    QCOMPARE(ExecutaSQLThread(text, false), succeeds);
     QVERIFY(!statementRunInProgress());
 
     const auto shown = DialogSeamTesting::shown();
@@ -219,7 +211,6 @@ void TstStatementRunner::userTransactionEndsOnlyWhenTheUserAgrees_data()
 {
     QTest::addColumn<QStringList>("userStatements");
     QTest::addColumn<QString>("question");
-    QTest::addColumn<bool>("inCaller");
     QTest::addColumn<bool>("agree");
 
     const QStringList transaction { QStringLiteral("START TRANSACTION"),
@@ -227,14 +218,10 @@ void TstStatementRunner::userTransactionEndsOnlyWhenTheUserAgrees_data()
     const QStringList locks { QStringLiteral("LOCK TABLES runner_rows WRITE") };
     const QString aboutTransaction = QStringLiteral("transacao_usuario_aberta_confirmar");
     const QString aboutLocks = QStringLiteral("transacao_usuario_bloqueios_confirmar");
-    QTest::newRow("transaction declined, in caller")
-        << transaction << aboutTransaction << true << false;
-    QTest::newRow("transaction declined, on the worker")
-        << transaction << aboutTransaction << false << false;
-    QTest::newRow("transaction agreed, in caller")
-        << transaction << aboutTransaction << true << true;
-    QTest::newRow("table locks declined") << locks << aboutLocks << false << false;
-    QTest::newRow("table locks agreed") << locks << aboutLocks << true << true;
+    QTest::newRow("transaction declined") << transaction << aboutTransaction << false;
+    QTest::newRow("transaction agreed") << transaction << aboutTransaction << true;
+    QTest::newRow("table locks declined") << locks << aboutLocks << false;
+    QTest::newRow("table locks agreed") << locks << aboutLocks << true;
 }
 
 void TstStatementRunner::userTransactionEndsOnlyWhenTheUserAgrees()
@@ -242,7 +229,6 @@ void TstStatementRunner::userTransactionEndsOnlyWhenTheUserAgrees()
     REQUIRE_TEST_SERVER();
     QFETCH(QStringList, userStatements);
     QFETCH(QString, question);
-    QFETCH(bool, inCaller);
     QFETCH(bool, agree);
     const GeneralLog log;
 
@@ -250,8 +236,8 @@ void TstStatementRunner::userTransactionEndsOnlyWhenTheUserAgrees()
         sessionExecute(sql);
     const bool userTransaction = userStatements.first() == u"START TRANSACTION";
     DialogSeamTesting::queueButton(agree ? QMessageBox::Yes : QMessageBox::No);
-    const bool ran = ExecutaSQLThread(
-        QStringLiteral("INSERT INTO runner_rows (v) VALUES ('wrapped')"), false, inCaller);
+    const bool ran
+        = ExecutaSQLThread(QStringLiteral("INSERT INTO runner_rows (v) VALUES ('wrapped')"), false);
     QCOMPARE(ran, agree);
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 1);
@@ -314,8 +300,8 @@ void TstStatementRunner::workerRunWaitsAndRefusesUserInput()
             edit.windowHandle(), QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
     });
 
-    QVERIFY(ExecutaSQLThread(
-        "SELECT SLEEP(1);\nINSERT INTO runner_rows (v) VALUES ('after')", false, false));
+    QVERIFY(
+        ExecutaSQLThread("SELECT SLEEP(1);\nINSERT INTO runner_rows (v) VALUES ('after')", false));
     // Returned only once the worker had committed its last statement.
     QCOMPARE(tableRows(), QStringList { "after" });
     QVERIFY(postedDuringRun);
@@ -340,12 +326,32 @@ void TstStatementRunner::failureWithoutConnectionIsReported()
     REQUIRE_TEST_SERVER();
     Conexao->disconnect();
     DialogSeamTesting::queueButton(QMessageBox::Ok);
-    QVERIFY(!ExecutaSQLThread("INSERT INTO runner_rows (v) VALUES ('x')", false, false));
+    QVERIFY(!ExecutaSQLThread("INSERT INTO runner_rows (v) VALUES ('x')", false));
     QCOMPARE(DialogSeamTesting::shown().size(), 1);
     QVERIFY(DialogSeamTesting::shown().first().text.startsWith("nao_possivel_acao_sql|"));
     waitForServer(*Conexao, [] { Conexao->connect(); });
     checkDefaultTransactionSettings();
     QCOMPARE(tableRows(), QStringList {});
+}
+
+// Another thread holds the session (a worker's run): the run takes no turn of its own on it,
+// sends nothing and says so.
+void TstStatementRunner::sessionHeldElsewhereRunsNothing()
+{
+    REQUIRE_TEST_SERVER();
+    qint64 session = 0;
+    waitForServer(*Conexao, [&session] { session = sessionId(*Conexao); });
+    const GeneralLog log;
+    {
+        const WorkerHold worker(*Conexao);
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        QVERIFY(!ExecutaSQLThread("INSERT INTO runner_rows (v) VALUES ('x')", false));
+    }
+    QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    QVERIFY(DialogSeamTesting::shown().first().text.startsWith("nao_possivel_acao_sql|"));
+    QCOMPARE(log.queries(session), QStringList());
+    QCOMPARE(tableRows(), QStringList {});
+    checkDefaultTransactionSettings();
 }
 
 void TstStatementRunner::sqliteRunsAsOneTransaction_data()
@@ -383,7 +389,7 @@ void TstStatementRunner::sqliteRunsAsOneTransaction()
     // The run, its reconnects included, goes to the file on the waits' worker.
     MainThreadCalls calls;
     calls.mark();
-    QCOMPARE(ExecutaSQLThread(text, false, true), succeeds);
+    QCOMPARE(ExecutaSQLThread(text, false), succeeds);
     QCOMPARE(calls.since(), quint64(0));
     QCOMPARE(DialogSeamTesting::shown().size(), succeeds ? 0 : 1);
     QVERIFY(Conexao->autoCommit());

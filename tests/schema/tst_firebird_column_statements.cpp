@@ -248,7 +248,7 @@ bool TestFirebirdColumnStatements::run(TfInserirEditarCampo &dialog)
 QString TestFirebirdColumnStatements::runScript(const QString &script)
 {
     DialogSeamTesting::queueButton(QMessageBox::Ok);
-    if (ExecutaSQLThread(script, false, true)) {
+    if (ExecutaSQLThread(script, false)) {
         DialogSeamTesting::reset();
         return QString();
     }

@@ -97,6 +97,7 @@ private slots:
     void cancelStopsTheRunningStatementOnTheServer_data();
     void cancelStopsTheRunningStatementOnTheServer();
     void failureOutsideAStatementEndsTheRunInRed();
+    void sessionHeldElsewhereRunsNothing();
     void sqliteRunsTheWholeScriptAsOneText_data();
     void sqliteRunsTheWholeScriptAsOneText();
     void runAsScriptFromTheScriptWindow();
@@ -577,6 +578,38 @@ void TestScriptWorker::failureOutsideAStatementEndsTheRunInRed()
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(1).icon, QMessageBox::Critical);
     QVERIFY2(shown.at(1).text.contains(missing), qPrintable(shown.at(1).text));
+    checkAutoCommitOn();
+}
+
+// The worker cannot take the session (another thread holds it): the run ends in red at once,
+// with nothing of the script sent, not even the auto-commit switch a failed run puts back.
+void TestScriptWorker::sessionHeldElsewhereRunsNothing()
+{
+    const qint64 session = sessionId(*Conexao);
+    const GeneralLog log;
+    Outcome outcome;
+    DialogSeamTesting::queueExec([&outcome](QDialog &dialog) {
+        auto &form = static_cast<TfThreadExecScripts &>(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(form.BitBtn1->text() == textOf("dtred_3"), 20000);
+        outcome = readDialog(form);
+        outcome.ended = true;
+        form.BitBtn1->click();
+    });
+    queueButton(QMessageBox::Ok);
+    ProcessadorScript->setParamCheck(false);
+    ProcessadorScript->clear();
+    ProcessadorScript->setScript(QStringLiteral("CREATE TABLE held_elsewhere (a INT);"));
+    {
+        const WorkerHold worker(*Conexao);
+        TfThreadExecScripts::executeModal(nullptr);
+    }
+    QVERIFY(outcome.ended);
+    QVERIFY(outcome.errorState);
+    QVERIFY(outcome.memo.isEmpty());
+    const auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(1).icon, QMessageBox::Critical);
+    QCOMPARE(log.queries(session), QStringList());
     checkAutoCommitOn();
 }
 
