@@ -8,6 +8,7 @@
 #include "support/ProgramFixture.h"
 
 #include "platform/FormatSettings.h"
+#include "platform/db/ServerWait.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
@@ -250,11 +251,16 @@ void TestNewVersion::serverThatDoesNotAnswerInTime()
     TfNewVersion::setRequestTimeLimit(std::chrono::milliseconds(400));
     QElapsedTimer waited;
     waited.start();
+    // The check waits as a wait for the server does: a timer firing during it finds one running,
+    // so that what it would start is put off and the windows refuse clicks and keys meanwhile.
+    int waitDepthDuringCheck = -1;
+    QTimer::singleShot(200, [&waitDepthDuringCheck] { waitDepthDuringCheck = serverWaitDepth(); });
 
     std::unique_ptr<TfNewVersion> window;
     runCheck(window);
     if (QTest::currentTestFailed())
         return;
+    QCOMPARE(waitDepthDuringCheck, 1);
 
     QCOMPARE(window->Label3->text(), textOf("dnver_11"));
     QCOMPARE(window->Label3->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));

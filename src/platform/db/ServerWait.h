@@ -28,11 +28,13 @@
 // executeProcessadorScript()), so the windows repaint while the server works.
 // mainThreadCalls() counts every call that reached the server from the main thread otherwise,
 // and the tests of the program's roads check that it stays where it was.
-// The waits share one long-lived worker thread, the statement runner's runs included. The
-// script window's F9 worker (TMinhaThread) keeps a thread of its own: it runs a whole script
-// while its progress dialog stays live, and that dialog's Cancel waits for a KILL QUERY on a
-// second session; on the shared worker that wait would queue behind the very run it is to
-// stop. The dump's worker uses a session of its own, on a thread of its own.
+// The waits share one long-lived worker thread, the statement runner's runs included; a run
+// or an F9 worker that cannot take the session (another thread holds it) sends nothing and
+// fails with the busy error. The script window's F9 worker (TMinhaThread) keeps a thread of
+// its own: it runs a whole script while its progress dialog stays live, and that dialog's
+// Cancel waits for a KILL QUERY on a second session; on the shared worker that wait would
+// queue behind the very run it is to stop. The dump's worker uses a session of its own, on a
+// thread of its own.
 //
 // How waits hold input. waitForServer() and StreamedRows run their statements on one long-lived
 // worker thread while the UI thread waits (holdInputWhile, a ServerWaitScope); the other
@@ -47,7 +49,9 @@
 // and the window closes, asking what its close asks, once no wait runs. A wait on a
 // connection already held (a wait further down the stack, a pending cursor) fails as busy at
 // once. The few places that repaint in the middle of a long step (processEvents) hold user
-// input back for that moment instead.
+// input back for that moment instead. Waits for other peers than the server (the secret
+// store's answer, the new-version check's HTTP exchange) wait the same way, through
+// holdInputWhile(), never in an event loop of their own.
 //
 // Quit during a wait. A quit request (QCoreApplication::quit(), the last window closed, the
 // error window's "End the program") that arrives while a wait runs is put off until none does

@@ -1,6 +1,7 @@
 #include "platform/os/HttpGet.h"
 
-#include <QEventLoop>
+#include "platform/db/ServerWait.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -22,13 +23,12 @@ HttpResult httpGet(const QUrl &address, std::chrono::milliseconds timeLimit)
     request.setTransferTimeout(int(timeLimit.count()));
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
 
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // The transfer time-out restarts whenever bytes arrive; a server that trickles its answer
     // is stopped here as well.
-    QTimer::singleShot(timeLimit, &loop, [&reply] { reply->abort(); });
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const QObject connections;
+    QTimer::singleShot(timeLimit, &connections, [&reply] { reply->abort(); });
+    // Waited for as a server is: the windows repaint, no click or key starts anything.
+    holdInputWhile([&reply] { return reply->isFinished(); });
 
     // An error page is an answer too: its body is handed back with its status. Only an
     // exchange that ended before the whole answer was in is not.

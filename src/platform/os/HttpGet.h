@@ -18,9 +18,10 @@ struct HttpResult
     QString error;
 };
 
-// Fetches one address and waits for it, at most `timeLimit` for the whole exchange. The
-// caller's thread keeps running its timers and sockets meanwhile but takes no clicks or keys,
-// so it must not be waiting for something this thread would have to do. Never raises.
+// Fetches one address and waits for it, at most `timeLimit` for the whole exchange. On the main
+// thread the wait is a wait for the server's (holdInputWhile): timers, sockets and repaints go
+// on, input that would start an action is refused, so the caller must not be waiting for
+// something this thread would have to do. Never raises.
 HttpResult httpGet(const QUrl &address, std::chrono::milliseconds timeLimit);
 
 // Whether an address is one a browser may be asked to open on the word of a server: an

@@ -1,7 +1,8 @@
 #include "platform/os/SecretStore.h"
 
+#include "platform/db/ServerWait.h"
+
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -32,7 +33,7 @@ bool storeReachable(const QString &connectionName)
 // Starts the job and waits for its end, the time limit at most. The job deletes itself once
 // it finishes; after a timeout it may still be waiting on the bus and is left to finish (and
 // delete itself) on its own, since deleting a job that a backend callback still refers to is
-// not safe. Our connections end with the loop. `finished` sees the job only when it ended in
+// not safe. Our connections end with this call. `finished` sees the job only when it ended in
 // time; the result is whether it did.
 template<typename Job, typename Finished> bool runJob(Job *job, Finished finished)
 {
@@ -41,18 +42,17 @@ template<typename Job, typename Finished> bool runJob(Job *job, Finished finishe
     // decides where the password goes.
     job->setInsecureFallback(false);
     bool done = false;
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *ended) {
+    bool timedOut = false;
+    const QObject connections;
+    QObject::connect(job, &QKeychain::Job::finished, &connections, [&](QKeychain::Job *ended) {
         finished(static_cast<Job &>(*ended));
         done = true;
-        loop.quit();
     });
-    QTimer::singleShot(jobTimeLimit, &loop, &QEventLoop::quit);
+    QTimer::singleShot(jobTimeLimit, &connections, [&timedOut] { timedOut = true; });
     job->start();
-    // The caller is in the middle of a connect or a save: clicks and keys wait until the
-    // secret store has answered.
-    if (!done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The caller is in the middle of a connect or a save: it waits as a wait for the server
+    // does, the windows repainting and no click or key starting anything meanwhile.
+    holdInputWhile([&] { return done || timedOut; });
     return done;
 }
 

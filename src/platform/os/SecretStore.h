@@ -11,7 +11,8 @@
 //
 // Every function here never raises and waits a few seconds at most: a secret store that is
 // missing, locked or hanging must not hold up a connect or a save. A connection without a
-// name has no entry.
+// name has no entry. On the main thread the calls wait as a wait for the server does
+// (holdInputWhile): the windows repaint, input that would start an action is refused.
 
 // How long each call waits for the secret store before it gives up; a few seconds unless set.
 // A test of a store that never answers sets it short: that the wait ends is what it checks.
