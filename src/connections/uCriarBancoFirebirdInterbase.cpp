@@ -2,10 +2,8 @@
 
 #include "BannerDialog.h"
 #include "DatabaseStatements.h"
-#include "SavedConnections.h"
 #include "uConectar.h"
 
-#include "core/ErrorHandler.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 
@@ -17,7 +15,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -54,40 +51,23 @@ bool setFirebirdAdministratorPassword(const QString &password)
 }
 
 TfCriarBancoFbIb::TfCriarBancoFbIb(QWidget *parent)
-    : QDialog(parent)
+    : CreateDatabaseDialog("fCriarBancoFbIb", parent)
 {
-    setObjectName(QStringLiteral("fCriarBancoFbIb"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     buildWindow();
     FormCreate();
 }
 
 void TfCriarBancoFbIb::buildWindow()
 {
-    QVBoxLayout *body = bannerDialogBody(this, Image3, "Image3");
-    addBannerHeader(this, body, Label2, "Label2", Label13, "Label13",
+    QVBoxLayout *body = buildFrame(Label13, "Label13",
         QStringLiteral("Criar Banco de Dados Firebird ou Interbase"),
         QStringLiteral("Especifique as propriedades para criação do novo banco de dados"));
-    Label1 = named(new QLabel(textOf("dcfbdb_boas_vindas"), this), "Label1");
-    Label1->setWordWrap(true);
-    body->addWidget(Label1);
-    body->addSpacing(6);
+    addWelcome(this, body, textOf("dcfbdb_boas_vindas"));
 
     auto *fields = new QFormLayout;
-    auto labelled = [&](QLabel *&label, const char *labelName, const QString &caption, auto *&edit,
-                        const char *editName) {
-        label = named(new QLabel(caption, this), labelName);
-        edit = named(new std::remove_reference_t<decltype(*edit)>(this), editName);
-        fields->addRow(label, edit);
-    };
-    labelled(Label4, "Label4", QStringLiteral("Host"), edHost, "edHost");
-    labelled(Label5, "Label5", QStringLiteral("Usuário"), edLogin, "edLogin");
-    labelled(Label6, "Label6", QStringLiteral("Senha"), edSenha, "edSenha");
-    labelled(Label7, "Label7", QStringLiteral("Porta"), edPorta, "edPorta");
-    edHost->setText(QStringLiteral("localhost"));
-    edLogin->setText(QStringLiteral("SYSDBA"));
-    edSenha->setEchoMode(QLineEdit::Password);
-    edPorta->setText(QStringLiteral("3050"));
+    addServerFields(this, fields,
+        { QStringLiteral("SYSDBA"), QStringLiteral("3050"), QStringLiteral("Host"),
+            QStringLiteral("Usuário"), QStringLiteral("Senha"), QStringLiteral("Porta") });
 
     Label8 = named(new QLabel(QStringLiteral("Caminho e Nome do Banco de Dados"), this), "Label8");
     auto *path = new QHBoxLayout;
@@ -98,10 +78,16 @@ void TfCriarBancoFbIb::buildWindow()
     path->addWidget(btProcurar);
     fields->addRow(Label8, path);
 
-    labelled(Label9, "Label9", QStringLiteral("Tab. de Caracteres"), cbCharset, "cbCharset");
-    labelled(Label10, "Label10", QStringLiteral("Colação"), cbCollation, "cbCollation");
-    labelled(Label11, "Label11", QStringLiteral("Tanho de Página"), cbPagina, "cbPagina");
-    labelled(Label12, "Label12", QStringLiteral("Dialeto"), cbDialeto, "cbDialeto");
+    auto list = [&](QLabel *&label, const char *labelName, const QString &caption, QComboBox *&box,
+                    const char *boxName) {
+        label = named(new QLabel(caption, this), labelName);
+        box = named(new QComboBox(this), boxName);
+        fields->addRow(label, box);
+    };
+    list(Label9, "Label9", QStringLiteral("Tab. de Caracteres"), cbCharset, "cbCharset");
+    list(Label10, "Label10", QStringLiteral("Colação"), cbCollation, "cbCollation");
+    list(Label11, "Label11", QStringLiteral("Tanho de Página"), cbPagina, "cbPagina");
+    list(Label12, "Label12", QStringLiteral("Dialeto"), cbDialeto, "cbDialeto");
     cbCharset->setMaxVisibleItems(20);
     cbCollation->setMaxVisibleItems(20);
     cbPagina->addItems({ QStringLiteral("1024"), QStringLiteral("2048"), QStringLiteral("4096"),
@@ -110,25 +96,11 @@ void TfCriarBancoFbIb::buildWindow()
     cbDialeto->addItems({ QStringLiteral("1"), QStringLiteral("3") });
     cbDialeto->setCurrentText(QStringLiteral("3"));
 
-    CheckBox1
-        = named(new QCheckBox(QStringLiteral("Registrar depois de criar"), this), "CheckBox1");
-    CheckBox2 = named(new QCheckBox(QStringLiteral("Salvar senha junto"), this), "CheckBox2");
-    CheckBox1->setChecked(true);
-    CheckBox2->setChecked(true);
-    fields->addRow(QString(), CheckBox1);
-    fields->addRow(QString(), CheckBox2);
+    addRegisterChecks(this, fields, QStringLiteral("Registrar depois de criar"),
+        QStringLiteral("Salvar senha junto"));
     body->addLayout(fields);
     body->addStretch(1);
-
-    auto *bar = new QHBoxLayout;
-    BitBtn1 = named(new QPushButton(QStringLiteral("Criar"), this), "BitBtn1");
-    BitBtn2 = named(new QPushButton(textOf("dcmdb_b2"), this), "BitBtn2");
-    BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
-    bar->addStretch(1);
-    bar->addWidget(BitBtn1);
-    bar->addWidget(BitBtn2);
-    body->addLayout(bar);
+    addButtons(body, QStringLiteral("Criar"), textOf("dcmdb_b2"), [this] { BitBtn1Click(); });
 
     connect(btProcurar, &QPushButton::clicked, this, [this] {
         const QString chosen = Dialogs::saveFileName(Label8->text(), edNome->text(),
@@ -139,23 +111,12 @@ void TfCriarBancoFbIb::buildWindow()
             edNome->setText(chosen);
     });
     connect(cbCharset, &QComboBox::currentIndexChanged, this, [this] { cbCharsetChange(); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Change(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        try {
-            BitBtn1Click();
-        } catch (...) {
-            VexaApplication::handleException(this, std::current_exception());
-        }
-    });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 }
 
 void TfCriarBancoFbIb::FormCreate()
 {
     setWindowTitle(
         QStringLiteral("Assistente para Criar Novo Banco de Dados Firebird ou Interbase"));
-    if (dm)
-        Image3->setPixmap(dm->imgVbanner.picture(0));
     edSenha->setText(firebirdAdministratorPassword());
     ListaCharsetsFb = firebirdCharsetPairs();
     {
@@ -164,15 +125,6 @@ void TfCriarBancoFbIb::FormCreate()
         cbCharset->clear();
         cbCharset->addItems(firebirdCharacterSets(ListaCharsetsFb));
         cbCharset->setCurrentIndex(0);
-    }
-}
-
-void TfCriarBancoFbIb::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
     }
 }
 
@@ -186,18 +138,6 @@ void TfCriarBancoFbIb::cbCharsetChange()
     cbCollation->clear();
     cbCollation->addItem(QString());
     cbCollation->addItems(firebirdCollations(ListaCharsetsFb, cbCharset->currentText()));
-}
-
-void TfCriarBancoFbIb::CheckBox1Change()
-{
-    if (!CheckBox1->isChecked())
-        CheckBox2->setChecked(false);
-    CheckBox2->setEnabled(CheckBox1->isChecked());
-}
-
-void TfCriarBancoFbIb::BitBtn2Click()
-{
-    done(QDialog::Rejected);
 }
 
 void TfCriarBancoFbIb::BitBtn1Click()
@@ -228,7 +168,8 @@ void TfCriarBancoFbIb::BitBtn1Click()
     Dialogs::messageBoxText(
         QStringLiteral("Banco de dados criado com sucesso!"), message, QMessageBox::Information);
     if (CheckBox1->isChecked())
-        registerConnection();
+        registerNewDatabase(QStringLiteral("FB/IB - ") + edNome->text(), cbCharset->currentText(),
+            cbCollation->currentText(), edNome->text());
     done(QDialog::Accepted);
 }
 
@@ -269,14 +210,4 @@ void TfCriarBancoFbIb::createThroughClient()
     database.pageSize = cbPagina->currentText().toInt();
     WaitCursor wait;
     createFirebirdDatabase(database);
-}
-
-void TfCriarBancoFbIb::registerConnection()
-{
-    if (!dm)
-        return;
-    registerCreatedDatabase(*dm->tbHosts, *dm->dbVexaAdmin,
-        { TipoConexao, QStringLiteral("FB/IB - ") + edNome->text(), edHost->text(), edPorta->text(),
-            edLogin->text(), CheckBox2->isChecked() ? edSenha->text() : QString(),
-            cbCharset->currentText(), cbCollation->currentText(), edNome->text() });
 }

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "CreateDatabaseDialog.h"
+
 #include <QStringList>
 
-class QCheckBox;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 // The Firebird character set table as "set=collation" pairs, made anew by each FormCreate.
 extern QStringList ListaCharsetsFb;
@@ -23,7 +20,7 @@ bool setFirebirdAdministratorPassword(const QString &password);
 // ready and frees afterwards) for the protocols "firebird-2.5" and "firebirdd-2.5", through
 // the client library's create call for the others; both reach the host and port the dialog
 // shows. Registers the new database as a saved connection when asked. Accepted: created.
-class TfCriarBancoFbIb : public QDialog
+class TfCriarBancoFbIb : public CreateDatabaseDialog
 {
     Q_OBJECT
 
@@ -31,24 +28,11 @@ public:
     explicit TfCriarBancoFbIb(QWidget *parent = nullptr);
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void cbCharsetChange();
-    void CheckBox1Change();
     void BitBtn1Click();
-    void BitBtn2Click();
 
-    QLabel *Image3 = nullptr;
-    QLabel *Label2 = nullptr;
     QLabel *Label13 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLineEdit *edHost = nullptr;
-    QLabel *Label5 = nullptr;
-    QLineEdit *edLogin = nullptr;
-    QLabel *Label6 = nullptr;
-    QLineEdit *edSenha = nullptr;
-    QLabel *Label7 = nullptr;
-    QLineEdit *edPorta = nullptr;
     QLabel *Label8 = nullptr;
     QLineEdit *edNome = nullptr;
     QPushButton *btProcurar = nullptr;
@@ -60,19 +44,9 @@ public:
     QComboBox *cbPagina = nullptr;
     QLabel *Label12 = nullptr;
     QComboBox *cbDialeto = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QCheckBox *CheckBox2 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildWindow();
     void createThroughConnection();
     void createThroughClient();
-    void registerConnection();
-
-    bool m_shown = false;
 };

@@ -2,10 +2,8 @@
 
 #include "BannerDialog.h"
 #include "DatabaseStatements.h"
-#include "SavedConnections.h"
 #include "uConectar.h"
 
-#include "core/ErrorHandler.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 
@@ -16,10 +14,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,19 +49,16 @@ void fillList(QComboBox *box, Connection &server, const QString &sql)
 } // namespace
 
 TfCriarBancoPostgresql::TfCriarBancoPostgresql(QWidget *parent)
-    : QDialog(parent)
+    : CreateDatabaseDialog("fCriarBancoPostgresql", parent)
 {
-    setObjectName(QStringLiteral("fCriarBancoPostgresql"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     buildWindow();
     FormCreate();
 }
 
 void TfCriarBancoPostgresql::buildWindow()
 {
-    QVBoxLayout *body = bannerDialogBody(this, Image3, "Image3");
-    addBannerHeader(this, body, Label2, "Label2", Label17, "Label17",
-        QStringLiteral("Criar Banco de Dados PostgreSQL"), connectSubtitle);
+    QVBoxLayout *body = buildFrame(
+        Label17, "Label17", QStringLiteral("Criar Banco de Dados PostgreSQL"), connectSubtitle);
 
     Notebook1 = named(new QStackedWidget(this), "Notebook1");
     Page1 = named(new QWidget(Notebook1), "Page1");
@@ -94,14 +87,9 @@ void TfCriarBancoPostgresql::buildWindow()
     first->addSpacing(6);
     first->addWidget(Label3);
     auto *server = new QFormLayout;
-    labelled(Page1, server, Label4, "Label4", QStringLiteral("Host"), edHost, "edHost");
-    labelled(Page1, server, Label5, "Label5", QStringLiteral("Usuário"), edLogin, "edLogin");
-    labelled(Page1, server, Label6, "Label6", QStringLiteral("Senha"), edSenha, "edSenha");
-    labelled(Page1, server, Label7, "Label7", QStringLiteral("Porta"), edPorta, "edPorta");
-    edHost->setText(QStringLiteral("localhost"));
-    edLogin->setText(QStringLiteral("postgres"));
-    edSenha->setEchoMode(QLineEdit::Password);
-    edPorta->setText(QStringLiteral("5432"));
+    addServerFields(Page1, server,
+        { QStringLiteral("postgres"), QStringLiteral("5432"), QStringLiteral("Host"),
+            QStringLiteral("Usuário"), QStringLiteral("Senha"), QStringLiteral("Porta") });
     first->addLayout(server);
     first->addStretch(1);
 
@@ -132,57 +120,22 @@ void TfCriarBancoPostgresql::buildWindow()
         box->setMaxVisibleItems(10);
     edComentario->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edComentario->setMaximumHeight(edComentario->fontMetrics().lineSpacing() * 4);
-    CheckBox1
-        = named(new QCheckBox(QStringLiteral("Registrar depois de criar"), Page2), "CheckBox1");
-    CheckBox2 = named(new QCheckBox(QStringLiteral("Salvar senha junto"), Page2), "CheckBox2");
-    CheckBox1->setChecked(true);
-    CheckBox2->setChecked(true);
-    options->addRow(QString(), CheckBox1);
-    options->addRow(QString(), CheckBox2);
+    addRegisterChecks(Page2, options, QStringLiteral("Registrar depois de criar"),
+        QStringLiteral("Salvar senha junto"));
     second->addLayout(options);
     second->addStretch(1);
 
-    auto *bar = new QHBoxLayout;
     BitBtn3 = named(new QPushButton(QStringLiteral("Voltar"), this), "BitBtn3");
-    BitBtn1 = named(new QPushButton(this), "BitBtn1");
-    BitBtn2 = named(new QPushButton(textOf("dcmdb_b2"), this), "BitBtn2");
-    for (QPushButton *button : { BitBtn1, BitBtn2, BitBtn3 })
-        button->setAutoDefault(false);
-    bar->addStretch(1);
-    bar->addWidget(BitBtn3);
-    bar->addWidget(BitBtn1);
-    bar->addWidget(BitBtn2);
-    body->addLayout(bar);
+    addButtons(body, QString(), textOf("dcmdb_b2"), [this] { BitBtn1Click(); }, { BitBtn3 });
     BitBtn2->installEventFilter(this);
-
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Change(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        try {
-            BitBtn1Click();
-        } catch (...) {
-            VexaApplication::handleException(this, std::current_exception());
-        }
-    });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(BitBtn3, &QPushButton::clicked, this, &TfCriarBancoPostgresql::BitBtn3Click);
 }
 
 void TfCriarBancoPostgresql::FormCreate()
 {
     setWindowTitle(QStringLiteral("Assistente para Criar Novo Banco de Dados PostgreSQL"));
-    if (dm)
-        Image3->setPixmap(dm->imgVbanner.picture(0));
     cbEncoding->addItems(QString::fromLatin1(encodings).split(u','));
     showPage(Page1);
-}
-
-void TfCriarBancoPostgresql::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TfCriarBancoPostgresql::FormShow()
@@ -218,13 +171,6 @@ void TfCriarBancoPostgresql::BitBtn3Click()
     showPage(Page1);
     Label17->setText(connectSubtitle);
     edHost->setFocus();
-}
-
-void TfCriarBancoPostgresql::CheckBox1Change()
-{
-    if (!CheckBox1->isChecked())
-        CheckBox2->setChecked(false);
-    CheckBox2->setEnabled(CheckBox1->isChecked());
 }
 
 bool TfCriarBancoPostgresql::BitBtn2KeyDown(int key)
@@ -331,18 +277,8 @@ void TfCriarBancoPostgresql::createDatabase()
     wait.restore();
     Dialogs::messageBox(u"dcmdb_c3", u"mensagem", QMessageBox::Information);
     if (CheckBox1->isChecked())
-        registerConnection();
+        registerNewDatabase(options.name + u'@' + edHost->text(), cbEncoding->currentText(),
+            cbEncoding->currentText(), options.name);
     server.disconnect();
     done(QDialog::Accepted);
-}
-
-void TfCriarBancoPostgresql::registerConnection()
-{
-    if (!dm)
-        return;
-    const QString database = edNome->text();
-    registerCreatedDatabase(*dm->tbHosts, *dm->dbVexaAdmin,
-        { TipoConexao, database + u'@' + edHost->text(), edHost->text(), edPorta->text(),
-            edLogin->text(), CheckBox2->isChecked() ? edSenha->text() : QString(),
-            cbEncoding->currentText(), cbEncoding->currentText(), database });
 }

@@ -3,11 +3,9 @@
 #include "BannerDialog.h"
 
 #include "core/LanguageTexts.h"
-#include "core/uDados.h"
 
 #include "platform/ui/Dialogs.h"
 
-#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,24 +14,18 @@
 #include <QVBoxLayout>
 
 TfCriarBancoSqlite::TfCriarBancoSqlite(QWidget *parent)
-    : QDialog(parent)
+    : CreateDatabaseDialog("fCriarBancoSqlite", parent)
 {
-    setObjectName(QStringLiteral("fCriarBancoSqlite"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     buildWindow();
     FormCreate();
 }
 
 void TfCriarBancoSqlite::buildWindow()
 {
-    QVBoxLayout *body = bannerDialogBody(this, Image3, "Image3");
-    addBannerHeader(this, body, Label2, "Label2", Label13, "Label13",
-        QStringLiteral("Criar Banco de Dados SQLite"),
-        QStringLiteral("Especifique o caminho e nome do novo banco de dados"));
-    Label1 = named(new QLabel(textOf("dcsqlitedb_boas_vindas"), this), "Label1");
-    Label1->setWordWrap(true);
-    body->addWidget(Label1);
-    body->addSpacing(6);
+    QVBoxLayout *body
+        = buildFrame(Label13, "Label13", QStringLiteral("Criar Banco de Dados SQLite"),
+            QStringLiteral("Especifique o caminho e nome do novo banco de dados"));
+    addWelcome(this, body, textOf("dcsqlitedb_boas_vindas"));
 
     auto *fields = new QFormLayout;
     Label10
@@ -45,21 +37,12 @@ void TfCriarBancoSqlite::buildWindow()
     path->addWidget(FileNameEdit1, 1);
     path->addWidget(btProcurar);
     fields->addRow(Label10, path);
-    CheckBox1
-        = named(new QCheckBox(QStringLiteral("Registrar depois de criar"), this), "CheckBox1");
-    CheckBox1->setChecked(true);
-    fields->addRow(QString(), CheckBox1);
+    addRegisterChecks(this, fields, QStringLiteral("Registrar depois de criar"), std::nullopt);
     body->addLayout(fields);
     body->addStretch(1);
-
-    auto *bar = new QHBoxLayout;
-    BitBtn1 = named(new QPushButton(QStringLiteral("Criar"), this), "BitBtn1");
-    BitBtn2 = named(new QPushButton(textOf("dcmdb_b2"), this), "BitBtn2");
+    addButtons(
+        body, QStringLiteral("Criar"), textOf("dcmdb_b2"), [this] { done(QDialog::Accepted); });
     BitBtn1->setDefault(true);
-    bar->addStretch(1);
-    bar->addWidget(BitBtn1);
-    bar->addWidget(BitBtn2);
-    body->addLayout(bar);
 
     connect(btProcurar, &QPushButton::clicked, this, [this] {
         const QString chosen = Dialogs::saveFileName(Label10->text(), FileNameEdit1->text(),
@@ -69,24 +52,11 @@ void TfCriarBancoSqlite::buildWindow()
         if (!chosen.isEmpty())
             FileNameEdit1->setText(chosen);
     });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 }
 
 void TfCriarBancoSqlite::FormCreate()
 {
     setWindowTitle(QStringLiteral("Assistente para Criar Novo Banco de Dados SQLite"));
-    if (dm)
-        Image3->setPixmap(dm->imgVbanner.picture(0));
-}
-
-void TfCriarBancoSqlite::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TfCriarBancoSqlite::FormShow()

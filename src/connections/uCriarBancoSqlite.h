@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QDialog>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "CreateDatabaseDialog.h"
 
 // The SQLite create-database wizard: it asks for the path and name of the new database file.
 // "Criar" only closes it (accepted); no file is made and nothing is registered.
-class TfCriarBancoSqlite : public QDialog
+class TfCriarBancoSqlite : public CreateDatabaseDialog
 {
     Q_OBJECT
 
@@ -17,24 +12,13 @@ public:
     explicit TfCriarBancoSqlite(QWidget *parent = nullptr);
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
 
-    QLabel *Image3 = nullptr;
-    QLabel *Label2 = nullptr;
     QLabel *Label13 = nullptr;
-    QLabel *Label1 = nullptr;
     QLabel *Label10 = nullptr;
     QLineEdit *FileNameEdit1 = nullptr;
     QPushButton *btProcurar = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildWindow();
-
-    bool m_shown = false;
 };

@@ -2,6 +2,7 @@
 #include "connections/ConnectSteps.h"
 #include "connections/DatabaseStatements.h"
 #include "connections/uCriarBancoFirebirdInterbase.h"
+#include "connections/SavedConnections.h"
 #include "connections/uCriarBancoMysql.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
@@ -250,6 +251,8 @@ void TestCreateFirebirdDatabase::dialogCreatesAndRegisters()
         dialog->CheckBox1->setChecked(registered);
         dialog->CheckBox2->setChecked(keepPassword);
         DialogSeamTesting::queueButton(QMessageBox::Ok);
+        if (registered && keepPassword)
+            DialogSeamTesting::queueButton(QMessageBox::Ok);
         dialog->BitBtn1->click();
         result = dialog->result();
         QCOMPARE(dialog->edPorta->text(), QString::number(FirebirdTestServer::port()));
@@ -259,11 +262,15 @@ void TestCreateFirebirdDatabase::dialogCreatesAndRegisters()
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
     QCOMPARE(result, int(QDialog::Accepted));
     const auto boxes = DialogSeamTesting::shown();
-    QCOMPARE(boxes.size(), 3);
+    // The dialog, its two boxes, and, with no secret store to take the password kept, the word
+    // that it is kept for this session only.
+    QCOMPARE(boxes.size(), registered && keepPassword ? 4 : 3);
     QCOMPARE(boxes[1].text, QStringLiteral("Digite o caminho e o nome para o banco de dados!"));
     QCOMPARE(boxes[1].caption, QStringLiteral("Mensagem"));
     QCOMPARE(boxes[2].text, QStringLiteral("Banco de dados criado com sucesso!"));
     QCOMPARE(boxes[2].icon, QMessageBox::Information);
+    if (boxes.size() == 4)
+        QCOMPARE(boxes[3].text, textOf("dcmdb_senha_sessao"));
 
     const CreatedDatabase created = describeDatabase(file);
     QCOMPARE(created.charset, QStringLiteral("UTF8"));
@@ -283,7 +290,11 @@ void TestCreateFirebirdDatabase::dialogCreatesAndRegisters()
         QCOMPARE(row.host, FirebirdTestServer::host());
         QCOMPARE(row.porta, QString::number(FirebirdTestServer::port()));
         QCOMPARE(row.login, QStringLiteral("SYSDBA"));
-        QCOMPARE(row.senha, keepPassword ? FirebirdTestServer::password() : QString());
+        // The password is never written in clear: without a secret store it is kept for this
+        // session only.
+        QCOMPARE(row.senha, QString());
+        QCOMPARE(sessionOnlyPassword({ row.nome, label }),
+            keepPassword ? FirebirdTestServer::password() : QString());
         QCOMPARE(row.charset, QStringLiteral("UTF8"));
         QCOMPARE(row.collation, QStringLiteral("UNICODE_CI"));
         QCOMPARE(row.banco, file);

@@ -1,6 +1,7 @@
 #include "app/uPrincipal.h"
 #include "connections/ConnectSteps.h"
 #include "connections/DatabaseStatements.h"
+#include "connections/SavedConnections.h"
 #include "connections/uCriarBancoMysql.h"
 #include "connections/uCriarBancoPostgresql.h"
 #include "connections/uCriarBancoSqlite.h"
@@ -243,15 +244,21 @@ void TestCreateOtherDatabases::postgresDialogCreatesAndRegisters()
 
         dialog->edLimite->setText(QStringLiteral("7"));
         DialogSeamTesting::queueButton(QMessageBox::Ok);
+        if (registered && keepPassword)
+            DialogSeamTesting::queueButton(QMessageBox::Ok);
         dialog->BitBtn1->click();
     });
     openCreateDatabaseDialog(TipoConexao);
 
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
     const auto boxes = DialogSeamTesting::shown();
-    QCOMPARE(boxes.size(), 3);
+    // The dialog, its two boxes, and, with no secret store to take the password kept, the
+    // word that it is kept for this session only.
+    QCOMPARE(boxes.size(), registered && keepPassword ? 4 : 3);
     QCOMPARE(boxes[1].text, textOf("dcpgdb_limite_invalido"));
     QCOMPARE(boxes[2].text, textOf("dcmdb_c3"));
+    if (boxes.size() == 4)
+        QCOMPARE(boxes[3].text, textOf("dcmdb_senha_sessao"));
 
     const auto server = PostgresTestServer::connect();
     const ResultSet created = server->query(
@@ -274,8 +281,11 @@ void TestCreateOtherDatabases::postgresDialogCreatesAndRegisters()
         QCOMPARE(row.host, PostgresTestServer::host());
         QCOMPARE(row.porta, QString::number(PostgresTestServer::port()));
         QCOMPARE(row.login, PostgresTestServer::user());
-        // Without a secret store, the settings file (its owner's alone) keeps the password.
-        QCOMPARE(row.senha, keepPassword ? PostgresTestServer::password() : QString());
+        // The password is never written in clear: without a secret store it is kept for this
+        // session only.
+        QCOMPARE(row.senha, QString());
+        QCOMPARE(sessionOnlyPassword({ row.nome, postgresLabel }),
+            keepPassword ? PostgresTestServer::password() : QString());
         QCOMPARE(row.charset, QStringLiteral("UTF8"));
         QCOMPARE(row.banco, name);
         QCOMPARE(row.status, QStringLiteral("salvo"));
