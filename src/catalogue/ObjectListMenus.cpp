@@ -5,7 +5,7 @@
 #include "core/GridPrint.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
-#include "data/TAbaDados.h"
+#include "core/DataTabLink.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DataGrid.h"
@@ -117,18 +117,20 @@ ObjectListMenus::ObjectListMenus(ObjectListPages &pages)
     MenuItem40 = acting(tables, "MenuItem40", &ObjectListPages::btAtualizaTabelasClick);
     tables->addAction(pages.MenuItem42);
     // Show data and empty table act on the list's current row through the data tab.
-    auto onTables = [lists](QMenu *in, const char *name, void (TAbaDados::*handler)(Dataset &),
+    auto onTables = [lists](QMenu *in, const char *name, void (DataTabLink::*handler)(Dataset &),
                         MemDataset *list) {
         QAction *item = named(in->addAction(QString()), name);
         connect(item, &QAction::triggered, lists,
             [lists, handler, list] { (lists->dataTab()->*handler)(*list); });
         return item;
     };
-    MenuItem41 = onTables(tables, "MenuItem41", &TAbaDados::MenuItem41Click, pages.mTabelas.get());
+    MenuItem41
+        = onTables(tables, "MenuItem41", &DataTabLink::MenuItem41Click, pages.mTabelas.get());
     tables->addSeparator();
     MenuItem45 = laterItem(tables, "MenuItem45");
     MenuItem43 = laterItem(tables, "MenuItem43");
-    MenuItem44 = onTables(tables, "MenuItem44", &TAbaDados::MenuItem44Click, pages.mTabelas.get());
+    MenuItem44
+        = onTables(tables, "MenuItem44", &DataTabLink::MenuItem44Click, pages.mTabelas.get());
     tables->addSeparator();
     MenuItem49 = subMenu(tables, "MenuItem49");
     fixedItems(MenuItem49,
@@ -141,7 +143,8 @@ ObjectListMenus::ObjectListMenus(ObjectListPages &pages)
             { "MenuItem65", "SELECT" }, { "MenuItem66", "INSERT" }, { "MenuItem67", "UPDATE" },
             { "MenuItem68", "DELETE" } });
     tables->addSeparator();
-    MenuItem52 = onTables(tables, "MenuItem52", &TAbaDados::MenuItem52Click, pages.mTabelas.get());
+    MenuItem52
+        = onTables(tables, "MenuItem52", &DataTabLink::MenuItem52Click, pages.mTabelas.get());
     MenuItem248 = named(tables->addAction(QString()), "MenuItem248");
     connect(MenuItem248, &QAction::triggered, lists, [lists] { printTableList(*lists); });
     MenuItem199 = named(tables->addSeparator(), "MenuItem199");
@@ -152,7 +155,8 @@ ObjectListMenus::ObjectListMenus(ObjectListPages &pages)
     views->addSeparator();
     MenuItem122 = acting(views, "MenuItem122", &ObjectListPages::btAtualizaVisoesClick);
     views->addAction(pages.MenuItem123);
-    MenuItem124 = onTables(views, "MenuItem124", &TAbaDados::MenuItem124Click, pages.mVisoes.get());
+    MenuItem124
+        = onTables(views, "MenuItem124", &DataTabLink::MenuItem124Click, pages.mVisoes.get());
     views->addSeparator();
     MenuItem135 = laterItem(views, "MenuItem135");
     MenuItem126 = laterItem(views, "MenuItem126");

@@ -9,7 +9,7 @@
 
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
-#include "data/TAbaDados.h"
+#include "core/DataTabLink.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
@@ -71,7 +71,7 @@ bool serverHasEvents(const QString &versionText)
 }
 
 ObjectListPages::ObjectListPages(
-    QTabWidget *pageControl, TAbaDados *dataTab, QObject *parent, SqlHighlighter *highlighter)
+    QTabWidget *pageControl, DataTabLink *dataTab, QObject *parent, SqlHighlighter *highlighter)
     : QObject(parent)
     , tablesPage(makePage(pageControl,
           { "AbaTabelas", "ToolBar11", "btAtualizaTabelas", "Label21", "edFiltrar5", "GridTabelas",

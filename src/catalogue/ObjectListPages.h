@@ -11,7 +11,7 @@
 class DefinitionPane;
 class ObjectListMenus;
 class SqlHighlighter;
-class TAbaDados;
+class DataTabLink;
 class TableStructurePanel;
 class ViewStructurePanel;
 struct SqlFileDialogState;
@@ -42,7 +42,7 @@ class ObjectListPages : public QObject
 public:
     // highlighter: the shared settings of the definition panes' highlighting (nullptr: the
     // data module's, when there is one).
-    ObjectListPages(QTabWidget *pageControl, TAbaDados *dataTab, QObject *parent = nullptr,
+    ObjectListPages(QTabWidget *pageControl, DataTabLink *dataTab, QObject *parent = nullptr,
         SqlHighlighter *highlighter = nullptr);
     ~ObjectListPages() override;
 
@@ -188,7 +188,7 @@ public:
     DataGrid *&GridUsuarios;
 
     // The data tab that "show data" and "empty table" act on.
-    TAbaDados *dataTab() const { return m_dataTab; }
+    DataTabLink *dataTab() const { return m_dataTab; }
 
     std::unique_ptr<MemDataset> &mTabelas;
     std::unique_ptr<MemDataset> &mVisoes;
@@ -244,7 +244,7 @@ private:
     SqlHighlighter *m_highlighter;
 
     QTabWidget *m_pageControl;
-    TAbaDados *m_dataTab;
+    DataTabLink *m_dataTab;
 
 public:
     // The connection is going: the six lists and the lower panes' definitions are emptied,

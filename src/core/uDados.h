@@ -13,7 +13,6 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
-#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -25,7 +24,6 @@ class MemDataset;
 class ScriptProcessor;
 class LanguageTexts;
 class SqlHighlighter;
-class TSqlScriptPainel;
 
 // A list of pictures of one size, standing in for an image list of the designer: entry 0
 // of the branding lists is replaced at start-up by a picture from "master.db".
@@ -137,11 +135,6 @@ extern std::unique_ptr<Query> qrMetadados; // read-only, catalogue readers
 extern std::unique_ptr<ScriptProcessor> ProcessadorScript;
 extern std::unique_ptr<Query> qrAuxiliar; // read-only, counts, version, session variables
 extern qint32 TotalRegs;
-
-// The pages of the SQL script window, in the order they were opened; a page's tab keeps its
-// index here. The list only grows while the window lives (a closed page reads as null) and is
-// emptied when the window closes.
-extern QList<QPointer<TSqlScriptPainel>> PaineisScript;
 
 // The database the main window shows as current, to qualify the names of the objects of its
 // lists with: a script page's USE moves the shared session, never this. Empty where a

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DataTabLink.h"
+
 #include "platform/ui/Guards.h"
 
 #include <QString>
@@ -32,7 +34,7 @@ class QToolButton;
 // The data tab of the main window: browses and edits the rows of one table or view of the
 // current database. The catalogue lists and the connection code close and reset it whenever
 // the connection, the database or a list changes, and rebuild its table box.
-class TAbaDados : public QWidget
+class TAbaDados : public QWidget, public DataTabLink
 {
     Q_OBJECT
 
@@ -62,12 +64,12 @@ public:
     // tab as closeTable() does, with GridDadosOnColEnter detached meanwhile, fills cbTabelas
     // with the tables then the views (UltimoIndiceTabela on the last table) and puts the row
     // counter back to "000000".
-    void resetForLists();
+    void resetForLists() override;
 
     // The current database's lists were read again while an object stays open: fills
     // cbTabelas as resetForLists() does, still naming the object shown, and leaves the tab
     // as it is.
-    void refillTableBox();
+    void refillTableBox() override;
 
     // Gives tbDados the first statement of the object named in cbTabelas ("mysql" only;
     // other engines keep the statement they have).
@@ -112,13 +114,13 @@ public:
     // the tab to the front. Nothing happens for a closed or empty list. A name the table box
     // has no entry for closes the table shown (asking first about pending edits) and says
     // why ("objeto_nao_selecionavel").
-    void MenuItem41Click(Dataset &mTabelas);
-    void MenuItem124Click(Dataset &mVisoes);
+    void MenuItem41Click(Dataset &mTabelas) override;
+    void MenuItem124Click(Dataset &mVisoes) override;
 
     // Before an action that rebuilds tbDados: with cached edits pending (or a changed row
     // still open), asks whether to commit them (Yes), drop them (No) or stay (Cancel). True
     // when the action may go on.
-    bool confirmPendingEdits();
+    bool confirmPendingEdits() override;
 
     // Follows the entered column with the side panels while one of them shows. Attached
     // to the grid as GridDadosOnColEnter; whoever reloads or resets the tab detaches it
@@ -128,7 +130,7 @@ public:
     // Key handler of the filter box, also bound to the object lists' filter boxes: Enter
     // clicks btAplicaFiltro, which does nothing while no table is open; other keys do
     // nothing.
-    void edFiltrarKeyDown(QKeyEvent *event);
+    void edFiltrarKeyDown(QKeyEvent *event) override;
 
     // --- editing: row commands into the cache, then one commit or rollback
     void btNovoGridDadosClick();
@@ -162,14 +164,14 @@ public:
     // "Excluir Dados" of the tables list: empties the table at the list's current row. Inside
     // a transaction open on the session the rows go inside it, and the message says that only
     // its COMMIT makes that final.
-    void MenuItem44Click(Dataset &mTabelas);
+    void MenuItem44Click(Dataset &mTabelas) override;
 
     // --- export and print of the rows
     // The rows the tab shows (the current page, the rows the filter lets through) to a file.
     void btExportarDadosClick();
     // Every row of the table at the tables list's current row, streamed from the server to
     // the file behind a progress window; an empty table does nothing.
-    void MenuItem52Click(Dataset &mTabelas);
+    void MenuItem52Click(Dataset &mTabelas) override;
     // The grid's rows through the grid template, the table's name as the caption.
     void btImprimirDadosClick();
 

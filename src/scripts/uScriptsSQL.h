@@ -265,6 +265,11 @@ public:
     }
 };
 
+// The pages of the SQL script window, in the order they were opened; a page's tab keeps its
+// index here. The list only grows while the window lives (a closed page reads as null) and is
+// emptied when the window closes.
+extern QList<QPointer<TSqlScriptPainel>> PaineisScript;
+
 // Creates a page without parent, appends it to PaineisScript, sets its Tag to its index in
 // the list and returns that index.
 int NovoPainelScript();

@@ -473,7 +473,7 @@ void TestObjectListMenus::doubleClickOnATableShowsItsData()
     QCOMPARE(lists->mTabelas->asString(u"nome_tabela"), u"second_table"_qs);
     emit grid->doubleClicked(second);
 
-    TAbaDados *dataTab = lists->dataTab();
+    auto *dataTab = static_cast<TAbaDados *>(lists->dataTab());
     QCOMPARE(m_window->PageControl1->currentWidget(), dataTab);
     QCOMPARE(dataTab->cbTabelas->currentText(), u"second_table"_qs);
     QVERIFY(dataTab->tbDados->isActive());

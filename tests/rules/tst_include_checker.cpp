@@ -84,8 +84,8 @@ void TstIncludeChecker::layers_data()
         u"#include \"core/uDados.h\""_qs);
     passes(
         "subsystem includes itself", u"src/data/TAbaDados.cpp"_qs, u"#include \"TAbaDados.h\""_qs);
-    passes("allowed pair catalogue to data", u"src/catalogue/ObjectListPages.cpp"_qs,
-        u"#include \"data/TAbaDados.h\""_qs);
+    passes("allowed pair schema to catalogue", u"src/schema/ObjectActions.cpp"_qs,
+        u"#include \"catalogue/ObjectListPages.h\""_qs);
     passes("allowed pair data to schema", u"src/data/TAbaDados.cpp"_qs,
         u"#include \"schema/TableStatements.h\""_qs);
     passes("app includes a subsystem", u"src/app/uPrincipal.cpp"_qs,
@@ -112,6 +112,10 @@ void TstIncludeChecker::layers_data()
         u"#include \"data/TAbaDados.h\""_qs, u"scripts -> data"_qs, subsystemRule);
     fails("allowed pair the other way round", u"src/data/TAbaDados.cpp"_qs,
         u"#include \"catalogue/ObjectListPages.h\""_qs, u"data -> catalogue"_qs, subsystemRule);
+    // The data tab reaches the catalogue through schema: the catalogue reaching back to the data
+    // tab would close a circle no linking order could follow.
+    fails("catalogue to the data tab", u"src/catalogue/ObjectListPages.cpp"_qs,
+        u"#include \"data/TAbaDados.h\""_qs, u"catalogue -> data"_qs, subsystemRule);
     fails("subsystem to app", u"src/scripts/uScriptsSQL.cpp"_qs,
         u"#include \"app/uPrincipal.h\""_qs, u"scripts -> app"_qs, frameRule);
 }
