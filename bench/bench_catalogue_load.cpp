@@ -254,7 +254,7 @@ int main(int argc, char **argv)
         std::printf("most UI thread time in one list %.1f ms (%s), summed over its load; the "
                     "longest stall: bench_heartbeat_catalogue\n",
             mostUiNs / 1e6, mostUiReader);
-        rounds.printRatio("catalogue_load");
+        rounds.printRatio("catalogue_load", 1.5);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
