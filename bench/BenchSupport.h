@@ -129,6 +129,50 @@ inline void ensurePagingTable(Connection &connection)
                        " '2024-01-01' + INTERVAL (seq MOD 100000) MINUTE FROM seq_1_to_%1"));
 }
 
+// The database of a big catalogue that the catalogue benchmarks read unless given another:
+// 20,000 tables, 2,000 views, 1,000 routines, 1,000 triggers and 100 events.
+inline QString generatedCatalogueDatabase()
+{
+    return QStringLiteral("vexa_bench_catalogue");
+}
+
+// Makes the generated catalogue database with scripts/bench-catalogue-data unless the server
+// has it whole already (each run of scripts/bench starts a new server); another database is
+// taken as it is. False, after saying so, when the generation failed.
+inline bool ensureCatalogueDatabase(const Server &server, const QString &database)
+{
+    if (database != generatedCatalogueDatabase())
+        return true;
+    Connection admin;
+    configure(admin, server, QStringLiteral("information_schema"));
+    admin.connect();
+    const auto objectCount = [&] {
+        return admin
+            .query(QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.tables WHERE "
+                                  "table_schema = %1) + (SELECT COUNT(*) FROM "
+                                  "information_schema.routines WHERE routine_schema = %1) + "
+                                  "(SELECT COUNT(*) FROM information_schema.triggers WHERE "
+                                  "trigger_schema = %1) + (SELECT COUNT(*) FROM "
+                                  "information_schema.events WHERE event_schema = %1)")
+                       .arg(quoteLiteral(database)))
+            .rows.at(0)
+            .at(0)
+            .toLongLong();
+    };
+    constexpr qint64 objects = 20000 + 2000 + 1000 + 1000 + 100;
+    if (objectCount() >= objects)
+        return true;
+    std::printf("generating %s\n", qPrintable(database));
+    std::fflush(stdout);
+    const int status = QProcess::execute(
+        QStringLiteral(VEXA_SOURCE_DIR "/scripts/bench-catalogue-data"), { database });
+    if (status != 0 || objectCount() < objects) {
+        std::fprintf(stderr, "scripts/bench-catalogue-data failed\n");
+        return false;
+    }
+    return true;
+}
+
 // A field of the process's status as the kernel writes it (VmHWM, Cpus_allowed_list); empty
 // when the kernel does not say. Of another process when a pid is given.
 inline QByteArray statusField(const QByteArray &key, pid_t pid = 0)
