@@ -275,9 +275,12 @@ int main(int argc, char **argv)
         std::printf("F9: median %.0f ms, longest without the event loop %.0f ms (%s)\n",
             Bench::median(runMs), Bench::median(runDelays),
             qPrintable(freezeGoal.text(Bench::median(runDelays))));
-        std::printf("memory: the open page holds %.2fx the file (goal 3x); the run adds %.3fx "
+        const Bench::Goal heldGoal { 2.3, "x" };
+        std::printf("memory: the open page holds %.2fx the file (%s); the run adds %.3fx "
                     "(goal: no second copy, well under 1x)\n",
-            Bench::median(openKiB) / fileKiB, Bench::median(runKiB) / fileKiB);
+            Bench::median(openKiB) / fileKiB,
+            qPrintable(heldGoal.text(Bench::median(openKiB) / fileKiB)),
+            Bench::median(runKiB) / fileKiB);
         rounds.printFileMemory("script_worker", fileBytes);
 
         Conexao.reset();
