@@ -23,14 +23,14 @@
 namespace Bench {
 
 // The database the catalogue benchmarks read unless given another as their first argument
-// (made by scripts/bench-catalogue-data).
+// (Bench::ensureCatalogueDatabase makes the generated one).
 inline QString catalogueDatabase(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (argv[i][0] != '-')
             return QString::fromLocal8Bit(argv[i]);
     }
-    return QStringLiteral("vexa_bench_catalogue");
+    return generatedCatalogueDatabase();
 }
 
 // The globals the catalogue readers use, for the benchmark's lifetime: the English texts,

@@ -3,8 +3,8 @@
 // What the benchmarks share: the test server that scripts/bench starts, the paging table, the
 // process's memory, the mariadb command-line client they are measured against (its time and
 // its own peak memory), alternating rounds with their median, and the heartbeat that measures
-// how long the UI thread's event loop was kept from running. Header-only, as each benchmark is
-// an executable of its own.
+// how long the UI thread's event loop was kept from running, and the goals printed beside the
+// figures. Header-only, as each benchmark is an executable of its own.
 
 #include "platform/db/Connection.h"
 #include "platform/db/SqlText.h"
@@ -129,19 +129,71 @@ inline void ensurePagingTable(Connection &connection)
                        " '2024-01-01' + INTERVAL (seq MOD 100000) MINUTE FROM seq_1_to_%1"));
 }
 
-// A figure of the process's status in KiB (VmHWM, VmRSS); -1 when the kernel does not say.
-// Of another process when a pid is given.
-inline qint64 statusKiB(const QByteArray &key, pid_t pid = 0)
+// The database of a big catalogue that the catalogue benchmarks read unless given another:
+// 20,000 tables, 2,000 views, 1,000 routines, 1,000 triggers and 100 events.
+inline QString generatedCatalogueDatabase()
+{
+    return QStringLiteral("vexa_bench_catalogue");
+}
+
+// Makes the generated catalogue database with scripts/bench-catalogue-data unless the server
+// has it whole already (each run of scripts/bench starts a new server); another database is
+// taken as it is. False, after saying so, when the generation failed.
+inline bool ensureCatalogueDatabase(const Server &server, const QString &database)
+{
+    if (database != generatedCatalogueDatabase())
+        return true;
+    Connection admin;
+    configure(admin, server, QStringLiteral("information_schema"));
+    admin.connect();
+    const auto objectCount = [&] {
+        return admin
+            .query(QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.tables WHERE "
+                                  "table_schema = %1) + (SELECT COUNT(*) FROM "
+                                  "information_schema.routines WHERE routine_schema = %1) + "
+                                  "(SELECT COUNT(*) FROM information_schema.triggers WHERE "
+                                  "trigger_schema = %1) + (SELECT COUNT(*) FROM "
+                                  "information_schema.events WHERE event_schema = %1)")
+                       .arg(quoteLiteral(database)))
+            .rows.at(0)
+            .at(0)
+            .toLongLong();
+    };
+    constexpr qint64 objects = 20000 + 2000 + 1000 + 1000 + 100;
+    if (objectCount() >= objects)
+        return true;
+    std::printf("generating %s\n", qPrintable(database));
+    std::fflush(stdout);
+    const int status = QProcess::execute(
+        QStringLiteral(VEXA_SOURCE_DIR "/scripts/bench-catalogue-data"), { database });
+    if (status != 0 || objectCount() < objects) {
+        std::fprintf(stderr, "scripts/bench-catalogue-data failed\n");
+        return false;
+    }
+    return true;
+}
+
+// A field of the process's status as the kernel writes it (VmHWM, Cpus_allowed_list); empty
+// when the kernel does not say. Of another process when a pid is given.
+inline QByteArray statusField(const QByteArray &key, pid_t pid = 0)
 {
     QFile status(
         pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').first().toLongLong();
+            return line.mid(key.size() + 1).trimmed();
     }
-    return -1;
+    return {};
+}
+
+// A figure of the process's status in KiB (VmHWM, VmRSS); -1 when the kernel does not say.
+// Of another process when a pid is given.
+inline qint64 statusKiB(const QByteArray &key, pid_t pid = 0)
+{
+    const QByteArray field = statusField(key, pid);
+    return field.isEmpty() ? -1 : field.split(' ').first().toLongLong();
 }
 
 // The process's peak resident set so far, in KiB; -1 when the kernel does not say.
@@ -355,6 +407,67 @@ inline int roundCount()
     return qMax(5, qEnvironmentVariableIntValue("VEXA_BENCH_ROUNDS"));
 }
 
+// What a figure is held to on a machine of two cores, printed beside it with whether this run
+// met it: the figure at most the limit, or under it.
+struct Goal
+{
+    double limit = 0;
+    const char *unit = ""; // after the limit: " ms", " MB", "x the file"
+    bool below = false; // the figure must stay under the limit, not merely reach it
+    const char *of = nullptr; // what the goal is on, when not the figure it is printed beside
+
+    bool met(double value) const { return below ? value < limit : value <= limit; }
+
+    // "goal <= 16 ms: pass", or with what it is on, "goal: start-up <= 1200 ms: miss".
+    QString text(double value) const
+    {
+        return QStringLiteral("goal%1 %2 %3%4: %5")
+            .arg(of ? QStringLiteral(": ") + QString::fromUtf8(of) : QString(),
+                below ? QStringLiteral("<") : QStringLiteral("<="), QString::number(limit),
+                QString::fromUtf8(unit),
+                met(value) ? QStringLiteral("pass") : QStringLiteral("miss"));
+    }
+};
+
+// The goal of a time against a peer where being as fast as the peer is the aim: within the
+// spread that alternating rounds leave on a shared machine.
+constexpr double asFastAsPeer = 1.1;
+
+// Where this process runs, to label its figures with: the platform its windows use, when it
+// chose one (scripts/bench runs the benchmarks with windows on an X display and offscreen),
+// and the cores it may run on (scripts/bench's BENCH_CORES, or taskset).
+inline QString runContext()
+{
+    QStringList parts;
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (platform == u"xcb" && qEnvironmentVariableIsSet("DISPLAY"))
+        parts << QStringLiteral("xcb on %1").arg(qEnvironmentVariable("DISPLAY"));
+    else if (!platform.isEmpty())
+        parts << platform;
+    const QByteArray cores = statusField("Cpus_allowed_list");
+    if (!cores.isEmpty())
+        parts << QStringLiteral("cores ") + QString::fromLatin1(cores);
+    return parts.join(QStringLiteral(", "));
+}
+
+// A benchmark's last line: "<kind> <name> <value>" first, as scripts and notes read it, then
+// the goal and where it ran, as in "heartbeat catalogue_load 4.2 (goal <= 16 ms: pass;
+// offscreen, cores 0,1)".
+inline void printResult(
+    const char *kind, const char *name, double value, int decimals, const QString &goal)
+{
+    const QString context = runContext();
+    std::printf("%s %s %.*f (%s%s%s)\n", kind, name, decimals, value, qPrintable(goal),
+        context.isEmpty() ? "" : "; ", qPrintable(context));
+    std::fflush(stdout);
+}
+
+inline void printResult(
+    const char *kind, const char *name, double value, int decimals, const Goal &goal)
+{
+    printResult(kind, name, value, decimals, goal.text(value));
+}
+
 // Alternating rounds of our side against a peer. Each side is a callable that does its work
 // once and returns its time in nanoseconds (-1 on failure). One unmeasured warm-up of each
 // comes first; then the rounds, ours first in the odd ones and the peer first in the even
@@ -429,11 +542,14 @@ public:
         const double raw = double(qMax<qint64>(rawBytes, 1)) / 1024.0;
         const double held = median(m_held);
         const double peak = median(m_peak);
+        const Goal heldGoal { 3, "x" };
+        const Goal peakGoal { 4, "x" };
         // Narrow rows carry more fixed cost per byte: the row width goes beside the ratios.
-        std::printf("memory %s, rows of %.1f raw bytes: held %.0f bytes per row (%.2fx raw, goal "
-                    "3x), peak %.0f bytes per row (%.2fx raw, goal 4x)\n",
+        std::printf("memory %s, rows of %.1f raw bytes: held %.0f bytes per row (%.2fx raw, %s), "
+                    "peak %.0f bytes per row (%.2fx raw, %s)\n",
             name, double(rawBytes) / double(qMax<qint64>(rows, 1)), held * perRow, held / raw,
-            peak * perRow, peak / raw);
+            qPrintable(heldGoal.text(held / raw)), peak * perRow, peak / raw,
+            qPrintable(peakGoal.text(peak / raw)));
         printPeerPeak(raw);
     }
 
@@ -450,15 +566,19 @@ public:
     double medianPeerMs() const { return median(m_peer) / 1e6; }
     double medianRatio() const { return median(m_ratios); }
 
-    // The summary, the goal when there is one, and, as the benchmark's last line,
-    // "ratio <name> <median>".
-    void printRatio(const char *name, double goal = 0) const
+    // The summary and, as the benchmark's last line, "ratio <name> <median>" with the goal of
+    // the ratio beside it.
+    void printRatio(const char *name, double goal) const
+    {
+        printRatio(name, Goal { goal }.text(medianRatio()));
+    }
+
+    // The same with a goal on another figure, in the words of Goal::text.
+    void printRatio(const char *name, const QString &goal) const
     {
         std::printf(
             "median: ours %.1f ms, %s %.1f ms\n", medianOursMs(), m_peerName, medianPeerMs());
-        if (goal > 0)
-            std::printf("goal: ratio <= %.1f\n", goal);
-        std::printf("ratio %s %.3f\n", name, medianRatio());
+        printResult("ratio", name, medianRatio(), 3, goal);
     }
 
 private:
@@ -547,9 +667,9 @@ inline void heartbeatRounds(const char *name, bool onUiThread,
     }
     if (summary)
         summary();
-    std::printf(
-        "statements %s; goal 16 ms (one frame)\n", onUiThread ? "on the UI thread" : "on a worker");
-    std::printf("heartbeat %s %.1f\n", name, median(delays));
+    std::printf("statements %s\n", onUiThread ? "on the UI thread" : "on a worker");
+    // One frame.
+    printResult("heartbeat", name, median(delays), 1, Goal { 16, " ms" });
 }
 
 } // namespace Bench

@@ -33,7 +33,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -47,25 +46,11 @@
 
 namespace {
 
-const QString kGeneratedDatabase = QStringLiteral("vexa_bench_catalogue");
-QString kDatabase = kGeneratedDatabase; // the argument, when one is given
+QString kDatabase = Bench::generatedCatalogueDatabase(); // the argument, when one is given
 
 QString sourceTop()
 {
     return QStringLiteral(VEXA_SOURCE_DIR);
-}
-
-qint64 objectCount(Connection &admin)
-{
-    const QString literal = quoteLiteral(kDatabase);
-    const ResultSet result = admin.query(
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.tables WHERE "
-                       "table_schema = %1) + (SELECT COUNT(*) FROM information_schema.routines "
-                       "WHERE routine_schema = %1) + (SELECT COUNT(*) FROM "
-                       "information_schema.triggers WHERE trigger_schema = %1) + (SELECT "
-                       "COUNT(*) FROM information_schema.events WHERE event_schema = %1)")
-            .arg(literal));
-    return result.rows.at(0).at(0).toLongLong();
 }
 
 // The statements the eight readers send for kDatabase, in the order connecting runs them.
@@ -151,20 +136,8 @@ int main(int argc, char **argv)
         kDatabase = QString::fromLocal8Bit(argv[1]);
 
     try {
-        Connection admin;
-        Bench::configure(admin, *server, QStringLiteral("information_schema"));
-        admin.connect();
-        if (kDatabase == kGeneratedDatabase
-            && objectCount(admin) < 20000 + 2000 + 1000 + 1000 + 100) {
-            std::printf("generating %s\n", qPrintable(kDatabase));
-            std::fflush(stdout);
-            const int status = QProcess::execute(
-                sourceTop() + QStringLiteral("/scripts/bench-catalogue-data"), { kDatabase });
-            if (status != 0 || objectCount(admin) < 24100) {
-                std::fprintf(stderr, "scripts/bench-catalogue-data failed\n");
-                return 1;
-            }
-        }
+        if (!Bench::ensureCatalogueDatabase(*server, kDatabase))
+            return 1;
 
         Traducoes = std::make_unique<LanguageTexts>();
         Traducoes->loadFromFile(sourceTop() + QStringLiteral("/resources/linguagens/ingles.dat"));
@@ -254,7 +227,7 @@ int main(int argc, char **argv)
         std::printf("most UI thread time in one list %.1f ms (%s), summed over its load; the "
                     "longest stall: bench_heartbeat_catalogue\n",
             mostUiNs / 1e6, mostUiReader);
-        rounds.printRatio("catalogue_load");
+        rounds.printRatio("catalogue_load", 1.5);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

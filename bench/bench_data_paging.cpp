@@ -173,7 +173,6 @@ int main(int argc, char **argv)
     double worst = 0;
     for (const Bench::Rounds &page : pages)
         worst = std::max(worst, page.medianRatio());
-    std::printf("goal: ratio <= 1.0\n");
-    std::printf("ratio data_paging %.3f\n", worst);
+    Bench::printResult("ratio", "data_paging", worst, 3, Bench::Goal { 1.0 });
     return 0;
 }

@@ -144,6 +144,6 @@ int main(int argc, char **argv)
             return 1;
         worst = std::max(worst, ratio);
     }
-    std::printf("ratio dump %.3f\n", worst);
+    Bench::printResult("ratio", "dump", worst, 3, Bench::Goal { timeGoal });
     return 0;
 }

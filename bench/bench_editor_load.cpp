@@ -139,6 +139,6 @@ int main(int argc, char **argv)
         std::printf("peak memory: %lld KiB\n", Bench::peakRssKiB());
     }
 
-    rounds.printRatio("editor_load");
+    rounds.printRatio("editor_load", Bench::asFastAsPeer);
     return 0;
 }

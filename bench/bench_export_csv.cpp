@@ -135,12 +135,16 @@ int main(int argc, char **argv)
     std::printf("exported %lld rows to CSV in %.0f ms (median of %d): %.0f rows/s\n", written,
         ourMs, Bench::roundCount(), written * 1000.0 / ourMs);
     std::printf("mariadb -B read the same rows in %.0f ms\n", clientMs);
+    // The goal is against the server's own export; the client's batch output is no export.
+    const Bench::Goal goal { .limit = 1.5, .of = "against INTO OUTFILE" };
+    QString goalText = QStringLiteral("goal: against INTO OUTFILE <= 1.5, not measured");
     if (!outfile.empty()) {
+        const double outfileRatio = ourMs / Bench::median(outfile);
+        goalText = goal.text(outfileRatio);
         std::printf("SELECT ... INTO OUTFILE wrote them in %.0f ms\n", Bench::median(outfile));
-        std::printf(
-            "ratio export_csv_vs_outfile %.3f (goal <= 1.5)\n", ourMs / Bench::median(outfile));
+        std::printf("ratio export_csv_vs_outfile %.3f (%s)\n", outfileRatio, qPrintable(goalText));
     }
     std::printf("peak RSS growth over the rounds %lld KiB\n", peakGrowth);
-    std::printf("ratio export_csv %.3f\n", ourMs / clientMs);
+    Bench::printResult("ratio", "export_csv", ourMs / clientMs, 3, goalText);
     return 0;
 }

@@ -27,6 +27,8 @@ int main(int argc, char **argv)
     const bool onUiThread = Bench::onUiThread(argc, argv);
 
     try {
+        if (!Bench::ensureCatalogueDatabase(*server, database))
+            return 1;
         const Bench::CatalogueGlobals globals(*server, database, onUiThread);
         Bench::CatalogueLists lists;
         app.processEvents();

@@ -31,6 +31,8 @@ int main(int argc, char **argv)
     const bool onUiThread = Bench::onUiThread(argc, argv);
 
     try {
+        if (!Bench::ensureCatalogueDatabase(*server, big))
+            return 1;
         const Bench::CatalogueGlobals globals(*server, server->database, onUiThread);
         Bench::CatalogueLists lists;
         lists.load(server->database);

@@ -107,6 +107,6 @@ int main(int argc, char **argv)
     }
     std::printf("rows %d, %.0f rows/s\n", rowCount, rowCount * 1000.0 / rounds.medianOursMs());
     rounds.printMemory("memdataset_fill", rowCount, rawBytes);
-    rounds.printRatio("memdataset_fill");
+    rounds.printRatio("memdataset_fill", Bench::asFastAsPeer);
     return 0;
 }

@@ -105,6 +105,6 @@ int main(int argc, char **argv)
     rounds.printMemory("query_result", rowCount, rawBytes);
     std::printf(
         "resident growth left after closing the result: %.0f KiB\n", Bench::median(keptAfterClose));
-    rounds.printRatio("query_result");
+    rounds.printRatio("query_result", Bench::asFastAsPeer);
     return 0;
 }

@@ -188,9 +188,11 @@ int main(int argc, char **argv)
     std::printf("undo of the replace: %.1f ms, its redo: %.1f ms (each in the time of the "
                 "replace or less)\n",
         Bench::median(undoMs), Bench::median(redoMs));
+    const Bench::Goal addedGoal { 2, "x" };
     std::printf("memory: the loaded editor holds %.1fx the file; the replace adds %.1fx the file "
-                "at its peak (goal <= 4x); the process peaks at %.1fx the file\n",
+                "at its peak (%s); the process peaks at %.1fx the file\n",
         Bench::median(editorKiB) / fileKiB, Bench::median(peakKiB) / fileKiB,
+        qPrintable(addedGoal.text(Bench::median(peakKiB) / fileKiB)),
         Bench::median(processPeakKiB) / fileKiB);
     rounds.printRatio("replace_all", 3.0);
     return 0;

@@ -134,7 +134,7 @@ int main(int argc, char **argv)
         rounds.printFileMemory("script_run", script.size());
 
         connection.executeDirect(QStringLiteral("DROP TABLE ") + table);
-        rounds.printRatio("script_run");
+        rounds.printRatio("script_run", Bench::asFastAsPeer);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

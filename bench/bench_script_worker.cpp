@@ -267,21 +267,27 @@ int main(int argc, char **argv)
             return 1;
         std::printf("restored alike: %s\n", qPrintable(contents(admin, ourDatabase)));
         const double fileKiB = fileBytes / 1024.0;
+        const Bench::Goal freezeGoal { 100, " ms" };
         std::printf("open into a page: median %.0f ms, longest without the event loop %.0f ms "
-                    "(goal 100 ms)\n",
-            Bench::median(loadMs), Bench::median(loadDelays));
-        std::printf("F9: median %.0f ms, longest without the event loop %.0f ms (goal 100 ms)\n",
-            Bench::median(runMs), Bench::median(runDelays));
-        std::printf("memory: the open page holds %.2fx the file (goal 3x); the run adds %.3fx "
+                    "(%s)\n",
+            Bench::median(loadMs), Bench::median(loadDelays),
+            qPrintable(freezeGoal.text(Bench::median(loadDelays))));
+        std::printf("F9: median %.0f ms, longest without the event loop %.0f ms (%s)\n",
+            Bench::median(runMs), Bench::median(runDelays),
+            qPrintable(freezeGoal.text(Bench::median(runDelays))));
+        const Bench::Goal heldGoal { 2.3, "x" };
+        std::printf("memory: the open page holds %.2fx the file (%s); the run adds %.3fx "
                     "(goal: no second copy, well under 1x)\n",
-            Bench::median(openKiB) / fileKiB, Bench::median(runKiB) / fileKiB);
+            Bench::median(openKiB) / fileKiB,
+            qPrintable(heldGoal.text(Bench::median(openKiB) / fileKiB)),
+            Bench::median(runKiB) / fileKiB);
         rounds.printFileMemory("script_worker", fileBytes);
 
         Conexao.reset();
         ProcessadorScript.reset();
         for (const QString &database : { sourceDatabase, clientDatabase, ourDatabase })
             admin.executeDirect(QStringLiteral("DROP DATABASE `%1`").arg(database));
-        rounds.printRatio("script_worker");
+        rounds.printRatio("script_worker", Bench::asFastAsPeer);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

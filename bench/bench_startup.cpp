@@ -174,13 +174,18 @@ int main(int argc, char **argv)
     Bench::Rounds rounds("bare QMainWindow");
     if (!rounds.run(ours, bare))
         return 1;
-    std::printf("start-up to the main window shown: %.0f ms (the splash's timer included)\n",
-        rounds.medianOursMs());
-    std::printf("idle memory after start-up (VmRSS): ours %.1f MB (goal: < 50 MB), bare "
+    // The splash's designed second, and a fifth of one for the rest.
+    const Bench::Goal startGoal { .limit = 1200, .unit = " ms", .of = "start-up" };
+    const Bench::Goal idleGoal { .limit = 50, .unit = " MB", .below = true };
+    std::printf("start-up to the main window shown: %.0f ms (the splash's timer included; %s)\n",
+        rounds.medianOursMs(), qPrintable(startGoal.text(rounds.medianOursMs())));
+    std::printf("idle memory after start-up (VmRSS): ours %.1f MB (%s), bare "
                 "QMainWindow %.1f MB\n",
-        Bench::median(oursIdle) / 1024.0, Bench::median(bareIdle) / 1024.0);
+        Bench::median(oursIdle) / 1024.0,
+        qPrintable(idleGoal.text(Bench::median(oursIdle) / 1024.0)),
+        Bench::median(bareIdle) / 1024.0);
     std::printf("idle memory after start-up (Pss): ours %.1f MB, bare QMainWindow %.1f MB\n",
         Bench::median(oursPss) / 1024.0, Bench::median(barePss) / 1024.0);
-    rounds.printRatio("startup");
+    rounds.printRatio("startup", startGoal.text(rounds.medianOursMs()));
     return 0;
 }

@@ -67,6 +67,6 @@ int main(int argc, char **argv)
         return 1;
     }
     rounds.printMemory("streaming_read", 1000000, rawBytes);
-    rounds.printRatio("streaming_read");
+    rounds.printRatio("streaming_read", Bench::asFastAsPeer);
     return 0;
 }
