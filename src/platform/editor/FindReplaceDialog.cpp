@@ -523,6 +523,16 @@ std::size_t makeEdits(QsciScintilla &editor, std::size_t count, const EditAt &ed
     return first;
 }
 
+// Selects [anchor, caret) without scrolling to it. The caret goes first, with nothing
+// selected: moving the anchor alone would select, for a moment, all from the old caret to the
+// new anchor, and under X11 the control hands every selection to the primary selection as a
+// copy, megabytes when the caret stood at the start of a big text.
+void selectWithoutScrolling(QsciScintilla &editor, long anchor, long caret)
+{
+    editor.SendScintilla(Base::SCI_SETEMPTYSELECTION, caret);
+    editor.SendScintilla(Base::SCI_SETANCHOR, anchor);
+}
+
 // Runs `run` with the control recording nothing for undo, as it was after.
 template<typename Run> auto withoutUndoRecord(QsciScintilla &editor, Run run)
 {
@@ -778,8 +788,7 @@ int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray
 
     if (made < found.size()) {
         restoreMarkers(editor, firstLine, lastLine, markers, {});
-        editor.SendScintilla(Base::SCI_SETANCHOR, anchor);
-        editor.SendScintilla(Base::SCI_SETCURRENTPOS, caret);
+        selectWithoutScrolling(editor, anchor, caret);
         return 0;
     }
     // The change put the markers of a step's lines on its first line and the tracking marked
@@ -805,8 +814,7 @@ int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray
     const int count = int(found.size());
     if (editor.SendScintilla(Base::SCI_GETUNDOCOLLECTION))
         ReplaceAllHistory::of(editor, true)->add(std::move(record));
-    editor.SendScintilla(Base::SCI_SETANCHOR, lastStart);
-    editor.SendScintilla(Base::SCI_SETCURRENTPOS, long(lastStart + newText.size()));
+    selectWithoutScrolling(editor, lastStart, long(lastStart + newText.size()));
     return count;
 }
 
