@@ -293,6 +293,13 @@ public:
     }
     // False once the callback asked to stop.
     bool searched(long done) { return report(done); }
+    // After the last replacement: the callback is told the work is all but done, and its
+    // answer no longer stops it, as what is left only tidies the line markers.
+    void finishing()
+    {
+        if (m_callback)
+            m_callback(m_total, m_total);
+    }
     bool replaced(long done, long of)
     {
         return report(
@@ -446,12 +453,17 @@ std::vector<Span> markersOf(QsciScintilla &editor, long first, long last)
 }
 
 // Gives the lines of [first, last] the markers they had (`markers`, by line), but the lines
-// `kept` tells (asked in ascending order), which keep what they have now.
+// `kept` tells (asked in ascending order), which keep what they have now. `between`, when
+// given, is called every so many lines: a text of hundreds of thousands of lines takes a
+// while.
 void restoreMarkers(QsciScintilla &editor, long first, long last, const std::vector<Span> &markers,
-    const std::function<bool(long line)> &kept)
+    const std::function<bool(long line)> &kept, const std::function<void()> &between = {})
 {
+    constexpr long linesBetween = 1 << 15;
     auto marker = markers.cbegin();
     for (long line = first; line <= last; ++line) {
+        if (between && (line - first) % linesBetween == linesBetween - 1)
+            between();
         while (marker != markers.cend() && marker->first < line)
             ++marker;
         if (kept && kept(line))
@@ -796,15 +808,18 @@ int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray
     if (sameLines) {
         std::size_t next = 0;
         long nextLine = -1; // the line of the next occurrence
-        restoreMarkers(editor, firstLine, lastLine, markers, [&](long line) {
-            while (next < found.size() && nextLine < line) {
-                nextLine = editor.SendScintilla(
-                    Base::SCI_LINEFROMPOSITION, record->after(next).span.first);
-                if (nextLine < line)
-                    ++next;
-            }
-            return nextLine == line;
-        });
+        restoreMarkers(
+            editor, firstLine, lastLine, markers,
+            [&](long line) {
+                while (next < found.size() && nextLine < line) {
+                    nextLine = editor.SendScintilla(
+                        Base::SCI_LINEFROMPOSITION, record->after(next).span.first);
+                    if (nextLine < line)
+                        ++next;
+                }
+                return nextLine == line;
+            },
+            [&progress] { progress.finishing(); });
     }
 
     // The last occurrence replaced is selected (going down the one nearest the end, going up
