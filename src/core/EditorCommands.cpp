@@ -33,14 +33,15 @@ SearchOptions caseAndWordOptions(FindReplaceDialog::Options chosen)
 // Cancel, while no other window takes input. Over a text big enough for the work to be seen
 // it is shown and painted before the work begins; over a smaller one, once the work has taken
 // a tenth of a second. The event loop then runs between the steps of the work, at most about
-// sixty times a second: each run repaints the editor, whose text the steps change.
+// thirty times a second: each run repaints the editor, whose text the steps change, which
+// costs a good part of a step.
 class ReplaceAllProgressWindow
 {
 public:
     // Texts of this many bytes or more take a good part of a second on a slow machine.
     static constexpr qint64 bigTextBytes = 4 << 20;
     static constexpr qint64 showAfterMs = 100;
-    static constexpr qint64 eventsEveryMs = 16;
+    static constexpr qint64 eventsEveryMs = 33;
     static constexpr qint64 paintWaitMs = 100;
 
     ReplaceAllProgressWindow(QWidget *parent, qint64 textBytes)
