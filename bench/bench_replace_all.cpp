@@ -1,36 +1,54 @@
-// Replace all in a generated SQL script of about 50 MB with 366,340 occurrences, in an SQL
-// editor set up for scripts as the script window's is, against `sed` making the same
-// replacements in the same file. Our side takes the replace dialog's own path: the dialog as
-// the script window opens it (entire scope hidden), the user turning the direction down with
-// the caret at the start, then Replace all. After a warm-up, alternating rounds time both; prints
-// each round, then the CPU times of both sides (the wall times suffer most from a loaded
-// machine), the times of the undo and the redo that follow, and the memory figures against the
-// file's size; last "ratio replace_all <median of the rounds' ours / sed>".
+// Replace all as a user makes it on a generated SQL script of about 50 MB with 366,340
+// occurrences, against `sed -i` making the same replacements in a copy of the same file.
+// Our side takes the user's path: the script window, File > Open of the script into a page
+// (not timed), the caret at the start, Search > Replace... (the toolbar button), the texts
+// typed into the dialog, the direction turned down there, then Replace all, the box telling
+// the count answered. Timed from the click to the box's answer, with a 10 ms heartbeat on the
+// UI thread for the longest the window went without its event loop, the time until the
+// progress window was first painted, and what the replace adds to the process's memory at its
+// peak, against the file's size. The undo that follows (one step) is timed apart and must
+// give the file's text back.
+//
+// Prints each round, the longest freezes of the worst round with when they began, the medians
+// beside their goals, last "ratio replace_all <median of the rounds' ours / sed>". The first
+// (warm-up) round also checks that the editor's text is sed's output to the byte.
 //
 // An optional argument gives the number of occurrences (one per line), for a quick run on a
-// smaller script. Needs no server.
+// smaller script. Runs offscreen unless QT_QPA_PLATFORM says otherwise (xcb on an Xvfb
+// display shows the window's real painting). Needs no server.
 
 #include "BenchSupport.h"
-#include "core/EditorCommands.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 #include "platform/editor/FindReplaceDialog.h"
 #include "platform/editor/SqlEditor.h"
-#include "platform/editor/SqlHighlighter.h"
+#include "platform/ui/Dialogs.h"
+#include "scripts/uScriptsFormMain.h"
+#include "scripts/uScriptsSQL.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
-#include <QProcess>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <cstdio>
-#include <ctime>
-
-#include <sys/resource.h>
+#include <utility>
 
 namespace {
 
 const QString searched = QStringLiteral("bench_rows");
 const QString replacement = QStringLiteral("bench_items");
+
+// The goals, for 2 cores.
+constexpr double goalRatio = 3.0; // against sed -i
+constexpr double goalFreezeMs = 100;
+constexpr double goalFirstPaintMs = 100;
+constexpr double goalAddedTimesFile = 2.0;
 
 // One occurrence per line, the lines padded so that 366,340 of them make about 50 MB.
 qint64 writeScript(const QString &fileName, int occurrences)
@@ -52,36 +70,182 @@ qint64 writeScript(const QString &fileName, int occurrences)
     return file.size();
 }
 
-qint64 timeSed(const QString &fileName, const QString &output)
+// The 10 ms heartbeat's gaps longer than 50 ms, each with when it began (ms since start).
+class GapLog
 {
-    QProcess sed;
-    sed.setStandardOutputFile(output);
+public:
+    GapLog()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(Bench::Heartbeat::intervalMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_clock.start();
+        m_timer.start();
+    }
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        const double gapMs = double(now - m_lastNs) / 1e6 - Bench::Heartbeat::intervalMs;
+        if (gapMs > 50)
+            m_gaps.push_back({ double(m_lastNs) / 1e6, gapMs });
+        m_lastNs = now;
+    }
+    struct Gap
+    {
+        double atMs;
+        double ms;
+    };
+    std::vector<Gap> gaps()
+    {
+        tick();
+        return m_gaps;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    std::vector<Gap> m_gaps;
+};
+
+// The first paint of the progress window (or of a widget in it), in ms since start().
+class FirstPaint : public QObject
+{
+public:
+    void start()
+    {
+        m_clock.start();
+        m_ms = -1;
+    }
+    double ms() const { return m_ms; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_ms < 0 && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window()->objectName() == u"replaceAllProgress")
+            m_ms = double(m_clock.nsecsElapsed()) / 1e6;
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    double m_ms = -1;
+};
+
+struct Round
+{
+    qint64 ns = -1;
+    double freezeMs = 0;
+    double firstPaintMs = -1;
+    qint64 addedKiB = 0;
+    double undoMs = 0;
+    std::vector<GapLog::Gap> gaps;
+};
+
+template<typename T> T *child(QObject &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        std::fprintf(stderr, "no %s\n", name);
+    return found;
+}
+
+// One replace through the window; `sedOutput` non-empty: the text must be that.
+Round replaceThroughWindow(const QString &file, int occurrences, const QByteArray &sedOutput)
+{
+    Round round;
+    TfScriptSQL::showFromMainWindow(nullptr);
+    auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    if (!window)
+        return round;
+    QCoreApplication::processEvents();
+    DialogSeamTesting::queueFileName(file);
+    window->btedAbrirClick();
+    SqlEditor &editor = *window->currentPanel()->SynMemo1;
+    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    editor.setCursorPosition(0, 0);
+    // Until the window is idle again after the open.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    auto *open = child<QToolButton>(*window, "btedSubstituir");
+    if (!open)
+        return round;
+    open->click();
+    auto *dialog = child<FindReplaceDialog>(*window, "ReplaceDialog1");
+    if (!dialog)
+        return round;
+    auto *find = child<QLineEdit>(*dialog, "findText");
+    auto *with = child<QLineEdit>(*dialog, "replaceText");
+    auto *down = child<QRadioButton>(*dialog, "directionDown");
+    auto *all = child<QPushButton>(*dialog, "replaceAll");
+    if (!find || !with || !down || !all)
+        return round;
+    find->setText(searched);
+    with->setText(replacement);
+    down->click();
+    QCoreApplication::processEvents();
+
+    FirstPaint paint;
+    qApp->installEventFilter(&paint);
+    DialogSeamTesting::clearShown();
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    Bench::MemoryProbe memory;
+    memory.start();
+    Bench::Heartbeat heartbeat;
+    GapLog gaps;
+    paint.start();
     QElapsedTimer timer;
     timer.start();
-    sed.start(QStringLiteral("sed"),
-        { QStringLiteral("-e"), QStringLiteral("s/%1/%2/g").arg(searched, replacement), fileName });
-    if (!sed.waitForFinished(-1) || sed.exitStatus() != QProcess::NormalExit || sed.exitCode() != 0)
-        return -1;
-    return timer.nsecsElapsed();
-}
+    all->click();
+    // The repaint that follows belongs to it.
+    QCoreApplication::processEvents();
+    round.ns = timer.nsecsElapsed();
+    round.freezeMs = heartbeat.longestDelayMs();
+    round.gaps = gaps.gaps();
+    round.addedKiB = memory.peakKiB();
+    round.firstPaintMs = paint.ms();
+    qApp->removeEventFilter(&paint);
 
-// The CPU time the calling thread has used so far, in nanoseconds.
-qint64 threadCpuNs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// The CPU time of the children waited for so far, in nanoseconds.
-qint64 childrenCpuNs()
-{
-    rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto ns = [](const timeval &time) {
-        return qint64(time.tv_sec) * 1000000000 + qint64(time.tv_usec) * 1000;
-    };
-    return ns(usage.ru_utime) + ns(usage.ru_stime);
+    const auto shown = DialogSeamTesting::shown();
+    const QString expected = QString::number(occurrences);
+    if (shown.isEmpty() || !shown.last().text.contains(expected)) {
+        std::fprintf(stderr, "the box did not tell %d replaced\n", occurrences);
+        round.ns = -1;
+    }
+    const long grown = length + long(occurrences) * (replacement.size() - searched.size());
+    if (editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) != grown) {
+        std::fprintf(stderr, "the text is not as long as it should be\n");
+        round.ns = -1;
+    }
+    if (!sedOutput.isEmpty()) {
+        const char *text = reinterpret_cast<const char *>(
+            editor.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+        if (QByteArrayView(text, grown) != QByteArrayView(sedOutput)) {
+            std::fprintf(stderr, "the text differs from sed's\n");
+            round.ns = -1;
+        }
+    }
+    timer.restart();
+    editor.undo();
+    QCoreApplication::processEvents();
+    round.undoMs = double(timer.nsecsElapsed()) / 1e6;
+    if (editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) != length || editor.isModified()) {
+        std::fprintf(stderr, "one undo did not give the file's text back\n");
+        round.ns = -1;
+    }
+    dialog->close();
+    // The page's tab still shows it changed: the text is not kept.
+    DialogSeamTesting::queueButton(QMessageBox::No);
+    window->close();
+    DialogSeamTesting::reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete fScriptSQL.data();
+    PaineisScript.clear();
+    return round;
 }
 
 } // namespace
@@ -91,6 +255,14 @@ int main(int argc, char **argv)
     Bench::preferOffscreenPlatform();
     QApplication app(argc, argv);
     const int occurrences = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 366340;
+    Traducoes = std::make_unique<LanguageTexts>();
+    if (!Traducoes->loadFromFile(
+            QStringLiteral(VEXA_SOURCE_DIR) + QStringLiteral("/resources/linguagens/ingles.dat")))
+        return 1;
+    installLanguageLookup();
+    dm = std::make_unique<Tdm>();
+    const DialogSeamTesting::Scope seam;
+    TipoBanco = QStringLiteral("mysql");
 
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("bench.sql"));
@@ -99,101 +271,71 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not write %s\n", qPrintable(fileName));
         return 1;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return 1;
-    const QByteArray bytes = file.readAll();
-    std::printf("script: %.1f MB, %d occurrences\n", size / 1048576.0, occurrences);
-
-    SqlHighlighter settings;
-    FindReplaceDialog dialog(FindReplaceDialog::Kind::Replace);
-    FindReplaceDialog other(FindReplaceDialog::Kind::Find);
-    openSearchDialog(dialog, other);
-    dialog.setOptions(dialog.options() | FindReplaceDialog::Down | FindReplaceDialog::MatchCase);
-    dialog.setFindText(searched);
-    dialog.setReplaceText(replacement);
-    std::vector<double> oursCpu;
-    std::vector<double> sedCpu;
-    std::vector<double> undoMs;
-    std::vector<double> redoMs;
-    std::vector<double> editorKiB;
-    std::vector<double> peakKiB;
-    std::vector<double> processPeakKiB;
-    // Our side: a fresh editor with the script loaded (not timed), then replace all and the
-    // repaint that follows it. The memory figures are the loaded editor's, what the replace
-    // adds to it at its peak, and the whole process's peak while it runs. The undo that
-    // follows is timed apart.
-    const auto ours = [&]() -> qint64 {
-        SqlEditor editor;
-        editor.useScriptSettings();
-        editor.setHighlighter(&settings);
-        editor.resize(800, 600);
-        editor.show();
-        Bench::MemoryProbe loading;
-        loading.start();
-        editor.loadText(QString::fromUtf8(bytes));
-        QCoreApplication::processEvents();
-        editorKiB.push_back(double(loading.heldKiB()));
-        const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-
-        Bench::MemoryProbe memory;
-        memory.start();
-        const qint64 cpu = threadCpuNs();
-        QElapsedTimer timer;
-        timer.start();
-        editor.setCursorPosition(0, 0);
-        const int replaced = replaceFromDialog(editor, dialog, true);
-        QCoreApplication::processEvents(); // the repaint that follows belongs to it
-        const qint64 ns = timer.nsecsElapsed();
-        oursCpu.push_back(double(threadCpuNs() - cpu));
-        peakKiB.push_back(double(memory.peakKiB()));
-        processPeakKiB.push_back(double(Bench::peakRssKiB()));
-        if (replaced != occurrences) {
-            std::fprintf(stderr, "replaced %d of %d\n", replaced, occurrences);
-            return -1;
-        }
-        timer.restart();
-        editor.undo();
-        QCoreApplication::processEvents();
-        undoMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) != length) {
-            std::fprintf(stderr, "undo did not restore the text\n");
-            return -1;
-        }
-        timer.restart();
-        editor.redo();
-        QCoreApplication::processEvents();
-        redoMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)
-            != length + occurrences * (replacement.size() - searched.size())) {
-            std::fprintf(stderr, "redo did not replace again\n");
-            return -1;
-        }
-        return ns;
-    };
+    std::printf("script: %.1f MB, %d occurrences, platform %s\n", size / 1048576.0, occurrences,
+        qPrintable(QGuiApplication::platformName()));
+    const QString sedFile = folder.filePath(QStringLiteral("sed.sql"));
     const auto sed = [&]() -> qint64 {
-        const qint64 cpu = childrenCpuNs();
-        const qint64 ns = timeSed(fileName, folder.filePath(QStringLiteral("sed.sql")));
-        sedCpu.push_back(double(childrenCpuNs() - cpu));
-        if (ns < 0)
-            std::fprintf(stderr, "sed failed\n");
-        return ns;
+        QFile::remove(sedFile);
+        if (!QFile::copy(fileName, sedFile))
+            return -1;
+        return Bench::runProgram(
+            { QStringLiteral("sed"), QStringLiteral("-i"), QStringLiteral("-e"),
+                QStringLiteral("s/%1/%2/g").arg(searched, replacement), sedFile },
+            {})
+            .ns;
     };
-    Bench::Rounds rounds("sed");
-    if (!rounds.run(ours, sed))
+    if (sed() < 0)
         return 1;
-    const double fileKiB = double(size) / 1024;
-    std::printf("cpu time: ours %.1f ms, sed %.1f ms, ratio %.2f\n", Bench::median(oursCpu) / 1e6,
-        Bench::median(sedCpu) / 1e6, Bench::median(oursCpu) / qMax(1.0, Bench::median(sedCpu)));
-    std::printf("undo of the replace: %.1f ms, its redo: %.1f ms (each in the time of the "
-                "replace or less)\n",
-        Bench::median(undoMs), Bench::median(redoMs));
-    const Bench::Goal addedGoal { 2, "x" };
-    std::printf("memory: the loaded editor holds %.1fx the file; the replace adds %.1fx the file "
-                "at its peak (%s); the process peaks at %.1fx the file\n",
-        Bench::median(editorKiB) / fileKiB, Bench::median(peakKiB) / fileKiB,
-        qPrintable(addedGoal.text(Bench::median(peakKiB) / fileKiB)),
-        Bench::median(processPeakKiB) / fileKiB);
-    rounds.printRatio("replace_all", 3.0);
+    QByteArray sedOutput;
+    {
+        QFile output(sedFile);
+        if (!output.open(QIODevice::ReadOnly))
+            return 1;
+        sedOutput = output.readAll();
+    }
+
+    std::vector<Round> rounds;
+    bool warmUp = true;
+    const auto ours = [&]() -> qint64 {
+        const Round round = replaceThroughWindow(
+            fileName, occurrences, warmUp ? std::exchange(sedOutput, {}) : QByteArray());
+        if (round.ns < 0)
+            return -1;
+        std::printf("  longest freeze %.0f ms, progress window first painted %s%.0f ms, "
+                    "adds %.2fx the file at its peak, undo %.0f ms\n",
+            round.freezeMs, round.firstPaintMs < 0 ? "never " : "at ", round.firstPaintMs,
+            double(round.addedKiB) * 1024 / double(size), round.undoMs);
+        if (!warmUp)
+            rounds.push_back(round);
+        warmUp = false;
+        return round.ns;
+    };
+    Bench::Rounds timing("sed -i");
+    if (!timing.run(ours, sed))
+        return 1;
+
+    std::vector<double> freezes, paints, added, undos;
+    const Round *worst = &rounds.front();
+    for (const Round &round : rounds) {
+        freezes.push_back(round.freezeMs);
+        paints.push_back(round.firstPaintMs < 0 ? 1e9 : round.firstPaintMs);
+        added.push_back(double(round.addedKiB) * 1024 / double(size));
+        undos.push_back(round.undoMs);
+        if (round.freezeMs > worst->freezeMs)
+            worst = &round;
+    }
+    std::printf("the worst round's freezes over 50 ms (from the click):");
+    for (const GapLog::Gap &gap : worst->gaps)
+        std::printf(" %.0f ms at %.0f;", gap.ms, gap.atMs);
+    std::printf("\n");
+    std::printf(
+        "longest freeze: median %.0f ms (goal <= %.0f ms)\n", Bench::median(freezes), goalFreezeMs);
+    std::printf("progress window first painted: median %.0f ms after the click (goal <= %.0f "
+                "ms)\n",
+        Bench::median(paints), goalFirstPaintMs);
+    std::printf("memory added at the peak: median %.2fx the file (goal <= %.1fx)\n",
+        Bench::median(added), goalAddedTimesFile);
+    std::printf("undo of the replace: median %.0f ms\n", Bench::median(undos));
+    timing.printRatio("replace_all", goalRatio);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QWindow>
 
 #include <memory>
 
@@ -28,36 +29,37 @@ SearchOptions caseAndWordOptions(FindReplaceDialog::Options chosen)
     return options;
 }
 
-// The window of a Replace all that runs long: shown once it has taken half a second, it keeps
-// the windows repainting and offers Cancel, while no other window takes input. The windows
-// repaint ten times a second, not after every step of the replace: each step has the whole
-// editor drawn anew, a good part of the step's own time.
+// The window of a Replace all that runs long: it keeps the windows repainting and offers
+// Cancel, while no other window takes input. Over a text big enough for the work to be seen
+// it is shown and painted before the work begins; over a smaller one, once the work has taken
+// a tenth of a second. The event loop then runs between the steps of the work, at most about
+// thirty times a second: each run repaints the editor, whose text the steps change, which
+// costs a good part of a step.
 class ReplaceAllProgressWindow
 {
 public:
-    explicit ReplaceAllProgressWindow(QWidget *parent)
+    // Texts of this many bytes or more take a good part of a second on a slow machine.
+    static constexpr qint64 bigTextBytes = 4 << 20;
+    static constexpr qint64 showAfterMs = 100;
+    static constexpr qint64 eventsEveryMs = 33;
+    static constexpr qint64 paintWaitMs = 100;
+
+    ReplaceAllProgressWindow(QWidget *parent, qint64 textBytes)
         : m_parent(parent)
     {
         m_timer.start();
+        if (textBytes >= bigTextBytes)
+            show();
     }
 
     bool step(qint64 done, qint64 total)
     {
-        if (m_window && m_timer.elapsed() < 100)
-            return !m_window->wasCanceled();
         if (!m_window) {
-            if (m_timer.elapsed() < 500)
+            if (m_timer.elapsed() < showAfterMs)
                 return true;
-            m_window = std::make_unique<QProgressDialog>(m_parent);
-            m_window->setObjectName(QStringLiteral("replaceAllProgress"));
-            m_window->setWindowTitle(lookupText(u"findrepl_replace_all"));
-            m_window->setCancelButtonText(lookupText(u"cancelar"));
-            m_window->setWindowModality(Qt::ApplicationModal);
-            m_window->setAutoClose(false);
-            m_window->setAutoReset(false);
-            m_window->setMinimumDuration(0);
-            m_window->setRange(0, 1000);
-            m_window->show();
+            show();
+        } else if (m_timer.elapsed() < eventsEveryMs) {
+            return !m_window->wasCanceled();
         }
         m_window->setValue(int(done * 1000 / qMax<qint64>(1, total)));
         QCoreApplication::processEvents();
@@ -66,6 +68,31 @@ public:
     }
 
 private:
+    // Shows the window and lets it be painted: the windowing system exposes a new window a
+    // moment after it is shown, and the work must not begin before that.
+    void show()
+    {
+        m_window = std::make_unique<QProgressDialog>(m_parent);
+        m_window->setObjectName(QStringLiteral("replaceAllProgress"));
+        m_window->setWindowTitle(lookupText(u"findrepl_replace_all"));
+        m_window->setCancelButtonText(lookupText(u"cancelar"));
+        m_window->setWindowModality(Qt::ApplicationModal);
+        m_window->setAutoClose(false);
+        m_window->setAutoReset(false);
+        m_window->setMinimumDuration(0);
+        m_window->setRange(0, 1000);
+        m_window->setValue(0);
+        m_window->show();
+        QElapsedTimer waited;
+        waited.start();
+        QCoreApplication::processEvents();
+        while (m_window && waited.elapsed() < paintWaitMs && m_window->windowHandle()
+            && !m_window->windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, int(paintWaitMs));
+        QCoreApplication::processEvents();
+        m_timer.restart();
+    }
+
     QPointer<QWidget> m_parent;
     QElapsedTimer m_timer;
     std::unique_ptr<QProgressDialog> m_window;
@@ -156,7 +183,7 @@ int replaceFromDialog(SqlEditor &editor, const FindReplaceDialog &dialog, bool r
     const QString text = dialog.findText();
     const QString replacement = dialog.replaceText();
     if (replaceAll) {
-        ReplaceAllProgressWindow progress(editor.window());
+        ReplaceAllProgressWindow progress(editor.window(), editor.length());
         return searchReplace(editor, text, replacement,
             base | directionOptions(chosen) | SearchOption::ReplaceAll,
             [&progress](qint64 done, qint64 total) { return progress.step(done, total); });

@@ -15,9 +15,41 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
+#include <utility>
+
 using DialogSeamTesting::queueButton;
 
 namespace {
+
+// Calls `onPaint` at the first paint of the window named `name` (or of a widget in it).
+class FirstPaintWatch : public QObject
+{
+public:
+    FirstPaintWatch(const QString &name, std::function<void(QWidget &)> onPaint)
+        : m_name(name)
+        , m_onPaint(std::move(onPaint))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_painted && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window()->objectName() == m_name) {
+            m_painted = true;
+            m_onPaint(*static_cast<QWidget *>(watched)->window());
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+    std::function<void(QWidget &)> m_onPaint;
+    bool m_painted = false;
+};
 
 // Texts mark the selection inline: "[" where it begins, "]" where it ends, and "|" the caret
 // when nothing is selected. "^" before "[" puts the caret at the begin instead of the end.
@@ -98,6 +130,8 @@ private slots:
     void replaceWithoutSelectionDoesNothing();
     void replaceAll_data();
     void replaceAll();
+    void replaceAllInABigTextShowsItsProgressFirst_data();
+    void replaceAllInABigTextShowsItsProgressFirst();
 
 private:
     SqlEditor *editor() const { return m_window->currentPanel()->SynMemo1; }
@@ -429,6 +463,62 @@ void TestEditorCommandsWidget::replaceAll()
         QCOMPARE(editor()->text(), original);
         QVERIFY(!editor()->isUndoAvailable());
     }
+}
+
+// Over a big text the progress window is painted before anything is replaced, so the user
+// sees at once what the wait is and can stop it; stopped there, the text stays as it was.
+void TestEditorCommandsWidget::replaceAllInABigTextShowsItsProgressFirst_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("left to finish") << false << "60000 occurrence(s) replaced.";
+    QTest::newRow("cancelled") << true << "0 occurrence(s) replaced.";
+}
+
+void TestEditorCommandsWidget::replaceAllInABigTextShowsItsProgressFirst()
+{
+    QFETCH(bool, cancel);
+    QFETCH(QString, message);
+    QString text;
+    for (int i = 0; i < 60000; ++i)
+        text += QStringLiteral("INSERT INTO big_rows VALUES (%1, '%2');\r\n")
+                    .arg(i)
+                    .arg(QString(100, u'x'));
+    editor()->loadText(text);
+    editor()->setCursorPosition(0, 0);
+    const long length = editor()->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    FindReplaceDialog *dialog
+        = openDialog("btedSubstituir", "ReplaceDialog1", "big_rows", true, true, false);
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("replaceText"))->setText("bigger_rows");
+
+    long lengthAtPaint = -1;
+    const FirstPaintWatch watch(QStringLiteral("replaceAllProgress"), [&](QWidget &window) {
+        lengthAtPaint = editor()->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        if (cancel) {
+            auto *stop = window.findChild<QPushButton *>();
+            QVERIFY(stop);
+            QMetaObject::invokeMethod(stop, &QPushButton::click, Qt::QueuedConnection);
+        }
+    });
+    queueButton(QMessageBox::Ok);
+    dialog->findChild<QPushButton *>(QStringLiteral("replaceAll"))->click();
+    QVERIFY(watch.painted());
+    QCOMPARE(lengthAtPaint, length);
+    QCOMPARE(DialogSeamTesting::shown().value(0).text, message);
+    auto *progress = m_window->findChild<QWidget *>(QStringLiteral("replaceAllProgress"));
+    QVERIFY(!progress || !progress->isVisible());
+    if (cancel) {
+        QVERIFY(editor()->text() == text);
+        QVERIFY(!editor()->isUndoAvailable());
+        return;
+    }
+    QString replaced = text;
+    replaced.replace(QStringLiteral("big_rows"), QStringLiteral("bigger_rows"));
+    QVERIFY(editor()->text() == replaced);
+    editor()->undo();
+    QVERIFY(editor()->text() == text);
+    QVERIFY(!editor()->isUndoAvailable());
 }
 
 QTEST_MAIN(TestEditorCommandsWidget)

@@ -293,6 +293,13 @@ public:
     }
     // False once the callback asked to stop.
     bool searched(long done) { return report(done); }
+    // After the last replacement: the callback is told the work is all but done, and its
+    // answer no longer stops it, as what is left only tidies the line markers.
+    void finishing()
+    {
+        if (m_callback)
+            m_callback(m_total, m_total);
+    }
     bool replaced(long done, long of)
     {
         return report(
@@ -446,12 +453,17 @@ std::vector<Span> markersOf(QsciScintilla &editor, long first, long last)
 }
 
 // Gives the lines of [first, last] the markers they had (`markers`, by line), but the lines
-// `kept` tells (asked in ascending order), which keep what they have now.
+// `kept` tells (asked in ascending order), which keep what they have now. `between`, when
+// given, is called every so many lines: a text of hundreds of thousands of lines takes a
+// while.
 void restoreMarkers(QsciScintilla &editor, long first, long last, const std::vector<Span> &markers,
-    const std::function<bool(long line)> &kept)
+    const std::function<bool(long line)> &kept, const std::function<void()> &between = {})
 {
+    constexpr long linesBetween = 1 << 15;
     auto marker = markers.cbegin();
     for (long line = first; line <= last; ++line) {
+        if (between && (line - first) % linesBetween == linesBetween - 1)
+            between();
         while (marker != markers.cend() && marker->first < line)
             ++marker;
         if (kept && kept(line))
@@ -521,6 +533,16 @@ std::size_t makeEdits(QsciScintilla &editor, std::size_t count, const EditAt &ed
             break;
     }
     return first;
+}
+
+// Selects [anchor, caret) without scrolling to it. The caret goes first, with nothing
+// selected: moving the anchor alone would select, for a moment, all from the old caret to the
+// new anchor, and under X11 the control hands every selection to the primary selection as a
+// copy, megabytes when the caret stood at the start of a big text.
+void selectWithoutScrolling(QsciScintilla &editor, long anchor, long caret)
+{
+    editor.SendScintilla(Base::SCI_SETEMPTYSELECTION, caret);
+    editor.SendScintilla(Base::SCI_SETANCHOR, anchor);
 }
 
 // Runs `run` with the control recording nothing for undo, as it was after.
@@ -778,8 +800,7 @@ int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray
 
     if (made < found.size()) {
         restoreMarkers(editor, firstLine, lastLine, markers, {});
-        editor.SendScintilla(Base::SCI_SETANCHOR, anchor);
-        editor.SendScintilla(Base::SCI_SETCURRENTPOS, caret);
+        selectWithoutScrolling(editor, anchor, caret);
         return 0;
     }
     // The change put the markers of a step's lines on its first line and the tracking marked
@@ -787,15 +808,18 @@ int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray
     if (sameLines) {
         std::size_t next = 0;
         long nextLine = -1; // the line of the next occurrence
-        restoreMarkers(editor, firstLine, lastLine, markers, [&](long line) {
-            while (next < found.size() && nextLine < line) {
-                nextLine = editor.SendScintilla(
-                    Base::SCI_LINEFROMPOSITION, record->after(next).span.first);
-                if (nextLine < line)
-                    ++next;
-            }
-            return nextLine == line;
-        });
+        restoreMarkers(
+            editor, firstLine, lastLine, markers,
+            [&](long line) {
+                while (next < found.size() && nextLine < line) {
+                    nextLine = editor.SendScintilla(
+                        Base::SCI_LINEFROMPOSITION, record->after(next).span.first);
+                    if (nextLine < line)
+                        ++next;
+                }
+                return nextLine == line;
+            },
+            [&progress] { progress.finishing(); });
     }
 
     // The last occurrence replaced is selected (going down the one nearest the end, going up
@@ -805,8 +829,7 @@ int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray
     const int count = int(found.size());
     if (editor.SendScintilla(Base::SCI_GETUNDOCOLLECTION))
         ReplaceAllHistory::of(editor, true)->add(std::move(record));
-    editor.SendScintilla(Base::SCI_SETANCHOR, lastStart);
-    editor.SendScintilla(Base::SCI_SETCURRENTPOS, long(lastStart + newText.size()));
+    selectWithoutScrolling(editor, lastStart, long(lastStart + newText.size()));
     return count;
 }
 

@@ -79,7 +79,9 @@ Q_DECLARE_FLAGS(SearchOptions, SearchOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(SearchOptions)
 
 // How far a long Replace all has come (done of total, in units of its own), asked between its
-// steps; returning false stops it, and the text stays as it was.
+// steps; returning false stops it, and the text stays as it was. Once every occurrence is
+// replaced it is still told (done equal to total) while the editor is tidied, but can no
+// longer stop it.
 using ReplaceProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Searches `text` in the editor and selects what it finds; going up, the search starts at
