@@ -6,8 +6,8 @@
 // the count answered. Timed from the click to the box's answer, with a 10 ms heartbeat on the
 // UI thread for the longest the window went without its event loop, the time until the
 // progress window was first painted, and what the replace adds to the process's memory at its
-// peak, against the file's size. The undo that follows (one step) is timed apart and must
-// give the file's text back.
+// peak, against the file's size. The undo that follows (one step) is timed apart, with its
+// longest freeze, and must give the file's text back.
 //
 // Prints each round, the longest freezes of the worst round with when they began, the medians
 // beside their goals, last "ratio replace_all <median of the rounds' ours / sed>". The first
@@ -140,6 +140,7 @@ struct Round
     double firstPaintMs = -1;
     qint64 addedKiB = 0;
     double undoMs = 0;
+    double undoFreezeMs = 0;
     std::vector<GapLog::Gap> gaps;
 };
 
@@ -229,10 +230,12 @@ Round replaceThroughWindow(const QString &file, int occurrences, const QByteArra
             round.ns = -1;
         }
     }
+    Bench::Heartbeat undoHeartbeat;
     timer.restart();
     editor.undo();
     QCoreApplication::processEvents();
     round.undoMs = double(timer.nsecsElapsed()) / 1e6;
+    round.undoFreezeMs = undoHeartbeat.longestDelayMs();
     if (editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) != length || editor.isModified()) {
         std::fprintf(stderr, "one undo did not give the file's text back\n");
         round.ns = -1;
@@ -302,9 +305,9 @@ int main(int argc, char **argv)
         if (round.ns < 0)
             return -1;
         std::printf("  longest freeze %.0f ms, progress window first painted %s%.0f ms, "
-                    "adds %.2fx the file at its peak, undo %.0f ms\n",
+                    "adds %.2fx the file at its peak, undo %.0f ms (longest freeze %.0f ms)\n",
             round.freezeMs, round.firstPaintMs < 0 ? "never " : "at ", round.firstPaintMs,
-            double(round.addedKiB) * 1024 / double(size), round.undoMs);
+            double(round.addedKiB) * 1024 / double(size), round.undoMs, round.undoFreezeMs);
         if (!warmUp)
             rounds.push_back(round);
         warmUp = false;
@@ -314,13 +317,14 @@ int main(int argc, char **argv)
     if (!timing.run(ours, sed))
         return 1;
 
-    std::vector<double> freezes, paints, added, undos;
+    std::vector<double> freezes, paints, added, undos, undoFreezes;
     const Round *worst = &rounds.front();
     for (const Round &round : rounds) {
         freezes.push_back(round.freezeMs);
         paints.push_back(round.firstPaintMs < 0 ? 1e9 : round.firstPaintMs);
         added.push_back(double(round.addedKiB) * 1024 / double(size));
         undos.push_back(round.undoMs);
+        undoFreezes.push_back(round.undoFreezeMs);
         if (round.freezeMs > worst->freezeMs)
             worst = &round;
     }
@@ -335,7 +339,9 @@ int main(int argc, char **argv)
         Bench::median(paints), goalFirstPaintMs);
     std::printf("memory added at the peak: median %.2fx the file (goal <= %.1fx)\n",
         Bench::median(added), goalAddedTimesFile);
-    std::printf("undo of the replace: median %.0f ms\n", Bench::median(undos));
+    std::printf("undo of the replace: median %.0f ms, its longest freeze median %.0f ms (goal <= "
+                "%.0f ms)\n",
+        Bench::median(undos), Bench::median(undoFreezes), goalFreezeMs);
     timing.printRatio("replace_all", goalRatio);
     return 0;
 }

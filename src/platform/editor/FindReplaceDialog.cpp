@@ -6,7 +6,9 @@
 
 #include <QByteArrayView>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -163,6 +165,9 @@ using Span = std::pair<long, long>;
 constexpr long stepBytes = 1 << 20;
 // The most occurrences a search makes room for at once.
 constexpr long maxReserved = 1 << 22;
+// How often the windows repaint while the undo or redo of a Replace all is made: each repaint
+// of the editor costs a good part of a step.
+constexpr qint64 eventsEveryMs = 33;
 
 QByteArray editorBytes(const QsciScintilla &editor, const QString &text)
 {
@@ -645,8 +650,20 @@ public:
                         : Edit { before(i).span, m_newText };
         };
         const int performed = undo ? Base::SC_PERFORMED_UNDO : Base::SC_PERFORMED_REDO;
+        // The steps of a big text take a good part of a second: the windows repaint between
+        // them, but take no input until all are made.
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        const auto repaintBetweenSteps = [&sinceEvents](long, long) {
+            if (sinceEvents.elapsed() >= eventsEveryMs) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                sinceEvents.restart();
+            }
+            return true;
+        };
         withoutUndoRecord(editor, [&] {
-            return makeEdits(editor, count(), edits, undo ? -growth() : growth(), performed, {});
+            return makeEdits(editor, count(), edits, undo ? -growth() : growth(), performed,
+                repaintBetweenSteps);
         });
         const long caret = m_found.front().first;
         editor.SendScintilla(Base::SCI_SETEMPTYSELECTION, caret);

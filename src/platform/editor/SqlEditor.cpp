@@ -3,12 +3,64 @@
 #include "FindReplaceDialog.h"
 #include "SqlHighlighter.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QRegularExpression>
 
 namespace {
+
+// The control's own accessible object tells where the caret is in characters from the start of
+// the text, and counts them anew at every repaint after the caret or the text moved: with the
+// caret near the end of a text of megabytes, a fifth of a second a keystroke, a scroll or a
+// Replace all. Qt makes a widget's accessible object at its first event even when no assistive
+// technology listens. So while none does, an editor gets a plain editable-text object that
+// counts nothing, and the control's own (the text, the caret and the selection in characters,
+// what a screen reader reads) from the moment one starts; the objects made for the other state
+// are dropped whenever that changes, and the next query makes the fitting one.
+class EditorAccessibility : public QAccessible::ActivationObserver
+{
+public:
+    static void install() { static EditorAccessibility installed; }
+
+private:
+    EditorAccessibility()
+        : m_active(QAccessible::isActive())
+    {
+        QAccessible::installFactory(&EditorAccessibility::plainWhileInactive);
+        QAccessible::installActivationObserver(this);
+    }
+
+    // Qt asks the factories by the most derived class first, so this answers for the editors
+    // before the control's own factory is asked for its base class.
+    static QAccessibleInterface *plainWhileInactive(const QString &className, QObject *object)
+    {
+        if (QAccessible::isActive() || !object || !object->isWidgetType()
+            || className != QLatin1String(SqlEditor::staticMetaObject.className())) {
+            return nullptr;
+        }
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
+    }
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (active == m_active)
+            return;
+        m_active = active;
+        const QWidgetList widgets = QApplication::allWidgets();
+        for (QWidget *widget : widgets) {
+            if (!qobject_cast<SqlEditor *>(widget))
+                continue;
+            if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget))
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        }
+    }
+
+    bool m_active;
+};
 
 QFont editorFont()
 {
@@ -40,6 +92,7 @@ SqlEditor::SqlEditor(QWidget *parent)
     : QsciScintilla(parent)
     , m_lexer(new SqlLexer(this))
 {
+    EditorAccessibility::install();
     const QFont font = editorFont();
     setFont(font);
     setMarginsFont(font);
