@@ -4,19 +4,20 @@
 //
 // - through the program's window as a user takes it: the main window connected to the
 //   database by a double click on its saved connection, Tools › Dump database, the file's
-//   name typed into the wizard and its start button clicked, timed until the file is in place
-//   and the wizard says the dump is done (its message box);
+//   name put in the wizard's field and its start button clicked, timed until the file is in
+//   place and the wizard says the dump is done (its message box);
 // - dump-database, the dump writer without its window, as a child process;
 // - mariadb-dump --single-transaction --routines --events --triggers, as a child process: the
 //   server's own tool, told to write what ours writes.
 //
 // The databases are a narrow table (two INT columns, a VARCHAR and a DECIMAL) and a wider one
 // of six columns with NULLs, dates and text. After a warm-up of each, the three take turns in
-// rounds, a different one going first in each round. Prints each round's times and file sizes,
+// rounds, a different one going first in each round. Prints each round's times (wall and
+// processor: the window's as this process's, the others' as the child's own) and file sizes,
 // the peak memory of each (the children's own; the window's as the growth of this process),
 // the window's longest freeze while it dumped (a 10 ms heartbeat on the UI thread), the goals
-// beside the figures, and last "ratio dump <window/mariadb-dump>": the worse of the
-// two databases' median ratios.
+// beside the figures, and last "ratio dump <window/mariadb-dump>": the worse of the two
+// databases' median ratios.
 //
 // Arguments name the databases to measure (vexa_bench_dump_narrow, vexa_bench_dump); none
 // measures both. Runs offscreen unless QT_QPA_PLATFORM names another platform (xcb on an X
@@ -49,6 +50,8 @@
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -228,9 +231,22 @@ struct Side
     const char *name;
     QString file;
     std::function<Bench::ClientRun()> run;
+    int cpuOf; // whose processor time is the side's: RUSAGE_SELF or RUSAGE_CHILDREN
     std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
     qint64 peakKiB = 0;
 };
+
+// The processor time (user and system) used so far by this process or by its children that
+// ended: unlike the wall time, it does not grow with the machine's load.
+double cpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    const auto seconds
+        = [](const timeval &time) { return double(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // Dumps the shape's database the three ways in turns; the median ratios of the window to the
 // headless tool and to mariadb-dump.
@@ -274,19 +290,19 @@ std::array<double, 2> measure(
                 longestFreezes.push_back(heartbeat.longestDelayMs());
                 return run;
             },
-            {}, 0 },
+            RUSAGE_SELF, {}, {}, 0 },
         { "dump-database", headlessFile,
             [&] {
                 QFile::remove(headlessFile);
                 return Bench::runProgram(headless, headlessEnvironment);
             },
-            {}, 0 },
+            RUSAGE_CHILDREN, {}, {}, 0 },
         { "mariadb-dump", theirFile,
             [&] {
                 QFile::remove(theirFile);
                 return Bench::runProgram(theirs, theirEnvironment, {}, theirFile);
             },
-            {}, 0 },
+            RUSAGE_CHILDREN, {}, {}, 0 },
     };
     constexpr int sideCount = int(std::size(sides));
 
@@ -305,16 +321,18 @@ std::array<double, 2> measure(
         // load alike.
         for (int turn = 0; turn < sideCount; ++turn) {
             Side &side = sides[(round + turn) % sideCount];
+            const double cpuBefore = cpuSeconds(side.cpuOf);
             const Bench::ClientRun run = side.run();
             if (run.ns < 0)
                 return { -1, -1 };
+            side.cpuSeconds.push_back(cpuSeconds(side.cpuOf) - cpuBefore);
             side.seconds.push_back(double(run.ns) / 1e9);
             side.peakKiB = std::max(side.peakKiB, run.peakKiB);
         }
         std::printf("round %d:", round + 1);
         for (const Side &side : sides) {
-            std::printf(" %s %.3f s (%.1f MB)", side.name, side.seconds.back(),
-                double(QFile(side.file).size()) / 1e6);
+            std::printf(" %s %.3f s (processor %.3f s, %.1f MB)", side.name, side.seconds.back(),
+                side.cpuSeconds.back(), double(QFile(side.file).size()) / 1e6);
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -324,6 +342,9 @@ std::array<double, 2> measure(
     std::printf("median:");
     for (const Side &side : sides)
         std::printf(" %s %.3f s", side.name, Bench::median(side.seconds));
+    std::printf("\nmedian processor time:");
+    for (const Side &side : sides)
+        std::printf(" %s %.3f s", side.name, Bench::median(side.cpuSeconds));
     std::printf("\n");
     std::printf("peak memory: window +%.1f MiB, dump-database %.1f MiB (goal <= %.0f), "
                 "mariadb-dump %.1f MiB\n",
