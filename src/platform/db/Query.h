@@ -124,7 +124,9 @@ private:
     RowStore readResult(QList<ColumnInfo> &columns);
     const UpdateTarget &updateTarget();
     void writeNow(const PendingUpdate &update, Row *written);
-    void noteChange(int record, UpdateState state);
+    // edited and assigned: the row being posted and what its edit set, when it is a post.
+    void noteChange(int record, UpdateState state, const Row *edited = nullptr,
+        const std::vector<bool> *assigned = nullptr);
 
     Connection *m_connection = nullptr;
     QString m_sql;

@@ -44,6 +44,20 @@ bool sameValue(const QVariant &a, const QVariant &b)
         return false;
     if (!a.isValid())
         return true;
+    // A value the edit left alone shares its data with the original: no need to compare a
+    // text of megabytes with itself.
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+        const QString &x = *static_cast<const QString *>(a.constData());
+        const QString &y = *static_cast<const QString *>(b.constData());
+        if (x.constData() == y.constData() && x.size() == y.size())
+            return true;
+    }
+    if (a.typeId() == QMetaType::QByteArray && b.typeId() == QMetaType::QByteArray) {
+        const QByteArray &x = *static_cast<const QByteArray *>(a.constData());
+        const QByteArray &y = *static_cast<const QByteArray *>(b.constData());
+        if (x.constData() == y.constData() && x.size() == y.size())
+            return true;
+    }
     // A QString "1" and a QByteArray "1" are not the same value for a binary column.
     return a.typeId() == b.typeId() ? a == b : valueText(a) == valueText(b);
 }
