@@ -392,14 +392,22 @@ QVariant RowStore::valuePrefix(qsizetype index, int column, qsizetype maxUnits) 
     qsizetype length = qsizetype(view.end(column) - start);
     const qsizetype units = maxUnits < 0 ? 0 : maxUnits;
     switch (view.tags[column]) {
-    case TagUtf8:
+    case TagUtf8: {
         if (length <= units)
             break;
-        // At most as many characters as bytes; the cut goes back to a character's first byte.
-        length = units;
-        while (length > 0 && (quint8(data[length]) & 0xC0) == 0x80)
-            --length;
-        return QVariant(QString::fromUtf8(data, length));
+        // No character takes more than four bytes; the cut goes back to a character's first
+        // byte.
+        if (length > units * 4 + 4) {
+            length = units * 4 + 4;
+            while (length > 0 && (quint8(data[length]) & 0xC0) == 0x80)
+                --length;
+        }
+        QString text = QString::fromUtf8(data, length);
+        if (text.size() <= units)
+            break;
+        text.truncate(units);
+        return QVariant(text);
+    }
     case TagLatin1:
         if (length <= units)
             break;

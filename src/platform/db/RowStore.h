@@ -53,8 +53,9 @@ public:
     int columnCount(qsizetype index) const;
     // NULL (an invalid QVariant) for a column the row does not have.
     QVariant value(qsizetype index, int column) const;
-    // value() cut to its first maxUnits characters (a text) or bytes (a binary value), without
-    // making the whole: what a view shows of a value of megabytes. Other values come whole.
+    // value() cut to its first maxUnits UTF-16 units (a text) or bytes (a binary value),
+    // without making the whole: what a view shows of a value of megabytes. Shorter values and
+    // values of other types come whole.
     QVariant valuePrefix(qsizetype index, int column, qsizetype maxUnits) const;
     // Whether value(index, column) would give this value, of the same type, without making it:
     // a text of megabytes is compared where it is kept.
