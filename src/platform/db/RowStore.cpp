@@ -303,25 +303,70 @@ void RowStore::replaceColumns(qsizetype index, const std::vector<int> &columns, 
     int count = old.count;
     for (const int column : columns)
         count = std::max(count, column + 1);
+    if (size_t(count) > std::numeric_limits<quint16>::max())
+        throw std::length_error("a row of more than 65535 values");
     // The value each column takes from `values`, -1 where the kept one stays.
     std::vector<int> taken(size_t(count), -1);
     for (size_t i = 0; i < columns.size() && qsizetype(i) < values.size(); ++i) {
         if (columns[i] >= 0)
             taken[size_t(columns[i])] = int(i);
     }
-    Builder &builder = startRow();
+    // Only the new values are encoded; the kept ones go from the old block straight into the
+    // new one, so that a large kept value is copied once and never through the builder.
+    Builder &fresh = startRow();
     for (int column = 0; column < count; ++column) {
-        if (taken[size_t(column)] >= 0) {
-            builder.variant(values.at(taken[size_t(column)]));
-        } else if (column >= old.count) {
-            builder.null();
-        } else {
-            const quint32 start = column == 0 ? 0 : old.end(column - 1);
-            builder.put(old.tags[column], old.payload + start, size_t(old.end(column) - start));
-        }
+        if (taken[size_t(column)] >= 0)
+            fresh.variant(values.at(taken[size_t(column)]));
     }
-    exchangeBlock(index, store(builder));
-    builder.releaseLargeRoom();
+    struct Piece
+    {
+        quint8 tag;
+        const char *data;
+        size_t length;
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(size_t(count));
+    size_t payload = 0;
+    size_t next = 0; // the next of the fresh values
+    for (int column = 0; column < count; ++column) {
+        Piece piece { TagNull, nullptr, 0 };
+        if (taken[size_t(column)] >= 0) {
+            const quint32 start = next == 0 ? 0 : fresh.m_ends[next - 1];
+            piece = { fresh.m_tags[next], fresh.m_payload.data() + start,
+                size_t(fresh.m_ends[next] - start) };
+            ++next;
+        } else if (column < old.count) {
+            const quint32 start = column == 0 ? 0 : old.end(column - 1);
+            piece = { old.tags[column], old.payload + start, size_t(old.end(column) - start) };
+        }
+        payload += piece.length;
+        pieces.push_back(piece);
+    }
+    const bool wide = payload > std::numeric_limits<quint16>::max();
+    const size_t offsetBytes = wide ? 4 : 2;
+    quint8 *row = allocate(kHeaderBytes + size_t(count) * (offsetBytes + 1) + payload);
+    const quint16 count16 = quint16(count);
+    std::memcpy(row, &count16, 2);
+    row[2] = wide ? 1 : 0;
+    quint8 *ends = row + kHeaderBytes;
+    quint8 *tags = ends + size_t(count) * offsetBytes;
+    char *data = reinterpret_cast<char *>(tags + count);
+    quint32 end = 0;
+    for (const Piece &piece : pieces) {
+        if (piece.length)
+            std::memcpy(data + end, piece.data, piece.length);
+        end += quint32(piece.length);
+        if (wide) {
+            std::memcpy(ends, &end, 4);
+        } else {
+            const quint16 end16 = quint16(end);
+            std::memcpy(ends, &end16, 2);
+        }
+        ends += offsetBytes;
+        *tags++ = piece.tag;
+    }
+    exchangeBlock(index, row);
+    fresh.releaseLargeRoom();
 }
 
 void RowStore::appendAll(QList<Row> &&rows)
