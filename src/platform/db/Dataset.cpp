@@ -206,6 +206,24 @@ void Dataset::setRecordValues(int index, const std::vector<int> &fields, const R
     notifyRecordChanged(index);
 }
 
+void Dataset::setRecordValues(int index, const std::vector<int> &fields, const RowStore &source,
+    qsizetype sourceRow, const std::function<QVariant(int field, const QVariant &)> &convert)
+{
+    std::vector<int> changedFields;
+    Row changedValues;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (m_records.sameAs(index, fields[i], source, sourceRow, int(i)))
+            continue;
+        const QVariant value = source.value(sourceRow, int(i));
+        changedFields.push_back(fields[i]);
+        changedValues.append(convert ? convert(fields[i], value) : value);
+    }
+    if (changedFields.empty())
+        return;
+    m_records.replaceColumns(index, changedFields, changedValues);
+    notifyRecordChanged(index);
+}
+
 void Dataset::setRecord(int index, const Row &values)
 {
     m_records.replace(index, values);

@@ -262,6 +262,11 @@ protected:
     // kept (the record's other values stay as they are kept, unread); bound views are told when
     // anything changed.
     void setRecordValues(int index, const std::vector<int> &fields, const Row &values);
+    // The same with the values as another store keeps them: value i of the source's row goes
+    // into field fields[i] where it is not kept the same already, made a QVariant (through
+    // `convert`, when given) only then.
+    void setRecordValues(int index, const std::vector<int> &fields, const RowStore &source,
+        qsizetype sourceRow, const std::function<QVariant(int field, const QVariant &)> &convert);
     qsizetype storedRecordCount() const { return m_records.size(); }
     int recordOfRow(int row) const { return rows().at(row); }
     // Replaces the order of the live records (e.g. after undoing deletes); a sort in force

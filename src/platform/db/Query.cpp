@@ -279,6 +279,20 @@ void Query::storeWrittenValues(int record, const std::vector<int> &fields, const
     setRecordValues(record, written, coerced);
 }
 
+void Query::storeWrittenValues(
+    int record, const std::vector<int> &fields, const RowStore &values, qsizetype row)
+{
+    if (record < 0 || record >= int(storedRecordCount()) || row < 0 || row >= values.size())
+        return;
+    for (const int field : fields) {
+        if (field < 0 || field >= fieldCount())
+            return;
+    }
+    setRecordValues(record, fields, values, row, [this](int field, const QVariant &value) {
+        return coerceValue(this->fields().at(field), value);
+    });
+}
+
 void Query::reload()
 {
     if (!isActive())

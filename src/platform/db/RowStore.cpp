@@ -474,6 +474,25 @@ QVariant RowStore::valuePrefix(qsizetype index, int column, qsizetype maxUnits) 
     return view.value(column);
 }
 
+bool RowStore::sameAs(
+    qsizetype index, int column, const RowStore &other, qsizetype otherIndex, int otherColumn) const
+{
+    const RowView mine(block(index));
+    const RowView theirs(other.block(otherIndex));
+    const bool here = column >= 0 && column < mine.count;
+    const bool there = otherColumn >= 0 && otherColumn < theirs.count;
+    if (!here || !there)
+        return (!here || mine.tags[column] == TagNull)
+            && (!there || theirs.tags[otherColumn] == TagNull);
+    if (mine.tags[column] != theirs.tags[otherColumn])
+        return false;
+    const quint32 start = column == 0 ? 0 : mine.end(column - 1);
+    const quint32 otherStart = otherColumn == 0 ? 0 : theirs.end(otherColumn - 1);
+    return QByteArrayView(mine.payload + start, qsizetype(mine.end(column) - start))
+        == QByteArrayView(
+            theirs.payload + otherStart, qsizetype(theirs.end(otherColumn) - otherStart));
+}
+
 bool RowStore::holds(qsizetype index, int column, const QVariant &value) const
 {
     const RowView view(block(index));

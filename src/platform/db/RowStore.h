@@ -60,6 +60,10 @@ public:
     // Whether value(index, column) would give this value, of the same type, without making it:
     // a text of megabytes is compared where it is kept.
     bool holds(qsizetype index, int column, const QVariant &value) const;
+    // Whether a value is kept here exactly as another store keeps one of its values (the same
+    // type tag and bytes): compared where both are kept.
+    bool sameAs(qsizetype index, int column, const RowStore &other, qsizetype otherIndex,
+        int otherColumn) const;
     bool isNull(qsizetype index, int column) const;
     // The value as QVariant::toDouble() reads it (0 for what is no number), without making
     // the QVariant for stored numbers; false for NULL and for a column the row does not have.

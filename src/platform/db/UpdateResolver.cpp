@@ -683,22 +683,32 @@ void readBackWrittenRows(Query &query, const WrittenRows &written, Connection &c
     const QString select
         = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
               .arg(names.join(QStringLiteral(", ")), quotedTable(target), condition);
-    const ResultSet result
-        = waitForResult(connection, [&connection, &select] { return connection.query(select); });
+    // The rows are kept as the query keeps its own, so that a large value the server sends
+    // back unchanged is compared where it is kept and never made a QVariant.
+    RowStore fetched;
+    waitForServer(connection, [&connection, &select, &fetched] {
+        if (connection.engineFamily() == u"mysql") {
+            const std::unique_ptr<Cursor> cursor = connection.openCursor(select);
+            while (cursor->next())
+                cursor->appendTo(fetched);
+        } else {
+            fetched.appendAll(connection.query(select).rows);
+        }
+    });
 
     // The server's rows by their keys.
     std::vector<int> keyPlaces; // where each key column stands among the selected columns
     for (const int key : target.keys)
         keyPlaces.push_back(
             int(std::find(columns.cbegin(), columns.cend(), key) - columns.cbegin()));
-    QHash<QString, const Row *> stored;
-    for (const Row &row : result.rows) {
+    QHash<QString, qsizetype> stored;
+    for (qsizetype row = 0; row < fetched.size(); ++row) {
         Row key;
         for (const int place : keyPlaces)
-            key.append(row.value(place));
-        stored.insert(keyText(query, target, key), &row);
+            key.append(fetched.value(row, place));
+        stored.insert(keyText(query, target, key), row);
     }
-    std::vector<std::pair<int, const Row *>> found;
+    std::vector<std::pair<int, qsizetype>> found;
     for (const WrittenRows::Written &row : written.rows) {
         const auto it = stored.constFind(keyText(query, target, row.key));
         if (it == stored.cend()) {
@@ -708,6 +718,6 @@ void readBackWrittenRows(Query &query, const WrittenRows &written, Connection &c
         }
         found.emplace_back(row.record, *it);
     }
-    for (const auto &[record, values] : found)
-        query.storeWrittenValues(record, columns, *values);
+    for (const auto &[record, row] : found)
+        query.storeWrittenValues(record, columns, fetched, row);
 }
