@@ -98,6 +98,10 @@ int main(int argc, char **argv)
         tab.show();
         QApplication::processEvents();
         std::printf("resident at start: %.1f MB\n", mb(Bench::currentRssKiB()));
+        // Since the start, what the rounds' own figures leave out: the client library keeps a
+        // connection's receive buffer as large as the largest row it read.
+        Bench::MemoryProbe sinceStart;
+        sinceStart.start();
 
         int edits = 0;
         QString lastStatement;
@@ -156,8 +160,12 @@ int main(int argc, char **argv)
         };
         if (!rounds.run(ours, client))
             return 1;
+        const qint64 heldSinceStart = sinceStart.heldKiB();
         std::printf("resident at the end: %.1f MB, peak %.1f MB\n", mb(Bench::currentRssKiB()),
             mb(Bench::peakRssKiB()));
+        std::printf("held since the start, the connection's receive buffer included: %.1f MB "
+                    "(%.2fx the values)\n",
+            mb(heldSinceStart), mb(heldSinceStart) / valuesMiB);
         std::printf("values shown: %.1f MiB (text %lld bytes, binary %lld bytes)\n", valuesMiB,
             kTextBytes, kBinaryBytes);
         std::printf("opening: held %.1f MB (%.2fx the values), peak %.1f MB\n",
