@@ -1,8 +1,10 @@
-// Opens the first, a middle and the last page of a 3,000,000-row table in the data tab itself:
-// the table chosen in the tab's box (it counts the rows and reads page 1), a page number typed
-// and "go to page", then "last page", each painted. Compares each with the mariadb
-// command-line client running what the tab ran (the count and the page for the first, the page
-// alone for the others; its connect cost taken off), in alternating rounds, and prints each
+// Opens the first, a middle and the last page of a 3,000,000-row table in the data tab itself,
+// as a user pages: the table chosen in the tab's box (it counts the rows and reads page 1), a
+// page number typed and Enter pressed in the page box, then the "last page" button clicked,
+// each page painted. The tab stands alone as the main window holds it, with the data module's
+// auxiliary query (the count) waiting on a worker as the program's does. Compares each with the
+// mariadb command-line client running what the tab ran (the count and the page for the first, the
+// page alone for the others; its connect cost taken off), in alternating rounds, and prints each
 // page's median ratio; the last line gives the worst of them. Then it switches paging off, so
 // the tab holds all 3,000,000 rows, and prints the memory they take against their raw text
 // size, beside the client holding the same result.
@@ -21,7 +23,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -43,6 +47,7 @@ int main(int argc, char **argv)
     Bench::configure(*Conexao, *server);
     qrAuxiliar = std::make_unique<Query>(Conexao.get());
     qrAuxiliar->setReadOnly(true);
+    qrAuxiliar->setWaitOnWorker(true);
     TipoBanco = QStringLiteral("mysql");
 
     const char *const names[] = { "first", "middle", "last" };
@@ -67,13 +72,15 @@ int main(int argc, char **argv)
             if (page == 0) {
                 tab.closeTable();
                 tab.cbTabelas->setCurrentIndex(0);
-                tab.cbTabelasChange();
+                emit tab.cbTabelas->activated(0);
             } else if (page == 1) {
                 tab.edPaginaGridDados->setText(
                     QString::number(TotalRegs / 2 / qMax(1, tab.edLimiteReg->text().toInt())));
-                tab.btIrParaPaginaClick();
+                QKeyEvent enter(
+                    QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                QApplication::sendEvent(tab.edPaginaGridDados, &enter);
             } else {
-                tab.btPaginaUltimaClick();
+                tab.btPaginaUltima->click();
             }
             tab.repaint();
             QApplication::processEvents();

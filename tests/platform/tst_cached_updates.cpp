@@ -73,7 +73,7 @@ private slots:
     void cleanup()
     {
         if (m_connection)
-            run(QStringLiteral("DROP TABLE IF EXISTS people, pairs, renumbered"));
+            run(QStringLiteral("DROP TABLE IF EXISTS people, pairs, renumbered, big"));
         m_connection.reset();
     }
 
@@ -134,6 +134,80 @@ private slots:
         QCOMPARE(query->recNo(), 1);
         QCOMPARE(query->valueAt(2, 0), QVariant(qlonglong(103)));
         QCOMPARE(query->valueAt(2, 1), QVariant(QStringLiteral("three")));
+    }
+
+    // A row holding a long text and a binary value, larger than a compact store keeps beside
+    // other rows, edited in one column and committed: only that column is written, and after
+    // the read back the row shows what the server holds, whether a trigger or another session
+    // changed a large value or nothing did.
+    void largeRowEditedInOneColumn_data()
+    {
+        QTest::addColumn<QString>("field"); // the column edited
+        QTest::addColumn<QString>("trigger"); // the body of a BEFORE UPDATE trigger, or none
+        QTest::addColumn<QString>("meanwhile"); // what another session does before the commit
+
+        QTest::newRow("small column") << QStringLiteral("note") << QString() << QString();
+        QTest::newRow("the text itself") << QStringLiteral("doc") << QString() << QString();
+        QTest::newRow("a trigger rewrites the text")
+            << QStringLiteral("note")
+            << QStringLiteral("SET NEW.doc = CONCAT('Z', SUBSTRING(NEW.doc, 2))") << QString();
+        QTest::newRow("a trigger rewrites the binary value")
+            << QStringLiteral("note")
+            << QStringLiteral("SET NEW.picture = CONCAT(UNHEX('FF'), SUBSTRING(NEW.picture, 2))")
+            << QString();
+        QTest::newRow("another session changed the text")
+            << QStringLiteral("note") << QString()
+            << QStringLiteral("UPDATE big SET doc = CONCAT(doc, 'tail') WHERE id = 1");
+    }
+
+    void largeRowEditedInOneColumn()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, trigger);
+        QFETCH(QString, meanwhile);
+        run(QStringLiteral("CREATE TABLE big (id INT PRIMARY KEY, note VARCHAR(20), doc LONGTEXT, "
+                           "picture LONGBLOB) DEFAULT CHARSET=utf8mb4"));
+        run(QStringLiteral("INSERT INTO big VALUES (1, 'first', REPEAT('ação ', 60000), "
+                           "REPEAT(UNHEX('00FF10'), 40000)), (2, 'second', 'short', NULL)"));
+        if (!trigger.isEmpty())
+            run(QStringLiteral("CREATE TRIGGER big_rewrite BEFORE UPDATE ON big FOR EACH ROW ")
+                + trigger);
+        auto query = openQuery(QStringLiteral("big"), QStringLiteral("id"));
+        const QString typed = field == u"note" ? QStringLiteral("typed")
+                                               : QStringLiteral("typed ") + QString(70000, u'ç');
+        editRow(*query, 0, field, typed);
+        if (!meanwhile.isEmpty())
+            TestServer::connect()->executeDirect(meanwhile);
+
+        const GeneralLog log;
+        const WrittenRows written = applyUpdates(*query, *m_connection);
+        readBackWrittenRows(*query, written, *m_connection);
+
+        QStringList updates;
+        for (const QString &sql : log.queries(serverSessionId(*m_connection))) {
+            if (sql.startsWith(u"UPDATE"))
+                updates << sql;
+        }
+        QCOMPARE(updates,
+            QStringList {
+                QStringLiteral("UPDATE `big` SET `%1` = '%2' WHERE `id` = 1").arg(field, typed) });
+        QList<Row> shown;
+        for (int row = 0; row < query->recordCount(); ++row)
+            shown << Row { query->valueAt(row, 0), query->valueAt(row, 1), query->valueAt(row, 2),
+                query->valueAt(row, 3) };
+        const QList<Row> stored = serverRows(QStringLiteral("SELECT * FROM big ORDER BY id"));
+        QCOMPARE(shown.size(), stored.size());
+        for (qsizetype row = 0; row < stored.size(); ++row) {
+            for (qsizetype column = 0; column < 4; ++column) {
+                const QVariant &got = shown.at(row).at(column);
+                const QVariant &want = stored.at(row).at(column);
+                QVERIFY2(got.typeId() == want.typeId() && got == want,
+                    qPrintable(QStringLiteral("row %1, column %2").arg(row).arg(column)));
+            }
+        }
+        QCOMPARE(
+            query->valueAt(0, 1).toString(), field == u"note" ? typed : QStringLiteral("first"));
+        QVERIFY(!query->updatesPending());
     }
 
     void editsDeleteAndInsertCommitTogether()

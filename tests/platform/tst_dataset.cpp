@@ -876,6 +876,9 @@ private slots:
         QTest::newRow("null binary") << QVariant(QByteArray());
         QTest::newRow("date") << QVariant(QDate(2024, 2, 29));
         QTest::newRow("text over 64 KiB") << QVariant(QString(70000, u'é'));
+        QTest::newRow("text of four-byte characters over 64 KiB")
+            << QVariant(QString::fromUtf8("😀").repeated(20000));
+        QTest::newRow("binary over 64 KiB") << QVariant(QByteArray(70000, '\x81'));
     }
 
     void compactRowsKeepEveryValueExactly()
@@ -899,9 +902,51 @@ private slots:
         QVERIFY(store.isNull(0, 9)); // past the row's values
         QCOMPARE(store.columnCount(1), 1);
 
+        // Whether the store holds a value is told without reading it: true for the value
+        // itself only, not for an equal one of another type or a null for an empty one.
+        const QVariant probes[] = { value, QVariant(), QVariant(QString()),
+            QVariant(QStringLiteral("")), QVariant(QByteArray()), QVariant(QByteArray("")),
+            QVariant(qlonglong(-7)), QVariant(int(-5)), QVariant(valueText(value)),
+            QVariant(valueText(value).toUtf8()), QVariant(valueText(value) + u'x') };
+        // A null text or binary value is not an empty one, though QVariant compares them equal.
+        const auto nullInside = [](const QVariant &v) {
+            if (v.typeId() == QMetaType::QString)
+                return v.toString().isNull();
+            if (v.typeId() == QMetaType::QByteArray)
+                return v.toByteArray().isNull();
+            return !v.isValid();
+        };
+        for (const QVariant &probe : probes) {
+            const bool same = probe.typeId() == value.typeId()
+                && nullInside(probe) == nullInside(value) && probe == value;
+            QCOMPARE(store.holds(0, 1, probe), same);
+        }
+        // A prefix of a long text or binary value, whole for anything else.
+        for (const qsizetype units : { qsizetype(3), qsizetype(40000) }) {
+            const QVariant prefix = store.valuePrefix(0, 1, units);
+            QCOMPARE(prefix.typeId(), value.typeId());
+            if (value.typeId() == QMetaType::QString)
+                QCOMPARE(prefix.toString(), value.toString().left(units));
+            else if (value.typeId() == QMetaType::QByteArray)
+                QCOMPARE(prefix.toByteArray(), value.toByteArray().left(units));
+            else
+                QCOMPARE(prefix, value);
+        }
+        // Other columns replaced, this one stays as kept, also past a row's end and when a
+        // large row's memory goes with its old block.
+        store.replaceColumns(0, { 0, 5 }, Row { QStringLiteral("after"), qlonglong(5) });
+        store.replaceColumns(1, { 1 }, Row { QStringLiteral("second") });
+        QCOMPARE(store.row(0),
+            (Row { QStringLiteral("after"), value, QVariant(), qlonglong(1), QVariant(),
+                qlonglong(5) }));
+        QCOMPARE(store.value(0, 1).typeId(), value.typeId());
+        QCOMPARE(store.value(0, 1).isNull(), value.isNull());
+        QCOMPARE(store.row(1), (Row { value, QStringLiteral("second") }));
+
         // Through a dataset: its rows, an edit's buffer and what a copy keeps.
         MemDataset ds;
         ds.addField(QStringLiteral("any"), FieldType::Unknown);
+        ds.addField(QStringLiteral("other"), FieldType::Unknown);
         ds.createDataset();
         for (int i = 0; i < 3; ++i) {
             ds.append();
@@ -910,6 +955,25 @@ private slots:
         }
         QCOMPARE(ds.valueAt(1, 0), value);
         QCOMPARE(ds.data(ds.index(1, 0), Dataset::IsNullRole).toBool(), !value.isValid());
+        // A grid cell gets a prefix of a long value, an editor the whole.
+        const QVariant shown = ds.data(ds.index(1, 0), Qt::DisplayRole);
+        QCOMPARE(shown.typeId(), value.typeId());
+        if (value.typeId() == QMetaType::QString)
+            QCOMPARE(shown.toString(), value.toString().left(Dataset::displayPrefixUnits));
+        else if (value.typeId() == QMetaType::QByteArray)
+            QCOMPARE(shown.toByteArray(), value.toByteArray().left(Dataset::displayPrefixUnits));
+        else
+            QCOMPARE(shown, value);
+        QCOMPARE(ds.data(ds.index(1, 0), Qt::EditRole), value);
+        // Another field of the row edited and posted: this one comes back as it was.
+        ds.moveTo(1);
+        ds.edit();
+        ds.setValue(1, QStringLiteral("set"));
+        ds.post();
+        QCOMPARE(ds.valueAt(1, 0).typeId(), value.typeId());
+        QCOMPARE(ds.valueAt(1, 0).isNull(), value.isNull());
+        QCOMPARE(ds.valueAt(1, 0), value);
+        QCOMPARE(ds.valueAt(1, 1), QVariant(QStringLiteral("set")));
         MemDataset copy;
         copy.copyFrom(ds);
         QCOMPARE(copy.valueAt(1, 0).typeId(), value.typeId());

@@ -190,9 +190,48 @@ void Dataset::reserveRecords(qsizetype count)
     m_order.reserve(size_t(count));
 }
 
+void Dataset::setRecordValues(int index, const std::vector<int> &fields, const Row &values)
+{
+    std::vector<int> changedFields;
+    Row changedValues;
+    for (size_t i = 0; i < fields.size() && qsizetype(i) < values.size(); ++i) {
+        if (!m_records.holds(index, fields[i], values.at(qsizetype(i)))) {
+            changedFields.push_back(fields[i]);
+            changedValues.append(values.at(qsizetype(i)));
+        }
+    }
+    if (changedFields.empty())
+        return;
+    m_records.replaceColumns(index, changedFields, changedValues);
+    notifyRecordChanged(index);
+}
+
+void Dataset::setRecordValues(int index, const std::vector<int> &fields, const RowStore &source,
+    qsizetype sourceRow, const std::function<QVariant(int field, const QVariant &)> &convert)
+{
+    std::vector<int> changedFields;
+    Row changedValues;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (m_records.sameAs(index, fields[i], source, sourceRow, int(i)))
+            continue;
+        const QVariant value = source.value(sourceRow, int(i));
+        changedFields.push_back(fields[i]);
+        changedValues.append(convert ? convert(fields[i], value) : value);
+    }
+    if (changedFields.empty())
+        return;
+    m_records.replaceColumns(index, changedFields, changedValues);
+    notifyRecordChanged(index);
+}
+
 void Dataset::setRecord(int index, const Row &values)
 {
     m_records.replace(index, values);
+    notifyRecordChanged(index);
+}
+
+void Dataset::notifyRecordChanged(int index)
+{
     if (!notifying() || !isActive())
         return;
     const auto &r = rows();
@@ -560,7 +599,21 @@ void Dataset::post()
         beforePost(*this);
     const bool inserting = m_state == State::Insert;
     doPost(m_editRecord, m_buffer, m_assigned, inserting);
-    m_records.replace(m_editRecord, m_buffer);
+    if (inserting) {
+        m_records.replace(m_editRecord, m_buffer);
+    } else {
+        // Only the values set in this edit can differ from the kept ones; the others (a text
+        // of megabytes beside the small value typed) keep their stored form.
+        std::vector<int> set;
+        Row values;
+        for (int i = 0; i < fieldCount(); ++i) {
+            if (m_assigned[size_t(i)]) {
+                set.push_back(i);
+                values.append(m_buffer.at(i));
+            }
+        }
+        m_records.replaceColumns(m_editRecord, set, values);
+    }
     m_buffer.clear();
     m_assigned.clear();
     m_modified = false;
@@ -889,7 +942,13 @@ QVariant Dataset::data(const QModelIndex &index, int role) const
     if (column < 0 || column >= m_fields.size())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        const auto &r = rows();
+        const int row = index.row();
+        if (row < 0 || row >= int(r.size()) || (row == m_current && isEditing()))
+            return valueAt(row, column);
+        return m_records.valuePrefix(r[size_t(row)], column, displayPrefixUnits);
+    }
     case Qt::EditRole:
         return valueAt(index.row(), column);
     case IsNullRole:

@@ -52,11 +52,15 @@ public:
     Q_ENUM(State)
 
     // Extra roles of data(). DisplayRole and EditRole give the stored value itself (NULL is
-    // an invalid QVariant); formatting is the grid's business.
+    // an invalid QVariant); formatting is the grid's business. A text or binary value longer
+    // than displayPrefixUnits comes to DisplayRole cut to that many characters or bytes: no
+    // cell shows more, and a view paints a cell more than once, which must not turn a text of
+    // megabytes into a QString each time. EditRole and value() give it whole.
     enum Role {
         IsNullRole = Qt::UserRole + 1, // bool: the value is SQL NULL
         FieldTypeRole, // int: the field's FieldType
     };
+    static constexpr qsizetype displayPrefixUnits = 64 * 1024;
 
     using Event = std::function<void(Dataset &)>;
     Event beforeOpen;
@@ -251,7 +255,18 @@ protected:
     void appendRecords(RowStore &&records);
     void reserveRecords(qsizetype count);
     Row record(int index) const { return m_records.row(index); }
+    // One value of a stored record, without reading the others.
+    QVariant recordValue(int index, int column) const { return m_records.value(index, column); }
     void setRecord(int index, const Row &values);
+    // Puts values[i] into field fields[i] of a stored record where it differs from the value
+    // kept (the record's other values stay as they are kept, unread); bound views are told when
+    // anything changed.
+    void setRecordValues(int index, const std::vector<int> &fields, const Row &values);
+    // The same with the values as another store keeps them: value i of the source's row goes
+    // into field fields[i] where it is not kept the same already, made a QVariant (through
+    // `convert`, when given) only then.
+    void setRecordValues(int index, const std::vector<int> &fields, const RowStore &source,
+        qsizetype sourceRow, const std::function<QVariant(int field, const QVariant &)> &convert);
     qsizetype storedRecordCount() const { return m_records.size(); }
     int recordOfRow(int row) const { return rows().at(row); }
     // Replaces the order of the live records (e.g. after undoing deletes); a sort in force
@@ -287,6 +302,7 @@ private:
     void beginReset();
     void endReset();
     void sortRecords(RecordOrder &records) const;
+    void notifyRecordChanged(int index); // dataChanged for the record's row, when it shows
 
     QList<Field> m_fields;
     QHash<QString, int> m_fieldIndex; // lower-case name -> position

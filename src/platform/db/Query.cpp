@@ -158,7 +158,8 @@ void Query::doClose()
 
 // ---------------------------------------------------------------- cached updates
 
-void Query::noteChange(int record, UpdateState state)
+void Query::noteChange(
+    int record, UpdateState state, const Row *edited, const std::vector<bool> *assigned)
 {
     if (m_changes.empty()) {
         m_baseline = order();
@@ -170,8 +171,17 @@ void Query::noteChange(int record, UpdateState state)
     if (it == m_changes.end()) {
         Change change;
         change.state = state;
-        if (state != UpdateState::Inserted)
+        if (state == UpdateState::Modified && edited && assigned) {
+            // The values the edit left alone are the stored ones, already read into the edit:
+            // shared rather than read again (a text of megabytes twice over).
+            change.original.reserve(edited->size());
+            for (int i = 0; i < edited->size(); ++i)
+                change.original.append(size_t(i) < assigned->size() && (*assigned)[size_t(i)]
+                        ? recordValue(record, i)
+                        : edited->at(i));
+        } else if (state != UpdateState::Inserted) {
             change.original = this->record(record);
+        }
         m_changes.emplace(record, std::move(change));
         m_changeOrder.push_back(record);
         return;
@@ -201,8 +211,19 @@ QList<Query::PendingUpdate> Query::pendingUpdates() const
     updates.reserve(qsizetype(m_changeOrder.size()));
     for (const int record : m_changeOrder) {
         const Change &change = m_changes.at(record);
-        updates.append(
-            { change.state, change.original, this->record(record), record, change.assigned });
+        Row current;
+        if (change.state == UpdateState::Modified) {
+            // A value no post of the row set is the one it was read with: shared with the
+            // original instead of read again.
+            current.reserve(change.original.size());
+            for (int i = 0; i < change.original.size(); ++i)
+                current.append(size_t(i) < change.assigned.size() && change.assigned[size_t(i)]
+                        ? recordValue(record, i)
+                        : change.original.at(i));
+        } else {
+            current = this->record(record);
+        }
+        updates.append({ change.state, change.original, current, record, change.assigned });
     }
     return updates;
 }
@@ -237,22 +258,39 @@ void Query::storeWrittenValue(int record, int field, const QVariant &value)
 {
     if (record < 0 || record >= int(storedRecordCount()) || field < 0 || field >= fieldCount())
         return;
-    Row values = this->record(record);
-    values[field] = coerceValue(fields().at(field), value);
-    setRecord(record, values);
+    setRecordValues(record, { field }, { coerceValue(fields().at(field), value) });
 }
 
 void Query::storeWrittenValues(int record, const std::vector<int> &fields, const Row &values)
 {
     if (record < 0 || record >= int(storedRecordCount()))
         return;
-    Row stored = this->record(record);
+    // Only what differs from the values kept is put in: a large value the server sent back
+    // unchanged stays as it is kept.
+    std::vector<int> written;
+    Row coerced;
     for (size_t i = 0; i < fields.size() && qsizetype(i) < values.size(); ++i) {
         const int field = fields[i];
-        if (field >= 0 && field < fieldCount() && field < stored.size())
-            stored[field] = coerceValue(this->fields().at(field), values.at(qsizetype(i)));
+        if (field >= 0 && field < fieldCount()) {
+            written.push_back(field);
+            coerced.append(coerceValue(this->fields().at(field), values.at(qsizetype(i))));
+        }
     }
-    setRecord(record, stored);
+    setRecordValues(record, written, coerced);
+}
+
+void Query::storeWrittenValues(
+    int record, const std::vector<int> &fields, const RowStore &values, qsizetype row)
+{
+    if (record < 0 || record >= int(storedRecordCount()) || row < 0 || row >= values.size())
+        return;
+    for (const int field : fields) {
+        if (field < 0 || field >= fieldCount())
+            return;
+    }
+    setRecordValues(record, fields, values, row, [this](int field, const QVariant &value) {
+        return coerceValue(this->fields().at(field), value);
+    });
 }
 
 void Query::reload()
@@ -284,7 +322,8 @@ void Query::doPost(int record, Row &values, const std::vector<bool> &assigned, b
                 { UpdateState::Modified, this->record(record), values, record, assigned }, nullptr);
         return;
     }
-    noteChange(record, inserting ? UpdateState::Inserted : UpdateState::Modified);
+    noteChange(
+        record, inserting ? UpdateState::Inserted : UpdateState::Modified, &values, &assigned);
     std::vector<bool> &marks = m_changes.at(record).assigned;
     marks.resize(std::max(marks.size(), assigned.size()), false);
     for (size_t i = 0; i < assigned.size(); ++i)

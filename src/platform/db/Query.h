@@ -95,6 +95,10 @@ public:
     void storeWrittenValue(int record, int field, const QVariant &value);
     // The same for several fields of one row at once: values[i] goes into fields[i].
     void storeWrittenValues(int record, const std::vector<int> &fields, const Row &values);
+    // The same with the values as a row store keeps them (a row read back from the server):
+    // only those not kept the same already are read and put in.
+    void storeWrittenValues(
+        int record, const std::vector<int> &fields, const RowStore &values, qsizetype row);
 
     // Reads the statement again and puts the server's rows in place of those held (the same
     // page of a paged statement), keeping the fields, the filter and the sort, with the
@@ -124,7 +128,9 @@ private:
     RowStore readResult(QList<ColumnInfo> &columns);
     const UpdateTarget &updateTarget();
     void writeNow(const PendingUpdate &update, Row *written);
-    void noteChange(int record, UpdateState state);
+    // edited and assigned: the row being posted and what its edit set, when it is a post.
+    void noteChange(int record, UpdateState state, const Row *edited = nullptr,
+        const std::vector<bool> *assigned = nullptr);
 
     Connection *m_connection = nullptr;
     QString m_sql;

@@ -1,10 +1,12 @@
 #include "RowStore.h"
 
+#include <QAnyStringView>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QIODevice>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -41,6 +43,8 @@ enum Tag : quint8 {
 constexpr size_t kChunkBytes = 256 * 1024;
 // A store that held this much gives memory back to the system when cleared.
 constexpr size_t kReleaseBytes = 16 * 1024 * 1024;
+// A row larger than this has a chunk of its own.
+constexpr size_t kOwnChunkBytes = kChunkBytes / 4;
 constexpr size_t kHeaderBytes = 3; // value count (2 bytes), wide offsets (1)
 
 template<typename T> T load(const quint8 *at)
@@ -201,12 +205,13 @@ void RowStore::clear()
 
 quint8 *RowStore::allocate(size_t bytes)
 {
+    if (bytes > kOwnChunkBytes) {
+        // A big row gets a chunk of its own, which a replacement can give back; the current
+        // chunk stays open.
+        m_chunks.push_back(std::make_unique_for_overwrite<quint8[]>(bytes));
+        return m_chunks.back().get();
+    }
     if (bytes > m_left) {
-        if (bytes > kChunkBytes / 4) {
-            // A big row gets a chunk of its own; the current chunk stays open.
-            m_chunks.push_back(std::make_unique_for_overwrite<quint8[]>(bytes));
-            return m_chunks.back().get();
-        }
         m_chunks.push_back(std::make_unique_for_overwrite<quint8[]>(kChunkBytes));
         m_free = m_chunks.back().get();
         m_left = kChunkBytes;
@@ -255,6 +260,23 @@ RowStore::Builder &RowStore::startRow()
 void RowStore::appendRow()
 {
     m_rows.push_back(store(m_builder));
+    m_builder.releaseLargeRoom();
+}
+
+void RowStore::exchangeBlock(qsizetype index, const quint8 *block)
+{
+    const quint8 *old = this->block(index);
+    m_rows[index] = block;
+    if (RowView(old).size() <= kOwnChunkBytes)
+        return;
+    // The newest chunks are the likeliest: a row just replaced is often replaced again.
+    for (auto chunk = m_chunks.end(); chunk != m_chunks.begin();) {
+        --chunk;
+        if (chunk->get() == old) {
+            m_chunks.erase(chunk);
+            return;
+        }
+    }
 }
 
 void RowStore::append(const Row &values)
@@ -267,11 +289,84 @@ void RowStore::append(const Row &values)
 
 void RowStore::replace(qsizetype index, const Row &values)
 {
+    block(index);
     Builder &builder = startRow();
     for (const QVariant &value : values)
         builder.variant(value);
-    block(index);
-    m_rows[index] = store(builder);
+    exchangeBlock(index, store(builder));
+    builder.releaseLargeRoom();
+}
+
+void RowStore::replaceColumns(qsizetype index, const std::vector<int> &columns, const Row &values)
+{
+    const RowView old(block(index));
+    int count = old.count;
+    for (const int column : columns)
+        count = std::max(count, column + 1);
+    if (size_t(count) > std::numeric_limits<quint16>::max())
+        throw std::length_error("a row of more than 65535 values");
+    // The value each column takes from `values`, -1 where the kept one stays.
+    std::vector<int> taken(size_t(count), -1);
+    for (size_t i = 0; i < columns.size() && qsizetype(i) < values.size(); ++i) {
+        if (columns[i] >= 0)
+            taken[size_t(columns[i])] = int(i);
+    }
+    // Only the new values are encoded; the kept ones go from the old block straight into the
+    // new one, so that a large kept value is copied once and never through the builder.
+    Builder &fresh = startRow();
+    for (int column = 0; column < count; ++column) {
+        if (taken[size_t(column)] >= 0)
+            fresh.variant(values.at(taken[size_t(column)]));
+    }
+    struct Piece
+    {
+        quint8 tag;
+        const char *data;
+        size_t length;
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(size_t(count));
+    size_t payload = 0;
+    size_t next = 0; // the next of the fresh values
+    for (int column = 0; column < count; ++column) {
+        Piece piece { TagNull, nullptr, 0 };
+        if (taken[size_t(column)] >= 0) {
+            const quint32 start = next == 0 ? 0 : fresh.m_ends[next - 1];
+            piece = { fresh.m_tags[next], fresh.m_payload.data() + start,
+                size_t(fresh.m_ends[next] - start) };
+            ++next;
+        } else if (column < old.count) {
+            const quint32 start = column == 0 ? 0 : old.end(column - 1);
+            piece = { old.tags[column], old.payload + start, size_t(old.end(column) - start) };
+        }
+        payload += piece.length;
+        pieces.push_back(piece);
+    }
+    const bool wide = payload > std::numeric_limits<quint16>::max();
+    const size_t offsetBytes = wide ? 4 : 2;
+    quint8 *row = allocate(kHeaderBytes + size_t(count) * (offsetBytes + 1) + payload);
+    const quint16 count16 = quint16(count);
+    std::memcpy(row, &count16, 2);
+    row[2] = wide ? 1 : 0;
+    quint8 *ends = row + kHeaderBytes;
+    quint8 *tags = ends + size_t(count) * offsetBytes;
+    char *data = reinterpret_cast<char *>(tags + count);
+    quint32 end = 0;
+    for (const Piece &piece : pieces) {
+        if (piece.length)
+            std::memcpy(data + end, piece.data, piece.length);
+        end += quint32(piece.length);
+        if (wide) {
+            std::memcpy(ends, &end, 4);
+        } else {
+            const quint16 end16 = quint16(end);
+            std::memcpy(ends, &end16, 2);
+        }
+        ends += offsetBytes;
+        *tags++ = piece.tag;
+    }
+    exchangeBlock(index, row);
+    fresh.releaseLargeRoom();
 }
 
 void RowStore::appendAll(QList<Row> &&rows)
@@ -330,6 +425,113 @@ QVariant RowStore::value(qsizetype index, int column) const
     if (column < 0 || column >= view.count)
         return {};
     return view.value(column);
+}
+
+QVariant RowStore::valuePrefix(qsizetype index, int column, qsizetype maxUnits) const
+{
+    const RowView view(block(index));
+    if (column < 0 || column >= view.count)
+        return {};
+    const quint32 start = column == 0 ? 0 : view.end(column - 1);
+    const char *data = view.payload + start;
+    qsizetype length = qsizetype(view.end(column) - start);
+    const qsizetype units = maxUnits < 0 ? 0 : maxUnits;
+    switch (view.tags[column]) {
+    case TagUtf8: {
+        if (length <= units)
+            break;
+        // No character takes more than four bytes; the cut goes back to a character's first
+        // byte.
+        if (length > units * 4 + 4) {
+            length = units * 4 + 4;
+            while (length > 0 && (quint8(data[length]) & 0xC0) == 0x80)
+                --length;
+        }
+        QString text = QString::fromUtf8(data, length);
+        if (text.size() <= units)
+            break;
+        text.truncate(units);
+        return QVariant(text);
+    }
+    case TagLatin1:
+        if (length <= units)
+            break;
+        return QVariant(QString::fromLatin1(data, units));
+    case TagUtf16: {
+        if (length <= units * qsizetype(sizeof(char16_t)))
+            break;
+        QString text(units, Qt::Uninitialized);
+        std::memcpy(text.data(), data, size_t(units) * sizeof(char16_t));
+        return QVariant(text);
+    }
+    case TagBytes:
+        if (length <= units)
+            break;
+        return QVariant(QByteArray(data, units));
+    default:
+        break;
+    }
+    return view.value(column);
+}
+
+bool RowStore::sameAs(
+    qsizetype index, int column, const RowStore &other, qsizetype otherIndex, int otherColumn) const
+{
+    const RowView mine(block(index));
+    const RowView theirs(other.block(otherIndex));
+    const bool here = column >= 0 && column < mine.count;
+    const bool there = otherColumn >= 0 && otherColumn < theirs.count;
+    if (!here || !there)
+        return (!here || mine.tags[column] == TagNull)
+            && (!there || theirs.tags[otherColumn] == TagNull);
+    if (mine.tags[column] != theirs.tags[otherColumn])
+        return false;
+    const quint32 start = column == 0 ? 0 : mine.end(column - 1);
+    const quint32 otherStart = otherColumn == 0 ? 0 : theirs.end(otherColumn - 1);
+    return QByteArrayView(mine.payload + start, qsizetype(mine.end(column) - start))
+        == QByteArrayView(
+            theirs.payload + otherStart, qsizetype(theirs.end(otherColumn) - otherStart));
+}
+
+bool RowStore::holds(qsizetype index, int column, const QVariant &value) const
+{
+    const RowView view(block(index));
+    if (column < 0 || column >= view.count)
+        return !value.isValid();
+    const quint32 start = column == 0 ? 0 : view.end(column - 1);
+    const char *data = view.payload + start;
+    const qsizetype length = qsizetype(view.end(column) - start);
+    const quint8 tag = view.tags[column];
+    const bool text = tag == TagUtf8 || tag == TagLatin1 || tag == TagUtf16 || tag == TagNullText;
+    const bool bytes = tag == TagBytes || tag == TagNullBytes;
+    if (value.typeId() == QMetaType::QString) {
+        if (!text)
+            return false;
+        const QString &wanted = *static_cast<const QString *>(value.constData());
+        if (wanted.isNull() || tag == TagNullText)
+            return wanted.isNull() && tag == TagNullText;
+        switch (tag) {
+        case TagUtf8:
+            return QAnyStringView::equal(QUtf8StringView(data, length), QStringView(wanted));
+        case TagLatin1:
+            return QAnyStringView::equal(QLatin1String(data, length), QStringView(wanted));
+        default:
+            return length == wanted.size() * qsizetype(sizeof(char16_t))
+                && std::memcmp(data, wanted.constData(), size_t(length)) == 0;
+        }
+    }
+    if (value.typeId() == QMetaType::QByteArray) {
+        if (!bytes)
+            return false;
+        const QByteArray &wanted = *static_cast<const QByteArray *>(value.constData());
+        if (wanted.isNull() || tag == TagNullBytes)
+            return wanted.isNull() && tag == TagNullBytes;
+        return QByteArrayView(data, length) == QByteArrayView(wanted);
+    }
+    if (text || bytes)
+        return false;
+    const QVariant kept = view.value(column);
+    return kept.typeId() == value.typeId() && kept == value;
 }
 
 bool RowStore::isNull(qsizetype index, int column) const
@@ -394,6 +596,12 @@ void RowStore::Builder::start()
     m_tags.clear();
     m_ends.clear();
     m_payload.clear();
+}
+
+void RowStore::Builder::releaseLargeRoom()
+{
+    if (m_payload.capacity() > kOwnChunkBytes)
+        std::vector<char>().swap(m_payload);
 }
 
 void RowStore::Builder::put(quint8 tag, const void *data, size_t length)

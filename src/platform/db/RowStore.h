@@ -16,8 +16,9 @@
 // QVariant only when asked for. Numbers are kept as binary values, texts as the bytes the
 // server sent (UTF-8 or Latin-1) or as UTF-8, binary values as they are, so every value reads
 // back exactly as it went in: the same type, NULL as NULL, the exact text of decimals and
-// times. A replaced row gets a new block; the old one stays in its chunk until clear(). A row
-// holds at most 65535 values (more than any engine gives a result).
+// times. A replaced row gets a new block; the old one stays in its chunk until clear(), but a
+// row larger than a quarter of a chunk has a chunk of its own, which goes as soon as the row is
+// replaced. A row holds at most 65535 values (more than any engine gives a result).
 class RowStore
 {
 public:
@@ -36,6 +37,11 @@ public:
 
     void append(const Row &values);
     void replace(qsizetype index, const Row &values);
+    // Puts values[i] into column columns[i] of a row; its other values stay as they are kept,
+    // their bytes copied without being read: a row whose large values did not change is not
+    // turned into QVariants and back. A column past the row's end makes it that long, NULLs
+    // between.
+    void replaceColumns(qsizetype index, const std::vector<int> &columns, const Row &values);
     // Appends one row per entry, emptying the list as it goes so the two never both hold
     // everything.
     void appendAll(QList<Row> &&rows);
@@ -47,6 +53,17 @@ public:
     int columnCount(qsizetype index) const;
     // NULL (an invalid QVariant) for a column the row does not have.
     QVariant value(qsizetype index, int column) const;
+    // value() cut to its first maxUnits UTF-16 units (a text) or bytes (a binary value),
+    // without making the whole: what a view shows of a value of megabytes. Shorter values and
+    // values of other types come whole.
+    QVariant valuePrefix(qsizetype index, int column, qsizetype maxUnits) const;
+    // Whether value(index, column) would give this value, of the same type, without making it:
+    // a text of megabytes is compared where it is kept.
+    bool holds(qsizetype index, int column, const QVariant &value) const;
+    // Whether a value is kept here exactly as another store keeps one of its values (the same
+    // type tag and bytes): compared where both are kept.
+    bool sameAs(qsizetype index, int column, const RowStore &other, qsizetype otherIndex,
+        int otherColumn) const;
     bool isNull(qsizetype index, int column) const;
     // The value as QVariant::toDouble() reads it (0 for what is no number), without making
     // the QVariant for stored numbers; false for NULL and for a column the row does not have.
@@ -73,6 +90,8 @@ public:
         friend class RowStore;
         void start();
         void put(quint8 tag, const void *data, size_t length);
+        // Lets go of the room a row of megabytes took, which the next rows would not use.
+        void releaseLargeRoom();
 
         std::vector<quint8> m_tags;
         std::vector<quint32> m_ends;
@@ -88,6 +107,9 @@ private:
     const quint8 *block(qsizetype index) const;
     const quint8 *store(const Builder &builder);
     quint8 *allocate(size_t bytes);
+    // Puts a new block in place of a row's, and gives back the old one's memory when it had a
+    // chunk of its own (a row of more than a quarter of a chunk always has).
+    void exchangeBlock(qsizetype index, const quint8 *block);
 
     // One entry per row: as long as the result, so grown in place (LargeBuffer.h).
     LargeArray<const quint8 *> m_rows;

@@ -44,6 +44,20 @@ bool sameValue(const QVariant &a, const QVariant &b)
         return false;
     if (!a.isValid())
         return true;
+    // A value the edit left alone shares its data with the original: no need to compare a
+    // text of megabytes with itself.
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+        const QString &x = *static_cast<const QString *>(a.constData());
+        const QString &y = *static_cast<const QString *>(b.constData());
+        if (x.constData() == y.constData() && x.size() == y.size())
+            return true;
+    }
+    if (a.typeId() == QMetaType::QByteArray && b.typeId() == QMetaType::QByteArray) {
+        const QByteArray &x = *static_cast<const QByteArray *>(a.constData());
+        const QByteArray &y = *static_cast<const QByteArray *>(b.constData());
+        if (x.constData() == y.constData() && x.size() == y.size())
+            return true;
+    }
     // A QString "1" and a QByteArray "1" are not the same value for a binary column.
     return a.typeId() == b.typeId() ? a == b : valueText(a) == valueText(b);
 }
@@ -669,22 +683,32 @@ void readBackWrittenRows(Query &query, const WrittenRows &written, Connection &c
     const QString select
         = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
               .arg(names.join(QStringLiteral(", ")), quotedTable(target), condition);
-    const ResultSet result
-        = waitForResult(connection, [&connection, &select] { return connection.query(select); });
+    // The rows are kept as the query keeps its own, so that a large value the server sends
+    // back unchanged is compared where it is kept and never made a QVariant.
+    RowStore fetched;
+    waitForServer(connection, [&connection, &select, &fetched] {
+        if (connection.engineFamily() == u"mysql") {
+            const std::unique_ptr<Cursor> cursor = connection.openCursor(select);
+            while (cursor->next())
+                cursor->appendTo(fetched);
+        } else {
+            fetched.appendAll(connection.query(select).rows);
+        }
+    });
 
     // The server's rows by their keys.
     std::vector<int> keyPlaces; // where each key column stands among the selected columns
     for (const int key : target.keys)
         keyPlaces.push_back(
             int(std::find(columns.cbegin(), columns.cend(), key) - columns.cbegin()));
-    QHash<QString, const Row *> stored;
-    for (const Row &row : result.rows) {
+    QHash<QString, qsizetype> stored;
+    for (qsizetype row = 0; row < fetched.size(); ++row) {
         Row key;
         for (const int place : keyPlaces)
-            key.append(row.value(place));
-        stored.insert(keyText(query, target, key), &row);
+            key.append(fetched.value(row, place));
+        stored.insert(keyText(query, target, key), row);
     }
-    std::vector<std::pair<int, const Row *>> found;
+    std::vector<std::pair<int, qsizetype>> found;
     for (const WrittenRows::Written &row : written.rows) {
         const auto it = stored.constFind(keyText(query, target, row.key));
         if (it == stored.cend()) {
@@ -694,6 +718,6 @@ void readBackWrittenRows(Query &query, const WrittenRows &written, Connection &c
         }
         found.emplace_back(row.record, *it);
     }
-    for (const auto &[record, values] : found)
-        query.storeWrittenValues(record, columns, *values);
+    for (const auto &[record, row] : found)
+        query.storeWrittenValues(record, columns, fetched, row);
 }
