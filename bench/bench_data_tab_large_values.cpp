@@ -184,6 +184,6 @@ int main(int argc, char **argv)
     }
     std::printf(
         "held data_tab_large_values %.2f\n", mb(qint64(Bench::median(commitHeld))) / valuesMiB);
-    rounds.printRatio("data_tab_large_values");
+    rounds.printRatio("data_tab_large_values", Bench::asFastAsPeer);
     return 0;
 }
