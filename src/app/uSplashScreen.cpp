@@ -64,6 +64,9 @@ TfSplashScreen::TfSplashScreen(QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
+    // The splash stays up its designed second and no longer: a coarse timer may fire up to
+    // 5 % late, which the main window would then wait for.
+    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TfSplashScreen::Timer1Timer);
 
