@@ -135,15 +135,18 @@ void TfSplashScreen::Timer1Timer()
 
     // Pictures before a failing one stay in place; the failing one and those after it keep
     // their design pictures.
+    // The opening picture and the banner are shown only by windows opened later: they are
+    // kept as read and decoded when shown, once known to decode.
     const struct
     {
         QString name;
         PictureList *target;
+        bool keptAsRead;
     } pictures[] = {
-        { QStringLiteral("A") + m_partMy + m_partWin, &dm->imgAbertura },
-        { QStringLiteral("B") + m_partMy + m_partWin, &dm->imgVbanner },
-        { QStringLiteral("C") + m_partMy + m_partWin, &dm->imgLogo },
-        { QStringLiteral("E") + m_partMy, &dm->imgFundo },
+        { QStringLiteral("A") + m_partMy + m_partWin, &dm->imgAbertura, true },
+        { QStringLiteral("B") + m_partMy + m_partWin, &dm->imgVbanner, true },
+        { QStringLiteral("C") + m_partMy + m_partWin, &dm->imgLogo, false },
+        { QStringLiteral("E") + m_partMy, &dm->imgFundo, false },
     };
     try {
         bool first = true;
@@ -152,7 +155,16 @@ void TfSplashScreen::Timer1Timer()
             if (!first)
                 openPicture(picture.name);
             first = false;
-            picture.target->replace(0, currentPicture());
+            const QPixmap decoded = currentPicture();
+            if (picture.keptAsRead) {
+                picture.target->replaceMade(0, [data = tbImagens->value(0).toByteArray()] {
+                    QPixmap shown;
+                    shown.loadFromData(data);
+                    return shown;
+                });
+            } else {
+                picture.target->replace(0, decoded);
+            }
         }
     } catch (...) {
     }
