@@ -109,6 +109,7 @@ void TfSplashScreen::FormCreate()
         dbMaster->connect();
         openPicture(QStringLiteral("A") + m_partMy + m_partWin);
         Image1->setPixmap(currentPicture());
+        m_openingPictureRead = true;
     } catch (...) {
     }
 }
@@ -151,20 +152,23 @@ void TfSplashScreen::Timer1Timer()
     try {
         bool first = true;
         for (const auto &picture : pictures) {
-            // The first row is still open from the window's creation.
+            // The first row is still open from the window's creation, and decoded already
+            // when this window shows it.
+            const bool known = first && m_openingPictureRead;
             if (!first)
                 openPicture(picture.name);
             first = false;
-            const QPixmap decoded = currentPicture();
-            if (picture.keptAsRead) {
-                picture.target->replaceMade(0, [data = tbImagens->value(0).toByteArray()] {
-                    QPixmap shown;
-                    shown.loadFromData(data);
-                    return shown;
-                });
-            } else {
-                picture.target->replace(0, decoded);
+            if (!picture.keptAsRead) {
+                picture.target->replace(0, currentPicture());
+                continue;
             }
+            if (!known)
+                currentPicture();
+            picture.target->replaceMade(0, [data = tbImagens->value(0).toByteArray()] {
+                QPixmap shown;
+                shown.loadFromData(data);
+                return shown;
+            });
         }
     } catch (...) {
     }
