@@ -224,9 +224,11 @@ QStringList platforms()
 {
     QStringList chosen { QStringLiteral("offscreen") };
     const QString callers = qEnvironmentVariable("QT_QPA_PLATFORM");
-    if (!callers.isEmpty() && callers != chosen.first())
+    if (callers == chosen.first())
+        std::printf("QT_QPA_PLATFORM=offscreen: offscreen only\n");
+    else if (!callers.isEmpty())
         chosen << callers;
-    else if (callers.isEmpty() && qEnvironmentVariableIsSet("DISPLAY"))
+    else if (qEnvironmentVariableIsSet("DISPLAY"))
         chosen << QStringLiteral("xcb");
     else
         std::printf("no display given (DISPLAY or QT_QPA_PLATFORM): offscreen only\n");
