@@ -9,8 +9,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QWidget>
@@ -458,11 +460,24 @@ bool applyTextProperty(
 
 void applyMainWindowTexts(QWidget *window)
 {
+    // One walk over the window's objects, each kept under its name in the order a search by
+    // that name finds them: a search per row walked the whole window some 300 times, the
+    // larger part of putting a language in force.
+    QHash<QString, QList<QPointer<QObject>>> byName;
+    for (const MainWindowText &row : texts)
+        byName.insert(QString::fromLatin1(row.objectName), {});
+    for (QObject *component : window->findChildren<QObject *>()) {
+        const auto named = byName.find(component->objectName());
+        if (named != byName.end())
+            named->append(component);
+    }
     for (const MainWindowText &row : texts) {
-        const QString name = QString::fromLatin1(row.objectName);
         const QString text = mainWindowTextValue(row);
-        for (QObject *component : window->findChildren<QObject *>(name))
-            applyTextProperty(component, row.property, text, row.field);
+        for (const QPointer<QObject> &component :
+            byName.value(QString::fromLatin1(row.objectName))) {
+            if (component)
+                applyTextProperty(component, row.property, text, row.field);
+        }
     }
 }
 

@@ -64,6 +64,9 @@ TfSplashScreen::TfSplashScreen(QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
+    // The splash stays up its designed second and no longer: a coarse timer may fire up to
+    // 5 % late, which the main window would then wait for.
+    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TfSplashScreen::Timer1Timer);
 
@@ -106,6 +109,7 @@ void TfSplashScreen::FormCreate()
         dbMaster->connect();
         openPicture(QStringLiteral("A") + m_partMy + m_partWin);
         Image1->setPixmap(currentPicture());
+        m_openingPictureRead = true;
     } catch (...) {
     }
 }
@@ -132,24 +136,39 @@ void TfSplashScreen::Timer1Timer()
 
     // Pictures before a failing one stay in place; the failing one and those after it keep
     // their design pictures.
+    // The opening picture and the banner are shown only by windows opened later: they are
+    // kept as read and decoded when shown, once known to decode.
     const struct
     {
         QString name;
         PictureList *target;
+        bool keptAsRead;
     } pictures[] = {
-        { QStringLiteral("A") + m_partMy + m_partWin, &dm->imgAbertura },
-        { QStringLiteral("B") + m_partMy + m_partWin, &dm->imgVbanner },
-        { QStringLiteral("C") + m_partMy + m_partWin, &dm->imgLogo },
-        { QStringLiteral("E") + m_partMy, &dm->imgFundo },
+        { QStringLiteral("A") + m_partMy + m_partWin, &dm->imgAbertura, true },
+        { QStringLiteral("B") + m_partMy + m_partWin, &dm->imgVbanner, true },
+        { QStringLiteral("C") + m_partMy + m_partWin, &dm->imgLogo, false },
+        { QStringLiteral("E") + m_partMy, &dm->imgFundo, false },
     };
     try {
         bool first = true;
         for (const auto &picture : pictures) {
-            // The first row is still open from the window's creation.
+            // The first row is still open from the window's creation, and decoded already
+            // when this window shows it.
+            const bool known = first && m_openingPictureRead;
             if (!first)
                 openPicture(picture.name);
             first = false;
-            picture.target->replace(0, currentPicture());
+            if (!picture.keptAsRead) {
+                picture.target->replace(0, currentPicture());
+                continue;
+            }
+            if (!known)
+                currentPicture();
+            picture.target->replaceMade(0, [data = tbImagens->value(0).toByteArray()] {
+                QPixmap shown;
+                shown.loadFromData(data);
+                return shown;
+            });
         }
     } catch (...) {
     }

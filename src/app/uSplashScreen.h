@@ -48,6 +48,8 @@ private:
 
     QString m_partMy;
     QString m_partWin;
+    // Whether the opening picture was read and decoded for this window.
+    bool m_openingPictureRead = false;
 };
 
 extern QPointer<TfSplashScreen> fSplashScreen;

@@ -4,6 +4,8 @@
 #include "core/uDados.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -163,10 +165,107 @@ QPixmap faded(const QPixmap &source)
     return QPixmap::fromImage(image);
 }
 
-void addSize(QIcon &icon, const QPixmap &pixmap)
+// An icon whose pictures are drawn when a size of it is first asked for, as it is painted or
+// measured, and kept from then on. Most of the program's icons stand on pages, menus and
+// buttons that a session may never show: drawn up front, at every size and faded for the
+// disabled state, they were a good part of the start-up's time and of its memory.
+//
+// It answers as an icon holding every size, normal and faded, would: the pictures it draws
+// are put in an inner icon that picks among them, and before each question the size that
+// icon would pick from the full set (the smallest at least as large as asked, else the
+// largest) is put in place.
+class LazyIconEngine : public QIconEngine
 {
-    icon.addPixmap(pixmap, QIcon::Normal);
-    icon.addPixmap(faded(pixmap), QIcon::Disabled);
+public:
+    using Render = std::function<QPixmap(int size)>;
+
+    LazyIconEngine(QList<int> sizes, Render render)
+        : m_sizes(std::move(sizes))
+        , m_render(std::move(render))
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPaintDevice *device = painter->device();
+        const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        ensure(rect.size() * ratio, mode);
+        m_icon.paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        ensure(size, mode);
+        return m_icon.actualSize(size, mode, state);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        ensure(size, mode);
+        return m_icon.pixmap(size, 1.0, mode, state);
+    }
+
+    QPixmap scaledPixmap(
+        const QSize &size, QIcon::Mode mode, QIcon::State state, qreal /*scale*/) override
+    {
+        return pixmap(size, mode, state);
+    }
+
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        m_icon.addPixmap(pixmap, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        QList<QSize> sizes;
+        if (state == QIcon::Off && (mode == QIcon::Normal || mode == QIcon::Disabled)) {
+            for (const int size : m_sizes)
+                sizes << QSize(size, size);
+        }
+        return sizes;
+    }
+
+    bool isNull() override { return false; }
+
+    QIconEngine *clone() const override { return new LazyIconEngine(*this); }
+
+private:
+    LazyIconEngine(const LazyIconEngine &other) = default;
+
+    // Draws the size an icon of every size would pick for the one asked, unless drawn.
+    void ensure(const QSize &asked, QIcon::Mode mode)
+    {
+        const int wanted = asked.width() * asked.height();
+        int size = m_sizes.last();
+        for (const int candidate : m_sizes) {
+            if (candidate * candidate >= wanted) {
+                size = candidate;
+                break;
+            }
+        }
+        const qsizetype index = m_sizes.indexOf(size);
+        m_normal.resize(m_sizes.size());
+        if (m_normal[index].isNull()) {
+            m_normal[index] = m_render(size);
+            m_icon.addPixmap(m_normal[index], QIcon::Normal);
+        }
+        if (mode == QIcon::Disabled && !m_faded.contains(size)) {
+            m_faded << size;
+            m_icon.addPixmap(faded(m_normal[index]), QIcon::Disabled);
+        }
+    }
+
+    QList<int> m_sizes; // ascending
+    Render m_render;
+    QList<QPixmap> m_normal; // by the index of its size, null until drawn
+    QList<int> m_faded; // the sizes whose faded picture is in place
+    QIcon m_icon;
+};
+
+QIcon lazyIcon(QList<int> sizes, LazyIconEngine::Render render)
+{
+    return QIcon(new LazyIconEngine(std::move(sizes), std::move(render)));
 }
 
 QPixmap render(Picture picture, int size)
@@ -199,11 +298,8 @@ void installTheme()
 
 QIcon icon(Picture picture)
 {
-    QIcon result;
     // Sizes of both tool bar modes, the menus and the rows; Qt picks the nearest.
-    for (const int size : { 16, 24, 32, 48 })
-        addSize(result, render(picture, size));
-    return result;
+    return lazyIcon({ 16, 24, 32, 48 }, [picture](int size) { return render(picture, size); });
 }
 
 QPixmap pixmap(Picture picture, int size)
@@ -300,8 +396,7 @@ namespace {
 // A picture drawn on a 16-unit square, at the sizes the tool bars and menus use.
 QIcon drawnIcon(const std::function<void(QPainter &)> &draw)
 {
-    QIcon icon;
-    for (const int size : { 16, 24, 32 }) {
+    return lazyIcon({ 16, 24, 32 }, [draw](int size) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
@@ -309,9 +404,8 @@ QIcon drawnIcon(const std::function<void(QPainter &)> &draw)
         painter.scale(size / 16.0, size / 16.0);
         draw(painter);
         painter.end();
-        addSize(icon, pixmap);
-    }
-    return icon;
+        return pixmap;
+    });
 }
 
 } // namespace

@@ -148,11 +148,15 @@ void addDesignPictures(Tdm &module)
     const QColor mist(0xee, 0xf2, 0xff);
     const QColor indigo(0x4f, 0x46, 0xe5);
     const QColor teal(0x06, 0xb6, 0xd4);
-    module.imgFundo.add(plainPicture(module.imgFundo.size(), Qt::white, mist));
-    module.imgLogo.add(plainPicture(module.imgLogo.size(), Qt::white, Qt::white));
-    module.imgVbanner.add(plainPicture(module.imgVbanner.size(), indigo, teal));
-    module.imgAbertura.add(plainPicture(module.imgAbertura.size(), Qt::white, mist));
-    module.imgLogoBranco.add(whiteLogo(module.imgLogoBranco.size()));
+    // Drawn when shown: "master.db" replaces most of them before anything shows them.
+    const auto plain = [](PictureList &list, QColor from, QColor to) {
+        list.addMade([size = list.size(), from, to] { return plainPicture(size, from, to); });
+    };
+    plain(module.imgFundo, Qt::white, mist);
+    plain(module.imgLogo, Qt::white, Qt::white);
+    plain(module.imgVbanner, indigo, teal);
+    plain(module.imgAbertura, Qt::white, mist);
+    module.imgLogoBranco.addMade([size = module.imgLogoBranco.size()] { return whiteLogo(size); });
 
     // Engines in the order the status bar and the connections grid index them: MariaDB
     // and MySQL, PostgreSQL, Firebird, SQLite; then the user; the engines again, paler,
@@ -315,12 +319,30 @@ bool Tdm::applyRegionalFormats(BadNumber badNumber)
     }
 }
 
+QPixmap PictureList::picture(int index) const
+{
+    if (index < 0 || index >= m_entries.size())
+        return QPixmap();
+    const Entry &entry = m_entries.at(index);
+    return entry.make ? entry.make() : entry.picture;
+}
+
 void PictureList::replace(int index, const QPixmap &picture)
 {
-    if (index == m_pictures.size())
-        m_pictures.append(picture);
-    else if (index >= 0 && index < m_pictures.size())
-        m_pictures[index] = picture;
+    replaceEntry(index, { picture, {} });
+}
+
+void PictureList::replaceMade(int index, Maker make)
+{
+    replaceEntry(index, { QPixmap(), std::move(make) });
+}
+
+void PictureList::replaceEntry(int index, Entry entry)
+{
+    if (index == m_entries.size())
+        m_entries.append(std::move(entry));
+    else if (index >= 0 && index < m_entries.size())
+        m_entries[index] = std::move(entry);
 }
 
 QString shownDatabase()

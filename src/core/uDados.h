@@ -16,6 +16,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Connection;
@@ -27,30 +28,45 @@ class SqlHighlighter;
 
 // A list of pictures of one size, standing in for an image list of the designer: entry 0
 // of the branding lists is replaced at start-up by a picture from "master.db".
+//
+// An entry holds its picture, or the way to make it when it is asked for: a large picture
+// that only a window opened later shows (the opening picture, the dialogs' banner) costs its
+// full size in memory for the whole session when held drawn.
 class PictureList
 {
 public:
+    using Maker = std::function<QPixmap()>;
+
     explicit PictureList(QSize size)
         : m_size(size)
     {
     }
 
     QSize size() const { return m_size; }
-    int count() const { return int(m_pictures.size()); }
-    bool isEmpty() const { return m_pictures.isEmpty(); }
-    // A null pixmap when the index is out of range.
-    QPixmap picture(int index) const { return m_pictures.value(index); }
-    const QList<QPixmap> &pictures() const { return m_pictures; }
+    int count() const { return int(m_entries.size()); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    // A null pixmap when the index is out of range; an entry made when asked for is made
+    // afresh on every call.
+    QPixmap picture(int index) const;
 
-    void add(const QPixmap &picture) { m_pictures.append(picture); }
+    void add(const QPixmap &picture) { m_entries.append({ picture, {} }); }
+    void addMade(Maker make) { m_entries.append({ QPixmap(), std::move(make) }); }
     // Replaces the picture at index in place (appends when index == count()); the other
     // pictures stay.
     void replace(int index, const QPixmap &picture);
-    void clear() { m_pictures.clear(); }
+    void replaceMade(int index, Maker make);
+    void clear() { m_entries.clear(); }
 
 private:
+    struct Entry
+    {
+        QPixmap picture;
+        Maker make; // set when the picture is made on demand
+    };
+    void replaceEntry(int index, Entry entry);
+
     QSize m_size;
-    QList<QPixmap> m_pictures;
+    QList<Entry> m_entries;
 };
 
 // The data module: the settings database with its two tables, the picture lists and the

@@ -228,18 +228,31 @@ void TestStartup::laterRunKeepsSettingsFile()
 void TestStartup::splashHandsOverPictures_data()
 {
     QTest::addColumn<QString>("removedRow"); // "*": no picture database at all
+    QTest::addColumn<QString>("unreadableRow"); // its picture bytes replaced by others
     QTest::addColumn<QList<bool>>("replaced"); // opening, banner, logo, start page
 
-    QTest::newRow("all pictures") << "" << QList<bool> { true, true, true, true };
-    QTest::newRow("no picture database") << "*" << QList<bool> { false, false, false, false };
+    QTest::newRow("all pictures") << ""
+                                  << "" << QList<bool> { true, true, true, true };
+    QTest::newRow("no picture database") << "*"
+                                         << "" << QList<bool> { false, false, false, false };
     // Pictures after a missing one keep their design pictures too.
-    QTest::newRow("banner missing") << "BMYWIN" << QList<bool> { true, false, false, false };
-    QTest::newRow("start page picture missing") << "EMY" << QList<bool> { true, true, true, false };
+    QTest::newRow("banner missing") << "BMYWIN"
+                                    << "" << QList<bool> { true, false, false, false };
+    QTest::newRow("start page picture missing") << "EMY"
+                                                << "" << QList<bool> { true, true, true, false };
+    // The opening picture and the banner are kept as read for the windows that show them
+    // later: one that cannot be decoded still counts as failing here.
+    QTest::newRow("opening picture unreadable")
+        << ""
+        << "AMYWIN" << QList<bool> { false, false, false, false };
+    QTest::newRow("banner unreadable") << ""
+                                       << "BMYWIN" << QList<bool> { true, false, false, false };
 }
 
 void TestStartup::splashHandsOverPictures()
 {
     QFETCH(QString, removedRow);
+    QFETCH(QString, unreadableRow);
     QFETCH(QList<bool>, replaced);
 
     const QString master = programFile(QStringLiteral("master.db"));
@@ -252,6 +265,10 @@ void TestStartup::splashHandsOverPictures()
         QVERIFY(QFile::remove(master));
     else if (!removedRow.isEmpty())
         execute(master, QStringLiteral("delete from imagens where nome = '%1'").arg(removedRow));
+    if (!unreadableRow.isEmpty())
+        execute(master,
+            QStringLiteral("update imagens set imagem = x'ffd8ffe000104a464946' where nome = '%1'")
+                .arg(unreadableRow));
 
     runStartup();
 

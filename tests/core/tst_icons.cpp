@@ -30,6 +30,8 @@ private slots:
     void disabledPicturesLookDisabled();
     void enabledPicturesShowColour_data();
     void enabledPicturesShowColour();
+    void iconAnswersAsOneHoldingEverySize_data();
+    void iconAnswersAsOneHoldingEverySize();
 };
 
 void TestIcons::drawnPicturesAreVisibleAndDistinct_data()
@@ -114,6 +116,52 @@ void TestIcons::enabledPicturesShowColour()
             }
         }
         QVERIFY2(coloured >= size, qPrintable(QString::number(coloured)));
+    }
+}
+
+void TestIcons::iconAnswersAsOneHoldingEverySize_data()
+{
+    QTest::addColumn<QList<int>>("asked");
+    QTest::newRow("the sizes it holds") << QList<int> { 16, 24, 32, 48 };
+    QTest::newRow("the largest first") << QList<int> { 48, 32, 24, 16 };
+    QTest::newRow("between its sizes") << QList<int> { 20, 40, 30, 17 };
+    QTest::newRow("beyond its sizes") << QList<int> { 8, 64, 12, 96 };
+}
+
+// An icon draws its sizes when they are first asked for: whatever was asked before, each size
+// and state must come out as from an icon that held every size from the start.
+void TestIcons::iconAnswersAsOneHoldingEverySize()
+{
+    QFETCH(QList<int>, asked);
+    for (const Icons::Picture picture :
+        { Icons::Picture::Tables, Icons::Picture::NewTable, Icons::Picture::Refresh }) {
+        QIcon full;
+        for (const int size : { 16, 24, 32, 48 })
+            full.addPixmap(Icons::pixmap(picture, size));
+        const QIcon lazy = Icons::icon(picture);
+        const QIcon untouched = Icons::icon(picture);
+        QIcon disabledFirst = Icons::icon(picture);
+        for (const int size : asked)
+            disabledFirst.pixmap(size, size, QIcon::Disabled);
+        for (const int size : asked) {
+            const QString where = QStringLiteral("picture %1, size %2").arg(int(picture)).arg(size);
+            QCOMPARE(lazy.actualSize(QSize(size, size)), full.actualSize(QSize(size, size)));
+            const QImage normal = lazy.pixmap(size, size).toImage();
+            QVERIFY2(normal == full.pixmap(size, size).toImage(), qPrintable(where));
+            QVERIFY2(lazy.pixmap(size, size, QIcon::Selected).toImage()
+                    == full.pixmap(size, size, QIcon::Selected).toImage(),
+                qPrintable(where));
+            QVERIFY2(disabledFirst.pixmap(size, size).toImage() == normal, qPrintable(where));
+            // The faded picture is the same whichever sizes were drawn before it.
+            const QImage disabled = lazy.pixmap(size, size, QIcon::Disabled).toImage();
+            QVERIFY2(disabled != normal, qPrintable(where));
+            QVERIFY2(disabled == disabledFirst.pixmap(size, size, QIcon::Disabled).toImage(),
+                qPrintable(where));
+            QVERIFY2(disabled == untouched.pixmap(size, size, QIcon::Disabled).toImage(),
+                qPrintable(where));
+        }
+        QCOMPARE(lazy.availableSizes(), full.availableSizes());
+        QVERIFY(!untouched.isNull());
     }
 }
 

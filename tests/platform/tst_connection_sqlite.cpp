@@ -13,6 +13,8 @@ private slots:
     void createsMissingFileUnlessTold();
     void valuesAndTypes_data();
     void valuesAndTypes();
+    void declaredLengths_data();
+    void declaredLengths();
     void failureRaisesEngineText();
     void autoCommitOffRollbackUndoesAndCommitKeeps();
     void severalStatementsRunInOrder();
@@ -118,6 +120,29 @@ void TestConnectionSqlite::valuesAndTypes()
     QCOMPARE(value, expected);
     if (column == u"name")
         QCOMPARE(set.columns.at(index).length, 30);
+}
+
+void TestConnectionSqlite::declaredLengths_data()
+{
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<int>("length");
+    QTest::newRow("size") << "VARCHAR(30)" << 30;
+    QTest::newRow("blanks inside") << "varchar( \t12 )" << 12;
+    QTest::newRow("precision and scale") << "DECIMAL(10,2)" << 10;
+    QTest::newRow("signed size") << "VARCHAR(+30)" << 0;
+    QTest::newRow("no size") << "TEXT" << 0;
+    QTest::newRow("two-word type") << "CHARACTER VARYING (7)" << 7;
+}
+
+// The size in a column's declared type is its length, as the grids and editors size it.
+void TestConnectionSqlite::declaredLengths()
+{
+    QFETCH(QString, declared);
+    QFETCH(int, length);
+    auto connection = open(QStringLiteral("lengths.db"));
+    connection->executeDirect(QStringLiteral("CREATE TABLE sized (c %1)").arg(declared));
+    const ResultSet set = connection->query(QStringLiteral("SELECT c FROM sized"));
+    QCOMPARE(set.columns.first().length, length);
 }
 
 void TestConnectionSqlite::failureRaisesEngineText()

@@ -2,23 +2,40 @@
 
 #include "platform/db/SqlError.h"
 
-#include <QRegularExpression>
-
 #include <utility>
 
 #include <sqlite3.h>
 
 namespace {
 
+// The first size in a declared type: digits after an opening parenthesis and any blanks,
+// 0 when there is none. Scanned by hand: the settings database is read at start-up, and a
+// regular expression here loaded and compiled the expression engine before the first window.
+qint64 declaredLength(QStringView declared)
+{
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    };
+    for (qsizetype open = declared.indexOf(u'('); open >= 0;
+         open = declared.indexOf(u'(', open + 1)) {
+        qsizetype at = open + 1;
+        while (at < declared.size() && blank(declared[at]))
+            ++at;
+        const qsizetype digits = at;
+        while (at < declared.size() && declared[at] >= u'0' && declared[at] <= u'9')
+            ++at;
+        if (at > digits)
+            return declared.mid(digits, at - digits).toLongLong();
+    }
+    return 0;
+}
+
 // SQLite's own affinity rules, in its order, decide the field type from the declared
 // type; a column without one (an expression) takes the type of its first value.
 FieldType typeFromDeclaration(const QString &declared, qint64 *length)
 {
     const QString upper = declared.toUpper();
-    *length = 0;
-    static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)"));
-    if (const auto match = size.match(upper); match.hasMatch())
-        *length = match.captured(1).toLongLong();
+    *length = declaredLength(upper);
     if (upper.contains(u"INT"))
         return upper.contains(u"BIG") || upper.contains(u"INT8") ? FieldType::LargeInt
                                                                  : FieldType::Integer;
