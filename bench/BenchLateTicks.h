@@ -5,8 +5,10 @@
 // empty), a watchdog thread samples the UI thread's stack every millisecond once the UI
 // thread's own 10 ms timer is late, and report() prints, for each gap between two ticks that
 // was longer than that many milliseconds beyond the interval, its length and its samples
-// grouped by stack, the most frequent first, symbolised with addr2line. Header-only, as each
-// benchmark is an executable of its own.
+// grouped by stack, the most frequent first, symbolised with addr2line, and the most time the
+// UI thread ran between two ticks (a figure the machine's load does not change, where a tick's
+// lateness also counts the time the thread waited for a core). Header-only, as each benchmark
+// is an executable of its own.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -29,6 +31,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <pthread.h>
+#include <time.h>
 
 namespace Bench {
 
@@ -57,6 +60,7 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
         m_timer.start();
         m_lastTickNs.store(m_clock.nsecsElapsed());
+        m_lastTickCpuNs = threadCpuNs();
         m_watchdog = std::thread([this] { watch(); });
     }
 
@@ -82,8 +86,8 @@ public:
         // Symbolising takes its time on this thread: that is no freeze of the window's.
         m_paused.store(true);
         for (const Gap &gap : m_gaps) {
-            std::printf("  %s: UI thread late %.1f ms, %d samples\n", round, gap.lateNs / 1e6,
-                int(gap.stacks.size()));
+            std::printf("  %s: UI thread late %.1f ms, of which it ran %.1f ms, %d samples\n",
+                round, gap.lateNs / 1e6, gap.cpuNs / 1e6, int(gap.stacks.size()));
             QMap<QByteArray, int> counts;
             for (const Stack &stack : gap.stacks)
                 counts[QByteArray(reinterpret_cast<const char *>(stack.frames.data()),
@@ -102,9 +106,15 @@ public:
                     std::printf("      %s\n", qPrintable(symbol(frames[frame])));
             }
         }
+        // The time the UI thread ran between two ticks does not depend on the load: more
+        // than the interval is one step that kept the event loop from running.
+        std::printf("  %s: the UI thread ran at most %.1f ms between two ticks\n", round,
+            m_mostCpuNs / 1e6);
         std::fflush(stdout);
         m_gaps.clear();
+        m_mostCpuNs = 0;
         m_lastTickNs.store(m_clock.nsecsElapsed());
+        m_lastTickCpuNs = threadCpuNs();
         m_paused.store(false);
     }
 
@@ -121,6 +131,7 @@ private:
     struct Gap
     {
         qint64 lateNs = 0;
+        qint64 cpuNs = 0; // the time the UI thread ran since the tick before
         std::vector<Stack> stacks;
     };
 
@@ -154,14 +165,26 @@ private:
         const qint64 now = m_clock.nsecsElapsed();
         const qint64 late = now - m_lastTickNs.load() - qint64(intervalMs) * 1000000;
         m_lastTickNs.store(now);
+        const qint64 cpu = threadCpuNs();
+        const qint64 cpuSinceTick = cpu - m_lastTickCpuNs;
+        m_lastTickCpuNs = cpu;
+        m_mostCpuNs = std::max(m_mostCpuNs, cpuSinceTick);
         const int count = m_sampleCount.exchange(0);
         if (late > m_thresholdNs) {
             Gap gap;
             gap.lateNs = late;
+            gap.cpuNs = cpuSinceTick;
             gap.stacks.assign(m_samples.begin(), m_samples.begin() + count);
             m_gaps.push_back(std::move(gap));
         }
         pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+    }
+
+    static qint64 threadCpuNs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
     }
 
     void watch()
@@ -215,6 +238,8 @@ private:
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_paused { false };
     std::atomic<qint64> m_lastTickNs { 0 };
+    qint64 m_lastTickCpuNs = 0;
+    qint64 m_mostCpuNs = 0;
     std::atomic<int> m_sampleCount { 0 };
     std::vector<Stack> m_samples;
     std::vector<Gap> m_gaps;
