@@ -68,7 +68,6 @@ int main(int argc, char **argv)
             stacks.report(qPrintable(QStringLiteral("round %1").arg(number++)));
             return std::max(toBig, back);
         });
-        std::printf("goal: <= 16 ms on 2 cores\n");
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
