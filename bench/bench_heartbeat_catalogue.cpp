@@ -1,16 +1,28 @@
-// How long the window cannot repaint while the catalogue lists of a big database load (20,000
-// tables, made by scripts/bench-catalogue-data; another database may be named as the
-// argument): a 10 ms heartbeat timer runs on the UI thread during the whole load of the eight
-// lists, as connecting loads them, and its longest delay is the longest freeze. After a
-// warm-up, each round prints its longest delay and the load's time; the last line is
-// "heartbeat catalogue_load <median of the rounds' longest delays in ms>". The goal is one frame,
-// 16 ms.
+// How long the window cannot repaint while the catalogue of a big database loads, as a user
+// loads it: the program's main window, its saved connection to the big database (20,000
+// tables, made by scripts/bench-catalogue-data; another database may be named as the argument)
+// double clicked. The session opens and the window reads the server's databases, its
+// collations and the eight object lists of the database into its pages (the tables page with
+// its pictures, the data tab's table box, the views, routines, triggers, events and users) and
+// comes to rest. Each round connects again from the saved connection, which first ends the
+// session before (as the program does). A 10 ms heartbeat timer on the UI thread measures the
+// longest delay; after a warm-up, each round prints its longest delay and the connect's time;
+// the last line is "heartbeat catalogue_load <median of the rounds' longest delays in ms>".
+// The goal is one frame, 16 ms, on two cores.
 //
-// --on-ui-thread runs the readers' statements on the UI thread, as they ran before they
-// waited on a worker, for the figure to compare with.
+// Runs offscreen unless QT_QPA_PLATFORM names another platform (xcb, with DISPLAY, for an X
+// server). VEXA_BENCH_STACKS=MS prints the UI thread's stacks during each delay over MS ms
+// (BenchLateTicks.h). --on-ui-thread runs the catalogue's statements on the UI thread, as
+// they ran before they waited on a worker, for the figure to compare with.
 
 #include "BenchHeartbeatCatalogue.h"
+#include "BenchLateTicks.h"
+#include "BenchMainWindow.h"
 #include "BenchSupport.h"
+#include "catalogue/ObjectListPages.h"
+#include "core/uDados.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
 
 #include <QApplication>
 
@@ -25,23 +37,31 @@ int main(int argc, char **argv)
         return 2;
     const QString database = Bench::catalogueDatabase(argc, argv);
     const bool onUiThread = Bench::onUiThread(argc, argv);
+    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
 
     try {
         if (!Bench::ensureCatalogueDatabase(*server, database))
             return 1;
-        const Bench::CatalogueGlobals globals(*server, database, onUiThread);
-        Bench::CatalogueLists lists;
+        Bench::ProgramWindow program(*server, database);
+        if (onUiThread) {
+            qrMetadados->setWaitOnWorker(false);
+            qrAuxiliar->setWaitOnWorker(false);
+        }
         app.processEvents();
+        Bench::LateTickStacks stacks;
+        int number = 0;
         Bench::heartbeatRounds("catalogue_load", onUiThread, [&](QString &detail) {
             Bench::Heartbeat heartbeat;
             QElapsedTimer timer;
             timer.start();
-            lists.load(database);
-            app.processEvents(); // the repaint of the refilled grids
-            detail = QStringLiteral("load %1 ms, %2 tables")
+            program.doubleClickSavedConnection();
+            app.processEvents(); // the window repainted at rest
+            detail = QStringLiteral("connect and load %1 ms, %2 tables")
                          .arg(timer.elapsed())
-                         .arg(lists.tableCount());
-            return heartbeat.longestDelayMs();
+                         .arg(program.window().objectLists->mTabelas->recordCount());
+            const double delay = heartbeat.longestDelayMs();
+            stacks.report(qPrintable(QStringLiteral("round %1").arg(number++)));
+            return delay;
         });
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -1,19 +1,26 @@
-// How long the window cannot repaint during a database change on a big catalogue: the session
-// ends, a new one opens on the other database and the catalogue lists of that database load,
-// as double-clicking a database in the connections panel does (its session statements run on
-// the statement runner's worker already and are left out). The change alternates between the
-// big database (20,000 tables, made by scripts/bench-catalogue-data; another may be named as
-// the argument) and the empty test database. A 10 ms heartbeat timer on the UI thread measures
-// the longest delay of each change. After a warm-up, each round prints the longest delay of
-// its two changes; the last line is "heartbeat database_change <median in ms>". The goal is
-// one frame, 16 ms.
+// How long the window cannot repaint during a database change on a big catalogue, as a user
+// makes it: the program's main window, connected through its saved connection, and the
+// database's row of the server's database list double clicked. The session ends, a new one
+// opens on the other database, the database's details and every object list of the window
+// load (the tables page, the data tab's table box and the other pages) and the window comes to
+// rest. The change alternates between the big database (20,000 tables, made by
+// scripts/bench-catalogue-data; another may be named as the argument) and the empty test
+// database. A 10 ms heartbeat timer on the UI thread measures the longest delay of each
+// change. After a warm-up, each round prints the longest delay of its two changes; the last
+// line is "heartbeat database_change <median in ms>". The goal is one frame, 16 ms, on two
+// cores.
 //
-// --on-ui-thread opens the session and runs the readers' statements on the UI thread, as
+// Runs offscreen unless QT_QPA_PLATFORM names another platform (xcb, with DISPLAY, for an X
+// server). VEXA_BENCH_STACKS=MS prints the UI thread's stacks during each delay over MS ms
+// (BenchLateTicks.h). --on-ui-thread runs the catalogue's statements on the UI thread, as
 // before they waited on a worker, for the figure to compare with.
 
 #include "BenchHeartbeatCatalogue.h"
+#include "BenchLateTicks.h"
+#include "BenchMainWindow.h"
 #include "BenchSupport.h"
-#include "platform/db/ServerWait.h"
+#include "core/uDados.h"
+#include "platform/db/Query.h"
 
 #include <QApplication>
 
@@ -29,27 +36,27 @@ int main(int argc, char **argv)
         return 2;
     const QString big = Bench::catalogueDatabase(argc, argv);
     const bool onUiThread = Bench::onUiThread(argc, argv);
+    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
 
     try {
         if (!Bench::ensureCatalogueDatabase(*server, big))
             return 1;
-        const Bench::CatalogueGlobals globals(*server, server->database, onUiThread);
-        Bench::CatalogueLists lists;
-        lists.load(server->database);
+        Bench::ProgramWindow program(*server, server->database);
+        if (onUiThread) {
+            qrMetadados->setWaitOnWorker(false);
+            qrAuxiliar->setWaitOnWorker(false);
+        }
+        program.doubleClickSavedConnection();
         app.processEvents();
+        Bench::LateTickStacks stacks;
 
         const auto change = [&](const QString &database) {
             Bench::Heartbeat heartbeat;
-            Conexao->disconnect();
-            Conexao->setDatabase(database);
-            if (onUiThread)
-                Conexao->connect();
-            else
-                waitForServer(*Conexao, [] { Conexao->connect(); });
-            lists.load(database);
-            app.processEvents();
+            program.doubleClickDatabase(database);
+            app.processEvents(); // the window repainted at rest
             return heartbeat.longestDelayMs();
         };
+        int number = 0;
         Bench::heartbeatRounds("database_change", onUiThread, [&](QString &detail) {
             QElapsedTimer timer;
             timer.start();
@@ -60,6 +67,7 @@ int main(int argc, char **argv)
                          .arg(toBig, 0, 'f', 1)
                          .arg(back, 0, 'f', 1)
                          .arg(timer.elapsed());
+            stacks.report(qPrintable(QStringLiteral("round %1").arg(number++)));
             return std::max(toBig, back);
         });
     } catch (const std::exception &error) {

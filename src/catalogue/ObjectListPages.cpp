@@ -13,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlError.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/DataGrid.h"
@@ -334,8 +335,12 @@ void ObjectListPages::applyTexts()
 void ObjectListPages::AtualizaTabelas()
 {
     tablesPage->clearFilter();
-    if (TipoBanco == mysqlFamily)
+    if (TipoBanco == mysqlFamily) {
         CarregaTabelas(Conexao->database(), GridTabelas, mTabelas.get());
+        // The reader has just fitted the columns: the window repaints before the second
+        // fitting, so that two fittings of a long list are not one long step.
+        handlePendingEventsAsWait();
+    }
     fitColumnsWithIconRoom(GridTabelas);
 }
 
@@ -356,8 +361,10 @@ void ObjectListPages::AtualizaRotinas()
 void ObjectListPages::AtualizaGatilhos()
 {
     triggersPage->clearFilter();
-    if (TipoBanco == mysqlFamily)
+    if (TipoBanco == mysqlFamily) {
         CarregaGatilhos(Conexao->database(), GridGatilhos, mGatilhos.get());
+        handlePendingEventsAsWait(); // as for the tables
+    }
     fitColumnsWithIconRoom(GridGatilhos);
 }
 

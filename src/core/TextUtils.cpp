@@ -1,6 +1,7 @@
 #include "TextUtils.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -152,30 +153,39 @@ QString keepLineBreaks(
 QStringList splitNameList(const QString &list)
 {
     QStringList names;
+    names.reserve(list.count(u',') + 1);
     QString current;
+    // The characters from `run` on are not in `current` yet: a name is copied in one piece
+    // up to its quote or comma rather than character by character (a database's table list
+    // holds tens of thousands of names).
+    qsizetype run = 0;
+    const auto takeRun = [&](qsizetype end) {
+        if (end > run)
+            current += QStringView(list).sliced(run, end - run);
+        run = end + 1;
+    };
     bool quoted = false;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QChar c = list.at(i);
         if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < list.size() && list.at(i + 1) == u'"') {
-                    current += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
+            if (c != u'"')
+                continue;
+            takeRun(i);
+            if (i + 1 < list.size() && list.at(i + 1) == u'"') {
+                current += u'"';
+                run = ++i + 1;
             } else {
-                current += c;
+                quoted = false;
             }
         } else if (c == u'"') {
+            takeRun(i);
             quoted = true;
         } else if (c == u',') {
-            names.append(current);
-            current.clear();
-        } else {
-            current += c;
+            takeRun(i);
+            names.append(std::exchange(current, QString()));
         }
     }
+    takeRun(list.size());
     names.append(current);
     return names;
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/StandardIcons.h"
+#include "platform/ui/TextListModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,6 +83,20 @@ private:
     TAbaDados *m_tab;
 };
 
+// The table box's entries: the names of ListaTabelas, then those of ListaVisoes (the views
+// follow the tables; with no table the box starts with the first view), as
+// CarregaTabelasVisoes gives them; `tables` is how many tables lead.
+QStringList tableBoxEntries(qsizetype &tables)
+{
+    QStringList names;
+    if (!ListaTabelas.trimmed().isEmpty())
+        names = splitNameList(ListaTabelas);
+    tables = names.size();
+    if (!ListaVisoes.trimmed().isEmpty())
+        names << splitNameList(ListaVisoes);
+    return names;
+}
+
 struct ButtonLook
 {
     const char *name;
@@ -112,6 +127,9 @@ TAbaDados::TAbaDados(QWidget *parent)
     ToolBar13->addWidget(Label1);
     cbTabelas = new QComboBox(ToolBar13);
     cbTabelas->setObjectName(QStringLiteral("cbTabelas"));
+    // A database of tens of thousands of tables fills the box within a frame.
+    m_tableBoxEntries = new TextListModel(cbTabelas);
+    cbTabelas->setModel(m_tableBoxEntries);
     cbTabelas->setMinimumWidth(220);
     cbTabelas->setMaxVisibleItems(20);
     cbTabelas->setItemDelegate(new ObjectKindDelegate(this));
@@ -361,13 +379,8 @@ void TAbaDados::resetForLists()
     {
         HandlerDetach detach(GridDadosOnColEnter);
         closeTable();
-        QStringList names;
-        CarregaTabelasVisoes(names);
-        // The views follow the tables; with no table the box starts with the first view.
-        const qsizetype tables
-            = ListaTabelas.trimmed().isEmpty() ? 0 : splitNameList(ListaTabelas).size();
-        cbTabelas->clear();
-        cbTabelas->addItems(names);
+        qsizetype tables = 0;
+        m_tableBoxEntries->setTexts(tableBoxEntries(tables));
         // Nothing is open: the box shows no entry, so that picking any one opens it.
         cbTabelas->setCurrentIndex(-1);
         UltimoIndiceTabela = int(tables) - 1;
@@ -378,14 +391,11 @@ void TAbaDados::resetForLists()
 
 void TAbaDados::refillTableBox()
 {
-    QStringList names;
-    CarregaTabelasVisoes(names);
-    const qsizetype tables
-        = ListaTabelas.trimmed().isEmpty() ? 0 : splitNameList(ListaTabelas).size();
+    qsizetype tables = 0;
+    QStringList names = tableBoxEntries(tables);
     const QString shown = cbTabelas->currentIndex() < 0 ? QString() : cbTabelas->currentText();
     const QSignalBlocker quiet(cbTabelas);
-    cbTabelas->clear();
-    cbTabelas->addItems(names);
+    m_tableBoxEntries->setTexts(std::move(names));
     UltimoIndiceTabela = int(tables) - 1;
     const int index = shown.isEmpty() ? -1 : int(cbTabelas->findText(shown, Qt::MatchExactly));
     cbTabelas->setCurrentIndex(index);

@@ -30,6 +30,7 @@ class QPlainTextEdit;
 class QShowEvent;
 class QToolBar;
 class QToolButton;
+class TextListModel;
 
 // The data tab of the main window: browses and edits the rows of one table or view of the
 // current database. The catalogue lists and the connection code close and reset it whenever
@@ -304,6 +305,7 @@ private:
     // elsewhere (a script page's COMMIT or ROLLBACK).
     void showUserTransactionNote();
 
+    TextListModel *m_tableBoxEntries = nullptr; // cbTabelas's entries
     QString m_openObject; // the object tbDados shows; empty while closed
     // Where the last commit wrote inside the transaction the user had open.
     struct WrittenInsideTransaction

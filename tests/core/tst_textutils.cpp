@@ -187,6 +187,18 @@ void TstTextUtils::splitNameList_data()
     QTest::newRow("doubled quote")
         << QStringLiteral("\"say \"\"hi\"\"\"") << QStringList { "say \"hi\"" };
     QTest::newRow("one name") << QStringLiteral("\"v\"") << QStringList { "v" };
+    // Names are taken whole between their quotes and commas: each boundary must cut there.
+    QTest::newRow("unquoted names") << QStringLiteral("a,b") << QStringList { "a", "b" };
+    QTest::newRow("quoted part between unquoted ones")
+        << QStringLiteral("ab\"c,d\"e") << QStringList { "abc,de" };
+    QTest::newRow("doubled quote first") << QStringLiteral("\"\"\"x\"") << QStringList { "\"x" };
+    QTest::newRow("doubled quote last, then an unquoted name")
+        << QStringLiteral("\"a\"\"\",b") << QStringList { "a\"", "b" };
+    QTest::newRow("empty quotes between unquoted letters")
+        << QStringLiteral("x\"\"y") << QStringList { "xy" };
+    QTest::newRow("empty list") << QString() << QStringList { "" };
+    QTest::newRow("trailing comma") << QStringLiteral("\"a\",") << QStringList { "a", "" };
+    QTest::newRow("quote never closed") << QStringLiteral("\"ab") << QStringList { "ab" };
 }
 
 void TstTextUtils::splitNameList()
