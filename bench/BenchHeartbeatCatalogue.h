@@ -3,6 +3,8 @@
 // What the catalogue heartbeat benchmarks share: the big database they read. Header-only, as
 // each benchmark is an executable of its own.
 
+#include "BenchSupport.h"
+
 #include <QString>
 
 namespace Bench {
