@@ -6,9 +6,11 @@
 #include "SqlText.h"
 #include "UpdateResolver.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 Query::Query(Connection *connection, QObject *parent)
     : Dataset(parent)
@@ -114,15 +116,26 @@ void Query::doFinishOpen()
         if (stream)
             stream->stop();
     });
+    // Adding rows costs the views little a row, unless a filter is in force: a step takes no
+    // more than it can add in a few milliseconds, judged by the step before.
+    constexpr qint64 addingNs = 4'000'000;
+    constexpr qsizetype fewestRows = 1000;
+    qsizetype mostRows = std::numeric_limits<qsizetype>::max();
     try {
         bool more = stream != nullptr;
         while (more) {
             RowStore rows;
-            more = stream->nextRows(rows);
+            more = stream->nextRows(rows, mostRows);
             // Closed (or opened again) by a timer meanwhile: these rows belong to nobody.
             if (stream != m_stream)
                 return;
+            QElapsedTimer adding;
+            adding.start();
+            const qsizetype count = rows.size();
             appendRecords(std::move(rows));
+            const qint64 addedNs = std::max<qint64>(adding.nsecsElapsed(), 1);
+            if (count >= fewestRows)
+                mostRows = std::max(fewestRows, qsizetype(double(count) * addingNs / addedNs));
             // The views took a batch: they repaint before the next one.
             if (more)
                 handlePendingEventsAsWait();
