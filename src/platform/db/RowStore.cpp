@@ -222,7 +222,9 @@ void RowStore::clear()
     auto released = std::make_shared<Released>();
     released->rows.swap(m_rows);
     released->chunks.swap(m_chunks);
-    pool->start([released]() mutable {
+    // The only hold on it is the task's: a copy kept here could be the last one let go, on this
+    // thread, when the task had ended first.
+    pool->start([released = std::move(released)]() mutable {
         released.reset();
         releaseFreedMemory();
     });
