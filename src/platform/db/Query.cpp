@@ -117,10 +117,12 @@ void Query::doFinishOpen()
             stream->stop();
     });
     // Adding rows costs the views little a row, unless a filter is in force: a step takes no
-    // more than it can add in a few milliseconds, judged by the step before.
+    // more than it can add in a few milliseconds, at the quickest pace measured in this fill (a
+    // step the system held up would otherwise make the later ones smaller, and so more).
     constexpr qint64 addingNs = 4'000'000;
     constexpr qsizetype fewestRows = 1000;
     qsizetype mostRows = std::numeric_limits<qsizetype>::max();
+    qsizetype measuredRows = 0;
     try {
         bool more = stream != nullptr;
         while (more) {
@@ -134,8 +136,11 @@ void Query::doFinishOpen()
             const qsizetype count = rows.size();
             appendRecords(std::move(rows));
             const qint64 addedNs = std::max<qint64>(adding.nsecsElapsed(), 1);
-            if (count >= fewestRows)
-                mostRows = std::max(fewestRows, qsizetype(double(count) * addingNs / addedNs));
+            if (count >= fewestRows) {
+                measuredRows = std::max(
+                    measuredRows, qsizetype(double(count) * double(addingNs) / double(addedNs)));
+                mostRows = std::max(fewestRows, measuredRows);
+            }
             // The views took a batch: they repaint before the next one.
             if (more)
                 handlePendingEventsAsWait();
