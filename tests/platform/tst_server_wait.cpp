@@ -61,8 +61,8 @@ private slots:
     void rowsThatCameBeforeAPauseAreShownDuringIt_data();
     void rowsThatCameBeforeAPauseAreShownDuringIt();
     void slowViewKeepsUpWithRowsThatComeOneByOne();
-    void slowViewTakesTheRowsInFewerStepsInOrder_data();
-    void slowViewTakesTheRowsInFewerStepsInOrder();
+    void slowViewGetsEveryRowOnceInOrder_data();
+    void slowViewGetsEveryRowOnceInOrder();
     void streamedOpenEndsWithEveryRowExactly_data();
     void streamedOpenEndsWithEveryRowExactly();
     void filterInForcePicksFromTheArrivingRows();
@@ -737,7 +737,7 @@ void TestServerWait::slowViewKeepsUpWithRowsThatComeOneByOne()
     QCOMPARE(query.recordCount(), 80);
 }
 
-void TestServerWait::slowViewTakesTheRowsInFewerStepsInOrder_data()
+void TestServerWait::slowViewGetsEveryRowOnceInOrder_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<int>("shown");
@@ -747,7 +747,7 @@ void TestServerWait::slowViewTakesTheRowsInFewerStepsInOrder_data()
 
 // A view that repaints slowly takes the rows that came meanwhile together, each row once, in
 // order, each step adding rows after the last ones, with or without a filter in force.
-void TestServerWait::slowViewTakesTheRowsInFewerStepsInOrder()
+void TestServerWait::slowViewGetsEveryRowOnceInOrder()
 {
     QFETCH(QString, filter);
     QFETCH(int, shown);
