@@ -4,8 +4,9 @@
 // longest delay from the run (the old rows let go) to the filled grid shown. After a warm-up,
 // each round prints its longest delay, the time of the close (the old rows let go), the time
 // from the run to the first rows painted in the grid, the fill's time and the memory the new
-// result holds and took at its peak; then the medians of those figures, and last "heartbeat
-// result_fill <median of the rounds' longest delays in ms>".
+// result holds and took at its peak; then the medians of those figures with the goals, and
+// last "heartbeat result_fill <median of the rounds' longest delays in ms>". Run with
+// QT_QPA_PLATFORM=xcb on an X display for the figures of a real one.
 //
 // The table (bench_paging, Bench::ensurePagingTable) is generated once into the test database
 // and kept. An argument gives another number of rows (at most the table's). --on-ui-thread
@@ -148,6 +149,8 @@ int main(int argc, char **argv)
                     atEnd || onUiThread ? "once the read has ended" : "while they arrive");
                 std::printf("memory of the result: held %.0f KiB, peak %.0f KiB (medians)\n",
                     Bench::median(heldKiB), Bench::median(peakKiB));
+                std::printf("goal: longest delay <= 16 ms quiet on 2 cores, <= 100 ms at a load "
+                            "of 8\n");
             });
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());

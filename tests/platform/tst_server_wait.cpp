@@ -61,6 +61,8 @@ private slots:
     void rowsThatCameBeforeAPauseAreShownDuringIt_data();
     void rowsThatCameBeforeAPauseAreShownDuringIt();
     void slowViewKeepsUpWithRowsThatComeOneByOne();
+    void slowViewGetsEveryRowOnceInOrder_data();
+    void slowViewGetsEveryRowOnceInOrder();
     void streamedOpenEndsWithEveryRowExactly_data();
     void streamedOpenEndsWithEveryRowExactly();
     void filterInForcePicksFromTheArrivingRows();
@@ -733,6 +735,53 @@ void TestServerWait::slowViewKeepsUpWithRowsThatComeOneByOne()
     QVERIFY(readingThen);
     QVERIFY2(rowsDuringThePause >= 59, qPrintable(QString::number(rowsDuringThePause)));
     QCOMPARE(query.recordCount(), 80);
+}
+
+void TestServerWait::slowViewGetsEveryRowOnceInOrder_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("unfiltered") << QString() << 300000;
+    QTest::newRow("filter in force") << QStringLiteral("seq > 100 and seq < 299901") << 299800;
+}
+
+// A view that repaints slowly takes the rows that came meanwhile together, each row once, in
+// order, each step adding rows after the last ones, with or without a filter in force.
+void TestServerWait::slowViewGetsEveryRowOnceInOrder()
+{
+    QFETCH(QString, filter);
+    QFETCH(int, shown);
+    auto connection = TestServer::connect();
+    Query query(connection.get());
+    showRowsWhileReading(query, QStringLiteral("SELECT seq FROM seq_1_to_300000"));
+    query.setFiltered(true);
+    query.setFilter(filter);
+    SlowView view(query);
+    QVERIFY(showAndActivate(view));
+    int steps = 0;
+    QString outOfPlace;
+    QObject::connect(
+        &query, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
+            ++steps;
+            if (first != query.rowCount() - (last - first + 1) && outOfPlace.isEmpty())
+                outOfPlace = QStringLiteral("rows %1 to %2 of %3")
+                                 .arg(first)
+                                 .arg(last)
+                                 .arg(query.rowCount());
+        });
+    query.open();
+
+    QVERIFY2(outOfPlace.isEmpty(), qPrintable(outOfPlace));
+    QVERIFY(!query.isReading());
+    QCOMPARE(query.recordCount(), shown);
+    const qlonglong firstValue = filter.isEmpty() ? 1 : 101;
+    for (int row = 0; row < shown; ++row) {
+        if (query.valueAt(row, 0) != QVariant(qlonglong(row) + firstValue))
+            QFAIL(qPrintable(
+                QStringLiteral("row %1 holds %2").arg(row).arg(query.valueAt(row, 0).toString())));
+    }
+    QVERIFY(steps > 0);
+    QVERIFY(answers(*connection));
 }
 
 void TestServerWait::streamedOpenEndsWithEveryRowExactly_data()

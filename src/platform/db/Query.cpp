@@ -6,9 +6,11 @@
 #include "SqlText.h"
 #include "UpdateResolver.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 Query::Query(Connection *connection, QObject *parent)
     : Dataset(parent)
@@ -114,15 +116,31 @@ void Query::doFinishOpen()
         if (stream)
             stream->stop();
     });
+    // Adding rows costs the views little a row, unless a filter is in force: a step takes no
+    // more than it can add in a few milliseconds, at the quickest pace measured in this fill (a
+    // step the system held up would otherwise make the later ones smaller, and so more).
+    constexpr qint64 addingNs = 4'000'000;
+    constexpr qsizetype fewestRows = 1000;
+    qsizetype mostRows = std::numeric_limits<qsizetype>::max();
+    qsizetype measuredRows = 0;
     try {
         bool more = stream != nullptr;
         while (more) {
             RowStore rows;
-            more = stream->nextRows(rows);
+            more = stream->nextRows(rows, mostRows);
             // Closed (or opened again) by a timer meanwhile: these rows belong to nobody.
             if (stream != m_stream)
                 return;
+            QElapsedTimer adding;
+            adding.start();
+            const qsizetype count = rows.size();
             appendRecords(std::move(rows));
+            const qint64 addedNs = std::max<qint64>(adding.nsecsElapsed(), 1);
+            if (count >= fewestRows) {
+                measuredRows = std::max(
+                    measuredRows, qsizetype(double(count) * double(addingNs) / double(addedNs)));
+                mostRows = std::max(fewestRows, measuredRows);
+            }
             // The views took a batch: they repaint before the next one.
             if (more)
                 handlePendingEventsAsWait();

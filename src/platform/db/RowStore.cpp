@@ -16,6 +16,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -173,6 +176,32 @@ RowStore &RowStore::operator=(RowStore &&other) noexcept
     return *this;
 }
 
+// The chunks are mapped from the system, not taken from the heap. A large result let go then
+// gives its pages back chunk by chunk, without the heap's lock: given back through the heap,
+// they waited for a trim of the heap, which holds its lock while it hands the pages over, and
+// the thread that fills the next result (the UI thread adding rows as they arrive) waited for
+// that lock in its turn.
+RowStore::Chunk RowStore::newChunk(size_t bytes)
+{
+#if defined(__linux__)
+    void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    return Chunk(static_cast<quint8 *>(mapped), ChunkRelease { bytes });
+#else
+    return Chunk(new quint8[bytes], ChunkRelease { bytes });
+#endif
+}
+
+void RowStore::ChunkRelease::operator()(quint8 *chunk) const noexcept
+{
+#if defined(__linux__)
+    munmap(chunk, bytes);
+#else
+    delete[] chunk;
+#endif
+}
+
 void RowStore::clear()
 {
     const bool large = m_chunks.size() * kChunkBytes >= kReleaseBytes;
@@ -182,7 +211,7 @@ void RowStore::clear()
     QThreadPool *pool = QCoreApplication::instance() ? QThreadPool::globalInstance() : nullptr;
     if (!large || !pool) {
         m_rows.clear();
-        std::vector<std::unique_ptr<quint8[]>>().swap(m_chunks);
+        std::vector<Chunk>().swap(m_chunks);
         if (large)
             releaseFreedMemory();
         return;
@@ -192,12 +221,14 @@ void RowStore::clear()
     struct Released
     {
         LargeArray<const quint8 *> rows;
-        std::vector<std::unique_ptr<quint8[]>> chunks;
+        std::vector<Chunk> chunks;
     };
     auto released = std::make_shared<Released>();
     released->rows.swap(m_rows);
     released->chunks.swap(m_chunks);
-    pool->start([released]() mutable {
+    // The only hold on it is the task's: a copy kept here could be the last one let go, on this
+    // thread, when the task had ended first.
+    pool->start([released = std::move(released)]() mutable {
         released.reset();
         releaseFreedMemory();
     });
@@ -208,11 +239,11 @@ quint8 *RowStore::allocate(size_t bytes)
     if (bytes > kOwnChunkBytes) {
         // A big row gets a chunk of its own, which a replacement can give back; the current
         // chunk stays open.
-        m_chunks.push_back(std::make_unique_for_overwrite<quint8[]>(bytes));
+        m_chunks.push_back(newChunk(bytes));
         return m_chunks.back().get();
     }
     if (bytes > m_left) {
-        m_chunks.push_back(std::make_unique_for_overwrite<quint8[]>(kChunkBytes));
+        m_chunks.push_back(newChunk(kChunkBytes));
         m_free = m_chunks.back().get();
         m_left = kChunkBytes;
     }

@@ -111,9 +111,18 @@ private:
     // chunk of its own (a row of more than a quarter of a chunk always has).
     void exchangeBlock(qsizetype index, const quint8 *block);
 
+    // The chunks come from the system rather than the heap (see RowStore.cpp).
+    struct ChunkRelease
+    {
+        size_t bytes = 0;
+        void operator()(quint8 *chunk) const noexcept;
+    };
+    using Chunk = std::unique_ptr<quint8[], ChunkRelease>;
+    static Chunk newChunk(size_t bytes);
+
     // One entry per row: as long as the result, so grown in place (LargeBuffer.h).
     LargeArray<const quint8 *> m_rows;
-    std::vector<std::unique_ptr<quint8[]>> m_chunks;
+    std::vector<Chunk> m_chunks;
     quint8 *m_free = nullptr;
     size_t m_left = 0;
     Builder m_builder;

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -322,19 +323,20 @@ using Clock = std::chrono::steady_clock;
 // The first rows go to the main thread as they arrive, so that a grid shows them whatever
 // pauses the server makes; the grid opens once it has a screenful of them, or what came in the
 // first interval after the first one. Later rows go in batches at growing intervals: each
-// hand-over costs the main thread a step of its views, and each leaves the end of a chunk of
-// the row store unused. A batch is kept small enough for the main thread to add it to its
-// views within a frame; when the main thread falls behind, small batches are taken together.
+// hand-over leaves the end of a chunk of the row store unused. How many rows the main thread
+// takes at once is sized by time, not by a number of rows: see StreamedRows::nextRows.
 constexpr qsizetype rowByRow = 100;
 // Among the first rows, those that come closer together than this share a hand-over (and so a
 // chunk).
 constexpr Clock::duration rowSpacing = std::chrono::milliseconds(1);
 constexpr Clock::duration firstInterval = std::chrono::milliseconds(20);
 constexpr Clock::duration longestInterval = std::chrono::milliseconds(40);
-constexpr qsizetype largestBatch = 32768;
-// Hand-overs that wait for the main thread are taken together while they add up to no more
-// than this: adding that many costs the views little beside the repaint that follows.
-constexpr qsizetype fewRows = 4096;
+// After a step of the main thread's views over rows it took (adding them, repainting), the
+// next rows wait for twice the time that step took, within this, the main thread handling its
+// events meanwhile: a repaint of a grid costs the same whatever the rows added, and grows with
+// the rows it holds (a view places its rows anew once rows were added), so the steps are spaced
+// out rather than made smaller, and the windows keep at least two thirds of the main thread.
+constexpr Clock::duration longestPause = std::chrono::milliseconds(100);
 
 } // namespace
 
@@ -350,6 +352,9 @@ struct StreamedRows::Shared
     std::atomic<bool> stopping = false;
     // The main thread's waits in progress (they may nest: a timer in one may start another).
     int waiting = 0;
+    // On the main thread: when nextRows() last returned rows, and how many.
+    Clock::time_point handedAt;
+    qsizetype handedRows = 0;
 
     // Under the lock.
     void wake()
@@ -417,7 +422,7 @@ struct StreamedRows::Shared
                     if (count >= 64 && count % 64 != 0)
                         continue;
                     const Clock::time_point now = Clock::now();
-                    if (handed > 0 && now < dueAt() && count < largestBatch)
+                    if (handed > 0 && now < dueAt())
                         continue;
                     handOverHeld(now);
                 }
@@ -442,8 +447,9 @@ struct StreamedRows::Shared
             ++waiting;
         }
         QTimer poll;
+        poll.setTimerType(Qt::PreciseTimer);
         if (recheck > Clock::duration {})
-            poll.start(std::chrono::duration_cast<std::chrono::milliseconds>(recheck));
+            poll.start(std::chrono::ceil<std::chrono::milliseconds>(recheck));
         holdInputWhile(
             [&] {
                 const std::lock_guard lock(mutex);
@@ -495,25 +501,35 @@ QList<ColumnInfo> StreamedRows::columns()
     return shared.columns;
 }
 
-bool StreamedRows::nextRows(RowStore &rows)
+bool StreamedRows::nextRows(RowStore &rows, qsizetype mostRows)
 {
     Shared &shared = *m_shared;
-    shared.waitUntil([&] { return shared.ended || !shared.arrived.empty(); });
+    // How long the caller's views took over the last rows handed: the next wait for twice that.
+    const Clock::time_point now = Clock::now();
+    Clock::time_point notBefore = now;
+    if (shared.handedRows > 0)
+        notBefore = now + std::min<Clock::duration>((now - shared.handedAt) * 2, longestPause);
+    const auto ready
+        = [&] { return shared.ended || (!shared.arrived.empty() && Clock::now() >= notBefore); };
+    shared.waitUntil(ready, notBefore - now);
     const std::lock_guard lock(shared.mutex);
     if (shared.ended && shared.failure) {
         shared.arrived.clear();
         shared.arrivedRows = 0;
         std::rethrow_exception(shared.failure);
     }
-    // One batch, and the small ones that wait after it while they add few rows: a window
-    // whose steps are slow (a repaint under load) keeps up with rows that come one by one,
-    // and a step never adds much more than one batch's rows.
+    // Every batch that has come, within mostRows (but at least one): a window whose steps are
+    // slow (a repaint under load) keeps up with the rows in fewer, not more, steps.
+    const qsizetype before = rows.size();
     while (!shared.arrived.empty()
-        && (rows.isEmpty() || rows.size() + shared.arrived.front().size() <= fewRows)) {
+        && (rows.size() == before
+            || rows.size() - before + shared.arrived.front().size() <= mostRows)) {
         shared.arrivedRows -= shared.arrived.front().size();
         rows.appendStore(std::move(shared.arrived.front()));
         shared.arrived.pop_front();
     }
+    shared.handedRows = rows.size() - before;
+    shared.handedAt = Clock::now();
     return !shared.ended || !shared.arrived.empty();
 }
 

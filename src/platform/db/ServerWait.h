@@ -168,6 +168,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -282,11 +283,14 @@ public:
     // Waits until the result's columns and its first rows are there (or the read has ended)
     // and returns the columns; the failure of a read that ended badly is thrown.
     QList<ColumnInfo> columns();
-    // Waits until more rows have arrived or the read has ended and moves the oldest batch of
-    // rows arrived into `rows`, after those it holds: a batch is what a grid takes within a
-    // frame. False once the read has ended and every row was handed over; the failure of a
-    // read that ended badly is thrown instead, with its rows dropped.
-    bool nextRows(RowStore &rows);
+    // Waits until more rows have arrived or the read has ended and moves the rows arrived into
+    // `rows`, after those it holds: every batch arrived while they add up to no more than
+    // `mostRows` (at least one batch). A call comes no sooner after the last one returned rows
+    // than twice the time the caller took over them, the main thread handling its events
+    // meanwhile, so that the windows keep most of its time whatever its views cost. False once
+    // the read has ended and every row was handed over; the failure of a read that ended badly
+    // is thrown instead, with its rows dropped.
+    bool nextRows(RowStore &rows, qsizetype mostRows = std::numeric_limits<qsizetype>::max());
     // The rows arrived so far, without waiting: into `rows`, after those it holds.
     void takeRows(RowStore &rows);
     // Stops the read after the rows being read: what arrived stays, and the read ends as a
