@@ -211,9 +211,10 @@ bool benchWindowOpen(const QTemporaryDir &folder, qint64 megabytes)
             return false;
         }
         std::printf("%s %d: progress painted after %.0f ms, longest without the event loop "
-                    "%.0f ms, open %.0f ms, the page holds %.2fx the file\n",
+                    "%.0f ms, open %.0f ms, the page holds %.2fx the file; then the page's first "
+                    "paint %.0f ms without the event loop\n",
             round ? "round" : "warm-up", round, figures.paintMs, figures.longestMs, figures.openMs,
-            figures.heldKiB / sizeKiB);
+            figures.heldKiB / sizeKiB, figures.pagePaintMs);
         std::fflush(stdout);
         if (round == 0)
             continue;
