@@ -1,21 +1,37 @@
-// Loads a generated SQL script of about 50 MB into an SQL editor set up for scripts, as
-// opening a file in the script window does, and highlights it whole. Compares that, in
-// alternating rounds, with a bare QScintilla editor with the stock SQL lexer loading and
-// highlighting the same file, and prints the memory either editor holds relative to the
-// file's size. Then times setting the text as changed and the HTML export. Needs no server.
+// Loads a generated SQL script of about 50 MB into an SQL editor set up for scripts and
+// highlights it whole. Compares that, in alternating rounds, with a bare QScintilla editor with
+// the stock SQL lexer loading and highlighting the same file, and prints the memory either
+// editor holds relative to the file's size. Then times setting the text as changed and the HTML
+// export.
+//
+// Then the user's own path: File > Open in the script window of dumps of about 100 MB and
+// 599 MB made of lines of about 1 MB each (as the server's dump tool writes its rows), with a
+// 10 ms heartbeat on the UI thread. For each: how long after the click the progress window was
+// first painted, the longest the event loop did not run during the open, and after it as the
+// page is painted with the text, the open's time and what the page holds against the file.
+// Arguments, when given, are the sizes in MB of the dumps to open, and only they are measured.
+// Needs no server.
 
 #include "BenchSupport.h"
+#include "core/LanguageTexts.h"
+#include "core/uDados.h"
 #include "platform/editor/HtmlExporter.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/editor/SqlHighlighter.h"
+#include "platform/ui/Dialogs.h"
+#include "scripts/uScriptsFormMain.h"
+#include "scripts/uScriptsSQL.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,24 +67,174 @@ QString readScript(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// A dump of about `megabytes` MB whose lines hold about 1 MB each: one INSERT of many rows a
+// line, accented letters in every row. Its size in bytes, or -1.
+qint64 writeDump(const QString &fileName, qint64 megabytes)
 {
-    Bench::preferOffscreenPlatform();
-    QApplication app(argc, argv);
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    const qint64 target = megabytes * 1024 * 1024;
+    constexpr qint64 lineBytes = 997 * 1000;
+    QByteArray line;
+    line.reserve(lineBytes + 1024);
+    qint64 row = 0;
+    while (file.size() < target) {
+        line = "INSERT INTO `bench_dump` VALUES ";
+        while (line.size() < lineBytes) {
+            ++row;
+            line += '(' + QByteArray::number(row) + ",'it''s row " + QByteArray::number(row)
+                + "','a\xc3\xa7\xc3\xa3o \\\\ " + QByteArray::number(row * 7919, 16).repeated(12)
+                + "'," + QByteArray::number(row % 977) + ".25,'2024-01-01 00:00:00'),";
+        }
+        line.chop(1);
+        line += ";\n";
+        if (file.write(line) != line.size())
+            return -1;
+    }
+    return file.size();
+}
 
-    QTemporaryDir folder;
-    const QString fileName = folder.filePath(QStringLiteral("bench.sql"));
-    const qint64 size = writeScript(fileName);
+// Notes when any widget of the window with this object name is first painted while the display
+// shows the window (painted before, nothing reaches the screen).
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(const QString &windowName)
+        : m_windowName(windowName)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~FirstPaint() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    void start()
+    {
+        m_clock.start();
+        m_paintNs = -1;
+    }
+    // -1 when it was not painted.
+    double ms() const { return m_paintNs < 0 ? -1 : m_paintNs / 1e6; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_paintNs < 0 && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            QWidget *window = static_cast<QWidget *>(watched)->window();
+            if (window->objectName() == m_windowName && window->windowHandle()
+                && window->windowHandle()->isExposed())
+                m_paintNs = m_clock.nsecsElapsed();
+        }
+        return false;
+    }
+
+private:
+    QString m_windowName;
+    QElapsedTimer m_clock;
+    qint64 m_paintNs = -1;
+};
+
+// Runs the event loop for a while, as the user looks at what was opened.
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct OpenFigures
+{
+    double paintMs = -1; // from the click to the progress window's first paint
+    double longestMs = 0; // the longest the event loop did not run during the open
+    double pagePaintMs = 0; // the longest it did not run after, as the page is painted
+    double openMs = 0; // from the click until the open ended
+    qint64 heldKiB = 0; // what the page holds
+    qint64 length = 0; // the editor's text, in bytes
+};
+
+// File > Open of the file in the script window, as a user does it; then the event loop runs
+// long enough for the page to be painted with the text. The window is closed after.
+OpenFigures openThroughWindow(const QString &fileName)
+{
+    OpenFigures figures;
+    TfScriptSQL::showFromMainWindow(nullptr);
+    auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
+    if (!window)
+        return figures;
+    // The user sees the window before choosing File > Open: its first paint is not the open's.
+    runEventLoop(100);
+    FirstPaint progressPaint(QStringLiteral("scriptLoadProgress"));
+    Bench::MemoryProbe memory;
+    memory.start();
+    Bench::Heartbeat heartbeat;
+    QElapsedTimer timer;
+    timer.start();
+    progressPaint.start();
+    DialogSeamTesting::queueFileName(fileName);
+    window->btedAbrirClick();
+    figures.openMs = timer.nsecsElapsed() / 1e6;
+    figures.longestMs = heartbeat.longestDelayMs();
+    heartbeat.reset();
+    runEventLoop(300);
+    figures.pagePaintMs = heartbeat.longestDelayMs();
+    figures.paintMs = progressPaint.ms();
+    figures.heldKiB = memory.heldKiB();
+    if (TfScriptSQLPanel *panel = window->currentPanel())
+        figures.length = panel->SynMemo1->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    // The page is unchanged: the window closes without asking.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete fScriptSQL.data();
+    PaineisScript.clear();
+    return figures;
+}
+
+// The rounds of File > Open of a dump of that size, after a warm-up; false when one failed.
+bool benchWindowOpen(const QTemporaryDir &folder, qint64 megabytes)
+{
+    const QString fileName = folder.filePath(QStringLiteral("dump%1.sql").arg(megabytes));
+    const qint64 size = writeDump(fileName, megabytes);
     if (size < 0) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(fileName));
-        return 1;
+        return false;
     }
-    std::printf("script: %.1f MB\n", size / 1048576.0);
+    const double sizeKiB = double(size) / 1024.0;
+    std::printf("File > Open in the script window: a dump of %.1f MB in lines of about 1 MB\n",
+        size / 1048576.0);
+    std::fflush(stdout);
+    std::vector<double> paint, longest, pagePaint, open, held;
+    constexpr int rounds = 3;
+    for (int round = 0; round <= rounds; ++round) {
+        const OpenFigures figures = openThroughWindow(fileName);
+        if (figures.length != size) {
+            std::fprintf(
+                stderr, "the page holds %lld bytes of the file's %lld\n", figures.length, size);
+            return false;
+        }
+        std::printf("%s %d: progress painted after %.0f ms, longest without the event loop "
+                    "%.0f ms, open %.0f ms, the page holds %.2fx the file; then the page's first "
+                    "paint %.0f ms without the event loop\n",
+            round ? "round" : "warm-up", round, figures.paintMs, figures.longestMs, figures.openMs,
+            figures.heldKiB / sizeKiB, figures.pagePaintMs);
+        std::fflush(stdout);
+        if (round == 0)
+            continue;
+        paint.push_back(figures.paintMs);
+        longest.push_back(figures.longestMs);
+        pagePaint.push_back(figures.pagePaintMs);
+        open.push_back(figures.openMs);
+        held.push_back(figures.heldKiB / sizeKiB);
+    }
+    std::printf("open %lld MB: progress painted after %.0f ms (goal 100 ms), longest without the "
+                "event loop %.0f ms (goal 100 ms), open %.0f ms, held %.2fx the file (goal "
+                "2.3x); the page's first paint then %.0f ms without the event loop\n",
+        megabytes, Bench::median(paint), Bench::median(longest), Bench::median(open),
+        Bench::median(held), Bench::median(pagePaint));
+    return true;
+}
 
-    SqlHighlighter settings;
-    Bench::Rounds rounds("bare QScintilla");
+// The editor against a bare QScintilla editor, loading and highlighting the script.
+bool benchEditor(const QString &fileName, SqlHighlighter &settings, Bench::Rounds &rounds)
+{
     int lines = 0;
     std::vector<double> ourHeld;
     std::vector<double> bareHeld;
@@ -109,9 +275,9 @@ int main(int argc, char **argv)
         return ns;
     };
     if (!rounds.run(ours, bare))
-        return 1;
+        return false;
     std::printf("lines loaded: %d\n", lines);
-    const double sizeKiB = double(size) / 1024.0;
+    const double sizeKiB = double(QFileInfo(fileName).size()) / 1024.0;
     std::printf("memory held after loading: ours %.2fx the file, bare QScintilla %.2fx\n",
         Bench::median(ourHeld) / sizeKiB, Bench::median(bareHeld) / sizeKiB);
 
@@ -121,7 +287,7 @@ int main(int argc, char **argv)
         editor.setHighlighter(&settings);
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
-            return 1;
+            return false;
         const QString text = QString::fromUtf8(file.readAll());
         QElapsedTimer timer;
         timer.start();
@@ -138,7 +304,55 @@ int main(int argc, char **argv)
             "HTML export: %.0f ms, %.1f MB\n", timer.nsecsElapsed() / 1e6, htmlSize / 1048576.0);
         std::printf("peak memory: %lld KiB\n", Bench::peakRssKiB());
     }
+    return true;
+}
 
-    rounds.printRatio("editor_load", Bench::asFastAsPeer);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Bench::preferOffscreenPlatform();
+    QApplication app(argc, argv);
+    QList<qint64> openSizes;
+    for (int i = 1; i < argc; ++i)
+        openSizes << QByteArray(argv[i]).toLongLong();
+    const bool openOnly = !openSizes.isEmpty();
+    if (!openOnly)
+        openSizes = { 100, 599 };
+
+    QTemporaryDir folder;
+    Bench::Rounds rounds("bare QScintilla");
+    if (!openOnly) {
+        const QString fileName = folder.filePath(QStringLiteral("bench.sql"));
+        const qint64 size = writeScript(fileName);
+        if (size < 0) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(fileName));
+            return 1;
+        }
+        std::printf("script: %.1f MB\n", size / 1048576.0);
+        SqlHighlighter settings;
+        if (!benchEditor(fileName, settings, rounds))
+            return 1;
+    }
+
+    // The window as the program shows it: its texts, the data module's highlighter, and every
+    // box or dialog answered here.
+    Traducoes = std::make_unique<LanguageTexts>();
+    if (!Traducoes->loadFromFile(
+            QStringLiteral(VEXA_SOURCE_DIR) + QStringLiteral("/resources/linguagens/ingles.dat")))
+        return 1;
+    installLanguageLookup();
+    dm = std::make_unique<Tdm>();
+    {
+        const DialogSeamTesting::Scope seam;
+        for (const qint64 megabytes : openSizes) {
+            if (!benchWindowOpen(folder, megabytes))
+                return 1;
+        }
+    }
+    dm.reset();
+
+    if (!openOnly)
+        rounds.printRatio("editor_load", Bench::asFastAsPeer);
     return 0;
 }

@@ -4,7 +4,8 @@
 // dialog's run on its worker thread), each side connecting in its time. Prints each round with
 // the open's and the run's share, the longest the window went without its event loop in each,
 // the memory the open page holds and what the run adds to it, relative to the file, the
-// client's peak, and last "ratio script_worker <median>".
+// client's peak, and last "ratio script_worker <median>". The page's first paint with the text,
+// between the open and F9, is measured apart from both.
 //
 // Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 
@@ -27,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -112,6 +114,7 @@ struct WindowFigures
     qint64 loadNs = 0;
     qint64 runNs = 0;
     double loadDelayMs = 0; // the longest the event loop did not run during the open
+    double pagePaintDelayMs = 0; // the same as the page is then painted with the text
     double runDelayMs = 0;
     qint64 openKiB = 0; // what the open page holds
     qint64 runKiB = 0; // the run's peak over the open page
@@ -139,6 +142,15 @@ WindowFigures runThroughWindow(const QString &file)
     figures.loadNs = timer.nsecsElapsed();
     figures.loadDelayMs = heartbeat.longestDelayMs();
     figures.openKiB = memory.heldKiB();
+    // The user looks at the page before pressing F9: its first paint with the text is neither
+    // the open's nor the run's.
+    heartbeat.reset();
+    {
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    figures.pagePaintDelayMs = heartbeat.longestDelayMs();
 
     const qint64 openRss = Bench::currentRssKiB();
     Bench::resetPeakRss();
@@ -220,7 +232,7 @@ int main(int argc, char **argv)
             return run.ns;
         };
         bool differ = false;
-        std::vector<double> loadMs, runMs, loadDelays, runDelays, openKiB, runKiB;
+        std::vector<double> loadMs, runMs, loadDelays, pagePaintDelays, runDelays, openKiB, runKiB;
         const auto ours = [&]() -> qint64 {
             recreate(admin, ourDatabase);
             QElapsedTimer timer;
@@ -237,13 +249,16 @@ int main(int argc, char **argv)
             loadMs.push_back(figures.loadNs / 1e6);
             runMs.push_back(figures.runNs / 1e6);
             loadDelays.push_back(figures.loadDelayMs);
+            pagePaintDelays.push_back(figures.pagePaintDelayMs);
             runDelays.push_back(figures.runDelayMs);
             openKiB.push_back(double(figures.openKiB));
             runKiB.push_back(double(figures.runKiB));
-            std::printf("  open %.0f ms (longest without the event loop %.0f ms), run %.0f ms "
-                        "(%.0f ms); open page %.2fx the file, the run's peak over it %.3fx\n",
-                figures.loadNs / 1e6, figures.loadDelayMs, figures.runNs / 1e6, figures.runDelayMs,
-                figures.openKiB / (fileBytes / 1024.0), figures.runKiB / (fileBytes / 1024.0));
+            std::printf("  open %.0f ms (longest without the event loop %.0f ms, then the page's "
+                        "first paint %.0f ms), run %.0f ms (%.0f ms); open page %.2fx the file, "
+                        "the run's peak over it %.3fx\n",
+                figures.loadNs / 1e6, figures.loadDelayMs, figures.pagePaintDelayMs,
+                figures.runNs / 1e6, figures.runDelayMs, figures.openKiB / (fileBytes / 1024.0),
+                figures.runKiB / (fileBytes / 1024.0));
             // Only the closing box: no statement failed.
             if (report != scriptSummary(u' ' + textOf("dtred_9") + u' ')) {
                 std::fprintf(
@@ -269,9 +284,9 @@ int main(int argc, char **argv)
         const double fileKiB = fileBytes / 1024.0;
         const Bench::Goal freezeGoal { 100, " ms" };
         std::printf("open into a page: median %.0f ms, longest without the event loop %.0f ms "
-                    "(%s)\n",
+                    "(%s); the page's first paint then %.0f ms\n",
             Bench::median(loadMs), Bench::median(loadDelays),
-            qPrintable(freezeGoal.text(Bench::median(loadDelays))));
+            qPrintable(freezeGoal.text(Bench::median(loadDelays))), Bench::median(pagePaintDelays));
         std::printf("F9: median %.0f ms, longest without the event loop %.0f ms (%s)\n",
             Bench::median(runMs), Bench::median(runDelays),
             qPrintable(freezeGoal.text(Bench::median(runDelays))));

@@ -39,9 +39,11 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -58,6 +60,22 @@ const char *const pictureProperty = "scriptPagePicture";
 // progress window.
 constexpr qint64 loadPieceBytes = 1024 * 1024;
 constexpr qint64 loadPiecesWithoutProgress = 4;
+
+// Shows a window and returns once it is painted, for a window shown before a long step: a
+// shown window is painted only once the display has exposed it, a moment later. Gives up
+// waiting after half a second, for a display that never says.
+void showPainted(QWidget &window)
+{
+    window.show();
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    giveUp.start(500);
+    const auto exposed
+        = [&window] { return window.windowHandle() && window.windowHandle()->isExposed(); };
+    while (!exposed() && giveUp.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.repaint();
+}
 
 QIcon tabPictureIcon(const QColor &colour)
 {
@@ -493,7 +511,9 @@ bool TfScriptSQL::loadScriptFile(ScriptFileReader &file, SqlEditor &editor, cons
 {
     // A big file goes in piece by piece behind a progress window that holds the user's input
     // back and offers Cancel; between the pieces the event loop runs, so the windows repaint.
-    // A small file goes in at once.
+    // A small file goes in at once. The text is gathered beside the page's own and handed to
+    // the page at the end: until then the page shows what it showed, and a cancelled load
+    // leaves it as it was.
     std::unique_ptr<QProgressDialog> progress;
     if (file.size() > loadPiecesWithoutProgress * loadPieceBytes) {
         progress = std::make_unique<QProgressDialog>(this);
@@ -506,46 +526,49 @@ bool TfScriptSQL::loadScriptFile(ScriptFileReader &file, SqlEditor &editor, cons
         progress->setAutoReset(false);
         progress->setMinimumDuration(0);
         progress->setRange(0, 1000);
-        progress->show();
-        // Shown before the editor makes room for the whole text, which takes a moment of its own.
-        QCoreApplication::processEvents();
+        showPainted(*progress);
     }
-    const auto empty = [&editor] {
-        editor.beginLoad(0);
-        editor.endLoad();
-    };
-    // The editor is painted once the text is in, not after every piece: painting lays out
-    // each visible line whole, and a dump's lines of a MiB each would cost seconds a piece.
-    std::optional<QScopeGuard<std::function<void()>>> paintAtTheEnd;
-    if (progress) {
-        editor.viewport()->setUpdatesEnabled(false);
-        paintAtTheEnd.emplace([&editor] { editor.viewport()->setUpdatesEnabled(true); });
-    }
-    editor.beginLoad(file.size());
-    try {
-        QByteArray piece;
-        for (;;) {
-            const ScriptFileReader::Step step = file.next(piece);
-            if (step == ScriptFileReader::Step::End)
-                break;
-            if (step == ScriptFileReader::Step::StartOver)
-                editor.beginLoad(file.size());
-            else
-                editor.appendLoaded(piece);
-            if (!progress)
-                continue;
-            progress->setValue(int(file.position() * 1000 / qMax<qint64>(file.size(), 1)));
-            QCoreApplication::processEvents();
-            // Closing the progress window stops the load as its Cancel does.
-            if (progress->wasCanceled() || !progress->isVisible()) {
-                empty();
+    // Closing the progress window stops the load as its Cancel does.
+    const auto stopped
+        = [&progress] { return progress && (progress->wasCanceled() || !progress->isVisible()); };
+    // The room for a big text is made while the event loop runs.
+    const auto roomMade = [&] {
+        while (!editor.loadRoomReady()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (stopped())
                 return false;
-            }
         }
-    } catch (...) {
-        empty();
-        throw;
+        return true;
+    };
+    // On every way out but the end, the gathered text is dropped. Room still being made is
+    // waited for with the windows repainting but taking no input: the page stays meanwhile.
+    auto dropText = qScopeGuard([&editor] {
+        while (!editor.loadRoomReady()) {
+            QCoreApplication::processEvents(
+                QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        }
+        editor.cancelLoad();
+    });
+    editor.beginLoad(file.size());
+    QByteArray piece;
+    for (;;) {
+        if (progress && !roomMade())
+            return false;
+        const ScriptFileReader::Step step = file.next(piece);
+        if (step == ScriptFileReader::Step::End)
+            break;
+        if (step == ScriptFileReader::Step::StartOver)
+            editor.beginLoad(file.size());
+        else
+            editor.appendLoaded(piece);
+        if (!progress)
+            continue;
+        progress->setValue(int(file.position() * 1000 / qMax<qint64>(file.size(), 1)));
+        QCoreApplication::processEvents();
+        if (stopped())
+            return false;
     }
+    dropText.dismiss();
     editor.endLoad();
     return true;
 }

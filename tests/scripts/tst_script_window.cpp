@@ -70,6 +70,36 @@ QByteArray editorBytes(SqlEditor &editor)
     return text.bytes().toByteArray();
 }
 
+// What an editor keeps with its text rather than with itself, and how it highlights and folds
+// the start of its text.
+QStringList documentSettings(SqlEditor &editor)
+{
+    QStringList settings;
+    for (const unsigned int message :
+        { QsciScintillaBase::SCI_GETCODEPAGE, QsciScintillaBase::SCI_GETEOLMODE,
+            QsciScintillaBase::SCI_GETTABWIDTH, QsciScintillaBase::SCI_GETINDENT,
+            QsciScintillaBase::SCI_GETUSETABS, QsciScintillaBase::SCI_GETTABINDENTS,
+            QsciScintillaBase::SCI_GETBACKSPACEUNINDENTS, QsciScintillaBase::SCI_GETREADONLY,
+            QsciScintillaBase::SCI_GETLEXER, QsciScintillaBase::SCI_GETUNDOCOLLECTION })
+        settings << QString::number(editor.SendScintilla(message));
+    for (const char *property : { "fold", "fold.comment", "fold.compact" }) {
+        QByteArray value(256, '\0');
+        editor.SendScintilla(QsciScintillaBase::SCI_GETPROPERTY, property, value.data());
+        settings << QString::fromLatin1(property) + u'=' + QString::fromLatin1(value.constData());
+    }
+    const long end = editor.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 0UL);
+    editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, end);
+    QString styles;
+    for (long position = 0; position < end; ++position) {
+        styles += QString::number(editor.SendScintilla(
+                      QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(position)))
+            + u' ';
+    }
+    settings << styles;
+    settings << QString::number(editor.SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, 0UL));
+    return settings;
+}
+
 // The script window's load progress, while it is shown.
 QProgressDialog *loadProgress()
 {
@@ -107,6 +137,7 @@ private slots:
     void fileKeepsItsEncodingOnTheRoundTrip();
     void openedFileKeepsItsBytes_data();
     void openedFileKeepsItsBytes();
+    void bigFileLoadsBehindAProgressWindow_data();
     void bigFileLoadsBehindAProgressWindow();
     void cancelledLoadLeavesThePageAsItWas_data();
     void cancelledLoadLeavesThePageAsItWas();
@@ -552,6 +583,17 @@ void TestScriptWindow::openedFileKeepsItsBytes_data()
     QTest::newRow("latin-1 character across two writes")
         << QByteArray(piece + "\xe9;\n") << true << QByteArray(piece + "\xc3\xa9;\n")
         << QByteArray(piece + "\xe9;\n");
+    const QByteArray splitBreak = piece + "\r\nSELECT 1;\r\n";
+    QTest::newRow("CR LF across two reads") << splitBreak << false << splitBreak << splitBreak;
+    // Big enough that the room for the text is made while the window goes on, and made again
+    // when the file turns out not to be UTF-8.
+    QByteArray bigLatin1;
+    for (int i = 0; i < 9; ++i)
+        bigLatin1 += piece + '\n';
+    bigLatin1 += "caf\xe9;\r\n";
+    QByteArray bigShown = bigLatin1;
+    bigShown.replace('\xe9', "\xc3\xa9");
+    QTest::newRow("latin-1 byte after 9 MiB") << bigLatin1 << true << bigShown << bigLatin1;
     QTest::newRow("ends inside a character")
         << QByteArray("SELECT 1;\xc3") << true << QByteArray("SELECT 1;\xc3\x83")
         << QByteArray("SELECT 1;\xc3");
@@ -581,6 +623,12 @@ void TestScriptWindow::openedFileKeepsItsBytes()
     m_window->btedAbrirClick();
     SqlEditor &editor = *panel(0)->SynMemo1;
     QCOMPARE(editorBytes(editor), shown);
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    int lineBreaks = 0;
+    for (auto match = lineBreak.globalMatch(QString::fromLatin1(shown)); match.hasNext();
+         match.next())
+        ++lineBreaks;
+    QCOMPARE(editor.lines(), lineBreaks + 1);
     QCOMPARE(panel(0)->SaveDialog1.Encoding == ScriptEncoding::Latin1, latin1);
     QCOMPARE(m_window->tabPicture(0), 0);
     QVERIFY(!editor.isModified());
@@ -594,13 +642,24 @@ void TestScriptWindow::openedFileKeepsItsBytes()
     QCOMPARE(readBytes(copy), saved);
 }
 
+void TestScriptWindow::bigFileLoadsBehindAProgressWindow_data()
+{
+    QTest::addColumn<qint64>("size");
+
+    QTest::newRow("room made at once") << qint64(6 * 1024 * 1024);
+    QTest::newRow("room made while the window goes on") << qint64(12 * 1024 * 1024);
+}
+
 // A big file goes in behind a progress window that holds input back; the window's event loop
-// runs between the pieces, the text arriving as it is read; at the end the page is the file's.
+// runs between the pieces while the page shows what it showed; at the end the page is the
+// file's, highlighted, folded and edited as any page is.
 void TestScriptWindow::bigFileLoadsBehindAProgressWindow()
 {
+    QFETCH(qint64, size);
+
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("big.sql"));
-    const QByteArray bytes = bigScript(6 * 1024 * 1024);
+    const QByteArray bytes = bigScript(size);
     writeBytes(file, bytes);
     openWindow();
     SqlEditor &editor = *panel(0)->SynMemo1;
@@ -628,7 +687,7 @@ void TestScriptWindow::bigFileLoadsBehindAProgressWindow()
     QVERIFY(modal);
     QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
     QVERIFY(values.first() < values.last());
-    QVERIFY(lines.first() < lines.last());
+    QCOMPARE(lines, QList<int>(lines.size(), 1));
     QVERIFY(!loadProgress());
     QCOMPARE(editorBytes(editor), bytes);
     QCOMPARE(m_window->PageControl1->tabText(0), QStringLiteral("big.sql"));
@@ -636,26 +695,50 @@ void TestScriptWindow::bigFileLoadsBehindAProgressWindow()
     QVERIFY(!editor.isModified());
     QVERIFY(!editor.isUndoAvailable());
     QVERIFY(editor.changedLines().isEmpty());
+
+    // A new page holding the file's first line is highlighted and set up alike.
+    m_window->btedNovoClick();
+    SqlEditor &fresh = *panel(1)->SynMemo1;
+    fresh.setText(QString::fromUtf8(bytes.left(bytes.indexOf('\n') + 1)));
+    const QStringList loaded = documentSettings(editor);
+    QCOMPARE(loaded, documentSettings(fresh));
+    const QStringList styles = loaded.at(loaded.size() - 2).split(u' ', Qt::SkipEmptyParts);
+    QVERIFY2(QSet<QString>(styles.cbegin(), styles.cend()).size() > 1, "the text is highlighted");
+
+    // A change is marked and undone as on any page.
+    editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
+    editor.insert(QStringLiteral("é"));
+    QVERIFY(editor.isModified());
+    QCOMPARE(editor.changedLines(), QList<int> { 0 });
+    editor.undo();
+    QCOMPARE(editorBytes(editor), bytes);
 }
 
 void TestScriptWindow::cancelledLoadLeavesThePageAsItWas_data()
 {
     QTest::addColumn<bool>("firstPageTouched"); // so the file gets a page of its own
     QTest::addColumn<bool>("byClosing"); // the progress window closed instead of Cancel
+    QTest::addColumn<qint64>("size");
 
-    QTest::newRow("into the untouched page, cancelled") << false << false;
-    QTest::newRow("into a new page, cancelled") << true << false;
-    QTest::newRow("into a new page, progress closed") << true << true;
+    constexpr qint64 small = 6 * 1024 * 1024;
+    QTest::newRow("into the untouched page, cancelled") << false << false << small;
+    QTest::newRow("into a new page, cancelled") << true << false << small;
+    QTest::newRow("into a new page, progress closed") << true << true << small;
+    // Cancelled while the room for the text is still being made.
+    constexpr qint64 big = 48 * 1024 * 1024;
+    QTest::newRow("room being made, into the untouched page") << false << false << big;
+    QTest::newRow("room being made, into a new page, closed") << true << true << big;
 }
 
 void TestScriptWindow::cancelledLoadLeavesThePageAsItWas()
 {
     QFETCH(bool, firstPageTouched);
     QFETCH(bool, byClosing);
+    QFETCH(qint64, size);
 
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("big.sql"));
-    writeBytes(file, bigScript(6 * 1024 * 1024));
+    writeBytes(file, bigScript(size));
     openWindow();
     if (firstPageTouched)
         panel(0)->SynMemo1->setText(QStringLiteral("SELECT 1;"));

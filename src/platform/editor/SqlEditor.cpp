@@ -6,10 +6,16 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QRegularExpression>
+
+#include <atomic>
+#include <cstddef>
+#include <new>
+#include <thread>
 
 namespace {
 
@@ -247,53 +253,160 @@ void SqlEditor::loadText(const QString &text)
     setModified(false);
 }
 
+// A text loaded beside the control's own: a document of the control's kind that the control
+// does not show yet, filled through the loading interface the control hands out for it (declared
+// here as the control declares it: its three calls in this order).
+class SqlEditor::DocumentLoader
+{
+public:
+    virtual int Release() = 0;
+    virtual int AddData(const char *data, std::ptrdiff_t length) = 0;
+    virtual void *ConvertToDocument() = 0;
+
+protected:
+    ~DocumentLoader() = default;
+};
+
+struct SqlEditor::PendingLoad
+{
+    ~PendingLoad()
+    {
+        if (room.joinable())
+            room.join();
+        if (loader)
+            loader->Release();
+    }
+
+    std::thread room; // makes the loader when the text is big
+    std::atomic<bool> ready { false };
+    DocumentLoader *loader = nullptr; // null once ready: no room could be made
+};
+
 void SqlEditor::beginLoad(qint64 expectedBytes)
 {
-    if (!m_loading) {
-        m_loading = true;
-        m_trackingBeforeLoad = m_trackingChanges;
-        m_readOnlyBeforeLoad = isReadOnly();
-        m_modEventsBeforeLoad = SendScintilla(SCI_GETMODEVENTMASK);
+    cancelLoad();
+    m_load = std::make_unique<PendingLoad>();
+    PendingLoad *load = m_load.get();
+    const unsigned long room = withSpareRoom(qMax<qint64>(expectedBytes, 0));
+    // The loader is a document of its own, made with room for the whole text at once (growing
+    // piece by piece would copy the text each time the room is outgrown). Making it touches
+    // nothing of the control itself, so a thread of its own can make it while the window
+    // goes on; a small one is made at once.
+    const auto makeLoader = [this, load, room] {
+        try {
+            load->loader
+                = reinterpret_cast<DocumentLoader *>(SendScintilla(SCI_CREATELOADER, room));
+        } catch (...) {
+            load->loader = nullptr;
+        }
+        load->ready.store(true, std::memory_order_release);
+    };
+    constexpr qint64 roomMadeAtOnce = 8 * 1024 * 1024;
+    if (expectedBytes <= roomMadeAtOnce) {
+        makeLoader();
+        return;
     }
-    m_trackingChanges = false;
-    setReadOnly(false);
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-    SendScintilla(SCI_CLEARALL);
-    // Each piece would be announced to the control's listeners, among them its accessibility
-    // support, which counts the characters from the start of the text up to every change: a
-    // text loaded at its end would be counted over and over. endLoad() announces the text once.
-    // Changes of styles, folds and markers still go out: the control's own folding needs them.
-    SendScintilla(SCI_SETMODEVENTMASK,
-        static_cast<unsigned long>(m_modEventsBeforeLoad
-            & (SC_MOD_CHANGESTYLE | SC_MOD_CHANGEFOLD | SC_MOD_CHANGEMARKER | SC_MOD_CHANGEINDICATOR
-                | SC_MOD_CHANGELINESTATE | SC_MOD_CHANGEMARGIN | SC_MOD_CHANGEANNOTATION
-                | SC_MOD_LEXERSTATE)));
-    // Room for the whole text at once: growing piece by piece would copy the text each time
-    // the buffer is outgrown, and hold the old and the new buffer together meanwhile.
-    if (expectedBytes > 0)
-        SendScintilla(SCI_ALLOCATE, withSpareRoom(expectedBytes));
+    load->room = std::thread([makeLoader] {
+        makeLoader();
+        // Wakes an event loop that waits for the room.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
+}
+
+bool SqlEditor::loadRoomReady() const
+{
+    return !m_load || m_load->ready.load(std::memory_order_acquire);
+}
+
+SqlEditor::PendingLoad &SqlEditor::waitForLoadRoom()
+{
+    Q_ASSERT(m_load);
+    if (m_load->room.joinable())
+        m_load->room.join();
+    if (!m_load->loader)
+        throw std::bad_alloc();
+    return *m_load;
 }
 
 void SqlEditor::appendLoaded(QByteArrayView utf8)
 {
     if (utf8.isEmpty())
         return;
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.data());
-    fitLineNumberMargin();
+    if (waitForLoadRoom().loader->AddData(utf8.data(), utf8.size()) != SC_STATUS_OK)
+        throw std::bad_alloc();
+}
+
+void SqlEditor::cancelLoad()
+{
+    m_load.reset();
 }
 
 void SqlEditor::endLoad()
 {
-    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(m_modEventsBeforeLoad));
+    PendingLoad &load = waitForLoadRoom();
+    void *document = load.loader->ConvertToDocument();
+    load.loader = nullptr;
+    m_load.reset();
+
+    // What the control keeps with its text rather than with itself goes over to the new text:
+    // the encoding, the line breaks it writes, the tabs and indents, the lexer with its words
+    // and settings. The lexer is not set again: that would highlight the whole text at once.
+    const long codePage = SendScintilla(SCI_GETCODEPAGE);
+    const long eolMode = SendScintilla(SCI_GETEOLMODE);
+    const long tabWidth = SendScintilla(SCI_GETTABWIDTH);
+    const long indent = SendScintilla(SCI_GETINDENT);
+    const long useTabs = SendScintilla(SCI_GETUSETABS);
+    const long tabIndents = SendScintilla(SCI_GETTABINDENTS);
+    const long backspaceUnindents = SendScintilla(SCI_GETBACKSPACEUNINDENTS);
+    const bool readOnly = isReadOnly();
+    const long lexerId = SendScintilla(SCI_GETLEXER);
+    const auto text = [this](unsigned int message, const char *key) {
+        const auto length = SendScintilla(message, key, static_cast<const char *>(nullptr));
+        QByteArray value(qMax(0L, length), '\0');
+        if (length > 0)
+            SendScintilla(message, key, value.data());
+        return value;
+    };
+    const QByteArray language = text(SCI_GETLEXERLANGUAGE, nullptr);
+    QList<QPair<QByteArray, QByteArray>> properties;
+    for (const QByteArray &name :
+        text(SCI_PROPERTYNAMES, nullptr).split('\n') + QList<QByteArray> { "fold" }) {
+        if (!name.isEmpty())
+            properties.append({ name, text(SCI_GETPROPERTY, name.constData()) });
+    }
+
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    // The control holds the text now: the loader's own hold on it is let go.
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+
+    SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(codePage));
+    SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(eolMode));
+    SendScintilla(SCI_SETTABWIDTH, static_cast<unsigned long>(tabWidth));
+    SendScintilla(SCI_SETINDENT, static_cast<unsigned long>(indent));
+    SendScintilla(SCI_SETUSETABS, static_cast<unsigned long>(useTabs));
+    SendScintilla(SCI_SETTABINDENTS, static_cast<unsigned long>(tabIndents));
+    SendScintilla(SCI_SETBACKSPACEUNINDENTS, static_cast<unsigned long>(backspaceUnindents));
+    if (!language.isEmpty())
+        SendScintilla(SCI_SETLEXERLANGUAGE, 0UL, language.constData());
+    else
+        SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(lexerId));
+    for (const auto &[name, value] : properties)
+        SendScintilla(SCI_SETPROPERTY, name.constData(), value.constData());
+    if (QsciLexer *current = lexer()) {
+        // The control's word lists are numbered 0 to 8, the lexer's 1 to 9.
+        for (int set = 0; set <= 8; ++set) {
+            const char *words = current->keywords(set + 1);
+            SendScintilla(SCI_SETKEYWORDS, static_cast<unsigned long>(set), words ? words : "");
+        }
+    }
+    setReadOnly(readOnly);
+
+    // Nothing of a loaded text is undone, and it has no change markers.
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-    m_trackingChanges = m_trackingBeforeLoad;
-    markerDeleteAll(ChangedLineMarker);
-    markerDeleteAll(SavedLineMarker);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     forgetReplaceAllUndo(*this);
     setModified(false);
-    setReadOnly(m_readOnlyBeforeLoad);
-    m_loading = false;
     fitLineNumberMargin();
     emit textChanged();
 }

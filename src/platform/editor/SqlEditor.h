@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 // The program's SQL text control: a fixed-pitch font, line numbers in the margin, tab width
 // 2, scroll bars as needed, and highlighting by a lexer of its own that follows the shared
 // highlighter settings. Read-only or editable as its owner sets it (setReadOnly).
@@ -47,14 +49,21 @@ public:
     // Replaces the text as opening a file does: no change markers, nothing to undo.
     void loadText(const QString &text);
 
-    // The same in pieces, for a text too big to be put in at once: beginLoad() empties the
-    // control and makes room for about `expectedBytes` of UTF-8, appendLoaded() adds a piece at
-    // the end (the control shows and repaints what came so far), endLoad() ends as loadText()
-    // does. Until then nothing is recorded for undo and no change marker is set; the control
-    // takes the pieces even when it is read-only.
+    // The same in pieces, for a text too big to be put in at once. beginLoad() starts a text
+    // of about `expectedBytes` of UTF-8 beside the control's own, which the control keeps
+    // showing meanwhile; appendLoaded() adds a piece at its end; endLoad() puts it in the
+    // control, which then shows it as after loadText(); cancelLoad() drops it, the control as
+    // it was. The control takes the text even when it is read-only.
+    //
+    // The room for a big text is made on a thread of its own: the control fills all of it
+    // with zeros, which takes longer than a window may stay unanswered. loadRoomReady() says
+    // whether it is made; appendLoaded() and endLoad() wait for it. Throws std::bad_alloc when
+    // the control has no room for the text.
     void beginLoad(qint64 expectedBytes);
+    bool loadRoomReady() const;
     void appendLoaded(QByteArrayView utf8);
     void endLoad();
+    void cancelLoad();
 
     // The text's UTF-8 bytes where the control keeps them, without a copy, while it lives: the
     // control is read-only meanwhile, so that the bytes neither change nor move. For reading
@@ -137,8 +146,9 @@ private:
     SqlLexer *m_lexer = nullptr;
     QMetaObject::Connection m_highlighterConnection;
     bool m_trackingChanges = false;
-    bool m_loading = false;
-    bool m_trackingBeforeLoad = false;
-    bool m_readOnlyBeforeLoad = false;
-    long m_modEventsBeforeLoad = 0;
+    class DocumentLoader;
+    struct PendingLoad;
+    PendingLoad &waitForLoadRoom();
+
+    std::unique_ptr<PendingLoad> m_load;
 };
