@@ -233,33 +233,41 @@ public:
 private:
     LazyIconEngine(const LazyIconEngine &other) = default;
 
-    // Draws the size an icon of every size would pick for the one asked, unless drawn.
+    // Draws what an icon of every size would pick from for the one asked, unless drawn: the
+    // nominal size at least as large as asked, and the larger ones after it until a picture
+    // really is as large as asked. A themed picture can come out smaller than its nominal
+    // size (the theme has no picture of that size), and an icon of every size then shows a
+    // larger one scaled down rather than the small one.
     void ensure(const QSize &asked, QIcon::Mode mode)
     {
-        const int wanted = asked.width() * asked.height();
-        int size = m_sizes.last();
-        for (const int candidate : m_sizes) {
-            if (candidate * candidate >= wanted) {
-                size = candidate;
+        const qint64 wanted = qint64(asked.width()) * asked.height();
+        m_normal.resize(m_sizes.size());
+        qsizetype first = m_sizes.size() - 1;
+        for (qsizetype index = 0; index < m_sizes.size(); ++index) {
+            if (qint64(m_sizes.at(index)) * m_sizes.at(index) >= wanted) {
+                first = index;
                 break;
             }
         }
-        const qsizetype index = m_sizes.indexOf(size);
-        m_normal.resize(m_sizes.size());
-        if (m_normal[index].isNull()) {
-            m_normal[index] = m_render(size);
-            m_icon.addPixmap(m_normal[index], QIcon::Normal);
-        }
-        if (mode == QIcon::Disabled && !m_faded.contains(size)) {
-            m_faded << size;
-            m_icon.addPixmap(faded(m_normal[index]), QIcon::Disabled);
+        for (qsizetype index = first; index < m_sizes.size(); ++index) {
+            QPixmap &picture = m_normal[index];
+            if (picture.isNull()) {
+                picture = m_render(m_sizes.at(index));
+                m_icon.addPixmap(picture, QIcon::Normal);
+            }
+            if (mode == QIcon::Disabled && !m_faded.contains(index)) {
+                m_faded << index;
+                m_icon.addPixmap(faded(picture), QIcon::Disabled);
+            }
+            if (qint64(picture.width()) * picture.height() >= wanted)
+                break;
         }
     }
 
     QList<int> m_sizes; // ascending
     Render m_render;
     QList<QPixmap> m_normal; // by the index of its size, null until drawn
-    QList<int> m_faded; // the sizes whose faded picture is in place
+    QList<qsizetype> m_faded; // the indexes of the sizes whose faded picture is in place
     QIcon m_icon;
 };
 

@@ -133,8 +133,12 @@ void TestIcons::iconAnswersAsOneHoldingEverySize_data()
 void TestIcons::iconAnswersAsOneHoldingEverySize()
 {
     QFETCH(QList<int>, asked);
-    for (const Icons::Picture picture :
-        { Icons::Picture::Tables, Icons::Picture::NewTable, Icons::Picture::Refresh }) {
+    // Themed pictures of every kind: some come out of the theme smaller than the size asked
+    // (the tool bar's Disconnect, Scripts, New Routine, New Trigger and New User at 32), and an
+    // icon of every size shows a larger one scaled down for them.
+    for (const Icons::Picture picture : { Icons::Picture::Tables, Icons::Picture::NewTable,
+             Icons::Picture::Refresh, Icons::Picture::Disconnect, Icons::Picture::ScriptEditor,
+             Icons::Picture::NewRoutine, Icons::Picture::NewTrigger, Icons::Picture::NewUser }) {
         QIcon full;
         for (const int size : { 16, 24, 32, 48 })
             full.addPixmap(Icons::pixmap(picture, size));
@@ -160,7 +164,11 @@ void TestIcons::iconAnswersAsOneHoldingEverySize()
             QVERIFY2(disabled == untouched.pixmap(size, size, QIcon::Disabled).toImage(),
                 qPrintable(where));
         }
-        QCOMPARE(lazy.availableSizes(), full.availableSizes());
+        // It lists the sizes it draws, before drawing them: a themed picture that comes out
+        // smaller than its size is listed at its size, where the full icon lists what it got.
+        for (const QSize &size : lazy.availableSizes())
+            QVERIFY(!lazy.pixmap(size).isNull());
+        QVERIFY(lazy.availableSizes().size() >= full.availableSizes().size());
         QVERIFY(!untouched.isNull());
     }
 }
