@@ -254,9 +254,12 @@ void SqlEditor::loadText(const QString &text)
 }
 
 // A text loaded beside the control's own: a document of the control's kind that the control
-// does not show yet, filled through the loading interface the control hands out for it (declared
-// here as the control declares it: its three calls in this order).
-class SqlEditor::DocumentLoader
+// does not show yet, filled through the loading interface the control hands out for it. Its
+// installed headers leave that interface out, so it is declared here as the control declares
+// it: the same name, at the top level, and its three calls in this order. The name matters as
+// much as the calls: a build that checks dynamic types (the sanitizers) compares it with the
+// type of the object the control hands out.
+class ILoader
 {
 public:
     virtual int Release() = 0;
@@ -264,7 +267,7 @@ public:
     virtual void *ConvertToDocument() = 0;
 
 protected:
-    ~DocumentLoader() = default;
+    ~ILoader() = default;
 };
 
 struct SqlEditor::PendingLoad
@@ -279,7 +282,7 @@ struct SqlEditor::PendingLoad
 
     std::thread room; // makes the loader when the text is big
     std::atomic<bool> ready { false };
-    DocumentLoader *loader = nullptr; // null once ready: no room could be made
+    ILoader *loader = nullptr; // null once ready: no room could be made
 };
 
 void SqlEditor::beginLoad(qint64 expectedBytes)
@@ -294,8 +297,7 @@ void SqlEditor::beginLoad(qint64 expectedBytes)
     // goes on; a small one is made at once.
     const auto makeLoader = [this, load, room] {
         try {
-            load->loader
-                = reinterpret_cast<DocumentLoader *>(SendScintilla(SCI_CREATELOADER, room));
+            load->loader = reinterpret_cast<ILoader *>(SendScintilla(SCI_CREATELOADER, room));
         } catch (...) {
             load->loader = nullptr;
         }

@@ -146,7 +146,6 @@ private:
     SqlLexer *m_lexer = nullptr;
     QMetaObject::Connection m_highlighterConnection;
     bool m_trackingChanges = false;
-    class DocumentLoader;
     struct PendingLoad;
     PendingLoad &waitForLoadRoom();
 
