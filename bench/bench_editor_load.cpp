@@ -12,6 +12,7 @@
 // Arguments, when given, are the sizes in MB of the dumps to open, and only they are measured.
 // Needs no server.
 
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
@@ -337,12 +338,8 @@ int main(int argc, char **argv)
 
     // The window as the program shows it: its texts, the data module's highlighter, and every
     // box or dialog answered here.
-    Traducoes = std::make_unique<LanguageTexts>();
-    if (!Traducoes->loadFromFile(
-            QStringLiteral(VEXA_SOURCE_DIR) + QStringLiteral("/resources/linguagens/ingles.dat")))
+    if (!Bench::startProgramServices())
         return 1;
-    installLanguageLookup();
-    dm = std::make_unique<Tdm>();
     {
         const DialogSeamTesting::Scope seam;
         for (const qint64 megabytes : openSizes) {

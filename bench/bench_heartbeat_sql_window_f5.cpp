@@ -17,6 +17,7 @@
 // Run with QT_QPA_PLATFORM=xcb on an X display for the figures of a real one.
 
 #include "BenchGapStacks.h"
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
@@ -108,11 +109,8 @@ int main(int argc, char **argv)
 
     try {
         // The program's globals as the main window leaves them once connected.
-        Traducoes = std::make_unique<LanguageTexts>();
-        Traducoes->loadFromFile(
-            QStringLiteral(VEXA_SOURCE_DIR) + QStringLiteral("/resources/linguagens/ingles.dat"));
-        installLanguageLookup();
-        dm = std::make_unique<Tdm>();
+        if (!Bench::startProgramServices())
+            return 1;
         TipoBanco = QStringLiteral("mysql");
         Conexao = std::make_unique<Connection>();
         Bench::configure(*Conexao, *server);

@@ -17,6 +17,7 @@
 // smaller script. Runs offscreen unless QT_QPA_PLATFORM says otherwise (xcb on an Xvfb
 // display shows the window's real painting). Needs no server.
 
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
@@ -258,12 +259,8 @@ int main(int argc, char **argv)
     Bench::preferOffscreenPlatform();
     QApplication app(argc, argv);
     const int occurrences = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 366340;
-    Traducoes = std::make_unique<LanguageTexts>();
-    if (!Traducoes->loadFromFile(
-            QStringLiteral(VEXA_SOURCE_DIR) + QStringLiteral("/resources/linguagens/ingles.dat")))
+    if (!Bench::startProgramServices())
         return 1;
-    installLanguageLookup();
-    dm = std::make_unique<Tdm>();
     const DialogSeamTesting::Scope seam;
     TipoBanco = QStringLiteral("mysql");
 

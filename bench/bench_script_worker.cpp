@@ -9,6 +9,7 @@
 //
 // Server details come from the VEXA_TEST_DB_* variables that scripts/testdb-start writes.
 
+#include "BenchProgram.h"
 #include "BenchSupport.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
@@ -192,12 +193,8 @@ int main(int argc, char **argv)
         return 2;
     // The window as the program shows it: its texts, the data module's highlighter, and every
     // box or dialog answered here.
-    Traducoes = std::make_unique<LanguageTexts>();
-    if (!Traducoes->loadFromFile(
-            QStringLiteral(VEXA_SOURCE_DIR) + QStringLiteral("/resources/linguagens/ingles.dat")))
+    if (!Bench::startProgramServices())
         return 1;
-    installLanguageLookup();
-    dm = std::make_unique<Tdm>();
     const DialogSeamTesting::Scope seam;
     bool ok = false;
     qint64 megabytes = qEnvironmentVariableIntValue("VEXA_BENCH_SCRIPT_MB", &ok);
