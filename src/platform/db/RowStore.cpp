@@ -204,7 +204,11 @@ void RowStore::ChunkRelease::operator()(quint8 *chunk) const noexcept
 
 void RowStore::clear()
 {
-    const bool large = m_chunks.size() * kChunkBytes >= kReleaseBytes;
+    // A big row's chunk is as large as the row: the chunks' own sizes tell what the store held.
+    size_t held = 0;
+    for (const Chunk &chunk : m_chunks)
+        held += chunk.get_deleter().bytes;
+    const bool large = held >= kReleaseBytes;
     m_free = nullptr;
     m_left = 0;
     // Without an application (at exit, in a tool) there may be no pool to hand it to.
