@@ -16,6 +16,7 @@
 #include "platform/db/SqlText.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,9 +115,9 @@ private:
         Connection settings;
         settings.setProtocol(QStringLiteral("sqlite-3"));
         settings.setDatabase(file);
-        settings.connect();
+        heldSession(settings).connect();
         const auto literal = [](const QString &text) { return quoteLiteral(text, u"sqlite"_qs); };
-        settings.executeDirect(
+        heldSession(settings).executeDirect(
             QStringLiteral("insert into hosts (nome, tipo, host, porta, login, senha, charset, "
                            "collation, banco, status) values ('bench', "
                            "'MySQL 5.x / MariaDB 5.x', %1, %2, %3, %4, '', '', %5, '')")

@@ -8,6 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/SqlText.h"
+#include "support/HeldSession.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -98,11 +99,13 @@ inline void ensureTable(Connection &connection, const QString &table, qint64 row
     const QString &columns, const QString &select)
 {
     const ResultSet existing
-        = connection.query(QStringLiteral("SELECT count(*) FROM information_schema.TABLES"
-                                          " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '%1'")
-                               .arg(table));
+        = heldSession(connection)
+              .query(QStringLiteral("SELECT count(*) FROM information_schema.TABLES"
+                                    " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '%1'")
+                         .arg(table));
     if (existing.rows.first().value(0).toLongLong() == 1
-        && connection.query(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table)))
+        && heldSession(connection)
+                .query(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table)))
                 .rows.first()
                 .value(0)
                 .toLongLong()
@@ -111,10 +114,11 @@ inline void ensureTable(Connection &connection, const QString &table, qint64 row
     std::printf("generating %lld rows of %s ...\n", rows, qPrintable(table));
     std::fflush(stdout);
     const QString name = quoteIdentifier(table);
-    connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS %1").arg(name));
-    connection.executeDirect(
-        QStringLiteral("CREATE TABLE %1 (%2) ENGINE=InnoDB").arg(name, columns));
-    connection.executeDirect(QStringLiteral("INSERT INTO %1 %2").arg(name, select.arg(rows)));
+    heldSession(connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS %1").arg(name));
+    heldSession(connection)
+        .executeDirect(QStringLiteral("CREATE TABLE %1 (%2) ENGINE=InnoDB").arg(name, columns));
+    heldSession(connection)
+        .executeDirect(QStringLiteral("INSERT INTO %1 %2").arg(name, select.arg(rows)));
 }
 
 // The table the paging benchmarks read: bench_paging, pagingTableRows rows of an id, a text, a
@@ -145,9 +149,9 @@ inline bool ensureCatalogueDatabase(const Server &server, const QString &databas
         return true;
     Connection admin;
     configure(admin, server, QStringLiteral("information_schema"));
-    admin.connect();
+    heldSession(admin).connect();
     const auto objectCount = [&] {
-        return admin
+        return heldSession(admin)
             .query(QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.tables WHERE "
                                   "table_schema = %1) + (SELECT COUNT(*) FROM "
                                   "information_schema.routines WHERE routine_schema = %1) + "
@@ -367,12 +371,14 @@ inline ClientRun runClientConnected(
 inline qint64 rawTextBytes(Connection &connection, const QString &sql)
 {
     const ResultSet shape
-        = connection.query(QStringLiteral("SELECT * FROM (%1) AS measured LIMIT 0").arg(sql));
+        = heldSession(connection)
+              .query(QStringLiteral("SELECT * FROM (%1) AS measured LIMIT 0").arg(sql));
     QStringList lengths;
     for (const ColumnInfo &column : shape.columns)
         lengths << QStringLiteral("IFNULL(LENGTH(%1), 0)").arg(quoteIdentifier(column.name));
-    const ResultSet sum = connection.query(QStringLiteral("SELECT SUM(%1) FROM (%2) AS measured")
-                                               .arg(lengths.join(QLatin1Char('+')), sql));
+    const ResultSet sum = heldSession(connection)
+                              .query(QStringLiteral("SELECT SUM(%1) FROM (%2) AS measured")
+                                         .arg(lengths.join(QLatin1Char('+')), sql));
     return sum.rows.first().value(0).toLongLong();
 }
 

@@ -28,6 +28,7 @@
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/DataGrid.h"
+#include "support/HeldSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,7 +144,7 @@ int main(int argc, char **argv)
         Traducoes->loadFromFile(sourceTop() + QStringLiteral("/resources/linguagens/ingles.dat"));
         Conexao = std::make_unique<Connection>();
         Bench::configure(*Conexao, *server, kDatabase);
-        Conexao->connect();
+        heldSession(*Conexao).connect();
         qrMetadados = std::make_unique<Query>(Conexao.get());
 
         QElapsedTimer serverTimer;

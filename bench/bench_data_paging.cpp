@@ -18,6 +18,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"
+#include "support/HeldSession.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,7 +56,7 @@ int main(int argc, char **argv)
         Bench::Rounds("mariadb client") };
     Bench::Rounds allRows("mariadb client");
     try {
-        Conexao->connect();
+        heldSession(*Conexao).connect();
         Bench::ensurePagingTable(*Conexao);
         TAbaDados tab;
         tab.applyTexts();

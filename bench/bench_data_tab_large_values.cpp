@@ -20,6 +20,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,28 +38,31 @@ constexpr qint64 kBinaryBytes = 16 * 1024 * 1024;
 
 void ensureLargeRow(Connection &connection)
 {
-    connection.executeDirect(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT PRIMARY KEY, note VARCHAR(40), "
-                       "doc LONGTEXT, picture LONGBLOB) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")
-            .arg(kTable));
-    const ResultSet existing = connection.query(
-        QStringLiteral("SELECT LENGTH(doc), LENGTH(picture) FROM %1 WHERE id = 1")
-            .arg(quoteIdentifier(kTable)));
+    heldSession(connection)
+        .executeDirect(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT PRIMARY KEY, note VARCHAR(40), "
+                           "doc LONGTEXT, picture LONGBLOB) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")
+                .arg(kTable));
+    const ResultSet existing
+        = heldSession(connection)
+              .query(QStringLiteral("SELECT LENGTH(doc), LENGTH(picture) FROM %1 WHERE id = 1")
+                         .arg(quoteIdentifier(kTable)));
     if (existing.rows.size() == 1 && existing.rows.first().value(0).toLongLong() == kTextBytes
         && existing.rows.first().value(1).toLongLong() == kBinaryBytes)
         return;
     std::printf("generating the row of %s ...\n", qPrintable(kTable));
     std::fflush(stdout);
-    connection.executeDirect(QStringLiteral("DELETE FROM %1").arg(kTable));
+    heldSession(connection).executeDirect(QStringLiteral("DELETE FROM %1").arg(kTable));
     // Ten different letters over and over: text a user could have pasted; the binary value
     // holds every byte value.
-    connection.executeDirect(
-        QStringLiteral("INSERT INTO %1 VALUES (1, 'first', REPEAT('abcdefghij', %2), "
-                       "REPEAT(UNHEX(CONCAT(%3)), %4)), (2, 'second', 'short', NULL)")
-            .arg(kTable)
-            .arg(kTextBytes / 10)
-            .arg(QStringLiteral("'000102030405060708090A0B0C0D0E0F'"))
-            .arg(kBinaryBytes / 16));
+    heldSession(connection)
+        .executeDirect(
+            QStringLiteral("INSERT INTO %1 VALUES (1, 'first', REPEAT('abcdefghij', %2), "
+                           "REPEAT(UNHEX(CONCAT(%3)), %4)), (2, 'second', 'short', NULL)")
+                .arg(kTable)
+                .arg(kTextBytes / 10)
+                .arg(QStringLiteral("'000102030405060708090A0B0C0D0E0F'"))
+                .arg(kBinaryBytes / 16));
 }
 
 double mb(qint64 kib)
@@ -88,7 +92,7 @@ int main(int argc, char **argv)
     std::vector<double> openHeld, commitHeld, commitPeak, openPeak;
     Bench::Rounds rounds("mariadb client");
     try {
-        Conexao->connect();
+        heldSession(*Conexao).connect();
         ensureLargeRow(*Conexao);
         TAbaDados tab;
         tab.applyTexts();
@@ -139,7 +143,7 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "the commit did not go through\n");
                 return -1;
             }
-            const ResultSet stored = Conexao->query(
+            const ResultSet stored = heldSession(*Conexao).query(
                 QStringLiteral("SELECT note, LENGTH(doc), LENGTH(picture) FROM %1 WHERE id = 1")
                     .arg(kTable));
             if (stored.rows.first().value(0).toString() != typed

@@ -36,6 +36,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "scripts/uDatabaseDumpSQL.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QDir>
@@ -86,10 +87,11 @@ void prepare(const Bench::Server &server, const Shape &shape)
 {
     Connection connection;
     Bench::configure(connection, server);
-    connection.connect();
-    connection.executeDirect(
-        QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + quoteIdentifier(shape.database));
-    connection.executeDirect(QStringLiteral("USE ") + quoteIdentifier(shape.database));
+    heldSession(connection).connect();
+    heldSession(connection)
+        .executeDirect(
+            QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + quoteIdentifier(shape.database));
+    heldSession(connection).executeDirect(QStringLiteral("USE ") + quoteIdentifier(shape.database));
     Bench::ensureTable(connection, QStringLiteral("orders"), rowCount, shape.columns, shape.rows);
     // The objects every dump of the program holds: a few of each kind.
     for (const char *sql : {
@@ -103,7 +105,7 @@ void prepare(const Bench::Server &server, const Shape &shape)
              "CREATE OR REPLACE EVENT orders_trimmed ON SCHEDULE EVERY 1 DAY DISABLE "
              "DO DELETE FROM orders WHERE id < 0",
          })
-        connection.executeDirect(QString::fromLatin1(sql));
+        heldSession(connection).executeDirect(QString::fromLatin1(sql));
 }
 
 // The program, started as a user starts it, in a home folder of its own whose settings hold
@@ -124,11 +126,11 @@ public:
         Connection file;
         file.setProtocol(QStringLiteral("sqlite-3"));
         file.setDatabase(settings);
-        file.connect();
+        heldSession(file).connect();
         const auto literal
             = [](const QString &text) { return quoteLiteral(text, QStringLiteral("sqlite")); };
         for (const Shape &shape : shapes) {
-            file.executeDirect(
+            heldSession(file).executeDirect(
                 QStringLiteral("INSERT INTO hosts (nome, tipo, host, porta, login, senha, "
                                "charset, collation, banco, status) VALUES (%1, %2, %3, %4, %5, "
                                "'', '', '', %6, '')")

@@ -10,6 +10,7 @@
 #include "platform/db/SqlError.h"
 #include "platform/export/ExportSources.h"
 #include "platform/export/Exporter.h"
+#include "support/HeldSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,30 +27,34 @@ const qint64 kRows = 1000000;
 
 void createTable(Connection &connection)
 {
-    const ResultSet count = connection.query(
-        QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA ="
-                       " DATABASE() AND TABLE_NAME = '%1'")
-            .arg(QLatin1StringView(kTable)));
+    const ResultSet count
+        = heldSession(connection)
+              .query(QStringLiteral(
+                  "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA ="
+                  " DATABASE() AND TABLE_NAME = '%1'")
+                         .arg(QLatin1StringView(kTable)));
     if (count.rows.first().first().toLongLong() > 0
-        && connection
+        && heldSession(connection)
                 .query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1StringView(kTable)))
                 .rows.first()
                 .first()
                 .toLongLong()
             == kRows)
         return;
-    connection.executeDirect(
-        QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1StringView(kTable)));
-    connection.executeDirect(QStringLiteral(
-        "CREATE TABLE %1 (id INT PRIMARY KEY, name VARCHAR(60), amount DECIMAL(12,2),"
-        " ratio DOUBLE, born DATE, note VARCHAR(40))")
-                                 .arg(QLatin1StringView(kTable)));
-    connection.executeDirect(
-        QStringLiteral("INSERT INTO %1 SELECT seq, CONCAT('name \"', seq, '\", with comma'),"
-                       " seq / 100, seq * 1.5, '2013-06-09' + INTERVAL (seq MOD 3650) DAY,"
-                       " IF(seq MOD 7 = 0, NULL, 'line\\nbreak') FROM seq_1_to_%2")
-            .arg(QLatin1StringView(kTable))
-            .arg(kRows));
+    heldSession(connection)
+        .executeDirect(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1StringView(kTable)));
+    heldSession(connection)
+        .executeDirect(QStringLiteral(
+            "CREATE TABLE %1 (id INT PRIMARY KEY, name VARCHAR(60), amount DECIMAL(12,2),"
+            " ratio DOUBLE, born DATE, note VARCHAR(40))")
+                           .arg(QLatin1StringView(kTable)));
+    heldSession(connection)
+        .executeDirect(
+            QStringLiteral("INSERT INTO %1 SELECT seq, CONCAT('name \"', seq, '\", with comma'),"
+                           " seq / 100, seq * 1.5, '2013-06-09' + INTERVAL (seq MOD 3650) DAY,"
+                           " IF(seq MOD 7 = 0, NULL, 'line\\nbreak') FROM seq_1_to_%2")
+                .arg(QLatin1StringView(kTable))
+                .arg(kRows));
 }
 
 } // namespace
@@ -71,13 +76,13 @@ int main(int argc, char **argv)
     qint64 peakGrowth = 0;
     qint64 written = 0;
     try {
-        connection.connect();
+        heldSession(connection).connect();
         createTable(connection);
         // The read alone, to tell the server and client library's share from the writing's.
         {
             QElapsedTimer timer;
             timer.start();
-            auto cursor = connection.openCursor(select);
+            auto cursor = heldSession(connection).openCursor(select);
             qint64 rows = 0;
             while (cursor->next())
                 ++rows;
@@ -90,7 +95,7 @@ int main(int argc, char **argv)
             {
                 Exporter exporter;
                 exporter.fileName = folder.filePath(QStringLiteral("rows.csv"));
-                auto cursor = connection.openCursor(select);
+                auto cursor = heldSession(connection).openCursor(select);
                 CursorExportSource source(*cursor);
                 written = exporter.run(source);
             }
@@ -108,10 +113,11 @@ int main(int argc, char **argv)
             double outfileMs = -1;
             try {
                 timer.restart();
-                connection.executeDirect(select
-                    + QStringLiteral(" INTO OUTFILE %1 FIELDS TERMINATED BY ',' OPTIONALLY"
-                                     " ENCLOSED BY '\"' LINES TERMINATED BY '\\r\\n'")
-                          .arg(quoteLiteral(connection, outfilePath)));
+                heldSession(connection)
+                    .executeDirect(select
+                        + QStringLiteral(" INTO OUTFILE %1 FIELDS TERMINATED BY ',' OPTIONALLY"
+                                         " ENCLOSED BY '\"' LINES TERMINATED BY '\\r\\n'")
+                              .arg(quoteLiteral(connection, outfilePath)));
                 outfileMs = double(qMax<qint64>(timer.elapsed(), 1));
                 QFile::remove(outfilePath);
             } catch (const SqlError &error) {

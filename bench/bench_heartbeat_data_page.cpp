@@ -15,6 +15,7 @@
 #include "data/GridQueryRewriters.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "support/HeldSession.h"
 
 #include <QApplication>
 
@@ -41,7 +42,7 @@ int main(int argc, char **argv)
     try {
         Conexao = std::make_unique<Connection>();
         Bench::configure(*Conexao, *server);
-        Conexao->connect();
+        heldSession(*Conexao).connect();
         Bench::ensurePagingTable(*Conexao);
         TipoBanco = QStringLiteral("mysql");
         // As the data module and the data tab set them.

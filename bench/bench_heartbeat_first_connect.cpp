@@ -14,6 +14,7 @@
 #include "BenchSupport.h"
 #include "platform/db/ServerWait.h"
 #include "support/LateServer.h"
+#include "support/HeldSession.h"
 
 #include <QApplication>
 
@@ -53,9 +54,9 @@ int main(int argc, char **argv)
             QElapsedTimer timer;
             timer.start();
             if (onUiThread)
-                connection.connect();
+                heldSession(connection).connect();
             else
-                waitForServer(connection, [&] { connection.connect(); });
+                waitForServer(connection, [&](Session &session) { session.connect(); });
             const qint64 connectUs = timer.nsecsElapsed() / 1000;
             app.processEvents();
             detail = QStringLiteral("connect %1 ms").arg(connectUs / 1000.0, 0, 'f', 1);

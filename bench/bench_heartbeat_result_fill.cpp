@@ -17,6 +17,7 @@
 #include "BenchSupport.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "support/HeldSession.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -84,7 +85,7 @@ int main(int argc, char **argv)
     try {
         Connection connection;
         Bench::configure(connection, *server);
-        connection.connect();
+        heldSession(connection).connect();
         Bench::ensurePagingTable(connection);
         Query result(&connection);
         // As the script window's result sets it.

@@ -26,6 +26,7 @@
 #include "platform/ui/DataGrid.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/HeldSession.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -114,7 +115,7 @@ int main(int argc, char **argv)
         TipoBanco = QStringLiteral("mysql");
         Conexao = std::make_unique<Connection>();
         Bench::configure(*Conexao, *server);
-        Conexao->connect();
+        heldSession(*Conexao).connect();
         Bench::ensurePagingTable(*Conexao);
 
         QWidget owner;

@@ -16,6 +16,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"
+#include "support/HeldSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,7 +57,7 @@ int main(int argc, char **argv)
     qint64 rawBytes = 0;
     Bench::Rounds rounds("mariadb client");
     try {
-        connection.connect();
+        heldSession(connection).connect();
         rawBytes = Bench::rawTextBytes(connection, sql);
         const auto ours = [&]() -> qint64 {
             Bench::MemoryProbe memory;

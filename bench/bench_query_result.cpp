@@ -17,6 +17,7 @@
 #include "platform/editor/SqlEditor.h"
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
+#include "support/HeldSession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,7 +60,7 @@ int main(int argc, char **argv)
     Bench::Rounds rounds("mariadb client");
     std::vector<double> keptAfterClose; // resident growth left once the page is gone
     try {
-        Conexao->connect();
+        heldSession(*Conexao).connect();
         ensureTable(*Conexao);
         rawBytes = Bench::rawTextBytes(*Conexao, sql);
         bool wrong = false;

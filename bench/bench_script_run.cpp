@@ -11,6 +11,7 @@
 #include "platform/db/ScriptProcessor.h"
 #include "platform/editor/SqlEditor.h"
 #include "scripts/ScriptFiles.h"
+#include "support/HeldSession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,7 +44,8 @@ void writeScript(QFile &file)
 
 qint64 rowCount(Connection &connection)
 {
-    return connection.query(QStringLiteral("SELECT count(*) FROM ") + table)
+    return heldSession(connection)
+        .query(QStringLiteral("SELECT count(*) FROM ") + table)
         .rows.first()
         .first()
         .toLongLong();
@@ -62,14 +64,15 @@ int main(int argc, char **argv)
     try {
         Connection connection;
         Bench::configure(connection, *server);
-        connection.connect();
+        heldSession(connection).connect();
 
         // MyISAM: every statement commits on its own, and the point is the script path
         // (reading, splitting, sending), not the disk's flushes, which both sides share.
-        connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS ") + table);
-        connection.executeDirect(QStringLiteral("CREATE TABLE ") + table
-            + QStringLiteral(" (id INT PRIMARY KEY, name VARCHAR(40), "
-                             "note VARCHAR(200)) ENGINE=MyISAM"));
+        heldSession(connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+        heldSession(connection)
+            .executeDirect(QStringLiteral("CREATE TABLE ") + table
+                + QStringLiteral(" (id INT PRIMARY KEY, name VARCHAR(40), "
+                                 "note VARCHAR(200)) ENGINE=MyISAM"));
 
         QTemporaryFile script;
         if (!script.open()) {
@@ -84,7 +87,7 @@ int main(int argc, char **argv)
         // Both sides pay for connecting: the client starts and connects, and so does ours.
         Bench::Rounds rounds("mariadb client");
         const auto client = [&]() -> qint64 {
-            connection.executeDirect(QStringLiteral("TRUNCATE TABLE ") + table);
+            heldSession(connection).executeDirect(QStringLiteral("TRUNCATE TABLE ") + table);
             const Bench::ClientRun run
                 = Bench::runClient(*server, { server->database }, script.fileName());
             rounds.addPeerPeak(run.peakKiB);
@@ -96,14 +99,14 @@ int main(int argc, char **argv)
             return run.ns;
         };
         const auto ours = [&]() -> qint64 {
-            connection.executeDirect(QStringLiteral("TRUNCATE TABLE ") + table);
+            heldSession(connection).executeDirect(QStringLiteral("TRUNCATE TABLE ") + table);
             Bench::MemoryProbe memory;
             memory.start();
             QElapsedTimer timer;
             timer.start();
             Connection own;
             Bench::configure(own, *server);
-            own.connect();
+            heldSession(own).connect();
             SqlEditor editor;
             ScriptFileReader reader(script.fileName());
             editor.beginLoad(reader.size());
@@ -119,7 +122,7 @@ int main(int argc, char **argv)
             const SqlEditor::TextInPlace text(editor);
             ScriptProcessor processor(&own);
             processor.setScriptUtf8(text.bytes());
-            const qsizetype ran = processor.execute();
+            const qsizetype ran = processor.execute(heldSession(own).session());
             const qint64 ns = timer.nsecsElapsed();
             rounds.addMemory(memory.heldKiB(), memory.peakKiB());
             if (ran != statementCount || rowCount(connection) != statementCount) {
@@ -133,7 +136,7 @@ int main(int argc, char **argv)
             return 1;
         rounds.printFileMemory("script_run", script.size());
 
-        connection.executeDirect(QStringLiteral("DROP TABLE ") + table);
+        heldSession(connection).executeDirect(QStringLiteral("DROP TABLE ") + table);
         rounds.printRatio("script_run", Bench::asFastAsPeer);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());

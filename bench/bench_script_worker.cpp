@@ -21,6 +21,7 @@
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
 #include "scripts/uThreadExecScript.h"
+#include "support/HeldSession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,8 +46,9 @@ constexpr qint64 rowsPerInsert = 250000;
 
 void recreate(Connection &connection, const QString &database)
 {
-    connection.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
-    connection.executeDirect(QStringLiteral("CREATE DATABASE `%1`").arg(database));
+    heldSession(connection)
+        .executeDirect(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
+    heldSession(connection).executeDirect(QStringLiteral("CREATE DATABASE `%1`").arg(database));
 }
 
 // Quotes, backslashes and accented letters in the texts, a procedure and a trigger (written
@@ -54,27 +56,31 @@ void recreate(Connection &connection, const QString &database)
 void generateSource(Connection &connection, qint64 rows)
 {
     recreate(connection, sourceDatabase);
-    connection.executeDirect(QStringLiteral("USE `%1`").arg(sourceDatabase));
-    connection.executeDirect(
-        QStringLiteral("CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(60), note TEXT,"
-                       " amount DECIMAL(12,2), created DATETIME) ENGINE=InnoDB"));
-    connection.executeDirect(QStringLiteral(
-        "CREATE TABLE item_log (id INT AUTO_INCREMENT PRIMARY KEY, item INT) ENGINE=InnoDB"));
-    connection.executeDirect(QStringLiteral(
-        "CREATE TRIGGER items_ai AFTER INSERT ON items FOR EACH ROW "
-        "BEGIN IF NEW.id % 100000 = 0 THEN INSERT INTO item_log (item) VALUES (NEW.id); END IF; "
-        "END"));
-    connection.executeDirect(QStringLiteral(
-        "CREATE PROCEDURE item_count(OUT n INT) BEGIN SELECT COUNT(*) INTO n FROM items; END"));
+    heldSession(connection).executeDirect(QStringLiteral("USE `%1`").arg(sourceDatabase));
+    heldSession(connection)
+        .executeDirect(
+            QStringLiteral("CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(60), note TEXT,"
+                           " amount DECIMAL(12,2), created DATETIME) ENGINE=InnoDB"));
+    heldSession(connection)
+        .executeDirect(QStringLiteral(
+            "CREATE TABLE item_log (id INT AUTO_INCREMENT PRIMARY KEY, item INT) ENGINE=InnoDB"));
+    heldSession(connection)
+        .executeDirect(QStringLiteral("CREATE TRIGGER items_ai AFTER INSERT ON items FOR EACH ROW "
+                                      "BEGIN IF NEW.id % 100000 = 0 THEN INSERT INTO item_log "
+                                      "(item) VALUES (NEW.id); END IF; "
+                                      "END"));
+    heldSession(connection)
+        .executeDirect(QStringLiteral(
+            "CREATE PROCEDURE item_count(OUT n INT) BEGIN SELECT COUNT(*) INTO n FROM items; END"));
     for (qint64 first = 1; first <= rows; first += rowsPerInsert) {
         const qint64 last = qMin(rows, first + rowsPerInsert - 1);
-        connection.executeDirect(
-            QStringLiteral("INSERT INTO items SELECT seq, CONCAT('it''s row ', seq),"
-                           " CONCAT('ação \\\\ ', REPEAT(MD5(seq), 6)), seq * 1.25,"
-                           " '2024-01-01' + INTERVAL (seq MOD 500000) MINUTE"
-                           " FROM seq_%1_to_%2")
-                .arg(first)
-                .arg(last));
+        heldSession(connection)
+            .executeDirect(QStringLiteral("INSERT INTO items SELECT seq, CONCAT('it''s row ', seq),"
+                                          " CONCAT('ação \\\\ ', REPEAT(MD5(seq), 6)), seq * 1.25,"
+                                          " '2024-01-01' + INTERVAL (seq MOD 500000) MINUTE"
+                                          " FROM seq_%1_to_%2")
+                               .arg(first)
+                               .arg(last));
     }
 }
 
@@ -97,12 +103,14 @@ bool dump(const Bench::Server &server, const QString &file)
 
 QString contents(Connection &connection, const QString &database)
 {
-    const ResultSet set = connection.query(
-        QStringLiteral("SELECT COUNT(*), SUM(CRC32(CONCAT_WS('|', id, name, note, amount,"
-                       " created))), (SELECT COUNT(*) FROM `%1`.item_log),"
-                       " (SELECT COUNT(*) FROM information_schema.ROUTINES"
-                       " WHERE ROUTINE_SCHEMA = '%1') FROM `%1`.items")
-            .arg(database));
+    const ResultSet set
+        = heldSession(connection)
+              .query(
+                  QStringLiteral("SELECT COUNT(*), SUM(CRC32(CONCAT_WS('|', id, name, note, amount,"
+                                 " created))), (SELECT COUNT(*) FROM `%1`.item_log),"
+                                 " (SELECT COUNT(*) FROM information_schema.ROUTINES"
+                                 " WHERE ROUTINE_SCHEMA = '%1') FROM `%1`.items")
+                      .arg(database));
     QStringList values;
     for (const QVariant &value : set.rows.first())
         values.append(value.toString());
@@ -205,7 +213,7 @@ int main(int argc, char **argv)
     try {
         Connection admin;
         Bench::configure(admin, *server);
-        admin.connect();
+        heldSession(admin).connect();
 
         std::printf("generating %lld rows (about %lld MB of dump) ...\n", rows, megabytes);
         std::fflush(stdout);
@@ -236,7 +244,7 @@ int main(int argc, char **argv)
             timer.start();
             Conexao = std::make_unique<Connection>();
             Bench::configure(*Conexao, *server, ourDatabase);
-            Conexao->connect();
+            heldSession(*Conexao).connect();
             ProcessadorScript = std::make_unique<ScriptProcessor>(Conexao.get());
             TipoBanco = QStringLiteral("mysql");
             const WindowFigures figures = runThroughWindow(file);
@@ -298,7 +306,7 @@ int main(int argc, char **argv)
         Conexao.reset();
         ProcessadorScript.reset();
         for (const QString &database : { sourceDatabase, clientDatabase, ourDatabase })
-            admin.executeDirect(QStringLiteral("DROP DATABASE `%1`").arg(database));
+            heldSession(admin).executeDirect(QStringLiteral("DROP DATABASE `%1`").arg(database));
         rounds.printRatio("script_worker", Bench::asFastAsPeer);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());

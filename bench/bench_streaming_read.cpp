@@ -8,6 +8,7 @@
 #include "BenchSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlError.h"
+#include "support/HeldSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,14 +34,14 @@ int main(int argc, char **argv)
     Bench::Rounds rounds("mariadb --quick");
     qint64 rawBytes = 0;
     try {
-        connection.connect();
+        heldSession(connection).connect();
         rawBytes = Bench::rawTextBytes(connection, sql);
         const auto ours = [&]() -> qint64 {
             Bench::MemoryProbe memory;
             memory.start();
             QElapsedTimer timer;
             timer.start();
-            auto cursor = connection.openCursor(sql);
+            auto cursor = heldSession(connection).openCursor(sql);
             qint64 rows = 0;
             // Every value read as the program reads it; the decimal stays the server's text.
             qint64 checksum = 0;

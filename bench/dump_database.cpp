@@ -11,6 +11,7 @@
 // when the whole dump succeeded. Exit status 0 on success, 1 on a failure (said on stderr).
 
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlError.h"
 #include "scripts/DumpWriter.h"
 
@@ -102,21 +103,23 @@ int main(int argc, char **argv)
         return 1;
     }
     try {
-        session.connect();
-        const ResultSet defaults = session.query(
-            QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM "
-                           "information_schema.SCHEMATA WHERE SCHEMA_NAME = ")
-            + quoteLiteral(session, database));
-        const Row none { QString(), QString() };
-        const Row &names = defaults.rows.isEmpty() ? none : defaults.rows.first();
-        DumpWriter writer(session, database, file);
-        writer.setChoices(choices);
-        writer.setHeader({ QStringLiteral("dump-database"), session.serverVersion(), host,
-            QDateTime::currentDateTime().toString(Qt::ISODate), names.at(0).toString(),
-            names.at(1).toString() });
-        writer.write();
-        for (const QString &object : writer.skippedObjects())
-            std::fprintf(stderr, "dump-database: left out %s\n", qPrintable(object));
+        waitForServer(session, [&](Session &held) {
+            held.connect();
+            const ResultSet defaults = held.query(
+                QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM "
+                               "information_schema.SCHEMATA WHERE SCHEMA_NAME = ")
+                + quoteLiteral(session, database));
+            const Row none { QString(), QString() };
+            const Row &names = defaults.rows.isEmpty() ? none : defaults.rows.first();
+            DumpWriter writer(held, database, file);
+            writer.setChoices(choices);
+            writer.setHeader({ QStringLiteral("dump-database"), held.serverVersion(), host,
+                QDateTime::currentDateTime().toString(Qt::ISODate), names.at(0).toString(),
+                names.at(1).toString() });
+            writer.write();
+            for (const QString &object : writer.skippedObjects())
+                std::fprintf(stderr, "dump-database: left out %s\n", qPrintable(object));
+        });
     } catch (const SqlError &error) {
         std::fprintf(stderr, "dump-database: %s\n", qPrintable(error.message()));
         return 1;

@@ -14,6 +14,7 @@
 #include "data/TAbaDados.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"
@@ -321,7 +322,7 @@ void TfrmInicial::FormCreate()
                     throw StepFailure("the settings file could not be made private");
             }
             dm->dbVexaAdmin->setDatabase(file);
-            dm->dbVexaAdmin->connect();
+            waitForServer(*dm->dbVexaAdmin, [](Session &session) { session.connect(); });
             dm->tbConfigs->open();
             dm->tbHosts->open();
             if (firstRun) {

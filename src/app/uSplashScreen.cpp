@@ -4,6 +4,7 @@
 #include "version.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
 #include "core/ApplicationTitle.h"
@@ -106,7 +107,7 @@ void TfSplashScreen::FormCreate()
 
     // The pictures are decoration: whatever fails here leaves the design picture.
     try {
-        dbMaster->connect();
+        waitForServer(*dbMaster, [](Session &session) { session.connect(); });
         openPicture(QStringLiteral("A") + m_partMy + m_partWin);
         Image1->setPixmap(currentPicture());
         m_openingPictureRead = true;

@@ -499,7 +499,7 @@ void ConnectionsPanel::connectSavedRow(const QString &password)
 
     m_status.showProgress(0, "conectando");
     pump();
-    waitForServer(*Conexao, [] { Conexao->connect(); });
+    waitForServer(*Conexao, [](Session &session) { session.connect(); });
     startServerSession(family);
     TipoBanco = family;
     TipoConexao = label;

@@ -146,7 +146,7 @@ void ConnectionsPanel::GridBancosDblClick()
         m_status.clearServer();
         m_status.showProgress(10, "conectando");
         pump();
-        waitForServer(*Conexao, [] { Conexao->connect(); });
+        waitForServer(*Conexao, [](Session &session) { session.connect(); });
         if (mysql)
             ExecutaSQLThread(familySettings(TipoBanco).sessionStatements, false);
     } catch (const SqlError &error) {

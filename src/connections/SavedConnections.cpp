@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlText.h"
 #include "platform/os/SecretStore.h"
 #include "platform/ui/DataGrid.h"
@@ -60,9 +61,10 @@ void arrangeSavedColumnsLater(DataGrid *grid, std::span<const SavedColumn> colum
 
 int savedRowsOf(Connection &settings, const SavedConnection &identity)
 {
+    const QString sql = QStringLiteral("select count(*) from hosts where nome = %1 and tipo = %2")
+                            .arg(literal(identity.name), literal(identity.type));
     const auto count
-        = settings.query(QStringLiteral("select count(*) from hosts where nome = %1 and tipo = %2")
-                             .arg(literal(identity.name), literal(identity.type)));
+        = waitForResult(settings, [&sql](Session &session) { return session.query(sql); });
     return count.rows.value(0).value(0).toInt();
 }
 
@@ -75,9 +77,10 @@ SavedConnection removeSavedConnection(Connection &settings, const Dataset &saved
         conditions << (value.isNull() ? column + QStringLiteral(" is null")
                                       : column + QStringLiteral(" = ") + literal(value.toString()));
     }
-    settings.executeDirect(
-        QStringLiteral("delete from hosts where rowid = (select rowid from hosts where %1 limit 1)")
-            .arg(conditions.join(QStringLiteral(" and "))));
+    const QString sql = QStringLiteral(
+        "delete from hosts where rowid = (select rowid from hosts where %1 limit 1)")
+                            .arg(conditions.join(QStringLiteral(" and ")));
+    waitForServer(settings, [&sql](Session &session) { session.executeDirect(sql); });
     return { saved.asString(u"nome"), saved.asString(u"tipo") };
 }
 

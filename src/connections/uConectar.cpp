@@ -690,7 +690,7 @@ void TfConectar::btTestarClick()
     WaitCursor wait;
     try {
         fillAuxiliaryConnection(password, databaseForConnect());
-        waitForServer(*ConexaoAuxiliar, [] { ConexaoAuxiliar->connect(); });
+        waitForServer(*ConexaoAuxiliar, [](Session &session) { session.connect(); });
         ConexaoAuxiliar->disconnect();
         wait.restore();
         Dialogs::messageBox(u"dcon_c1", u"mensagem", QMessageBox::Information);
@@ -710,9 +710,9 @@ void TfConectar::cbBancoDropDown()
         // The server's own catalogue database always exists, whatever the box holds.
         fillAuxiliaryConnection(edSenha->text(), QString());
         QStringList names;
-        waitForServer(*ConexaoAuxiliar, [&] {
-            ConexaoAuxiliar->connect();
-            names = ConexaoAuxiliar->catalogNames();
+        waitForServer(*ConexaoAuxiliar, [&](Session &session) {
+            session.connect();
+            names = session.catalogNames();
         });
         const QString typed = cbBanco->currentText();
         cbBanco->clear();
@@ -761,7 +761,7 @@ void TfConectar::btConectarClick()
             }
             VersaoDoServidor = reorderFirebirdVersion(VersaoDoServidor);
         }
-        waitForServer(*Conexao, [] { Conexao->connect(); });
+        waitForServer(*Conexao, [](Session &session) { session.connect(); });
         startServerSession(family);
         setSessionPasswordSaved(CheckBox1->isChecked() && !password.isEmpty());
         wait.restore();

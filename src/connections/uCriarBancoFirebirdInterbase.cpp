@@ -189,9 +189,9 @@ void TfCriarBancoFbIb::createThroughConnection()
         QStringLiteral("Dialect=") + cbDialeto->currentText(), QStringLiteral("hard_commit=yes") });
     server.setIsolation(Connection::Isolation::ReadCommitted);
     WaitCursor wait;
-    waitForServer(server, [&server] {
-        server.connect();
-        server.disconnect();
+    waitForServer(server, [](Session &session) {
+        session.connect();
+        session.disconnect();
     });
     server.setProperties({});
 }

@@ -112,11 +112,12 @@ void TfCriarBancoMysql::BitBtn1Click()
     server.setPassword(edSenha->text());
     server.setPort(edPorta->text().toInt());
     server.setDatabase(QStringLiteral("information_schema"));
-    waitForServer(server, [&server] { server.connect(); });
+    waitForServer(server, [](Session &session) { session.connect(); });
 
     const QString statement = createDatabaseStatement(
         server, edNome->text(), cbCharset->currentText(), cbCollation->currentText());
-    if (waitForResult(server, [&server, &statement] { return server.executeDirect(statement); })
+    if (waitForResult(
+            server, [&statement](Session &session) { return session.executeDirect(statement); })
         < 0) {
         Dialogs::messageBox(u"dcmdb_c2", u"erro", QMessageBox::Critical);
         return;

@@ -41,7 +41,8 @@ void fillList(QComboBox *box, Connection &server, const QString &sql)
 {
     box->clear();
     box->addItem(QString());
-    const ResultSet rows = waitForResult(server, [&server, &sql] { return server.query(sql); });
+    const ResultSet rows
+        = waitForResult(server, [&sql](Session &session) { return session.query(sql); });
     for (const Row &row : rows.rows)
         box->addItem(row.value(0).toString());
 }
@@ -226,7 +227,7 @@ void TfCriarBancoPostgresql::connectToServer()
     server.setDatabase(QStringLiteral("template1"));
     WaitCursor wait;
     try {
-        waitForServer(server, [&server] { server.connect(); });
+        waitForServer(server, [](Session &session) { session.connect(); });
         fillList(cbProprietario, server,
             QStringLiteral("SELECT usename FROM pg_user ORDER BY lower(usename)"));
         fillList(
@@ -262,10 +263,10 @@ void TfCriarBancoPostgresql::createDatabase()
     WaitCursor wait;
     try {
         const QString comment = edComentario->toPlainText();
-        waitForServer(server, [&] {
-            server.executeDirect(createPostgresDatabaseStatement(server, options));
+        waitForServer(server, [&](Session &session) {
+            session.executeDirect(createPostgresDatabaseStatement(server, options));
             if (!comment.trimmed().isEmpty())
-                server.executeDirect(QStringLiteral("COMMENT ON DATABASE ")
+                session.executeDirect(QStringLiteral("COMMENT ON DATABASE ")
                     + quoteIdentifier(options.name, engine) + QStringLiteral(" IS ")
                     + quoteLiteral(server, comment) + u';');
         });

@@ -77,7 +77,7 @@ void TfExcluirBancos::BitBtn1Click()
     // The names come from the server and may hold any character: each is quoted whole, so a
     // name cannot end its statement and start another.
     const bool postgresql = TipoBanco == u"postgresql";
-    waitForServer(*Conexao, [postgresql] { Conexao->setAutoCommit(!postgresql); });
+    waitForServer(*Conexao, [postgresql](Session &session) { session.setAutoCommit(!postgresql); });
     ProcessadorScript->setScript(dropDatabasesScript(ticked, TipoBanco));
     WaitCursor wait;
     auto noteDropped = [&] {
@@ -89,12 +89,12 @@ void TfExcluirBancos::BitBtn1Click()
     } catch (const SqlError &error) {
         noteDropped();
         wait.restore();
-        waitForServer(*Conexao, [] { Conexao->setAutoCommit(true); });
+        waitForServer(*Conexao, [](Session &session) { session.setAutoCommit(true); });
         Dialogs::errorBox(u"men_sistema", error.message(), textOf("ddbexc_7"));
         return;
     }
     noteDropped();
-    waitForServer(*Conexao, [] { Conexao->setAutoCommit(true); });
+    waitForServer(*Conexao, [](Session &session) { session.setAutoCommit(true); });
     wait.restore();
     Dialogs::messageBox(u"ddbexc_6", u"mensagem", QMessageBox::Information);
     done(QDialog::Accepted);

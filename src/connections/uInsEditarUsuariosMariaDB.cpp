@@ -346,9 +346,9 @@ TfInsEditarUsuariosMariaDB::SaveOutcome TfInsEditarUsuariosMariaDB::saveAccount(
         WaitCursor wait;
         try {
             renewLostSession();
-            waitForServer(*Conexao, [&] {
+            waitForServer(*Conexao, [&](Session &session) {
                 for (; ran < statements.size(); ++ran)
-                    Conexao->executeDirect(statements.at(ran).sql);
+                    session.executeDirect(statements.at(ran).sql);
             });
         } catch (const SqlError &error) {
             failure = error.message();

@@ -66,22 +66,20 @@ void refreshSharedHighlighter()
 
 ResultSet queryWaiting(const QString &sql)
 {
-    return waitForResult(*Conexao, [&sql] { return Conexao->query(sql); });
+    return waitForResult(*Conexao, [&sql](Session &session) { return session.query(sql); });
 }
 
 qint64 executeWaiting(const QString &sql)
 {
-    return waitForResult(*Conexao, [&sql] { return Conexao->executeDirect(sql); });
+    return waitForResult(*Conexao, [&sql](Session &session) { return session.executeDirect(sql); });
 }
 
 void executeProcessadorScript()
 {
     Connection *connection = ProcessadorScript->connection();
-    if (!connection) {
-        ProcessadorScript->execute(); // fails with its message
-        return;
-    }
-    waitForServer(*connection, [] { ProcessadorScript->execute(); });
+    if (!connection)
+        throw SqlError(QStringLiteral("The script has no connection to run on"));
+    waitForServer(*connection, [](Session &session) { ProcessadorScript->execute(session); });
 }
 
 namespace {

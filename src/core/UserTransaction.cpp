@@ -29,7 +29,8 @@ bool confirmEndOfUserTransaction()
     }
     WaitCursor wait;
     try {
-        waitForServer(*Conexao, [&statement] { Conexao->executeDirect(statement); });
+        waitForServer(
+            *Conexao, [&statement](Session &session) { session.executeDirect(statement); });
     } catch (const SqlError &error) {
         wait.restore();
         Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());

@@ -104,18 +104,18 @@ namespace {
 // so the wrapper's statements make one transaction. SQLite's wrapper opens and ends its
 // transaction itself (with auto-commit off the connection would already hold one and the
 // wrapper's BEGIN would fail), on a session reopened for the run.
-void prepareSessionForRun(bool sqlite)
+void prepareSessionForRun(Session &session, bool sqlite)
 {
     if (sqlite)
-        Conexao->reconnect();
-    Conexao->setIsolation(Connection::Isolation::None);
+        session.reconnect();
+    session.setIsolation(Connection::Isolation::None);
     if (!sqlite)
-        Conexao->setAutoCommit(false);
+        session.setAutoCommit(false);
 }
 
 } // namespace
 
-void TSQLThread::Execute()
+void TSQLThread::Execute(Session &session)
 {
     m_succeeded = false;
     m_errorMessage.clear();
@@ -124,22 +124,22 @@ void TSQLThread::Execute()
         if (!Conexao)
             throw SqlError(QStringLiteral("no connection"));
         if (m_wholeStatements)
-            runStatements();
+            runStatements(session);
         else
-            runScript();
+            runScript(session);
         m_succeeded = true;
     } catch (...) {
         m_errorMessage = exceptionMessage(std::current_exception());
         // Before auto-commit is switched back on, which would commit what ran so far.
         try {
             if (Conexao)
-                Conexao->rollback();
+                session.rollback();
         } catch (...) {
         }
     }
     if (sqlite && Conexao) {
         try {
-            Conexao->reconnect();
+            session.reconnect();
         } catch (...) {
             if (m_succeeded) {
                 m_succeeded = false;
@@ -149,12 +149,12 @@ void TSQLThread::Execute()
     }
 }
 
-void TSQLThread::runScript()
+void TSQLThread::runScript(Session &session)
 {
     const QString family = runFamily();
     const bool mysql = family == u"mysql";
     const bool sqlite = family == u"sqlite";
-    prepareSessionForRun(sqlite);
+    prepareSessionForRun(session, sqlite);
 
     m_processor->setConnection(Conexao.get());
     m_processor->setParamCheck(false);
@@ -164,21 +164,21 @@ void TSQLThread::runScript()
                                         : ScriptProcessor::DelimiterType::SetTerm);
     const QStringList lines = wrapperLines(m_text, family);
     if (sqlite) {
-        Conexao->executeDirect(lines.join(QStringLiteral("\r\n")));
+        session.executeDirect(lines.join(QStringLiteral("\r\n")));
     } else if (!lines.isEmpty()) {
         for (const QString &line : lines)
             m_processor->addLine(line);
-        m_processor->execute();
+        m_processor->execute(session);
     }
-    Conexao->commit();
+    session.commit();
 }
 
-void TSQLThread::runStatements()
+void TSQLThread::runStatements(Session &session)
 {
     const QString family = runFamily();
     const bool mysql = family == u"mysql";
     const bool sqlite = family == u"sqlite";
-    prepareSessionForRun(sqlite);
+    prepareSessionForRun(session, sqlite);
     QStringList sent;
     if (mysql)
         sent << QStringLiteral("SET AUTOCOMMIT=OFF") << QStringLiteral("START TRANSACTION");
@@ -197,8 +197,8 @@ void TSQLThread::runStatements()
     if (mysql)
         sent << QStringLiteral("SET AUTOCOMMIT=ON");
     for (const QString &statement : std::as_const(sent))
-        Conexao->executeDirect(statement);
-    Conexao->commit();
+        session.executeDirect(statement);
+    session.commit();
 }
 
 namespace {
@@ -224,14 +224,12 @@ template<typename Work> bool runAndReport(const Work &work, bool playSound)
         // The run goes on the waits' worker, which holds the session meanwhile: the windows
         // keep repainting, but no click or key can start anything that would use it.
         try {
-            const auto run = [&thread] {
-                thread.Execute();
+            if (!Conexao)
+                throw SqlError(QStringLiteral("no connection"));
+            waitForServer(*Conexao, [&thread](Session &session) {
+                thread.Execute(session);
                 restoreDefaultTransactionSettings();
-            };
-            if (Conexao)
-                waitForServer(*Conexao, run);
-            else
-                run(); // fails with its message
+            });
             succeeded = thread.succeeded();
             errorMessage = thread.errorMessage();
         } catch (...) {

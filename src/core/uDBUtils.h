@@ -6,6 +6,7 @@
 #include <memory>
 
 class ScriptProcessor;
+class Session;
 
 // Runs a text of one or more statements on `Conexao` inside the transaction wrapper of the
 // session's engine family (Conexao's, which is what TipoBanco becomes once a connect has gone
@@ -53,7 +54,7 @@ public:
     TSQLThread &operator=(const TSQLThread &) = delete;
 
     // The run itself, on the thread that holds the session.
-    void Execute();
+    void Execute(Session &session);
 
     bool succeeded() const { return m_succeeded; }
     // The message of the failure that ended the run (SQL errors with their "SQL Error: "
@@ -66,8 +67,8 @@ public:
     static QStringList wrapperLines(const QString &text, const QString &engineFamily);
 
 private:
-    void runScript();
-    void runStatements();
+    void runScript(Session &session);
+    void runStatements(Session &session);
 
     QString m_text;
     QStringList m_statements;

@@ -353,7 +353,7 @@ QString shownDatabase()
 void reconnectKeepingDatabase(Connection &connection)
 {
     // The main window's database change sets the configured database: it is the shown one.
-    waitForServer(connection, [&connection] { connection.reconnectToConfiguredDatabase(); });
+    waitForServer(connection, [](Session &session) { session.reconnectToConfiguredDatabase(); });
 }
 
 void renewLostSession()

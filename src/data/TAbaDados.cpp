@@ -529,7 +529,7 @@ void TAbaDados::openChosenObject()
         Connection &connection = *Conexao;
         tbDados->setConnection(&connection);
         if (!connection.isConnected())
-            waitForServer(connection, [&connection] { connection.connect(); });
+            waitForServer(connection, [](Session &session) { session.connect(); });
         // Only a schema change gets a fresh session, once: the column editor changed the
         // table under it. Any other opening keeps the session, which a script page's open
         // transaction, temporary tables and variables live in; a transaction the user

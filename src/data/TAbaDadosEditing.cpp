@@ -302,13 +302,13 @@ void TAbaDados::MenuItem44Click(Dataset &mTabelas)
         // user commits it: the program neither commits it nor renews the session under it, and
         // says so.
         bool insideUserTransaction = false;
-        waitForServer(*Conexao, [&statement, sqlite, &insideUserTransaction] {
+        waitForServer(*Conexao, [&statement, sqlite, &insideUserTransaction](Session &session) {
             const bool userTransaction = userTransactionOpen(*Conexao);
-            Conexao->executeDirect(statement);
+            session.executeDirect(statement);
             if (sqlite && !userTransaction) {
                 if (!Conexao->autoCommit())
-                    Conexao->commit();
-                Conexao->reconnect();
+                    session.commit();
+                session.reconnect();
             }
             insideUserTransaction = sessionInTransaction(*Conexao);
         });

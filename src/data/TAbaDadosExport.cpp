@@ -64,8 +64,8 @@ qint64 streamRows(const QString &sql, Exporter &exporter, QWidget *parent)
     QObject::connect(&timer, &QTimer::timeout, &progress, showCount);
     timer.start(100);
     qint64 rows = 0;
-    waitForServer(*Conexao, [&] {
-        const std::unique_ptr<Cursor> cursor = Conexao->openCursor(sql);
+    waitForServer(*Conexao, [&](Session &session) {
+        const std::unique_ptr<Cursor> cursor = session.openCursor(sql);
         CursorExportSource source(*cursor);
         rows = exporter.run(source, [&](qint64 done) { written.store(done); });
     });
@@ -101,7 +101,8 @@ void TAbaDados::MenuItem52Click(Dataset &mTabelas)
     ResultSet first;
     try {
         WaitCursor wait;
-        waitForServer(*Conexao, [&] { first = Conexao->query(firstRowSql(table)); });
+        waitForServer(
+            *Conexao, [&](Session &session) { first = session.query(firstRowSql(table)); });
     } catch (const std::exception &error) {
         Dialogs::errorBox(u"erro_acesso_dados", QString::fromUtf8(error.what()));
         return;

@@ -52,7 +52,7 @@ void TOQBEngineZEOS::LoadFieldNames(const QString &table)
     const QString select = QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE 1=0");
     Connection &connection = *m_connection;
     const ResultSet result
-        = waitForResult(connection, [&connection, &select] { return connection.query(select); });
+        = waitForResult(connection, [&select](Session &session) { return session.query(select); });
     for (const ColumnInfo &column : result.columns)
         FieldNames << column.name;
     FieldNames.insert(0, QStringLiteral("*"));
@@ -78,10 +78,10 @@ void TOQBEngineZEOS::OpenResult()
     if (m_connection && m_connection->engineFamily() == u"mysql"
         && !m_connection->database().isEmpty()) {
         Connection &connection = *m_connection;
-        waitForServer(connection, [&connection, &movedFrom, &movedSession] {
-            const QString current = connection.currentDatabase();
+        waitForServer(connection, [&connection, &movedFrom, &movedSession](Session &session) {
+            const QString current = session.currentDatabase();
             if (current != connection.database()) {
-                connection.executeDirect(QStringLiteral("USE ")
+                session.executeDirect(QStringLiteral("USE ")
                     + quoteIdentifier(connection.database(), QStringLiteral("mysql")));
                 movedFrom = current;
                 movedSession = serverSessionId(connection);
@@ -95,14 +95,14 @@ void TOQBEngineZEOS::OpenResult()
             const QString use
                 = QStringLiteral("USE ") + quoteIdentifier(movedFrom, QStringLiteral("mysql"));
             Connection &connection = *m_connection;
-            waitForServer(connection, [&connection, &use, movedSession] {
+            waitForServer(connection, [&connection, &use, movedSession](Session &session) {
                 // Only the session that was moved goes back: one the server ended meanwhile
                 // (whether or not the statement renewed it) starts on the shown database, and
                 // never had the other.
                 const KeepSession keepSession(connection);
-                connection.renewIfEnded();
+                session.renewIfEnded();
                 if (serverSessionId(connection) == movedSession)
-                    connection.executeDirect(use);
+                    session.executeDirect(use);
             });
         } catch (const std::exception &) {
             // The session was lost meanwhile: nothing to put back.

@@ -80,11 +80,11 @@ QString definedName(const QString &definition)
     return definition.section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
 }
 
-QString sqliteCollationOf(Connection &connection, const QString &table, const QString &column)
+QString sqliteCollationOf(Session &session, const QString &table, const QString &column)
 {
-    const ResultSet found = connection.query(
+    const ResultSet found = session.query(
         QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ")
-        + quoteLiteral(connection, table));
+        + quoteLiteral(session, table));
     if (found.rows.isEmpty())
         return {};
     static const QRegularExpression collate(QStringLiteral("\\bCOLLATE\\s+[\"'`\\[]?(\\w+)"),
@@ -168,12 +168,11 @@ QStringList sqliteDefaultValues()
         QStringLiteral("CURRENT_TIMESTAMP") };
 }
 
-OriginalValues postgresColumnValues(
-    Connection &connection, const QString &table, const QString &column)
+OriginalValues postgresColumnValues(Session &session, const QString &table, const QString &column)
 {
     // The size is the length of a character type, the precision of numeric, or the
     // fractional-second precision of the time types.
-    const ResultSet found = connection.query(
+    const ResultSet found = session.query(
         QStringLiteral(
             "SELECT c.udt_name, COALESCE(c.character_maximum_length, CASE WHEN c.data_type = "
             "'numeric' THEN c.numeric_precision END, c.datetime_precision), CASE WHEN "
@@ -184,8 +183,8 @@ OriginalValues postgresColumnValues(
             "AND r.relname = c.table_name JOIN pg_catalog.pg_attribute a ON a.attrelid = "
             "r.oid AND a.attname = c.column_name WHERE c.table_schema = current_schema() AND "
             "c.table_name = ")
-        + quoteLiteral(connection, table) + QStringLiteral(" AND c.column_name = ")
-        + quoteLiteral(connection, column));
+        + quoteLiteral(session, table) + QStringLiteral(" AND c.column_name = ")
+        + quoteLiteral(session, column));
     OriginalValues values;
     if (found.rows.isEmpty())
         return values;
@@ -212,11 +211,10 @@ SqliteDeclaredType parseSqliteType(const QString &declared)
     return { match.captured(1).toUpper(), match.captured(2), match.captured(3) };
 }
 
-OriginalValues sqliteColumnValues(
-    Connection &connection, const QString &table, const QString &column)
+OriginalValues sqliteColumnValues(Session &session, const QString &table, const QString &column)
 {
     // table_info: cid, name, type, notnull, dflt_value, pk.
-    const ResultSet found = connection.query(QStringLiteral("PRAGMA table_info(")
+    const ResultSet found = session.query(QStringLiteral("PRAGMA table_info(")
         + quoteIdentifier(table, QStringLiteral("sqlite")) + u')');
     OriginalValues values;
     for (const Row &row : found.rows) {
@@ -227,7 +225,7 @@ OriginalValues sqliteColumnValues(
         values.insert(QStringLiteral("tipo"), type.type);
         values.insert(QStringLiteral("tamanho"), type.size);
         values.insert(QStringLiteral("decimal"), type.decimals);
-        values.insert(QStringLiteral("collation"), sqliteCollationOf(connection, table, column));
+        values.insert(QStringLiteral("collation"), sqliteCollationOf(session, table, column));
         values.insert(QStringLiteral("valor_padrao"), text(row, 4));
         values.insert(QStringLiteral("nao_nulo"), text(row, 3) == u"1" ? u"1"_qs : u"0"_qs);
         values.insert(QStringLiteral("chave"), text(row, 5).toInt() > 0 ? u"PRI"_qs : QString());

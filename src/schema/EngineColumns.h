@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-class Connection;
+class Session;
 
 // Which of a page's controls a data type takes.
 struct EngineTypeRules
@@ -37,15 +37,13 @@ QStringList sqliteDefaultValues();
 // loads: "nome_campo", "tipo_campo" (an array type with its leading "_"), "tamanho",
 // "decimal", "collation", "valor_padrao", "aceita_nulo" ("YES"/"NO"), "n_dim_matriz",
 // "comentario". Empty when the column is not there; server errors pass on.
-OriginalValues postgresColumnValues(
-    Connection &connection, const QString &table, const QString &column);
+OriginalValues postgresColumnValues(Session &session, const QString &table, const QString &column);
 
 // A column of a SQLite table under the entries the SQLite page loads: "nome_campo", "tipo"
 // (upper case, without its size), "tamanho", "decimal", "collation", "valor_padrao",
 // "nao_nulo" ("1" when not null), "chave" ("PRI" for a primary-key column). Empty when the
 // column is not there; errors pass on.
-OriginalValues sqliteColumnValues(
-    Connection &connection, const QString &table, const QString &column);
+OriginalValues sqliteColumnValues(Session &session, const QString &table, const QString &column);
 
 // A declared SQLite type split into its name and its size and decimals:
 // "varchar(20)" -> "VARCHAR", "20", ""; "NUMERIC(10, 2)" -> "NUMERIC", "10", "2".

@@ -73,7 +73,7 @@ bool sessionHasCreateOrReplace()
         return false;
     try {
         return serverHasCreateOrReplace(
-            waitForResult(*Conexao, [] { return Conexao->serverVersion(); }));
+            waitForResult(*Conexao, [](Session &session) { return session.serverVersion(); }));
     } catch (const SqlError &) {
         return false;
     }
@@ -123,7 +123,7 @@ StoredWith storedWith(SchemaObject object, const QString &database, const QStrin
                                u"DEFINER FROM information_schema."_qs
             + table + u" WHERE "_qs + where;
         const ResultSet found = waitForResult(
-            connection, [&connection, &select] { return connection.query(select); });
+            connection, [&select](Session &session) { return session.query(select); });
         if (found.rows.isEmpty())
             return stored;
         const Row &row = found.rows.first();
@@ -144,22 +144,22 @@ StoredWith storedWith(SchemaObject object, const QString &database, const QStrin
 void runUnderModes(const ObjectModes &modes, const QString &statement)
 {
     Connection &connection = *Conexao;
-    waitForServer(connection, [&] {
+    waitForServer(connection, [&](Session &session) {
         if (modes.isEmpty()) {
-            connection.executeDirect(statement);
+            session.executeDirect(statement);
             return;
         }
         const KeepSession keepSession(connection);
-        connection.executeDirect(sessionModesSaveStatement());
+        session.executeDirect(sessionModesSaveStatement());
         const auto restore = qScopeGuard([&] {
             try {
-                connection.executeDirect(sessionModesRestoreStatement());
+                session.executeDirect(sessionModesRestoreStatement());
             } catch (const SqlError &) {
                 // A lost session starts with the server's settings again.
             }
         });
-        connection.executeDirect(objectModesStatement(modes));
-        connection.executeDirect(statement);
+        session.executeDirect(objectModesStatement(modes));
+        session.executeDirect(statement);
     });
 }
 
@@ -545,8 +545,10 @@ void ObjectActions::MenuItem128Click()
         try {
             WaitCursor wait;
             renewLostSession();
-            Conexao->executeDirect(
-                firebirdViewCommentStatement(text(list, u"nome_tabela"), *comment));
+            const QString statement
+                = firebirdViewCommentStatement(text(list, u"nome_tabela"), *comment);
+            waitForServer(
+                *Conexao, [&statement](Session &session) { session.executeDirect(statement); });
         } catch (const SqlError &error) {
             Dialogs::messageBoxText(error.message(), QString(), QMessageBox::Critical);
         }
@@ -650,7 +652,7 @@ QStringList grantsCarriedOver(const QString &routineKind, const QString &oldName
               quoteLiteral(connection, oldName),
               quoteLiteral(connection, routineKind.trimmed().toUpper()));
     const ResultSet rows
-        = waitForResult(connection, [&connection, &select] { return connection.query(select); });
+        = waitForResult(connection, [&select](Session &session) { return session.query(select); });
     QStringList grants;
     for (const Row &row : rows.rows) {
         const QString account = quoteLiteral(connection, row.value(0).toString()) + u'@'
@@ -682,8 +684,8 @@ void ObjectActions::recreateUnderNewName(
         // SHOW CREATE gives the name, the sql_mode and the full definition, in that order.
         const QString showCreate
             = u"SHOW CREATE "_qs + word + u' ' + quoteQualifiedName(database, oldName);
-        const Row shown = waitForResult(*Conexao, [&showCreate] {
-            return Conexao->query(showCreate);
+        const Row shown = waitForResult(*Conexao, [&showCreate](Session &session) {
+            return session.query(showCreate);
         }).rows.value(0);
         modes = storedWith(object, database, oldName, routineKind).modes;
         if (!modes.read) {
@@ -719,10 +721,10 @@ void ObjectActions::recreateUnderNewName(
         WaitCursor wait;
         runUnderModes(modes, create);
         created = true;
-        waitForServer(*Conexao, [&] {
+        waitForServer(*Conexao, [&](Session &session) {
             for (const QString &grant : grants)
-                Conexao->executeDirect(grant);
-            Conexao->executeDirect(
+                session.executeDirect(grant);
+            session.executeDirect(
                 u"DROP "_qs + word + u' ' + quoteQualifiedName(database, oldName));
         });
     } catch (const SqlError &error) {
@@ -731,7 +733,7 @@ void ObjectActions::recreateUnderNewName(
             try {
                 const QString drop
                     = u"DROP "_qs + word + u' ' + quoteQualifiedName(database, newName);
-                waitForServer(*Conexao, [&drop] { Conexao->executeDirect(drop); });
+                waitForServer(*Conexao, [&drop](Session &session) { session.executeDirect(drop); });
             } catch (const SqlError &) {
                 // The error below is the one to tell.
             }
@@ -755,13 +757,14 @@ void ObjectActions::renameSqliteTrigger(QStringView titleKey)
     QString create = list.fieldIndex(u"sql") >= 0 ? text(list, u"sql") : QString();
     if (create.trimmed().isEmpty() && Conexao) {
         try {
-            create
-                = Conexao
-                      ->query(u"SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = "_qs
-                          + quoteLiteral(oldName, family))
-                      .rows.value(0)
-                      .value(0)
-                      .toString();
+            const QString select
+                = u"SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = "_qs
+                + quoteLiteral(oldName, family);
+            create = waitForResult(
+                *Conexao, [&select](Session &session) { return session.query(select); })
+                         .rows.value(0)
+                         .value(0)
+                         .toString();
         } catch (const SqlError &error) {
             Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());
             return;

@@ -66,11 +66,11 @@ bool startsOptionAt(const QString &text, qsizetype at, QLatin1StringView option)
 
 } // namespace
 
-CollationTable readCollationTable(Connection &connection)
+CollationTable readCollationTable(Session &session)
 {
     const ResultSet result
-        = connection.query(QStringLiteral("SELECT COLLATION_NAME, CHARACTER_SET_NAME, IS_DEFAULT "
-                                          "FROM information_schema.COLLATIONS"));
+        = session.query(QStringLiteral("SELECT COLLATION_NAME, CHARACTER_SET_NAME, IS_DEFAULT "
+                                       "FROM information_schema.COLLATIONS"));
     CollationTable table;
     for (const Row &row : result.rows) {
         table.insert(row.value(0).toString(),

@@ -10,7 +10,7 @@
 #include <QHash>
 #include <QString>
 
-class Connection;
+class Session;
 
 // A collation's character set, and whether the collation is that set's default.
 struct CollationInfo
@@ -22,7 +22,7 @@ struct CollationInfo
 using CollationTable = QHash<QString, CollationInfo>;
 
 // The server's collation table (information_schema.COLLATIONS). Throws SqlError.
-CollationTable readCollationTable(Connection &connection);
+CollationTable readCollationTable(Session &session);
 
 // The MariaDB/MySQL page of the dialog as the user left it.
 struct MySqlTableOptions

@@ -8,6 +8,7 @@
 #include "core/uDados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Result.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlText.h"
 #include "schema/CaptionRows.h"
 #include "schema/EngineColumns.h"
@@ -130,7 +131,8 @@ void TfInserirEditarCampo::CarregaCampoPostgreSQL()
         PageControl1->setTabText(tab, textOf(u"dcamp_26") + u' ' + column);
         // The column list's row when the opener handed it over, else the catalogue's.
         if (!ValoresOriginais.contains(QStringLiteral("tipo_campo")) && Conexao) {
-            const OriginalValues read = postgresColumnValues(*Conexao, table, column);
+            const OriginalValues read = waitForResult(*Conexao,
+                [&](Session &session) { return postgresColumnValues(session, table, column); });
             for (auto value = read.begin(); value != read.end(); ++value)
                 ValoresOriginais.insert(value.key(), value.value());
         }
@@ -158,13 +160,15 @@ void TfInserirEditarCampo::CarregaCampoPostgreSQL()
         cbPgAceitaNulo->setChecked(false);
         showOrAdd(cbPgTipo, QStringLiteral("int4"));
         QStringList names;
-        if (Conexao)
+        if (Conexao) {
+            const QString sql
+                = QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                 "table_schema = current_schema() AND table_name = ")
+                + quoteLiteral(*Conexao, table) + QStringLiteral(" ORDER BY ordinal_position");
             names = columnNames(
-                Conexao->query(QStringLiteral("SELECT column_name FROM information_schema.columns "
-                                              "WHERE table_schema = current_schema() AND "
-                                              "table_name = ")
-                    + quoteLiteral(*Conexao, table) + QStringLiteral(" ORDER BY ordinal_position")),
+                waitForResult(*Conexao, [&sql](Session &session) { return session.query(sql); }),
                 0);
+        }
         edPgNome->setText(proposedColumnName(names));
         cbPgTipoChange();
     }
@@ -191,7 +195,8 @@ void TfInserirEditarCampo::CarregaCampoSQLite()
         // The column list's row when the opener handed it over, else the catalogue's.
         OriginalValues row = ValoresOriginais;
         if (!row.contains(QStringLiteral("tipo")) && Conexao)
-            row = sqliteColumnValues(*Conexao, table, column);
+            row = waitForResult(*Conexao,
+                [&](Session &session) { return sqliteColumnValues(session, table, column); });
         const auto value
             = [&row](const char *entry) { return row.value(QString::fromLatin1(entry)); };
         edSqNome->setText(column);
@@ -212,10 +217,13 @@ void TfInserirEditarCampo::CarregaCampoSQLite()
         cbSqNaoNulo->setChecked(false);
         showOrAdd(cbSqTipo, QStringLiteral("INTEGER"));
         QStringList names;
-        if (Conexao)
-            names = columnNames(Conexao->query(QStringLiteral("PRAGMA table_info(")
-                                    + quoteIdentifier(table, QStringLiteral("sqlite")) + u')'),
+        if (Conexao) {
+            const QString sql = QStringLiteral("PRAGMA table_info(")
+                + quoteIdentifier(table, QStringLiteral("sqlite")) + u')';
+            names = columnNames(
+                waitForResult(*Conexao, [&sql](Session &session) { return session.query(sql); }),
                 1);
+        }
         edSqNome->setText(proposedColumnName(names));
         cbSqTipoChange();
     }

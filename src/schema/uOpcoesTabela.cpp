@@ -258,7 +258,8 @@ void TfOpcoesTabela::CarregaOpcoesTabelaMySQL()
     ValoresOriginais = values;
 
     try {
-        m_collations = waitForResult(*Conexao, [] { return readCollationTable(*Conexao); });
+        m_collations
+            = waitForResult(*Conexao, [](Session &session) { return readCollationTable(session); });
     } catch (const SqlError &error) {
         // Without the table no conversion is written; the rest of the dialog works.
         Dialogs::errorBox(u"nao_possivel_acao_sql", error.message());

@@ -315,7 +315,7 @@ private:
     std::thread m_thread; // last: it starts once the rest is there
 };
 
-DumpWriter::DumpWriter(Connection &session, const QString &database, QIODevice &output)
+DumpWriter::DumpWriter(Session &session, const QString &database, QIODevice &output)
     : m_session(session)
     , m_database(database)
     , m_output(output)

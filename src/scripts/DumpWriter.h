@@ -9,7 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
-class Connection;
+class Session;
 class QIODevice;
 
 // What a dump holds and how rows go in; the wizard's choices.
@@ -108,7 +108,7 @@ private:
 class DumpWriter
 {
 public:
-    DumpWriter(Connection &session, const QString &database, QIODevice &output);
+    DumpWriter(Session &session, const QString &database, QIODevice &output);
     ~DumpWriter();
 
     void setChoices(const DumpChoices &choices) { m_choices = choices; }
@@ -190,7 +190,7 @@ private:
     void flush();
     QString literal(const QString &text) const;
 
-    Connection &m_session;
+    Session &m_session;
     QString m_database;
     QIODevice &m_output;
     DumpChoices m_choices;

@@ -65,14 +65,13 @@ void configureSession(Connection &session, const QString &database)
 }
 
 // Runs on the worker thread: connects, writes, and, for a file, puts it in place.
-DumpOutcome runDump(Connection &session, const QString &database, const DumpChoices &choices,
+DumpOutcome runDump(Session &session, const QString &database, const DumpChoices &choices,
     const DumpHeader &header, QIODevice &output)
 {
     DumpOutcome outcome;
     ClientThreadScope thread;
     try {
         session.connect();
-        ConnectionUse use(session);
         DumpWriter writer(session, database, output);
         writer.setChoices(choices);
         writer.setHeader(header);
@@ -333,7 +332,8 @@ void TfDatabaseDumpSQL::GeraDumpSQL()
         QIODevice *device = output.get();
         std::atomic<bool> ended = false;
         std::unique_ptr<QThread> worker(QThread::create([&] {
-            outcome = runDump(session, database, choices, header, *device);
+            ConnectionUse use(session);
+            outcome = runDump(use.session(), database, choices, header, *device);
             ended.store(true);
             wakeServerWait();
         }));

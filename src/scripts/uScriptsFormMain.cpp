@@ -790,7 +790,7 @@ void TfScriptSQL::btedExecutarScriptClick()
         // as it is: switching it on would commit a transaction a page opened (the worker
         // sets it only when none is open).
         renewLostSession();
-        waitForServer(*Conexao, [] { Conexao->renewIfEnded(); });
+        waitForServer(*Conexao, [](Session &session) { session.renewIfEnded(); });
         panel->mMensagens->clear();
         ProcessadorScript->setParamCheck(false);
         ProcessadorScript->clear();

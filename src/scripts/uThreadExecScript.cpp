@@ -147,16 +147,18 @@ void TMinhaThread::run()
         Execute(); // fails with its message
         return;
     }
-    std::optional<ConnectionUse> use;
+    std::unique_ptr<ConnectionUse> use;
     try {
-        use.emplace(*Conexao);
+        use.reset(new ConnectionUse(*Conexao));
     } catch (const SqlError &) {
         // Another thread holds the session: nothing of the script may run, not even the
         // auto-commit switch a failed run puts back.
         reportFailure(exceptionMessage(std::current_exception()));
         return;
     }
+    m_session = &use->session();
     Execute();
+    m_session = nullptr;
 }
 
 void TMinhaThread::reportFailure(const QString &message)
@@ -248,7 +250,7 @@ void TMinhaThread::Execute()
             LogScript.clear();
 
             runStatements();
-            ProcessadorScript->restoreSessionCharset();
+            ProcessadorScript->restoreSessionCharset(*m_session);
 
             if (m_lostAt >= 0) {
                 // Nothing after the lost statement was sent: say what stays and what went.
@@ -278,7 +280,7 @@ void TMinhaThread::Execute()
             Synchronize(&TMinhaThread::MostraLogScript);
 
             if (!keepsSessionAfterScript())
-                Conexao->reconnect();
+                m_session->reconnect();
         }
 
         if (!stopRequested()) {
@@ -286,7 +288,7 @@ void TMinhaThread::Execute()
             // The session the finished phase starts with, opened here rather than in the
             // step on the dialog's thread.
             if (!keepsSessionAfterScript())
-                Conexao->reconnect();
+                m_session->reconnect();
             Synchronize(&TMinhaThread::AtualizaProgresso);
         }
     } catch (...) {
@@ -301,14 +303,14 @@ void TMinhaThread::runOnSqlite()
     // it) the driver keeps a transaction open and the script's BEGIN TRANSACTION would fail.
     Conexao->setIsolation(Connection::Isolation::None);
     Conexao->setAutoCommit(true);
-    Conexao->reconnect();
+    m_session->reconnect();
     try {
-        Conexao->executeDirect(QStringLiteral("BEGIN TRANSACTION;") + crlf
+        m_session->executeDirect(QStringLiteral("BEGIN TRANSACTION;") + crlf
             + ProcessadorScript->script() + crlf + QStringLiteral("; COMMIT;") + crlf);
     } catch (...) {
         // Nothing of a failed script stays half done in a transaction left open.
         try {
-            Conexao->rollback();
+            m_session->rollback();
         } catch (...) {
         }
         try {
@@ -317,9 +319,9 @@ void TMinhaThread::runOnSqlite()
         }
         throw;
     }
-    Conexao->reconnect();
+    m_session->reconnect();
     Conexao->setIsolation(Connection::Isolation::ReadCommitted);
-    Conexao->reconnect();
+    m_session->reconnect();
 }
 
 qint64 TMinhaThread::countStatements()
@@ -412,7 +414,7 @@ void TMinhaThread::runStatements()
         // before it set the session's own back (a failure that swallowed the rest of the
         // script, a cancel): they are put back here, on the same session only.
         try {
-            Conexao->executeDirect(sessionModesRestoreStatement());
+            m_session->executeDirect(sessionModesRestoreStatement());
             m_restoreOwed = false;
         } catch (const SqlError &) {
             // A session that ended meanwhile took the settings with it.
@@ -482,17 +484,17 @@ void TMinhaThread::runStatement(const ScriptStatement &statement, qsizetype inde
             && (upper.contains(u"DROP DATABASE ") || upper.contains(u"CREATE DATABASE "))) {
             // These refuse to run inside a transaction block.
             Conexao->setAutoCommit(false);
-            Conexao->executeDirect(QStringLiteral("END TRANSACTION;"));
-            ProcessadorScript->executeStatement(statement, index);
+            m_session->executeDirect(QStringLiteral("END TRANSACTION;"));
+            ProcessadorScript->executeStatement(*m_session, statement, index);
             Conexao->setAutoCommit(true);
         } else {
-            ProcessadorScript->executeStatement(statement, index);
+            ProcessadorScript->executeStatement(*m_session, statement, index);
         }
     } else {
-        ProcessadorScript->executeStatement(statement, index);
+        ProcessadorScript->executeStatement(*m_session, statement, index);
     }
     if (TipoBanco == u"firebird" && statement.text.trimmed().toUpper().contains(u"COMMIT"))
-        Conexao->reconnect();
+        m_session->reconnect();
 }
 
 void TMinhaThread::AtualizaProgresso()
@@ -667,7 +669,7 @@ void TfThreadExecScripts::BitBtn1Click()
 {
     if (BitBtn1->text() == textOf("dtred_3")) {
         if (!keepsSessionAfterScript() && Conexao)
-            waitForServer(*Conexao, [] { Conexao->reconnect(); });
+            waitForServer(*Conexao, [](Session &session) { session.reconnect(); });
         return;
     }
     if (TMinhaThread *worker = ThreadScript.data()) {

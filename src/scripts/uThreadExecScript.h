@@ -16,6 +16,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class SqlEditor;
+class Session;
 class TfThreadExecScripts;
 struct ScriptStatement;
 
@@ -105,6 +106,8 @@ private:
     static constexpr qint64 noTransaction = -2;
 
     QPointer<TfThreadExecScripts> m_form;
+    // The session run() holds for the script, while it runs.
+    Session *m_session = nullptr;
     const QString m_caption; // of the failure box, read on the UI thread
     QMetaObject::Connection m_freeOnTerminate;
     qint64 m_statementCount = 0;

@@ -18,6 +18,7 @@
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -39,8 +40,8 @@ using Buttons = QList<int>;
 
 QString serverName(int id)
 {
-    const auto rows = TestServer::connect(database)
-                          ->query(u"SELECT name FROM notes WHERE id = %1"_qs.arg(id))
+    const auto rows = heldSession(*TestServer::connect(database))
+                          .query(u"SELECT name FROM notes WHERE id = %1"_qs.arg(id))
                           .rows;
     return rows.size() == 1 ? rows[0][0].toString() : QStringLiteral("(missing)");
 }
@@ -108,11 +109,12 @@ void TestExitWithPendingEdits::init()
 {
     REQUIRE_TEST_SERVER();
     const auto server = TestServer::connect();
-    server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
-    server->executeDirect(u"CREATE DATABASE "_qs + database);
-    server->executeDirect(u"CREATE TABLE %1.notes (id INT PRIMARY KEY, name VARCHAR(20) NOT "
-                          u"NULL CHECK (name <> '%2'))"_qs.arg(database, refusedName));
-    server->executeDirect(u"INSERT INTO %1.notes VALUES (1, '%2'), (2, '%3')"_qs.arg(
+    heldSession(*server).executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
+    heldSession(*server).executeDirect(u"CREATE DATABASE "_qs + database);
+    heldSession(*server).executeDirect(
+        u"CREATE TABLE %1.notes (id INT PRIMARY KEY, name VARCHAR(20) NOT "
+        u"NULL CHECK (name <> '%2'))"_qs.arg(database, refusedName));
+    heldSession(*server).executeDirect(u"INSERT INTO %1.notes VALUES (1, '%2'), (2, '%3')"_qs.arg(
         database, original[0], original[1]));
 
     m_program.setUp();
@@ -131,7 +133,8 @@ void TestExitWithPendingEdits::cleanup()
 void TestExitWithPendingEdits::cleanupTestCase()
 {
     if (TestServer::available())
-        TestServer::connect()->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
+        heldSession(*TestServer::connect())
+            .executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
 }
 
 TfScriptSQLPanel *TestExitWithPendingEdits::editInScriptPage(const QString &name)
@@ -365,11 +368,15 @@ void TestExitWithPendingEdits::endingTheSessionSettlesTheUserTransaction()
         FIXTURE_STEP(editInDataTab(*m_window, u"notes"_qs, u"changed"_qs));
     Connection &session = *Conexao;
     const auto sessionId = [&session] {
-        return session.query(u"SELECT CONNECTION_ID()"_qs).rows.value(0).value(0).toLongLong();
+        return heldSession(session)
+            .query(u"SELECT CONNECTION_ID()"_qs)
+            .rows.value(0)
+            .value(0)
+            .toLongLong();
     };
     const qlonglong id = sessionId();
-    session.executeDirect(u"START TRANSACTION"_qs);
-    session.executeDirect(u"UPDATE notes SET name = 'paged' WHERE id = 2"_qs);
+    heldSession(session).executeDirect(u"START TRANSACTION"_qs);
+    heldSession(session).executeDirect(u"UPDATE notes SET name = 'paged' WHERE id = 2"_qs);
 
     for (const int answer : answers)
         DialogSeamTesting::queueButton(QMessageBox::StandardButton(answer));
@@ -406,7 +413,8 @@ void TestExitWithPendingEdits::endingTheSessionSettlesTheUserTransaction()
     if (stayed) {
         QVERIFY(Conexao->isConnected());
         QCOMPARE(sessionId(), id);
-        QCOMPARE(Conexao->query(u"SELECT @@in_transaction, name FROM notes WHERE id = 2"_qs)
+        QCOMPARE(heldSession(*Conexao)
+                     .query(u"SELECT @@in_transaction, name FROM notes WHERE id = 2"_qs)
                      .rows.value(0)
                      .value(1)
                      .toString(),
@@ -418,7 +426,7 @@ void TestExitWithPendingEdits::endingTheSessionSettlesTheUserTransaction()
         QCOMPARE(note->isVisibleTo(m_window->AbaDados), dataTabEdit);
         if (dataTabEdit)
             QCOMPARE(note->text(), textOf("dados_gravados_transacao_usuario"));
-        Conexao->executeDirect(u"ROLLBACK"_qs);
+        heldSession(*Conexao).executeDirect(u"ROLLBACK"_qs);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -87,10 +88,11 @@ TestGeneralOptions::Values TestGeneralOptions::savedValues() const
     Connection connection;
     connection.setProtocol(QStringLiteral("sqlite-3"));
     connection.setDatabase(m_program.settingsFile());
-    connection.connect();
+    heldSession(connection).connect();
     Values values;
     const ResultSet result
-        = connection.query(u"select nome, atual from configs where grupo = 'opcoes_gerais'"_qs);
+        = heldSession(connection)
+              .query(u"select nome, atual from configs where grupo = 'opcoes_gerais'"_qs);
     for (const auto &row : result.rows)
         values.insert(row.at(0).toString(), row.at(1).toString());
     return values;

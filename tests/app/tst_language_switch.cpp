@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -85,9 +86,10 @@ QString TestLanguageSwitch::savedValue(const QString &key) const
     Connection connection;
     connection.setProtocol(QStringLiteral("sqlite-3"));
     connection.setDatabase(settingsFile());
-    connection.connect();
+    heldSession(connection).connect();
     const ResultSet result
-        = connection.query(QStringLiteral("select atual from configs where nome = '%1'").arg(key));
+        = heldSession(connection)
+              .query(QStringLiteral("select atual from configs where nome = '%1'").arg(key));
     return result.rows.isEmpty() ? QString() : result.rows.first().first().toString();
 }
 
@@ -127,7 +129,7 @@ void TestLanguageSwitch::connectedAndNoChangesNothing()
     start();
     m_window->Tag = 1;
     TestServer::configure(*Conexao);
-    Conexao->connect();
+    heldSession(*Conexao).connect();
     Conectado = true;
     const QString caption = m_window->MenuItem1->title();
     DialogSeamTesting::queueButton(QMessageBox::No);

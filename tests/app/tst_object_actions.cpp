@@ -26,6 +26,7 @@
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -125,7 +126,7 @@ bool exists(SchemaObject kind, const QString &database, const QString &name)
             QString::fromLatin1(what.table), QString::fromLatin1(what.schemaColumn),
             quoteLiteral(*connection, database), QString::fromLatin1(what.nameColumn),
             quoteLiteral(*connection, name));
-    return connection->query(sql).rows.value(0).value(0).toInt() == 1;
+    return heldSession(*connection).query(sql).rows.value(0).value(0).toInt() == 1;
 }
 
 // The definition as the server shows it, less what changes with every creation.
@@ -150,14 +151,14 @@ QString showCreate(SchemaObject kind, const QString &name, const QString &routin
         column = 3;
         break;
     }
-    return server()->query(statement + q(name)).rows.value(0).value(column).toString();
+    return heldSession(*server()).query(statement + q(name)).rows.value(0).value(column).toString();
 }
 
 int grantsOf(const QString &name)
 {
     const auto connection = server();
-    return connection
-        ->query(u"SELECT COUNT(*) FROM mysql.procs_priv WHERE Db = %1 AND Routine_name = %2"_qs.arg(
+    return heldSession(*connection)
+        .query(u"SELECT COUNT(*) FROM mysql.procs_priv WHERE Db = %1 AND Routine_name = %2"_qs.arg(
             quoteLiteral(*connection, shown), quoteLiteral(*connection, name)))
         .rows.value(0)
         .value(0)
@@ -176,8 +177,8 @@ QStringList factsOf(SchemaObject kind, const QString &name)
     const KindInfo &what = info(kind);
     const auto connection = server();
     const Row row
-        = connection
-              ->query(u"SELECT %1 FROM information_schema.%2 WHERE %3 = %4 AND %5 = %6"_qs.arg(
+        = heldSession(*connection)
+              .query(u"SELECT %1 FROM information_schema.%2 WHERE %3 = %4 AND %5 = %6"_qs.arg(
                   columns, QString::fromLatin1(what.table), QString::fromLatin1(what.schemaColumn),
                   quoteLiteral(*connection, shown), QString::fromLatin1(what.nameColumn),
                   quoteLiteral(*connection, name)))
@@ -192,10 +193,10 @@ QStringList factsOf(SchemaObject kind, const QString &name)
 QString grantedOn(const QString &name)
 {
     const auto connection = server();
-    return connection
-        ->query(u"SELECT Proc_priv FROM mysql.procs_priv WHERE Db = %1 AND Routine_name = %2 "
-                u"AND User = 'vexa_object_grantee'"_qs.arg(
-                    quoteLiteral(*connection, shown), quoteLiteral(*connection, name)))
+    return heldSession(*connection)
+        .query(u"SELECT Proc_priv FROM mysql.procs_priv WHERE Db = %1 AND Routine_name = %2 "
+               u"AND User = 'vexa_object_grantee'"_qs.arg(
+                   quoteLiteral(*connection, shown), quoteLiteral(*connection, name)))
         .rows.value(0)
         .value(0)
         .toString();
@@ -208,7 +209,9 @@ void runScript(Connection &connection, const QString &script)
     processor.setDelimiterType(ScriptProcessor::DelimiterType::Delimiter);
     processor.setScript(script);
     // As the script window runs it: on a worker, not on the main thread.
-    waitForServer(connection, [&processor] { processor.execute(); });
+    waitForServer(connection, [&processor](Session &) {
+        processor.execute(heldSession(*processor.connection()).session());
+    });
 }
 
 } // namespace
@@ -308,18 +311,18 @@ void TestObjectActions::init()
     {
         const auto admin = TestServer::connect();
         for (const QString &database : { shown, other }) {
-            admin->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
-            admin->executeDirect(u"CREATE DATABASE "_qs + database);
+            heldSession(*admin).executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
+            heldSession(*admin).executeDirect(u"CREATE DATABASE "_qs + database);
         }
-        admin->executeDirect(u"DROP USER IF EXISTS "_qs + grantee);
-        admin->executeDirect(u"CREATE USER "_qs + grantee);
+        heldSession(*admin).executeDirect(u"DROP USER IF EXISTS "_qs + grantee);
+        heldSession(*admin).executeDirect(u"CREATE USER "_qs + grantee);
         const auto inShown = server();
         for (const QString &statement : fixtureStatements())
-            inShown->executeDirect(statement);
+            heldSession(*inShown).executeDirect(statement);
         const auto inOther = server(other);
-        inOther->executeDirect(
+        heldSession(*inOther).executeDirect(
             u"CREATE VIEW "_qs + quoteIdentifier(oddView) + u" AS SELECT 'other' AS here"_qs);
-        inOther->executeDirect(
+        heldSession(*inOther).executeDirect(
             u"CREATE PROCEDURE "_qs + quoteIdentifier(oddProcedure) + u"() SELECT 'other'"_qs);
     }
     m_program.setUp();
@@ -344,8 +347,8 @@ void TestObjectActions::cleanupTestCase()
         return;
     const auto admin = TestServer::connect();
     for (const QString &database : { shown, other })
-        admin->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
-    admin->executeDirect(u"DROP USER IF EXISTS "_qs + grantee);
+        heldSession(*admin).executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
+    heldSession(*admin).executeDirect(u"DROP USER IF EXISTS "_qs + grantee);
 }
 
 MemDataset *TestObjectActions::list(SchemaObject kind) const
@@ -467,7 +470,9 @@ void TestObjectActions::launchersOpenTheTemplates()
         QCOMPARE(lastPageText(), newObjectTemplate(SchemaObject(kind)));
     }
     QVERIFY(DialogSeamTesting::shown().isEmpty());
-    QVERIFY(!server()->query(u"SHOW TABLES"_qs).rows.isEmpty()); // nothing sent, nothing lost
+    QVERIFY(!heldSession(*server())
+                 .query(u"SHOW TABLES"_qs)
+                 .rows.isEmpty()); // nothing sent, nothing lost
 }
 
 void TestObjectActions::templatesRunOnTheServer_data()
@@ -529,7 +534,7 @@ void TestObjectActions::editScriptRecreatesTheSameObject()
     QFETCH(QString, routineKind);
     const auto object = SchemaObject(kind);
     if (object == SchemaObject::Routine)
-        server()->executeDirect(
+        heldSession(*server()).executeDirect(
             u"GRANT EXECUTE ON %1 %2 TO %3"_qs.arg(routineKind, q(name), grantee));
     const QString before = showCreate(object, name, routineKind);
     QVERIFY(!before.isEmpty());
@@ -587,7 +592,7 @@ void TestObjectActions::refusedEditLeavesTheObject()
     QFETCH(QString, to);
     const auto object = SchemaObject(kind);
     if (object == SchemaObject::Routine)
-        server()->executeDirect(
+        heldSession(*server()).executeDirect(
             u"GRANT EXECUTE ON %1 %2 TO %3"_qs.arg(routineKind, q(name), grantee));
     const QString before = showCreate(object, name, routineKind);
 
@@ -634,8 +639,9 @@ void TestObjectActions::editAfterUseActsOnTheShownDatabase()
     QCOMPARE(showCreate(object, name, routineKind), before);
     QCOMPARE(exists(object, other, name), inOther);
     if (object == SchemaObject::View) {
-        const auto rows
-            = server(other)->query(u"SELECT here FROM "_qs + quoteIdentifier(oddView)).rows;
+        const auto rows = heldSession(*server(other))
+                              .query(u"SELECT here FROM "_qs + quoteIdentifier(oddView))
+                              .rows;
         QCOMPARE(rows.value(0).value(0).toString(), QStringLiteral("other"));
     }
 }
@@ -773,7 +779,7 @@ void TestObjectActions::answeringNoChangesNothing()
 // shows the server's message and the list is not refreshed.
 void TestObjectActions::failingDropShowsTheServerMessage()
 {
-    server()->executeDirect(u"DROP EVENT event_b"_qs);
+    heldSession(*server()).executeDirect(u"DROP EVENT event_b"_qs);
     DataGrid *events = grid(SchemaObject::Event);
     events->setMultiSelect(true);
     events->setRowSelected(rowOf(SchemaObject::Event, u"event_a"_qs), true);
@@ -954,7 +960,8 @@ void TestObjectActions::pageCreateTextsRunAsTheyStand()
     makeCurrent(object, name);
     const QString script = scriptOf(item, true);
     const auto page = server();
-    page->executeDirect(objectDropStatement(object, u"mysql"_qs, name, shown, routineKind));
+    heldSession(*page).executeDirect(
+        objectDropStatement(object, u"mysql"_qs, name, shown, routineKind));
     QVERIFY(!exists(object, shown, name));
     try {
         runScript(*page, script);
@@ -1068,7 +1075,7 @@ void TestObjectActions::commentIsSetInPlace()
     const auto object = SchemaObject(kind);
     const bool routine = object == SchemaObject::Routine;
     if (routine)
-        server()->executeDirect(
+        heldSession(*server()).executeDirect(
             u"GRANT EXECUTE ON %1 %2 TO %3"_qs.arg(routineKind, q(name), grantee));
     std::optional<SessionSqlMode> mode;
     if (noBackslashEscapes)
@@ -1097,8 +1104,8 @@ void TestObjectActions::commentIsSetInPlace()
         : u"SELECT EVENT_COMMENT FROM information_schema.EVENTS WHERE EVENT_SCHEMA = %1 AND "
           u"EVENT_NAME = %2"_qs;
     auto commentIn = [&](const QString &database) {
-        return connection
-            ->query(sql.arg(quoteLiteral(*connection, database), quoteLiteral(*connection, name)))
+        return heldSession(*connection)
+            .query(sql.arg(quoteLiteral(*connection, database), quoteLiteral(*connection, name)))
             .rows.value(0)
             .value(0)
             .toString();
@@ -1120,9 +1127,10 @@ void TestObjectActions::lostSessionGetsNoSettingsBack()
 {
     // A second session calls the function inside its transaction: the ALTER waits for it.
     const auto holder = server();
-    holder->executeDirect(u"START TRANSACTION"_qs);
-    holder->query(u"SELECT twice(1)"_qs);
-    const auto endHolder = qScopeGuard([&holder] { holder->executeDirect(u"COMMIT"_qs); });
+    heldSession(*holder).executeDirect(u"START TRANSACTION"_qs);
+    heldSession(*holder).query(u"SELECT twice(1)"_qs);
+    const auto endHolder
+        = qScopeGuard([&holder] { heldSession(*holder).executeDirect(u"COMMIT"_qs); });
     const auto admin = TestServer::connect();
     const quint64 session = serverSessionId(*Conexao);
     QVERIFY(session != 0);
@@ -1208,11 +1216,13 @@ void TestObjectActions::viewAndTriggerCommentsStoreNothingHere()
 {
     const auto definitions = [this] {
         const auto connection = server();
-        return connection->query(u"SHOW CREATE VIEW "_qs + quoteIdentifier(oddView))
+        return heldSession(*connection)
+                   .query(u"SHOW CREATE VIEW "_qs + quoteIdentifier(oddView))
                    .rows.value(0)
                    .value(1)
                    .toString()
-            + connection->query(u"SHOW CREATE TRIGGER "_qs + quoteIdentifier(oddTrigger))
+            + heldSession(*connection)
+                  .query(u"SHOW CREATE TRIGGER "_qs + quoteIdentifier(oddTrigger))
                   .rows.value(0)
                   .value(2)
                   .toString();
@@ -1296,16 +1306,19 @@ void TestObjectActions::renameRecreatesRoutinesAndTriggers()
     if (routineKind == u"FUNCTION") {
         // || concatenates only in the function's own mode.
         const auto connection = server();
-        connection->executeDirect(u"SET SESSION sql_mode = 'PIPES_AS_CONCAT'"_qs);
-        connection->executeDirect(u"CREATE FUNCTION glue() RETURNS TEXT DETERMINISTIC "
-                                  u"COMMENT 'joins' RETURN 'a' || 'b'"_qs);
-        connection->executeDirect(u"GRANT EXECUTE, ALTER ROUTINE ON FUNCTION "_qs + q(name)
-            + u" TO "_qs + grantee + u" WITH GRANT OPTION"_qs);
+        heldSession(*connection).executeDirect(u"SET SESSION sql_mode = 'PIPES_AS_CONCAT'"_qs);
+        heldSession(*connection)
+            .executeDirect(u"CREATE FUNCTION glue() RETURNS TEXT DETERMINISTIC "
+                           u"COMMENT 'joins' RETURN 'a' || 'b'"_qs);
+        heldSession(*connection)
+            .executeDirect(u"GRANT EXECUTE, ALTER ROUTINE ON FUNCTION "_qs + q(name) + u" TO "_qs
+                + grantee + u" WITH GRANT OPTION"_qs);
         button("btAtualizaRotinas")->click();
     } else if (!routine) {
         // A second trigger of the same timing and event runs after this one.
-        server()->executeDirect(u"CREATE TRIGGER later BEFORE INSERT ON notes FOR EACH ROW "_qs
-            + u"FOLLOWS "_qs + quoteIdentifier(name) + u" SET NEW.n = NEW.n * 10"_qs);
+        heldSession(*server()).executeDirect(
+            u"CREATE TRIGGER later BEFORE INSERT ON notes FOR EACH ROW "_qs + u"FOLLOWS "_qs
+            + quoteIdentifier(name) + u" SET NEW.n = NEW.n * 10"_qs);
     }
     const QString newName = u"new`"_qs + name + u";'\n\"x"_qs;
     const QStringList facts = factsOf(object, name);
@@ -1337,11 +1350,16 @@ void TestObjectActions::renameRecreatesRoutinesAndTriggers()
         QCOMPARE(grantsOf(name), 0);
         QVERIFY(exists(SchemaObject::Routine, other, oddProcedure));
     } else {
-        server()->executeDirect(u"INSERT INTO notes (id) VALUES (1)"_qs);
-        QCOMPARE(server()->query(u"SELECT n FROM notes"_qs).rows.value(0).value(0).toInt(), 20);
+        heldSession(*server()).executeDirect(u"INSERT INTO notes (id) VALUES (1)"_qs);
+        QCOMPARE(
+            heldSession(*server()).query(u"SELECT n FROM notes"_qs).rows.value(0).value(0).toInt(),
+            20);
     }
     if (routineKind == u"FUNCTION")
-        QCOMPARE(server()->query(u"SELECT "_qs + q(newName) + u"()"_qs).rows.value(0).value(0),
+        QCOMPARE(heldSession(*server())
+                     .query(u"SELECT "_qs + q(newName) + u"()"_qs)
+                     .rows.value(0)
+                     .value(0),
             QVariant(u"ab"_qs));
 }
 
@@ -1392,9 +1410,10 @@ void TestObjectActions::failedGrantTakesTheCopyBack()
                           u"Routine_type, Grantor, Proc_priv) VALUES ('localhost', '%1', "
                           u"'vexa_object_ghost', 'routine_a', 'PROCEDURE', 'x', 'Execute')"_qs;
     const auto admin = server();
-    admin->executeDirect(ghost.arg(shown));
+    heldSession(*admin).executeDirect(ghost.arg(shown));
     const auto forget = qScopeGuard([&] {
-        admin->executeDirect(u"DELETE FROM mysql.procs_priv WHERE User = 'vexa_object_ghost'"_qs);
+        heldSession(*admin).executeDirect(
+            u"DELETE FROM mysql.procs_priv WHERE User = 'vexa_object_ghost'"_qs);
     });
     sessionExecute(u"SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_AUTO_CREATE_USER')"_qs);
     const QStringList facts = factsOf(SchemaObject::Routine, u"routine_a"_qs);
@@ -1408,8 +1427,8 @@ void TestObjectActions::failedGrantTakesTheCopyBack()
     QCOMPARE(boxes[1].icon, QMessageBox::Critical);
     QCOMPARE(factsOf(SchemaObject::Routine, u"routine_a"_qs), facts);
     QVERIFY(!exists(SchemaObject::Routine, shown, u"routine_c"_qs));
-    QCOMPARE(server()
-                 ->query(u"SELECT COUNT(*) FROM mysql.user WHERE User = 'vexa_object_ghost'"_qs)
+    QCOMPARE(heldSession(*server())
+                 .query(u"SELECT COUNT(*) FROM mysql.user WHERE User = 'vexa_object_ghost'"_qs)
                  .rows.value(0)
                  .value(0)
                  .toInt(),
@@ -1419,8 +1438,9 @@ void TestObjectActions::failedGrantTakesTheCopyBack()
 // A trigger statement whose head cannot be read for the new name is not run at all.
 void TestObjectActions::unreadableHeadRenamesNothing()
 {
-    server()->executeDirect(u"CREATE TRIGGER /* odd */ remarked AFTER DELETE ON notes FOR EACH "
-                            u"ROW SET @c = 1"_qs);
+    heldSession(*server()).executeDirect(
+        u"CREATE TRIGGER /* odd */ remarked AFTER DELETE ON notes FOR EACH "
+        u"ROW SET @c = 1"_qs);
     button("btAtualizarGatilhos")->click();
     makeCurrent(SchemaObject::Trigger, u"remarked"_qs);
     DialogSeamTesting::queueText(u"renamed"_qs);
@@ -1462,8 +1482,8 @@ QString storedModeAndBody(SchemaObject kind, const QString &name)
         return {};
     }
     const auto rows
-        = connection
-              ->query(sql.arg(quoteLiteral(*connection, shown), quoteLiteral(*connection, name)))
+        = heldSession(*connection)
+              .query(sql.arg(quoteLiteral(*connection, shown), quoteLiteral(*connection, name)))
               .rows;
     if (rows.isEmpty())
         return u"(gone)"_qs;
@@ -1500,8 +1520,9 @@ void TestObjectActions::editKeepsTheObjectsOwnModes()
     const auto object = SchemaObject(kind);
     {
         const auto creator = server();
-        creator->executeDirect(u"SET SESSION sql_mode = "_qs + quoteLiteral(*creator, modalMode));
-        creator->executeDirect(create);
+        heldSession(*creator).executeDirect(
+            u"SET SESSION sql_mode = "_qs + quoteLiteral(*creator, modalMode));
+        heldSession(*creator).executeDirect(create);
     }
     refresh(object);
     const QString before = storedModeAndBody(object, name);
@@ -1509,8 +1530,11 @@ void TestObjectActions::editKeepsTheObjectsOwnModes()
 
     const QString script = editScriptOf(object, name);
     const auto page = server();
-    const QString sessionMode
-        = page->query(u"SELECT @@SESSION.sql_mode"_qs).rows.first().value(0).toString();
+    const QString sessionMode = heldSession(*page)
+                                    .query(u"SELECT @@SESSION.sql_mode"_qs)
+                                    .rows.first()
+                                    .value(0)
+                                    .toString();
     QVERIFY(!sessionMode.contains(u"NO_BACKSLASH_ESCAPES"_qs));
     try {
         runScript(*page, script);
@@ -1519,9 +1543,14 @@ void TestObjectActions::editKeepsTheObjectsOwnModes()
     }
     QCOMPARE(storedModeAndBody(object, name), before);
     QCOMPARE(
-        page->query(u"SELECT @@SESSION.sql_mode"_qs).rows.first().value(0).toString(), sessionMode);
+        heldSession(*page).query(u"SELECT @@SESSION.sql_mode"_qs).rows.first().value(0).toString(),
+        sessionMode);
     if (object == SchemaObject::Routine)
-        QCOMPARE(page->query(u"SELECT "_qs + q(name) + u"()"_qs).rows.first().value(0).toString(),
+        QCOMPARE(heldSession(*page)
+                     .query(u"SELECT "_qs + q(name) + u"()"_qs)
+                     .rows.first()
+                     .value(0)
+                     .toString(),
             u"a\\bc"_qs);
 }
 
@@ -1536,7 +1565,7 @@ void TestObjectActions::eventKeepsItsDefiner_data()
 void TestObjectActions::eventKeepsItsDefiner()
 {
     QFETCH(QString, item);
-    server()->executeDirect(u"CREATE DEFINER = "_qs + grantee
+    heldSession(*server()).executeDirect(u"CREATE DEFINER = "_qs + grantee
         + u" EVENT owned_evt ON SCHEDULE EVERY 1 DAY DISABLE DO SELECT 1"_qs);
     refresh(SchemaObject::Event);
     makeCurrent(SchemaObject::Event, u"owned_evt"_qs);
@@ -1552,10 +1581,10 @@ void TestObjectActions::eventKeepsItsDefiner()
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
     const auto connection = server();
     const auto rows
-        = connection
-              ->query(u"SELECT EVENT_NAME, EVENT_COMMENT, DEFINER FROM "
-                      u"information_schema.EVENTS WHERE EVENT_SCHEMA = %1 AND "
-                      u"EVENT_NAME LIKE 'owned%'"_qs.arg(quoteLiteral(*connection, shown)))
+        = heldSession(*connection)
+              .query(u"SELECT EVENT_NAME, EVENT_COMMENT, DEFINER FROM "
+                     u"information_schema.EVENTS WHERE EVENT_SCHEMA = %1 AND "
+                     u"EVENT_NAME LIKE 'owned%'"_qs.arg(quoteLiteral(*connection, shown)))
               .rows;
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().value(0).toString(),
@@ -1573,8 +1602,8 @@ void TestObjectActions::renamedRoutineKeepsItsCollation()
 {
     {
         const auto creator = server();
-        creator->executeDirect(u"SET NAMES latin1 COLLATE latin1_bin"_qs);
-        creator->executeDirect(
+        heldSession(*creator).executeDirect(u"SET NAMES latin1 COLLATE latin1_bin"_qs);
+        heldSession(*creator).executeDirect(
             u"CREATE FUNCTION cased() RETURNS INT DETERMINISTIC RETURN 'a' = 'A'"_qs);
     }
     const auto sessionCollation = [] {
@@ -1591,15 +1620,19 @@ void TestObjectActions::renamedRoutineKeepsItsCollation()
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
 
     const auto connection = server();
-    const Row stored = connection
-                           ->query(u"SELECT CHARACTER_SET_CLIENT, COLLATION_CONNECTION FROM "
-                                   u"information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '"_qs
+    const Row stored = heldSession(*connection)
+                           .query(u"SELECT CHARACTER_SET_CLIENT, COLLATION_CONNECTION FROM "
+                                  u"information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '"_qs
                                + shown + u"' AND ROUTINE_NAME = 'still_cased'"_qs)
                            .rows.value(0);
     QCOMPARE(stored.value(0).toString(), u"latin1"_qs);
     QCOMPARE(stored.value(1).toString(), u"latin1_bin"_qs);
-    QCOMPARE(
-        connection->query(u"SELECT still_cased()"_qs).rows.value(0).value(0).toString(), u"0"_qs);
+    QCOMPARE(heldSession(*connection)
+                 .query(u"SELECT still_cased()"_qs)
+                 .rows.value(0)
+                 .value(0)
+                 .toString(),
+        u"0"_qs);
     QCOMPARE(sessionCollation(), collationBefore);
 }
 

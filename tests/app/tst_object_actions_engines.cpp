@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "schema/ObjectActions.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -99,11 +100,11 @@ void TestObjectActionsEngines::cleanup()
     if (FirebirdTestServer::available()) {
         const auto admin = FirebirdTestServer::connect();
         for (const QString &view : { plainView, oddView }) {
-            if (!admin
-                     ->query(u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'"_qs.arg(
+            if (!heldSession(*admin)
+                     .query(u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'"_qs.arg(
                          QString(view).replace(u'\'', u"''"_qs)))
                      .rows.isEmpty())
-                admin->executeDirect(
+                heldSession(*admin).executeDirect(
                     u"DROP VIEW \"%1\""_qs.arg(QString(view).replace(u'"', u"\"\""_qs)));
         }
     }
@@ -114,11 +115,12 @@ void TestObjectActionsEngines::useFirebird()
     REQUIRE_FIREBIRD_TEST_SERVER();
     {
         const auto admin = FirebirdTestServer::connect();
-        admin->executeDirect(
+        heldSession(*admin).executeDirect(
             u"CREATE VIEW %1 AS SELECT 1 AS ONE FROM RDB$DATABASE"_qs.arg(plainView));
-        admin->executeDirect(u"CREATE VIEW \"Vexa odd \"\"view\" AS SELECT 2 AS TWO FROM "
-                             u"RDB$DATABASE"_qs);
-        admin->executeDirect(u"COMMENT ON VIEW %1 IS 'before'"_qs.arg(plainView));
+        heldSession(*admin).executeDirect(
+            u"CREATE VIEW \"Vexa odd \"\"view\" AS SELECT 2 AS TWO FROM "
+            u"RDB$DATABASE"_qs);
+        heldSession(*admin).executeDirect(u"COMMENT ON VIEW %1 IS 'before'"_qs.arg(plainView));
     }
     Conexao = FirebirdTestServer::connect();
     TipoBanco = QStringLiteral("firebird");
@@ -126,7 +128,7 @@ void TestObjectActionsEngines::useFirebird()
     m_lists = new ObjectListPages(m_pages.get(), new TAbaDados(m_pages.get()), m_pages.get());
     m_actions = std::make_unique<ObjectActions>(*m_lists);
     // The views as the engine's catalogue lists them.
-    m_lists->mVisoes->copyFrom(Conexao->query(
+    m_lists->mVisoes->copyFrom(heldSession(*Conexao).query(
         u"SELECT TRIM(RDB$RELATION_NAME) AS \"nome_tabela\", CAST(RDB$DESCRIPTION AS "
         u"VARCHAR(200)) AS \"comentario\" FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL "
         u"AND RDB$SYSTEM_FLAG = 0 ORDER BY 1"_qs));
@@ -140,28 +142,28 @@ void TestObjectActionsEngines::useSqlite()
     auto connection = std::make_unique<Connection>();
     connection->setProtocol(QStringLiteral("sqlite-3"));
     connection->setDatabase(file);
-    connection->connect();
+    heldSession(*connection).connect();
     for (const QString &statement : { u"CREATE TABLE t (a INT, b INT)"_qs,
              u"CREATE TRIGGER trg AFTER INSERT ON t BEGIN UPDATE t SET b = 1 WHERE rowid = "
              u"new.rowid; END"_qs,
              u"CREATE TRIGGER [odd \"trg] BEFORE DELETE ON t BEGIN SELECT 'trg'; END"_qs,
              u"CREATE TRIGGER other AFTER UPDATE ON t BEGIN SELECT 2; END"_qs })
-        connection->executeDirect(statement);
+        heldSession(*connection).executeDirect(statement);
     Conexao = std::move(connection);
     TipoBanco = QStringLiteral("sqlite");
     m_pages = std::make_unique<QTabWidget>();
     m_lists = new ObjectListPages(m_pages.get(), new TAbaDados(m_pages.get()), m_pages.get());
     m_actions = std::make_unique<ObjectActions>(*m_lists);
-    m_lists->mGatilhos->copyFrom(Conexao->query(
+    m_lists->mGatilhos->copyFrom(heldSession(*Conexao).query(
         u"SELECT name AS nome, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"_qs));
 }
 
 QString TestObjectActionsEngines::firebirdComment(const QString &view) const
 {
     const auto check = FirebirdTestServer::connect();
-    return check
-        ->query(u"SELECT CAST(RDB$DESCRIPTION AS VARCHAR(200)) FROM RDB$RELATIONS WHERE "
-                u"RDB$RELATION_NAME = '%1'"_qs.arg(QString(view).replace(u'\'', u"''"_qs)))
+    return heldSession(*check)
+        .query(u"SELECT CAST(RDB$DESCRIPTION AS VARCHAR(200)) FROM RDB$RELATIONS WHERE "
+               u"RDB$RELATION_NAME = '%1'"_qs.arg(QString(view).replace(u'\'', u"''"_qs)))
         .rows.value(0)
         .value(0)
         .toString();
@@ -171,8 +173,8 @@ QStringList TestObjectActionsEngines::sqliteTriggers() const
 {
     QStringList found;
     for (const Row &row :
-        Conexao
-            ->query(u"SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"_qs)
+        heldSession(*Conexao)
+            .query(u"SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"_qs)
             .rows)
         found << row.value(0).toString() + u" | "_qs + row.value(1).toString();
     return found;
@@ -233,8 +235,8 @@ void TestObjectActionsEngines::cancelledCommentSendsNothing()
 
     // A trigger's comment is stored by no engine: the editor shows, nothing is sent.
     answerCommentEditor(u"not stored either"_qs);
-    m_lists->mGatilhos->copyFrom(
-        Conexao->query(u"SELECT 'TRG' AS \"nome\", 'old' AS \"comentario\" FROM RDB$DATABASE"_qs));
+    m_lists->mGatilhos->copyFrom(heldSession(*Conexao).query(
+        u"SELECT 'TRG' AS \"nome\", 'old' AS \"comentario\" FROM RDB$DATABASE"_qs));
     m_actions->MenuItem167Click();
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
     QCOMPARE(firebirdComment(plainView), u"before"_qs);

@@ -23,6 +23,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,7 +38,7 @@ const QString database = QStringLiteral("vexa_schema_launchers");
 
 QString serverValue(const QString &sql)
 {
-    const auto rows = TestServer::connect(database)->query(sql).rows;
+    const auto rows = heldSession(*TestServer::connect(database)).query(sql).rows;
     return rows.size() == 1 ? rows[0][0].toString() : QStringLiteral("(missing)");
 }
 
@@ -79,11 +80,11 @@ void TestSchemaLaunchers::init()
 {
     REQUIRE_TEST_SERVER();
     const auto server = TestServer::connect();
-    server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
-    server->executeDirect(u"CREATE DATABASE "_qs + database);
-    server->executeDirect(
+    heldSession(*server).executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
+    heldSession(*server).executeDirect(u"CREATE DATABASE "_qs + database);
+    heldSession(*server).executeDirect(
         u"CREATE TABLE %1.notes (id INT PRIMARY KEY, name VARCHAR(20) NOT NULL)"_qs.arg(database));
-    server->executeDirect(u"INSERT INTO %1.notes VALUES (1, 'one')"_qs.arg(database));
+    heldSession(*server).executeDirect(u"INSERT INTO %1.notes VALUES (1, 'one')"_qs.arg(database));
 
     m_program.setUp();
     FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, database));
@@ -99,7 +100,8 @@ void TestSchemaLaunchers::cleanup()
 void TestSchemaLaunchers::cleanupTestCase()
 {
     if (TestServer::available())
-        TestServer::connect()->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
+        heldSession(*TestServer::connect())
+            .executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
 }
 
 void TestSchemaLaunchers::pendingEditsAreAskedBeforeTheStatement_data()
@@ -234,8 +236,8 @@ void TestSchemaLaunchers::columnEditorRefreshesTheStructure()
 void TestSchemaLaunchers::keyEditorsFromTheStructure()
 {
     const auto server = TestServer::connect(database);
-    server->executeDirect(u"CREATE TABLE owners (id INT PRIMARY KEY)"_qs);
-    server->executeDirect(u"INSERT INTO owners VALUES (1)"_qs);
+    heldSession(*server).executeDirect(u"CREATE TABLE owners (id INT PRIMARY KEY)"_qs);
+    heldSession(*server).executeDirect(u"INSERT INTO owners VALUES (1)"_qs);
     ObjectListPages *lists = m_window->objectLists;
     QVERIFY(lists->mTabelas->locate(u"nome_tabela", u"notes"_qs));
     QTest::mouseClick(lists->btVerOcultProp, Qt::LeftButton);
@@ -357,8 +359,9 @@ void TestSchemaLaunchers::newTableLaunchersShowOneWindow()
 // in the tables list at once.
 void TestSchemaLaunchers::multiTableWindowFollowsTheDatabase()
 {
-    TestServer::connect()->executeDirect(
-        u"ALTER DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"_qs.arg(database));
+    heldSession(*TestServer::connect())
+        .executeDirect(
+            u"ALTER DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"_qs.arg(database));
     // The user's place: a table open in the data tab.
     TAbaDados *data = m_window->AbaDados;
     const int notes = data->cbTabelas->findText(u"notes"_qs, Qt::MatchExactly);

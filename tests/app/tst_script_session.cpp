@@ -16,6 +16,7 @@
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,8 +31,8 @@ const QString otherDatabase = QStringLiteral("vexa_script_session_other");
 
 int valueOfA()
 {
-    return TestServer::connect(database)
-        ->query(QStringLiteral("SELECT a FROM t5 WHERE id = 1"))
+    return heldSession(*TestServer::connect(database))
+        .query(QStringLiteral("SELECT a FROM t5 WHERE id = 1"))
         .rows.at(0)
         .at(0)
         .toInt();
@@ -81,13 +82,15 @@ void TestScriptSession::init()
     REQUIRE_TEST_SERVER();
     const auto server = TestServer::connect();
     for (const QString &name : { database, otherDatabase }) {
-        server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + name);
-        server->executeDirect(u"CREATE DATABASE "_qs + name);
+        heldSession(*server).executeDirect(u"DROP DATABASE IF EXISTS "_qs + name);
+        heldSession(*server).executeDirect(u"CREATE DATABASE "_qs + name);
     }
-    server->executeDirect(
+    heldSession(*server).executeDirect(
         u"CREATE TABLE %1.t5 (id INT PRIMARY KEY, a INT) ENGINE=InnoDB"_qs.arg(database));
-    server->executeDirect(u"INSERT INTO %1.t5 VALUES (1, 1), (2, 10)"_qs.arg(database));
-    server->executeDirect(u"CREATE TABLE %1.tx (id INT) ENGINE=InnoDB"_qs.arg(database));
+    heldSession(*server).executeDirect(
+        u"INSERT INTO %1.t5 VALUES (1, 1), (2, 10)"_qs.arg(database));
+    heldSession(*server).executeDirect(
+        u"CREATE TABLE %1.tx (id INT) ENGINE=InnoDB"_qs.arg(database));
 
     m_program.setUp();
     FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, database));
@@ -106,7 +109,7 @@ void TestScriptSession::cleanupTestCase()
         return;
     const auto server = TestServer::connect();
     for (const QString &name : { database, otherDatabase })
-        server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + name);
+        heldSession(*server).executeDirect(u"DROP DATABASE IF EXISTS "_qs + name);
 }
 
 TfScriptSQL *TestScriptSession::openScriptWindow()
@@ -288,7 +291,8 @@ void TestScriptSession::anOpenTransactionShowsOnEveryPageUntilItEnds()
 
     if (kill) {
         auto admin = TestServer::connect();
-        const qint64 session = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()"))
+        const qint64 session = heldSession(*Conexao)
+                                   .query(QStringLiteral("SELECT CONNECTION_ID()"))
                                    .rows.at(0)
                                    .at(0)
                                    .toLongLong();

@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QLabel>
@@ -119,8 +120,8 @@ void TestStartup::execute(const QString &file, const QString &sql)
     connection.setProtocol(QStringLiteral("sqlite-3"));
     connection.setDatabase(file);
     connection.setProperties({ QStringLiteral("create=false") });
-    connection.connect();
-    connection.executeDirect(sql);
+    heldSession(connection).connect();
+    heldSession(connection).executeDirect(sql);
 }
 
 QString TestStartup::valueIn(const QString &file, const QString &sql)
@@ -129,8 +130,8 @@ QString TestStartup::valueIn(const QString &file, const QString &sql)
     connection.setProtocol(QStringLiteral("sqlite-3"));
     connection.setDatabase(file);
     connection.setProperties({ QStringLiteral("create=false") });
-    connection.connect();
-    const ResultSet result = connection.query(sql);
+    heldSession(connection).connect();
+    const ResultSet result = heldSession(connection).query(sql);
     return result.rows.isEmpty() ? QString() : result.rows.first().first().toString();
 }
 
@@ -139,9 +140,10 @@ QImage TestStartup::pictureIn(const QString &file, const QString &name)
     Connection connection;
     connection.setProtocol(QStringLiteral("sqlite-3"));
     connection.setDatabase(file);
-    connection.connect();
-    const ResultSet result = connection.query(
-        QStringLiteral("select imagem from imagens where nome = '%1'").arg(name));
+    heldSession(connection).connect();
+    const ResultSet result
+        = heldSession(connection)
+              .query(QStringLiteral("select imagem from imagens where nome = '%1'").arg(name));
     QImage image;
     if (!result.rows.isEmpty())
         image.loadFromData(result.rows.first().first().toByteArray());

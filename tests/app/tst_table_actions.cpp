@@ -22,6 +22,7 @@
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -66,7 +67,7 @@ std::unique_ptr<Connection> server(const QString &database = shown)
 
 int count(const QString &sql)
 {
-    return server()->query(sql).rows.value(0).value(0).toInt();
+    return heldSession(*server()).query(sql).rows.value(0).value(0).toInt();
 }
 
 bool tableExists(const QString &database, const QString &table)
@@ -162,14 +163,15 @@ void TestTableActions::init()
     {
         const auto admin = TestServer::connect();
         for (const QString &database : { shown, other }) {
-            admin->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
-            admin->executeDirect(u"CREATE DATABASE "_qs + database);
+            heldSession(*admin).executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
+            heldSession(*admin).executeDirect(u"CREATE DATABASE "_qs + database);
         }
         const auto inShown = server();
         for (const QString &statement : fixtureStatements())
-            inShown->executeDirect(statement);
-        server(other)->executeDirect(
-            u"CREATE TABLE notes (id INT PRIMARY KEY, name VARCHAR(20), extra INT, more INT)"_qs);
+            heldSession(*inShown).executeDirect(statement);
+        heldSession(*server(other))
+            .executeDirect(
+                u"CREATE TABLE notes (id INT PRIMARY KEY, name VARCHAR(20), extra INT, more INT)"_qs);
     }
     m_program.setUp();
     FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, shown));
@@ -190,7 +192,7 @@ void TestTableActions::cleanupTestCase()
         return;
     const auto admin = TestServer::connect();
     for (const QString &database : { shown, other })
-        admin->executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
+        heldSession(*admin).executeDirect(u"DROP DATABASE IF EXISTS "_qs + database);
 }
 
 void TestTableActions::showTable(const QString &table)
@@ -476,7 +478,7 @@ void TestTableActions::answeringNoChangesNothing()
 void TestTableActions::dropAfterUseActsOnTheShownDatabase()
 {
     showTable(u"notes"_qs);
-    Conexao->executeDirect(u"USE "_qs + other);
+    heldSession(*Conexao).executeDirect(u"USE "_qs + other);
     select(Columns, {}, u"name"_qs);
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     DialogSeamTesting::queueButton(QMessageBox::Ok);
@@ -486,7 +488,7 @@ void TestTableActions::dropAfterUseActsOnTheShownDatabase()
     QVERIFY(!columnExists(shown, u"notes"_qs, u"name"_qs));
     QVERIFY(columnExists(other, u"notes"_qs, u"name"_qs));
 
-    Conexao->executeDirect(u"USE "_qs + other);
+    heldSession(*Conexao).executeDirect(u"USE "_qs + other);
     select(Tables, {}, u"notes"_qs);
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     DialogSeamTesting::queueButton(QMessageBox::Ok);
@@ -522,7 +524,8 @@ void TestTableActions::pendingEditsAreAskedBeforeTheDrop()
     QCOMPARE(DialogSeamTesting::shown().last().text, textOf("sucesso_exc_campos"));
     QVERIFY(!columnExists(shown, u"notes"_qs, u"memo"_qs));
     const auto connection = server();
-    QCOMPARE(connection->query(u"SELECT name FROM notes WHERE id = 1"_qs)
+    QCOMPARE(heldSession(*connection)
+                 .query(u"SELECT name FROM notes WHERE id = 1"_qs)
                  .rows.value(0)
                  .value(0)
                  .toString(),
@@ -558,7 +561,11 @@ void TestTableActions::scriptItemsWriteTheStatements()
     showTable(u"notes"_qs);
     QString expected;
     if (kind == u"CREATE")
-        expected = server()->query(u"SHOW CREATE TABLE notes"_qs).rows.value(0).value(1).toString()
+        expected = heldSession(*server())
+                       .query(u"SHOW CREATE TABLE notes"_qs)
+                       .rows.value(0)
+                       .value(1)
+                       .toString()
             + u';';
     else if (kind == u"DROP")
         expected = u"DROP TABLE `notes`;"_qs;

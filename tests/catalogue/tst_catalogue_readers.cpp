@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/CatalogueFixture.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QHeaderView>
 #include <QSet>
@@ -165,7 +166,7 @@ void TestCatalogueReaders::connectAs(
         connection->setUser(user);
         connection->setPassword(password);
     }
-    connection->connect();
+    heldSession(*connection).connect();
     Conexao = std::move(connection);
     qrMetadados->setConnection(Conexao.get());
 }
@@ -452,7 +453,8 @@ void TestCatalogueReaders::collationListHoldsEveryCollation()
     const QStringList listed = ListaColacoes.split(u',');
     QStringList expected;
     for (const Row &row :
-        m_admin->query(QStringLiteral("SELECT COLLATION_NAME FROM information_schema.collations"))
+        heldSession(*m_admin)
+            .query(QStringLiteral("SELECT COLLATION_NAME FROM information_schema.collations"))
             .rows)
         expected << row.at(0).toString();
     QVERIFY(expected.contains(QStringLiteral("utf8mb4_general_ci")));
@@ -546,9 +548,12 @@ void TestCatalogueReaders::failingReadKeepsListsAndRows()
         connectAs(QStringLiteral("information_schema"), CatalogueFixture::viewerUser(),
             CatalogueFixture::viewerPassword());
     } else {
-        const QString session
-            = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows.at(0).at(0).toString();
-        m_admin->executeDirect(QStringLiteral("KILL ") + session);
+        const QString session = heldSession(*Conexao)
+                                    .query(QStringLiteral("SELECT CONNECTION_ID()"))
+                                    .rows.at(0)
+                                    .at(0)
+                                    .toString();
+        heldSession(*m_admin).executeDirect(QStringLiteral("KILL ") + session);
     }
     // A killed session would be renewed by the read: with the password no longer working,
     // renewing fails too.

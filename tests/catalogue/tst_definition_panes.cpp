@@ -9,6 +9,7 @@
 #include "platform/editor/SqlEditor.h"
 #include "support/ObjectListsDatabase.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -66,7 +67,7 @@ void TestDefinitionPanes::initTestCase()
                            "SELECT LENGTH('%1')")
                 .arg(longLiteral),
         })
-        Conexao->executeDirect(statement);
+        heldSession(*Conexao).executeDirect(statement);
 
     VersaoDoServidor = QStringLiteral("mariadb.org binary distribution - 10.11.6-MariaDB");
     Traducoes->setText(u"erro=Error\n");
@@ -173,7 +174,7 @@ void TestDefinitionPanes::eventTextIsWrappedOutsideQuotes()
     // Run again, the wrapped text makes the same event.
     QString rerun = text;
     rerun.replace(QStringLiteral("`e_long`"), QStringLiteral("`e_long_copy`"));
-    Conexao->executeDirect(rerun);
+    heldSession(*Conexao).executeDirect(rerun);
     Query check(Conexao.get());
     check.setSql(QStringLiteral("SELECT EVENT_DEFINITION FROM information_schema.EVENTS WHERE "
                                 "EVENT_SCHEMA = DATABASE() AND EVENT_NAME IN ('e_long', "
@@ -183,7 +184,7 @@ void TestDefinitionPanes::eventTextIsWrappedOutsideQuotes()
     check.next();
     QCOMPARE(check.value(0).toString().simplified(), original.simplified());
     QVERIFY(check.value(0).toString().contains(longLiteral));
-    Conexao->executeDirect(QStringLiteral("DROP EVENT e_long_copy"));
+    heldSession(*Conexao).executeDirect(QStringLiteral("DROP EVENT e_long_copy"));
 }
 
 void TestDefinitionPanes::copyFollowsTheSelection()

@@ -7,6 +7,7 @@
 #include "platform/db/SqlText.h"
 #include "support/StructureFixture.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -109,10 +110,10 @@ QString TestDefinitionReaders::showCreate(
 {
     const Kind what = kindOf(kind);
     // From inside the database: a view named from outside it is shown with the database.
-    m_admin->executeDirect(QStringLiteral("USE %1").arg(quoteIdentifier(database)));
+    heldSession(*m_admin).executeDirect(QStringLiteral("USE %1").arg(quoteIdentifier(database)));
     const ResultSet answer
-        = m_admin->query(QStringLiteral("SHOW CREATE %1 %2")
-                             .arg(QLatin1String(what.keyword), quoteIdentifier(name)));
+        = heldSession(*m_admin).query(QStringLiteral("SHOW CREATE %1 %2")
+                                          .arg(QLatin1String(what.keyword), quoteIdentifier(name)));
     return answer.rows.value(0).value(what.column).toString();
 }
 
@@ -142,16 +143,16 @@ void TestDefinitionReaders::definitionsRecreateTheObject()
     QFETCH(QStringList, needs);
 
     StructureFixture::resetScratch(*m_admin);
-    m_admin->executeDirect(
+    heldSession(*m_admin).executeDirect(
         QStringLiteral("USE %1").arg(quoteIdentifier(StructureFixture::scratchDatabase())));
     for (const QString &table : needs)
-        m_admin->executeDirect(ObtemDDLTabela(table));
+        heldSession(*m_admin).executeDirect(ObtemDDLTabela(table));
 
     const QString definition = readDefinition(kind, name);
     QVERIFY(!definition.isEmpty());
     QVERIFY(!qrMetadados->isActive());
     try {
-        m_admin->executeDirect(definition);
+        heldSession(*m_admin).executeDirect(definition);
     } catch (const SqlError &error) {
         QFAIL(qPrintable(error.message() + u'\n' + definition));
     }
@@ -173,7 +174,7 @@ void TestDefinitionReaders::definitionsComeFromTheShownDatabase()
     // A script page moved the shared session to a database without the object; the window
     // still shows the fixture's database.
     StructureFixture::resetScratch(*m_admin);
-    Conexao->executeDirect(
+    heldSession(*Conexao).executeDirect(
         QStringLiteral("USE %1").arg(quoteIdentifier(StructureFixture::scratchDatabase())));
     const QString definition = readDefinition(kind, name);
     QVERIFY(!definition.isEmpty());
@@ -184,7 +185,7 @@ void TestDefinitionReaders::definitionsComeFromTheShownDatabase()
     } else {
         QCOMPARE(definition, shown);
     }
-    QCOMPARE(Conexao->currentDatabase(), StructureFixture::scratchDatabase());
+    QCOMPARE(heldSession(*Conexao).currentDatabase(), StructureFixture::scratchDatabase());
 }
 
 void TestDefinitionReaders::viewTextIsLaidOutOutsideStringsAndNames()
@@ -223,10 +224,10 @@ void TestDefinitionReaders::wrappedTextRunsTheSame()
     QFETCH(QString, statement);
     const QString wrapped = wrapDefinitionText(statement);
     QVERIFY(wrapped.size() > statement.size() + 2); // something was broken
-    const ResultSet original = m_admin->query(statement);
+    const ResultSet original = heldSession(*m_admin).query(statement);
     ResultSet again;
     try {
-        again = m_admin->query(wrapped);
+        again = heldSession(*m_admin).query(wrapped);
     } catch (const SqlError &error) {
         QFAIL(qPrintable(error.message() + u'\n' + wrapped));
     }
@@ -313,11 +314,12 @@ void TestDefinitionReaders::escapedLiteralsReadBackUnchanged()
 {
     QFETCH(QString, sqlMode);
     QFETCH(QString, text);
-    Conexao->executeDirect(QStringLiteral("SET SESSION sql_mode = %1").arg(quoteLiteral(sqlMode)));
+    heldSession(*Conexao).executeDirect(
+        QStringLiteral("SET SESSION sql_mode = %1").arg(quoteLiteral(sqlMode)));
     const QString literal = EscapaStringSQL(text, false, true);
     ResultSet answer;
     try {
-        answer = Conexao->query(QStringLiteral("SELECT %1").arg(literal));
+        answer = heldSession(*Conexao).query(QStringLiteral("SELECT %1").arg(literal));
     } catch (const SqlError &error) {
         QFAIL(qPrintable(error.message() + u'\n' + literal));
     }
@@ -327,9 +329,9 @@ void TestDefinitionReaders::escapedLiteralsReadBackUnchanged()
     // is escaped for the literal only, so it still escapes in the pattern.)
     if (sqlMode.isEmpty() && !text.contains(u'\\')) {
         const QString pattern = EscapaStringSQL(text, true, true);
-        QCOMPARE(Conexao
-                     ->query(QStringLiteral("SELECT %1 LIKE %2")
-                                 .arg(EscapaStringSQL(text, false, true), pattern))
+        QCOMPARE(heldSession(*Conexao)
+                     .query(QStringLiteral("SELECT %1 LIKE %2")
+                                .arg(EscapaStringSQL(text, false, true), pattern))
                      .rows.value(0)
                      .value(0)
                      .toInt(),
@@ -337,9 +339,9 @@ void TestDefinitionReaders::escapedLiteralsReadBackUnchanged()
         if (text.contains(u'%')) {
             QString other = text;
             other.replace(u'%', u'x');
-            QCOMPARE(Conexao
-                         ->query(QStringLiteral("SELECT %1 LIKE %2")
-                                     .arg(EscapaStringSQL(other, false, true), pattern))
+            QCOMPARE(heldSession(*Conexao)
+                         .query(QStringLiteral("SELECT %1 LIKE %2")
+                                    .arg(EscapaStringSQL(other, false, true), pattern))
                          .rows.value(0)
                          .value(0)
                          .toInt(),

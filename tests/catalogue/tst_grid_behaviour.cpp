@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/ObjectListsDatabase.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -71,9 +72,9 @@ void TestGridBehaviour::initTestCase()
     m_database.create();
     // Enough tables that the grid scrolls.
     for (int i = 1; i <= 60; ++i)
-        Conexao->executeDirect(
+        heldSession(*Conexao).executeDirect(
             QStringLiteral("CREATE TABLE t%1 (id INT)").arg(i, 2, 10, QLatin1Char('0')));
-    Conexao->executeDirect(QStringLiteral("CREATE VIEW v1 AS SELECT 1 AS one"));
+    heldSession(*Conexao).executeDirect(QStringLiteral("CREATE VIEW v1 AS SELECT 1 AS one"));
 
     m_pages = std::make_unique<QTabWidget>();
     auto *dataTab = new TAbaDados(m_pages.get());

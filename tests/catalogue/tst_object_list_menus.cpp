@@ -17,6 +17,7 @@
 #include "platform/db/SqlText.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QMenu>
@@ -141,9 +142,9 @@ private:
     {
         const auto server = TestServer::connect();
         const QString db = quoteIdentifier(fixtureDatabase);
-        server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + db);
-        server->executeDirect(u"CREATE DATABASE "_qs + db);
-        server->executeDirect(
+        heldSession(*server).executeDirect(u"DROP DATABASE IF EXISTS "_qs + db);
+        heldSession(*server).executeDirect(u"CREATE DATABASE "_qs + db);
+        heldSession(*server).executeDirect(
             u"CREATE TABLE "_qs + db + u'.' + quoteIdentifier(table) + u" (id INT)"_qs);
         Conexao = TestServer::connect(fixtureDatabase);
         qrMetadados->setConnection(Conexao.get());
@@ -194,8 +195,8 @@ void TestObjectListMenus::cleanupTestCase()
 {
     closeProgram();
     if (TestServer::available())
-        TestServer::connect()->executeDirect(
-            u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(fixtureDatabase));
+        heldSession(*TestServer::connect())
+            .executeDirect(u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(fixtureDatabase));
 }
 
 void TestObjectListMenus::itemsInOrderCaptionedInEveryLanguage_data()
@@ -430,7 +431,7 @@ void TestObjectListMenus::refreshItemsReloadTheirLists()
     };
     QVERIFY(!holds(created));
 
-    TestServer::connect(fixtureDatabase)->executeDirect(statement);
+    heldSession(*TestServer::connect(fixtureDatabase)).executeDirect(statement);
     m_window->findChild<QAction *>(item)->trigger();
     QVERIFY(DialogSeamTesting::shown().isEmpty());
     QVERIFY2(holds(created), qPrintable(list));
@@ -461,8 +462,8 @@ void TestObjectListMenus::doubleClickOnATableShowsItsData()
 {
     REQUIRE_TEST_SERVER();
     openFixtureDatabase(u"first_table"_qs);
-    Conexao->executeDirect(u"CREATE TABLE second_table (id INT)"_qs);
-    Conexao->executeDirect(u"INSERT INTO second_table VALUES (7), (8)"_qs);
+    heldSession(*Conexao).executeDirect(u"CREATE TABLE second_table (id INT)"_qs);
+    heldSession(*Conexao).executeDirect(u"INSERT INTO second_table VALUES (7), (8)"_qs);
     m_window->findChild<QAction *>(u"MenuItem40"_qs)->trigger();
     ObjectListPages *lists = m_window->objectLists;
     QCOMPARE(lists->mTabelas->recordCount(), 2);

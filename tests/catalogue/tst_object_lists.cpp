@@ -11,6 +11,7 @@
 #include "support/ServerSessions.h"
 #include "support/ObjectListsDatabase.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -144,11 +145,13 @@ void TestObjectLists::initTestCase()
     REQUIRE_TEST_SERVER();
     m_database.create();
     for (const QString &statement : fixtureStatements)
-        Conexao->executeDirect(statement);
+        heldSession(*Conexao).executeDirect(statement);
     for (int i = 1; i <= rowTables; ++i)
-        Conexao->executeDirect(QStringLiteral("CREATE TABLE %1 (id INT)").arg(rowTable(i)));
+        heldSession(*Conexao).executeDirect(
+            QStringLiteral("CREATE TABLE %1 (id INT)").arg(rowTable(i)));
     for (int i = 1; i <= rowViews; ++i)
-        Conexao->executeDirect(QStringLiteral("CREATE VIEW %1 AS SELECT 1 AS one").arg(rowView(i)));
+        heldSession(*Conexao).executeDirect(
+            QStringLiteral("CREATE VIEW %1 AS SELECT 1 AS one").arg(rowView(i)));
     VersaoDoServidor = QStringLiteral("mariadb.org binary distribution - 10.11.6-MariaDB");
     Traducoes->setText(u"erro=Error\n"
                        u"nao_possivel_acao_sql=Could not complete the action.%1Server message:%2\n"
@@ -318,15 +321,15 @@ void TestObjectLists::refreshKeepsTheRowOrTakesTheLast()
     // Objects vanish behind the program's back: the row is gone, the last one is taken.
     const int dropped = views ? rowViews : rowTables;
     for (int i = 1; i <= dropped; ++i) {
-        Conexao->executeDirect(views ? QStringLiteral("DROP VIEW ") + rowView(i)
-                                     : QStringLiteral("DROP TABLE ") + rowTable(i));
+        heldSession(*Conexao).executeDirect(views ? QStringLiteral("DROP VIEW ") + rowView(i)
+                                                  : QStringLiteral("DROP TABLE ") + rowTable(i));
     }
     refresh->click();
     QCOMPARE(dataset->recordCount(), count - dropped);
     QCOMPARE(dataset->recNo(), count - dropped - 1);
 
     for (int i = 1; i <= dropped; ++i) {
-        Conexao->executeDirect(views
+        heldSession(*Conexao).executeDirect(views
                 ? QStringLiteral("CREATE VIEW %1 AS SELECT 1 AS one").arg(rowView(i))
                 : QStringLiteral("CREATE TABLE %1 (id INT)").arg(rowTable(i)));
     }
@@ -406,10 +409,10 @@ void TestObjectLists::refreshStaysOnTheSameObject()
     QVERIFY(dataset->locate(column, chosen));
     const int before = dataset->recNo();
     if (!create.isEmpty())
-        Conexao->executeDirect(create);
+        heldSession(*Conexao).executeDirect(create);
     const auto cleanUp = qScopeGuard([&] {
         if (!drop.isEmpty())
-            Conexao->executeDirect(drop);
+            heldSession(*Conexao).executeDirect(drop);
         refresh->click();
     });
     refresh->click();
@@ -521,7 +524,7 @@ void TestObjectLists::failingRefreshShowsTheBoxAndLeavesTheWindowUsable()
         id.open();
         return id.value(0).toLongLong();
     }();
-    m_database.admin().executeDirect(QStringLiteral("KILL %1").arg(session));
+    heldSession(m_database.admin()).executeDirect(QStringLiteral("KILL %1").arg(session));
     // ... and cannot be renewed either.
     const QString password = Conexao->password();
     Conexao->setPassword(QStringLiteral("not the password"));
@@ -552,7 +555,7 @@ void TestObjectLists::failingRefreshShowsTheBoxAndLeavesTheWindowUsable()
 
     // Once the server answers again the same button works.
     Conexao->setPassword(password);
-    Conexao->reconnect();
+    heldSession(*Conexao).reconnect();
     {
         const DialogSeamTesting::Scope scope;
         refresh->click();
@@ -590,7 +593,7 @@ void TestObjectLists::refreshRenewsASessionTheServerEnded()
     // A new session, on the database the window shows.
     QVERIFY(Conexao->isConnected());
     QVERIFY(sessionId(*Conexao) != killed);
-    QCOMPARE(Conexao->currentDatabase(), fixtureDatabase);
+    QCOMPARE(heldSession(*Conexao).currentDatabase(), fixtureDatabase);
 }
 
 QTEST_MAIN(TestObjectLists)

@@ -15,6 +15,7 @@
 #include "support/ObjectListsDatabase.h"
 #include "support/TestColumns.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QFile>
@@ -100,17 +101,17 @@ void TestStructurePanels::initTestCase()
 {
     REQUIRE_TEST_SERVER();
     m_database.create();
-    Conexao->executeDirect(QStringLiteral(
+    heldSession(*Conexao).executeDirect(QStringLiteral(
         "CREATE TABLE customer (id INT NOT NULL AUTO_INCREMENT, name VARCHAR(40) DEFAULT NULL,"
         " code CHAR(3) NOT NULL, PRIMARY KEY (id), UNIQUE KEY uk_code (code))"));
-    Conexao->executeDirect(QStringLiteral(
+    heldSession(*Conexao).executeDirect(QStringLiteral(
         "CREATE TABLE invoice (id INT PRIMARY KEY, customer_id INT, note TEXT, KEY ix_c "
         "(customer_id), CONSTRAINT fk_customer FOREIGN KEY (customer_id) REFERENCES customer "
         "(id) ON DELETE CASCADE)"));
     for (int i = 1; i <= tableCount; ++i)
-        Conexao->executeDirect(
+        heldSession(*Conexao).executeDirect(
             QStringLiteral("CREATE TABLE %1 (id INT, c%2 INT)").arg(tableName(i)).arg(i));
-    Conexao->executeDirect(
+    heldSession(*Conexao).executeDirect(
         QStringLiteral("CREATE VIEW customer_names AS SELECT id, name FROM customer"));
 
     VersaoDoServidor = QStringLiteral("mariadb.org binary distribution - 10.11.6-MariaDB");
@@ -295,8 +296,8 @@ void TestStructurePanels::popupRefreshReadsTheStructureAgain()
     QFETCH(QString, item);
     const DialogSeamTesting::Scope boxes;
     TableStructurePanel *panel = m_lists->pgcPropTabela;
-    Conexao->executeDirect(QStringLiteral("DROP TABLE IF EXISTS grown"));
-    Conexao->executeDirect(QStringLiteral("CREATE TABLE grown (id INT PRIMARY KEY)"));
+    heldSession(*Conexao).executeDirect(QStringLiteral("DROP TABLE IF EXISTS grown"));
+    heldSession(*Conexao).executeDirect(QStringLiteral("CREATE TABLE grown (id INT PRIMARY KEY)"));
     m_lists->AtualizaTabelas();
     m_lists->btVerOcultProp->click();
     QVERIFY(m_lists->mTabelas->locate(u"nome_tabela", QStringLiteral("grown")));
@@ -310,9 +311,10 @@ void TestStructurePanels::popupRefreshReadsTheStructureAgain()
     QTRY_VERIFY(menu->isVisible());
     menu->close();
 
-    Conexao->executeDirect(QStringLiteral("ALTER TABLE grown ADD COLUMN parent INT, ADD "
-                                          "CONSTRAINT fk_parent FOREIGN KEY (parent) "
-                                          "REFERENCES grown (id)"));
+    heldSession(*Conexao).executeDirect(
+        QStringLiteral("ALTER TABLE grown ADD COLUMN parent INT, ADD "
+                       "CONSTRAINT fk_parent FOREIGN KEY (parent) "
+                       "REFERENCES grown (id)"));
     QAction *refresh = menu->findChild<QAction *>(item);
     QVERIFY(refresh && refresh->isEnabled());
     refresh->trigger();
@@ -320,7 +322,7 @@ void TestStructurePanels::popupRefreshReadsTheStructureAgain()
     QCOMPARE(columnNames(*panel->mCampos), (QStringList { "id", "parent" }));
     QVERIFY(panel->mChavesEstr->locate(u"nome", QStringLiteral("fk_parent")));
     QVERIFY(panel->TabSheet8->text().contains(u"fk_parent"));
-    Conexao->executeDirect(QStringLiteral("DROP TABLE grown"));
+    heldSession(*Conexao).executeDirect(QStringLiteral("DROP TABLE grown"));
     m_lists->AtualizaTabelas();
 }
 

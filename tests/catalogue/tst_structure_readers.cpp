@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/StructureFixture.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -177,7 +178,7 @@ void TestStructureReaders::columnsMatchTheCatalogue()
     QCOMPARE(dataset.field(3).alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     QCOMPARE(dataset.recNo(), 0);
 
-    const ResultSet catalogue = m_admin->query(
+    const ResultSet catalogue = heldSession(*m_admin).query(
         QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, "
                        "EXTRA, COLUMN_COMMENT FROM information_schema.COLUMNS WHERE "
                        "TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
@@ -228,7 +229,7 @@ void TestStructureReaders::keysMatchTheStatistics()
         QString method;
     };
     std::map<QString, Key> expected;
-    const ResultSet statistics = m_admin->query(
+    const ResultSet statistics = heldSession(*m_admin).query(
         QStringLiteral("SELECT INDEX_NAME, NON_UNIQUE, COLUMN_NAME, SUB_PART, COLLATION, "
                        "INDEX_TYPE FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = %1 "
                        "AND TABLE_NAME = %2 ORDER BY INDEX_NAME, SEQ_IN_INDEX")
@@ -290,14 +291,14 @@ void TestStructureReaders::foreignKeysMatchTheCatalogue()
     QCOMPARE(labels(foreignKeys), titles("che", 6));
 
     const QString db = StructureFixture::database();
-    const ResultSet catalogue = m_admin->query(QStringLiteral(
+    const ResultSet catalogue = heldSession(*m_admin).query(QStringLiteral(
         "SELECT r.CONSTRAINT_NAME, k.COLUMN_NAME, k.REFERENCED_TABLE_SCHEMA, "
         "k.REFERENCED_TABLE_NAME, k.REFERENCED_COLUMN_NAME, r.UPDATE_RULE, r.DELETE_RULE FROM "
         "information_schema.REFERENTIAL_CONSTRAINTS r JOIN information_schema.KEY_COLUMN_USAGE "
         "k ON k.CONSTRAINT_SCHEMA = r.CONSTRAINT_SCHEMA AND k.TABLE_NAME = r.TABLE_NAME AND "
         "k.CONSTRAINT_NAME = r.CONSTRAINT_NAME WHERE r.CONSTRAINT_SCHEMA = %1 AND "
         "r.TABLE_NAME = %2 ORDER BY r.CONSTRAINT_NAME, k.ORDINAL_POSITION")
-                                                   .arg(literal(db), literal(table)));
+                                                                .arg(literal(db), literal(table)));
     std::map<QString, QStringList> expected; // name -> columns, table, columns, rules
     for (const Row &row : catalogue.rows) {
         QStringList &fk = expected[row.at(0).toString()];
@@ -386,7 +387,7 @@ void TestStructureReaders::viewColumnsShowNullabilityAsCheckBoxes()
     QCOMPARE(checkBox->unchecked.toString(), QStringLiteral("NO"));
     QVERIFY(grid.columnWidth(8) <= 400);
 
-    const ResultSet catalogue = m_admin->query(
+    const ResultSet catalogue = heldSession(*m_admin).query(
         QStringLiteral("SELECT COLUMN_NAME, IS_NULLABLE FROM information_schema.COLUMNS WHERE "
                        "TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
             .arg(literal(StructureFixture::database()), literal(StructureFixture::view())));

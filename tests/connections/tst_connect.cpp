@@ -23,6 +23,7 @@
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -108,36 +109,39 @@ void TestConnect::initTestCase()
         return;
     const auto server = TestServer::connect();
     const QString db = quoteIdentifier(fixtureDatabase);
-    server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + db);
-    server->executeDirect(
+    heldSession(*server).executeDirect(u"DROP DATABASE IF EXISTS "_qs + db);
+    heldSession(*server).executeDirect(
         u"CREATE DATABASE "_qs + db + u" CHARACTER SET latin1 COLLATE latin1_swedish_ci"_qs);
-    server->executeDirect(u"USE "_qs + db);
-    server->executeDirect(
+    heldSession(*server).executeDirect(u"USE "_qs + db);
+    heldSession(*server).executeDirect(
         u"CREATE TABLE orders (id INT PRIMARY KEY, closed TINYINT NOT NULL DEFAULT 0, stamp DATETIME)"_qs);
-    server->executeDirect(u"CREATE VIEW open_orders AS SELECT id FROM orders WHERE closed = 0"_qs);
-    server->executeDirect(
+    heldSession(*server).executeDirect(
+        u"CREATE VIEW open_orders AS SELECT id FROM orders WHERE closed = 0"_qs);
+    heldSession(*server).executeDirect(
         u"CREATE PROCEDURE close_order(IN order_id INT) UPDATE orders SET closed = 1 WHERE id = order_id"_qs);
-    server->executeDirect(
+    heldSession(*server).executeDirect(
         u"CREATE TRIGGER orders_stamp BEFORE INSERT ON orders FOR EACH ROW SET NEW.stamp = NOW()"_qs);
-    server->executeDirect(
+    heldSession(*server).executeDirect(
         u"CREATE EVENT orders_cleanup ON SCHEDULE EVERY 1 DAY DISABLE DO DELETE FROM orders WHERE closed = 1"_qs);
 
     const QString viewsOnly = quoteIdentifier(viewsOnlyDatabase);
-    server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + viewsOnly);
-    server->executeDirect(u"CREATE DATABASE "_qs + viewsOnly);
-    server->executeDirect(u"CREATE VIEW "_qs + viewsOnly + u".first_view AS SELECT 1 AS one"_qs);
-    server->executeDirect(u"CREATE VIEW "_qs + viewsOnly + u".second_view AS SELECT 2 AS two"_qs);
+    heldSession(*server).executeDirect(u"DROP DATABASE IF EXISTS "_qs + viewsOnly);
+    heldSession(*server).executeDirect(u"CREATE DATABASE "_qs + viewsOnly);
+    heldSession(*server).executeDirect(
+        u"CREATE VIEW "_qs + viewsOnly + u".first_view AS SELECT 1 AS one"_qs);
+    heldSession(*server).executeDirect(
+        u"CREATE VIEW "_qs + viewsOnly + u".second_view AS SELECT 2 AS two"_qs);
 
     const QString plain = quoteLiteral(plainUser) + u"@"_qs + quoteLiteral(TestServer::host());
-    server->executeDirect(u"DROP USER IF EXISTS "_qs + plain);
-    server->executeDirect(
+    heldSession(*server).executeDirect(u"DROP USER IF EXISTS "_qs + plain);
+    heldSession(*server).executeDirect(
         u"CREATE USER "_qs + plain + u" IDENTIFIED BY "_qs + quoteLiteral(plainPassword));
-    server->executeDirect(u"GRANT SELECT ON "_qs + db + u".* TO "_qs + plain);
+    heldSession(*server).executeDirect(u"GRANT SELECT ON "_qs + db + u".* TO "_qs + plain);
     // Every right, so only the allowance can stop it.
-    server->executeDirect(u"DROP USER IF EXISTS "_qs + rationedAccount());
-    server->executeDirect(u"CREATE USER "_qs + rationedAccount() + u" IDENTIFIED BY "_qs
-        + quoteLiteral(rationedPassword));
-    server->executeDirect(u"GRANT ALL PRIVILEGES ON *.* TO "_qs + rationedAccount());
+    heldSession(*server).executeDirect(u"DROP USER IF EXISTS "_qs + rationedAccount());
+    heldSession(*server).executeDirect(u"CREATE USER "_qs + rationedAccount()
+        + u" IDENTIFIED BY "_qs + quoteLiteral(rationedPassword));
+    heldSession(*server).executeDirect(u"GRANT ALL PRIVILEGES ON *.* TO "_qs + rationedAccount());
 }
 
 void TestConnect::cleanupTestCase()
@@ -146,10 +150,11 @@ void TestConnect::cleanupTestCase()
         return;
     const auto server = TestServer::connect();
     for (const QString &database : { fixtureDatabase, viewsOnlyDatabase })
-        server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(database));
-    server->executeDirect(u"DROP USER IF EXISTS "_qs + quoteLiteral(plainUser) + u"@"_qs
-        + quoteLiteral(TestServer::host()));
-    server->executeDirect(u"DROP USER IF EXISTS "_qs + rationedAccount());
+        heldSession(*server).executeDirect(
+            u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(database));
+    heldSession(*server).executeDirect(u"DROP USER IF EXISTS "_qs + quoteLiteral(plainUser)
+        + u"@"_qs + quoteLiteral(TestServer::host()));
+    heldSession(*server).executeDirect(u"DROP USER IF EXISTS "_qs + rationedAccount());
 }
 
 void TestConnect::init()
@@ -248,8 +253,11 @@ void TestConnect::doubleClickConnectsAndDisconnectEmpties()
     QCOMPARE(TipoConexao, mysqlLabel);
     QVERIFY(Conexao->isConnected());
     QCOMPARE(Conexao->database(), database);
-    QCOMPARE(
-        Conexao->query(QStringLiteral("SELECT @@session.wait_timeout")).rows[0][0].toInt(), 28800);
+    QCOMPARE(heldSession(*Conexao)
+                 .query(QStringLiteral("SELECT @@session.wait_timeout"))
+                 .rows[0][0]
+                 .toInt(),
+        28800);
     QCOMPARE(qrMetadados->connection(), Conexao.get());
     QCOMPARE(qrAuxiliar->connection(), Conexao.get());
     QCOMPARE(ProcessadorScript->connection(), Conexao.get());
@@ -257,10 +265,12 @@ void TestConnect::doubleClickConnectsAndDisconnectEmpties()
 
     // The server's data.
     QVERIFY(listHolds(panel()->mBancos.get(), fixtureDatabase));
-    const QString version = Conexao->query(QStringLiteral("SELECT @@version_comment, @@version"))
+    const QString version = heldSession(*Conexao)
+                                .query(QStringLiteral("SELECT @@version_comment, @@version"))
                                 .rows[0][0]
                                 .toString()
-        + u" - "_qs + Conexao->query(QStringLiteral("SELECT @@version")).rows[0][0].toString();
+        + u" - "_qs
+        + heldSession(*Conexao).query(QStringLiteral("SELECT @@version")).rows[0][0].toString();
     QCOMPARE(VersaoDoServidor, version);
     ObjectListPages *lists = m_window->objectLists;
     for (const MemDataset *list :
@@ -295,10 +305,10 @@ void TestConnect::doubleClickConnectsAndDisconnectEmpties()
     QCOMPARE(cellText(database1, 0, 0), textOf("nome"));
     QCOMPARE(cellText(database1, 0, 1), u"  :  "_qs + database);
     const auto charsets
-        = Conexao
-              ->query(QStringLiteral("SELECT @@character_set_database, @@collation_database, "
-                                     "@@character_set_connection, "
-                                     "@@collation_connection"))
+        = heldSession(*Conexao)
+              .query(QStringLiteral("SELECT @@character_set_database, @@collation_database, "
+                                    "@@character_set_connection, "
+                                    "@@collation_connection"))
               .rows[0];
     QCOMPARE(cellText(database1, 1, 1), u"  :  "_qs + charsets[0].toString());
     QCOMPARE(cellText(database1, 2, 1), u"  :  "_qs + charsets[1].toString());
@@ -380,8 +390,8 @@ void TestConnect::wrongPasswordLeavesWindowDisconnectedAndUsable()
     Connection settings;
     settings.setProtocol(QStringLiteral("sqlite-3"));
     settings.setDatabase(m_program.settingsFile());
-    settings.connect();
-    settings.executeDirect(
+    heldSession(settings).connect();
+    heldSession(settings).executeDirect(
         QStringLiteral("update hosts set senha = %1")
             .arg(quoteLiteral(TestServer::password(), QStringLiteral("sqlite"))));
     find<QAction>("MenuItem205")->trigger();
@@ -462,14 +472,15 @@ void TestConnect::connectLeavesServerSettingsAlone()
     const auto admin = TestServer::connect();
     const QString readGlobals
         = QStringLiteral("SELECT @@GLOBAL.max_allowed_packet, @@GLOBAL.wait_timeout");
-    const auto original = admin->query(readGlobals).rows[0];
+    const auto original = heldSession(*admin).query(readGlobals).rows[0];
     const auto restore = qScopeGuard([&] {
-        admin->executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=%1, wait_timeout=%2")
-                                 .arg(original[0].toString(), original[1].toString()));
+        heldSession(*admin).executeDirect(
+            QStringLiteral("SET GLOBAL max_allowed_packet=%1, wait_timeout=%2")
+                .arg(original[0].toString(), original[1].toString()));
     });
-    admin->executeDirect(
+    heldSession(*admin).executeDirect(
         QStringLiteral("SET GLOBAL max_allowed_packet=67108864, wait_timeout=3600"));
-    const auto before = admin->query(readGlobals).rows[0];
+    const auto before = heldSession(*admin).query(readGlobals).rows[0];
 
     ProgramFixture::SavedConnection row
         = ProgramFixture::testServerConnection(TestServer::password(), fixtureDatabase);
@@ -485,13 +496,19 @@ void TestConnect::connectLeavesServerSettingsAlone()
         const auto shown = DialogSeamTesting::shown();
         QVERIFY2(shown.isEmpty(), qPrintable(step + u": "_qs + shown.value(0).text));
         QVERIFY(Conectado);
-        QCOMPARE(Conexao->query(QStringLiteral("SELECT CURRENT_USER()")).rows[0][0].toString(),
+        QCOMPARE(heldSession(*Conexao)
+                     .query(QStringLiteral("SELECT CURRENT_USER()"))
+                     .rows[0][0]
+                     .toString(),
             (privileged ? TestServer::user() : plainUser) + u"@"_qs + TestServer::host());
         QVERIFY(listHolds(m_window->objectLists->mTabelas.get(), QStringLiteral("orders")));
         // The session keeps its own eight hours of idle time.
-        QCOMPARE(Conexao->query(QStringLiteral("SELECT @@SESSION.wait_timeout")).rows[0][0].toInt(),
+        QCOMPARE(heldSession(*Conexao)
+                     .query(QStringLiteral("SELECT @@SESSION.wait_timeout"))
+                     .rows[0][0]
+                     .toInt(),
             28800);
-        QCOMPARE(admin->query(readGlobals).rows[0], before);
+        QCOMPARE(heldSession(*admin).query(readGlobals).rows[0], before);
     }
 }
 
@@ -543,7 +560,7 @@ void TestConnect::failedLoadLeavesConnectButtonWorking()
     const QString allowance
         = u"GRANT USAGE ON *.* TO "_qs + rationedAccount() + u" WITH MAX_QUERIES_PER_HOUR "_qs;
     // Granting an allowance also starts the account's count afresh.
-    server->executeDirect(allowance + u"100000"_qs);
+    heldSession(*server).executeDirect(allowance + u"100000"_qs);
     FIXTURE_STEP(m_program.prepareSettingsFile());
     m_program.saveConnection(
         { u"rationed"_qs, mysqlLabel, TestServer::host(), QString::number(TestServer::port()),
@@ -551,7 +568,7 @@ void TestConnect::failedLoadLeavesConnectButtonWorking()
     FIXTURE_STEP(ProgramFixture::startProgram(m_window));
     // The first statement of the load still runs; the next one is refused.
     connect(panel(), &ConnectionsPanel::connecting, this,
-        [&] { server->executeDirect(allowance + u"1"_qs); });
+        [&] { heldSession(*server).executeDirect(allowance + u"1"_qs); });
 
     auto *button = find<QToolButton>("btConDesc");
     if (fromManager) {
@@ -572,7 +589,7 @@ void TestConnect::failedLoadLeavesConnectButtonWorking()
         DialogSeamTesting::queueButton(QMessageBox::Ok);
         FIXTURE_STEP(doubleClickSavedConnection());
     }
-    server->executeDirect(allowance + u"100000"_qs);
+    heldSession(*server).executeDirect(allowance + u"100000"_qs);
 
     const auto shown = DialogSeamTesting::shown();
     QVERIFY(!shown.isEmpty());
@@ -623,7 +640,7 @@ void TestConnect::slowServerKeepsTheWindowPaintingAndTheConnectionToTheConnect()
         ++ticksWhileHeld;
         inUseWhileHeld = inUseWhileHeld && Conexao->inUse();
         try {
-            waitForServer(*Conexao, [&] { ran = true; });
+            waitForServer(*Conexao, [&](Session &) { ran = true; });
         } catch (const SqlError &) {
             ++refusals;
         }
@@ -653,7 +670,7 @@ void TestConnect::slowServerKeepsTheWindowPaintingAndTheConnectionToTheConnect()
     QCOMPARE(refusals, ticksWhileHeld);
     QVERIFY(Conectado);
     QVERIFY(Conexao->isConnected() && !Conexao->inUse());
-    QCOMPARE(Conexao->currentDatabase(), fixtureDatabase);
+    QCOMPARE(heldSession(*Conexao).currentDatabase(), fixtureDatabase);
 }
 
 QTEST_MAIN(TestConnect)

@@ -21,6 +21,7 @@
 #include "platform/os/SecretStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -112,16 +113,17 @@ void TestConnectionManager::initTestCase()
         return;
     const auto server = TestServer::connect();
     const QString db = quoteIdentifier(fixtureDatabase);
-    server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + db);
-    server->executeDirect(u"CREATE DATABASE "_qs + db);
-    server->executeDirect(u"CREATE TABLE "_qs + db + u".invoices (id INT PRIMARY KEY)"_qs);
+    heldSession(*server).executeDirect(u"DROP DATABASE IF EXISTS "_qs + db);
+    heldSession(*server).executeDirect(u"CREATE DATABASE "_qs + db);
+    heldSession(*server).executeDirect(
+        u"CREATE TABLE "_qs + db + u".invoices (id INT PRIMARY KEY)"_qs);
 }
 
 void TestConnectionManager::cleanupTestCase()
 {
     if (TestServer::available())
-        TestServer::connect()->executeDirect(
-            u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(fixtureDatabase));
+        heldSession(*TestServer::connect())
+            .executeDirect(u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(fixtureDatabase));
 }
 
 void TestConnectionManager::init()
@@ -758,8 +760,11 @@ void TestConnectionManager::connectFromManagerFillsMainWindow()
     QVERIFY(Conexao->isConnected());
     QCOMPARE(Conexao->database(), fixtureDatabase);
     QCOMPARE(Conexao->port(), TestServer::port());
-    QCOMPARE(
-        Conexao->query(QStringLiteral("SELECT @@session.wait_timeout")).rows[0][0].toInt(), 28800);
+    QCOMPARE(heldSession(*Conexao)
+                 .query(QStringLiteral("SELECT @@session.wait_timeout"))
+                 .rows[0][0]
+                 .toInt(),
+        28800);
     QCOMPARE(qrMetadados->connection(), Conexao.get());
     QVERIFY(listHolds(m_window->pgBancosEsquemasConexoes->mBancos.get(), fixtureDatabase));
     QVERIFY(listHolds(m_window->objectLists->mTabelas.get(), u"invoices"_qs));
@@ -884,9 +889,9 @@ void TestConnectionManager::firebirdConnectAsksServiceManager()
         QCOMPARE(m_manager->result(), int(QDialog::Accepted));
         QCOMPARE(TipoBanco, u"firebird"_qs);
         QVERIFY(Conexao->isConnected());
-        QCOMPARE(Conexao
-                     ->query(u"SELECT MON$SERVER_PID FROM MON$ATTACHMENTS "
-                             "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"_qs)
+        QCOMPARE(heldSession(*Conexao)
+                     .query(u"SELECT MON$SERVER_PID FROM MON$ATTACHMENTS "
+                            "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"_qs)
                      .rows.size(),
             1);
     } else {

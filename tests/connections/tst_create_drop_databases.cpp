@@ -22,6 +22,7 @@
 #include "platform/os/SecretStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -49,13 +50,13 @@ using HostRow = ProgramFixture::SavedConnection;
 
 void dropDatabase(Connection &server, const QString &name)
 {
-    server.executeDirect(u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(name));
+    heldSession(server).executeDirect(u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(name));
 }
 
 QStringList databasesOnServer()
 {
     QStringList names;
-    for (const Row &row : TestServer::connect()->query(u"SHOW DATABASES"_qs).rows)
+    for (const Row &row : heldSession(*TestServer::connect()).query(u"SHOW DATABASES"_qs).rows)
         names << row.at(0).toString();
     return names;
 }
@@ -326,10 +327,11 @@ void TestCreateDropDatabases::createAndRegister()
         QCOMPARE(boxes[3].text, textOf("dcmdb_senha_sessao"));
 
     // The database as named without its leading blanks, with its defaults.
-    const auto schema = TestServer::connect()->query(
-        u"SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM "
-        "information_schema.SCHEMATA WHERE SCHEMA_NAME = "_qs
-        + quoteLiteral(createdDatabase));
+    const auto schema
+        = heldSession(*TestServer::connect())
+              .query(u"SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM "
+                     "information_schema.SCHEMATA WHERE SCHEMA_NAME = "_qs
+                  + quoteLiteral(createdDatabase));
     QCOMPARE(schema.rows.size(), 1);
     if (charset != u"default")
         QCOMPARE(schema.rows[0][0].toString(), charset);
@@ -360,7 +362,7 @@ void TestCreateDropDatabases::createAndRegister()
     DialogSeamTesting::clearShown();
     FIXTURE_STEP(ProgramFixture::doubleClickSavedConnection(*m_window));
     QVERIFY(Conectado);
-    QCOMPARE(Conexao->currentDatabase(), createdDatabase);
+    QCOMPARE(heldSession(*Conexao).currentDatabase(), createdDatabase);
 }
 
 void TestCreateDropDatabases::registrationKeepsTheSecretOfASavedName()
@@ -411,7 +413,7 @@ void TestCreateDropDatabases::createFromConnectedWindowIsPrefilled()
     QVERIFY(listHolds(panel()->mBancos.get(), createdDatabase));
     QVERIFY(hostRows().size() == 1);
     // The program's own session was never touched.
-    QCOMPARE(Conexao->currentDatabase(), TestServer::database());
+    QCOMPARE(heldSession(*Conexao).currentDatabase(), TestServer::database());
 }
 
 // The manager's button opens the dialog with its own defaults; a registered database shows in
@@ -482,7 +484,7 @@ void TestCreateDropDatabases::hostileNameDropsOnlyItself()
         const auto server = TestServer::connect();
         for (const QString &name : hostileFixtures) {
             dropDatabase(*server, name);
-            server->executeDirect(u"CREATE DATABASE "_qs + quoteIdentifier(name));
+            heldSession(*server).executeDirect(u"CREATE DATABASE "_qs + quoteIdentifier(name));
         }
     }
     connectTo(TestServer::database());
@@ -502,7 +504,7 @@ void TestCreateDropDatabases::dropThreeAtOnce()
         const auto server = TestServer::connect();
         for (const QString &name : threeDatabases) {
             dropDatabase(*server, name);
-            server->executeDirect(u"CREATE DATABASE "_qs + quoteIdentifier(name));
+            heldSession(*server).executeDirect(u"CREATE DATABASE "_qs + quoteIdentifier(name));
         }
     }
     connectTo(TestServer::database());
@@ -526,7 +528,7 @@ void TestCreateDropDatabases::dropThreeAtOnce()
         QVERIFY(!listHolds(panel()->mBancos.get(), name));
     }
     QVERIFY(Conexao->autoCommit());
-    QCOMPARE(Conexao->currentDatabase(), TestServer::database());
+    QCOMPARE(heldSession(*Conexao).currentDatabase(), TestServer::database());
 }
 
 // The second of three drops fails: the first stays dropped, the dialog stays open with its
@@ -537,7 +539,7 @@ void TestCreateDropDatabases::failedDropKeepsTheDialogOpen()
         const auto server = TestServer::connect();
         for (const QString &name : threeDatabases) {
             dropDatabase(*server, name);
-            server->executeDirect(u"CREATE DATABASE "_qs + quoteIdentifier(name));
+            heldSession(*server).executeDirect(u"CREATE DATABASE "_qs + quoteIdentifier(name));
         }
     }
     connectTo(TestServer::database());
@@ -579,10 +581,10 @@ void TestCreateDropDatabases::droppingTheShownDatabaseMovesToTheDefaultOne()
         const auto server = TestServer::connect();
         for (const QString &name : { currentDatabase, otherDatabase }) {
             dropDatabase(*server, name);
-            server->executeDirect(u"CREATE DATABASE "_qs + quoteIdentifier(name));
-            server->executeDirect(
+            heldSession(*server).executeDirect(u"CREATE DATABASE "_qs + quoteIdentifier(name));
+            heldSession(*server).executeDirect(
                 u"CREATE TABLE %1.notes (id INT PRIMARY KEY)"_qs.arg(quoteIdentifier(name)));
-            server->executeDirect(
+            heldSession(*server).executeDirect(
                 u"INSERT INTO %1.notes VALUES (1), (2)"_qs.arg(quoteIdentifier(name)));
         }
     }
@@ -590,7 +592,7 @@ void TestCreateDropDatabases::droppingTheShownDatabaseMovesToTheDefaultOne()
     dropThroughDialog({ currentDatabase });
 
     QCOMPARE(Conexao->database(), u"information_schema"_qs);
-    QCOMPARE(Conexao->currentDatabase(), u"information_schema"_qs);
+    QCOMPARE(heldSession(*Conexao).currentDatabase(), u"information_schema"_qs);
     QVERIFY(!listHolds(m_window->objectLists->mTabelas.get(), u"notes"_qs));
     // A reconnect names the database the window shows, which is there.
     DialogSeamTesting::clearShown();
@@ -609,7 +611,7 @@ void TestCreateDropDatabases::droppingTheShownDatabaseMovesToTheDefaultOne()
     QVERIFY(row >= 0);
     panel()->mBancos->moveTo(row);
     panel()->GridBancosDblClick();
-    QCOMPARE(Conexao->currentDatabase(), otherDatabase);
+    QCOMPARE(heldSession(*Conexao).currentDatabase(), otherDatabase);
     TAbaDados *tab = m_window->AbaDados;
     const int index = tab->cbTabelas->findText(u"notes"_qs, Qt::MatchExactly);
     QVERIFY(index >= 0);

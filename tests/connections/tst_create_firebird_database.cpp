@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/os/SecretStore.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,8 +41,8 @@ CreatedDatabase describeDatabase(const QString &file)
 {
     const auto connection = FirebirdTestServer::connect(file);
     const Row row
-        = connection
-              ->query(QStringLiteral(
+        = heldSession(*connection)
+              .query(QStringLiteral(
                   "SELECT TRIM(D.RDB$CHARACTER_SET_NAME), TRIM(C.RDB$DEFAULT_COLLATE_NAME), "
                   "M.MON$PAGE_SIZE, M.MON$SQL_DIALECT FROM RDB$DATABASE D "
                   "CROSS JOIN MON$DATABASE M LEFT JOIN RDB$CHARACTER_SETS C "

@@ -16,6 +16,7 @@
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,8 +37,9 @@ const QString hostileName = QStringLiteral("vexa\"; DROP DATABASE victim; --");
 
 void dropPostgresDatabase(const QString &name)
 {
-    PostgresTestServer::connect()->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ")
-        + quoteIdentifier(name, QStringLiteral("postgresql")));
+    heldSession(*PostgresTestServer::connect())
+        .executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ")
+            + quoteIdentifier(name, QStringLiteral("postgresql")));
 }
 
 } // namespace
@@ -190,7 +192,8 @@ void TestCreateOtherDatabases::postgresDialogCreatesAndRegisters()
     QFETCH(bool, keepPassword);
 
     dropPostgresDatabase(QStringLiteral("victim"));
-    PostgresTestServer::connect()->executeDirect(QStringLiteral("CREATE DATABASE victim"));
+    heldSession(*PostgresTestServer::connect())
+        .executeDirect(QStringLiteral("CREATE DATABASE victim"));
     dropPostgresDatabase(name);
     const auto dropAfter = qScopeGuard([&] {
         dropPostgresDatabase(name);
@@ -261,7 +264,7 @@ void TestCreateOtherDatabases::postgresDialogCreatesAndRegisters()
         QCOMPARE(boxes[3].text, textOf("dcmdb_senha_sessao"));
 
     const auto server = PostgresTestServer::connect();
-    const ResultSet created = server->query(
+    const ResultSet created = heldSession(*server).query(
         QStringLiteral("SELECT datconnlimit, pg_encoding_to_char(encoding), "
                        "shobj_description(oid, 'pg_database'), datname FROM pg_database "
                        "WHERE datname IN (%1, 'victim') ORDER BY datname = 'victim'")
@@ -330,7 +333,7 @@ void TestCreateOtherDatabases::postgresDropDialogDropsTheTicked()
     const auto dropAfterwards = qScopeGuard(dropFixtures);
     const auto server = PostgresTestServer::connect();
     for (const QString &name : ticked + QStringList { kept })
-        server->executeDirect(QStringLiteral("CREATE DATABASE ")
+        heldSession(*server).executeDirect(QStringLiteral("CREATE DATABASE ")
             + quoteIdentifier(name, QStringLiteral("postgresql")));
 
     TipoBanco = QStringLiteral("postgresql");
@@ -360,9 +363,9 @@ void TestCreateOtherDatabases::postgresDropDialogDropsTheTicked()
     QVERIFY(Conexao->autoCommit());
     QStringList left;
     for (const Row &row :
-        server
-            ->query(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE "
-                                   "'vexa\\_pg\\_drop%' ORDER BY datname"))
+        heldSession(*server)
+            .query(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE "
+                                  "'vexa\\_pg\\_drop%' ORDER BY datname"))
             .rows)
         left << row.value(0).toString();
     QCOMPARE(left, QStringList { kept });

@@ -23,6 +23,7 @@
 #include "platform/db/SqlText.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -80,7 +81,7 @@ int rowOf(const Dataset *list, const QString &name)
 
 void dropDatabase(Connection &server, const QString &name)
 {
-    server.executeDirect(u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(name));
+    heldSession(server).executeDirect(u"DROP DATABASE IF EXISTS "_qs + quoteIdentifier(name));
 }
 
 } // namespace
@@ -134,23 +135,23 @@ void TestDatabaseChange::initTestCase()
     for (const Fixture &fixture : fixtures) {
         const QString db = quoteIdentifier(fixture.database);
         dropDatabase(*server, fixture.database);
-        server->executeDirect(u"CREATE DATABASE %1 CHARACTER SET %2 COLLATE %3"_qs.arg(
+        heldSession(*server).executeDirect(u"CREATE DATABASE %1 CHARACTER SET %2 COLLATE %3"_qs.arg(
             db, fixture.charset, fixture.collation));
-        server->executeDirect(u"USE "_qs + db);
+        heldSession(*server).executeDirect(u"USE "_qs + db);
         const QString p = fixture.prefix;
-        server->executeDirect(
+        heldSession(*server).executeDirect(
             u"CREATE TABLE %1_table (id INT PRIMARY KEY, done TINYINT NOT NULL DEFAULT 0)"_qs.arg(
                 p));
-        server->executeDirect(
+        heldSession(*server).executeDirect(
             u"CREATE VIEW %1_view AS SELECT id FROM %1_table WHERE done = 0"_qs.arg(p));
-        server->executeDirect(
+        heldSession(*server).executeDirect(
             u"CREATE PROCEDURE %1_routine() UPDATE %1_table SET done = 1"_qs.arg(p));
-        server->executeDirect(
+        heldSession(*server).executeDirect(
             u"CREATE FUNCTION %1_function() RETURNS INT DETERMINISTIC RETURN 1"_qs.arg(p));
-        server->executeDirect(
+        heldSession(*server).executeDirect(
             u"CREATE TRIGGER %1_trigger BEFORE INSERT ON %1_table FOR EACH ROW SET NEW.done = 0"_qs
                 .arg(p));
-        server->executeDirect(
+        heldSession(*server).executeDirect(
             u"CREATE EVENT %1_event ON SCHEDULE EVERY 1 DAY DISABLE DO DELETE FROM %1_table"_qs.arg(
                 p));
     }
@@ -251,9 +252,11 @@ void TestDatabaseChange::verifyFlagOn(const QString &database)
 // session's password no longer works (TestServer::password() puts it back).
 void TestDatabaseChange::killProgramSession()
 {
-    const QString session
-        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0].toString();
-    TestServer::connect()->executeDirect(u"KILL "_qs + session);
+    const QString session = heldSession(*Conexao)
+                                .query(QStringLiteral("SELECT CONNECTION_ID()"))
+                                .rows[0][0]
+                                .toString();
+    heldSession(*TestServer::connect()).executeDirect(u"KILL "_qs + session);
     Conexao->setPassword(QStringLiteral("not the password"));
 }
 
@@ -285,9 +288,13 @@ void TestDatabaseChange::changeReloadsEveryListAndResetsDataTab()
         DialogSeamTesting::shown().isEmpty(), qPrintable(DialogSeamTesting::shown().value(0).text));
     QVERIFY(Conexao->isConnected());
     QCOMPARE(Conexao->database(), target);
-    QCOMPARE(Conexao->query(QStringLiteral("SELECT DATABASE()")).rows[0][0].toString(), target);
-    QCOMPARE(
-        Conexao->query(QStringLiteral("SELECT @@session.wait_timeout")).rows[0][0].toInt(), 28800);
+    QCOMPARE(heldSession(*Conexao).query(QStringLiteral("SELECT DATABASE()")).rows[0][0].toString(),
+        target);
+    QCOMPARE(heldSession(*Conexao)
+                 .query(QStringLiteral("SELECT @@session.wait_timeout"))
+                 .rows[0][0]
+                 .toInt(),
+        28800);
     verifyListsDescribe(target);
     verifyFlagOn(target);
     // The chosen database's row is drawn in the selection colour, focused or not.
@@ -391,7 +398,7 @@ void TestDatabaseChange::droppedDatabaseGivesErrorAndLeavesWindowUsable()
     {
         const auto server = TestServer::connect();
         dropDatabase(*server, droppedDatabase);
-        server->executeDirect(u"CREATE DATABASE "_qs + droppedDatabase);
+        heldSession(*server).executeDirect(u"CREATE DATABASE "_qs + droppedDatabase);
     }
     startConnectedTo(firstDatabase);
     QVERIFY(rowOf(panel()->mBancos.get(), droppedDatabase) >= 0);
@@ -492,7 +499,7 @@ void TestDatabaseChange::refreshShowsDatabaseCreatedMeanwhile()
     QFETCH(QString, trigger);
     startConnectedTo(firstDatabase);
     QVERIFY(!listHolds(panel()->mBancos.get(), createdDatabase));
-    TestServer::connect()->executeDirect(u"CREATE DATABASE "_qs + createdDatabase);
+    heldSession(*TestServer::connect()).executeDirect(u"CREATE DATABASE "_qs + createdDatabase);
 
     if (auto *button = m_window->findChild<QToolButton *>(trigger))
         QTest::mouseClick(button, Qt::LeftButton);
@@ -559,12 +566,14 @@ void TestDatabaseChange::reconnectOpensANewSessionOnTheShownDatabase()
     QFETCH(bool, killed);
     startConnectedTo(firstDatabase);
     doubleClickDatabase(secondDatabase);
-    Conexao->executeDirect(u"USE "_qs + quoteIdentifier(oddDatabase));
-    const QString before
-        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows[0][0].toString();
+    heldSession(*Conexao).executeDirect(u"USE "_qs + quoteIdentifier(oddDatabase));
+    const QString before = heldSession(*Conexao)
+                               .query(QStringLiteral("SELECT CONNECTION_ID()"))
+                               .rows[0][0]
+                               .toString();
     if (killed) {
         killProgramSession();
-        QVERIFY_THROWS_EXCEPTION(SqlError, Conexao->query(QStringLiteral("SELECT 1")));
+        QVERIFY_THROWS_EXCEPTION(SqlError, heldSession(*Conexao).query(QStringLiteral("SELECT 1")));
         Conexao->setPassword(TestServer::password());
     }
 
@@ -576,8 +585,9 @@ void TestDatabaseChange::reconnectOpensANewSessionOnTheShownDatabase()
     QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).text));
     QVERIFY(Conectado);
     QVERIFY(Conexao->isConnected());
-    const Row session
-        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()")).rows.first();
+    const Row session = heldSession(*Conexao)
+                            .query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()"))
+                            .rows.first();
     QVERIFY(session.at(0).toString() != before);
     QCOMPARE(session.at(1).toString(), secondDatabase);
     verifyFlagOn(secondDatabase);
@@ -589,7 +599,7 @@ void TestDatabaseChange::refusedReconnectOverALostSessionKeepsTheConnection()
 {
     startConnectedTo(firstDatabase);
     killProgramSession();
-    QVERIFY_THROWS_EXCEPTION(SqlError, Conexao->query(QStringLiteral("SELECT 1")));
+    QVERIFY_THROWS_EXCEPTION(SqlError, heldSession(*Conexao).query(QStringLiteral("SELECT 1")));
     auto *reconnect = m_window->findChild<QAction *>(QStringLiteral("MenuItem256"));
     QVERIFY(reconnect);
 
@@ -605,8 +615,8 @@ void TestDatabaseChange::refusedReconnectOverALostSessionKeepsTheConnection()
     reconnect->trigger();
     QCOMPARE(DialogSeamTesting::shown().size(), 1);
     QVERIFY(Conexao->isConnected());
-    QCOMPARE(
-        Conexao->query(QStringLiteral("SELECT DATABASE()")).rows[0][0].toString(), firstDatabase);
+    QCOMPARE(heldSession(*Conexao).query(QStringLiteral("SELECT DATABASE()")).rows[0][0].toString(),
+        firstDatabase);
 }
 
 QTEST_MAIN(TestDatabaseChange)

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/os/SecretStore.h"
 #include "platform/ui/DataGrid.h"
+#include "support/HeldSession.h"
 
 #include <QHeaderView>
 #include <QtTest>
@@ -50,8 +51,8 @@ void TestSavedConnections::init()
     m_settings = std::make_unique<Connection>();
     m_settings->setProtocol(u"sqlite-3"_s);
     m_settings->setDatabase(file);
-    m_settings->connect();
-    m_settings->executeDirect(u"delete from hosts"_s);
+    heldSession(*m_settings).connect();
+    heldSession(*m_settings).executeDirect(u"delete from hosts"_s);
 }
 
 void TestSavedConnections::cleanup()
@@ -62,11 +63,12 @@ void TestSavedConnections::cleanup()
 
 void TestSavedConnections::addRow(const QString &name, const QString &type, const QVariant &charset)
 {
-    m_settings->executeDirect(
-        u"insert into hosts (nome, tipo, host, porta, login, senha, charset, banco, status) "
-        "values ('%1', '%2', '127.0.0.1', '3306', 'root', '', %3, 'shop', 'salvo')"_s.arg(
-            QString(name).replace(u'\'', u"''"_s), type,
-            charset.isNull() ? u"null"_s : u"'%1'"_s.arg(charset.toString())));
+    heldSession(*m_settings)
+        .executeDirect(
+            u"insert into hosts (nome, tipo, host, porta, login, senha, charset, banco, status) "
+            "values ('%1', '%2', '127.0.0.1', '3306', 'root', '', %3, 'shop', 'salvo')"_s.arg(
+                QString(name).replace(u'\'', u"''"_s), type,
+                charset.isNull() ? u"null"_s : u"'%1'"_s.arg(charset.toString())));
 }
 
 std::unique_ptr<Query> TestSavedConnections::openHosts()
@@ -110,7 +112,8 @@ void TestSavedConnections::removeTakesOneRowEqualInEveryColumn()
     QCOMPARE(removed.name, name);
     QCOMPARE(removed.type, mysqlLabel);
     QCOMPARE(savedRowsOf(*m_settings, removed), 2);
-    const auto left = m_settings->query(u"select charset from hosts order by charset"_s);
+    const auto left
+        = heldSession(*m_settings).query(u"select charset from hosts order by charset"_s);
     QCOMPARE(left.rows.size(), 2);
     // The differing row stays, and one of the equal ones.
     QStringList expected { u"ascii"_s, charset.toString() };

@@ -18,6 +18,7 @@
 #include "scripts/uScriptsFormMain.h"
 #include "scripts/uScriptsSQL.h"
 #include "scripts/uThreadExecScript.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -40,11 +41,15 @@ public:
     SleepingSession()
     {
         m_session = TestServer::connect();
-        m_id = m_session->query(u"SELECT CONNECTION_ID()"_qs).rows.first().first().toLongLong();
+        m_id = heldSession(*m_session)
+                   .query(u"SELECT CONNECTION_ID()"_qs)
+                   .rows.first()
+                   .first()
+                   .toLongLong();
         m_thread = std::thread([this] {
             const ClientThreadScope scope;
             try {
-                m_session->executeDirect(u"SELECT SLEEP(30)"_qs);
+                heldSession(*m_session).executeDirect(u"SELECT SLEEP(30)"_qs);
             } catch (const std::exception &) {
                 // Killed at the end of the test.
             }
@@ -52,7 +57,7 @@ public:
     }
     ~SleepingSession()
     {
-        TestServer::connect()->executeDirect(u"KILL QUERY %1"_qs.arg(m_id));
+        heldSession(*TestServer::connect()).executeDirect(u"KILL QUERY %1"_qs.arg(m_id));
         m_thread.join();
     }
     qint64 id() const { return m_id; }
@@ -221,15 +226,16 @@ void TestServerMonitor::filtersKeepTheRowsThatBeginWithTheText()
 
 void TestServerMonitor::variablesPairSessionAndGlobalValues()
 {
-    Conexao->executeDirect(u"SET SESSION sql_mode = 'ANSI_QUOTES'"_qs);
-    Conexao->executeDirect(u"SET SESSION max_join_size = 12345"_qs);
+    heldSession(*Conexao).executeDirect(u"SET SESSION sql_mode = 'ANSI_QUOTES'"_qs);
+    heldSession(*Conexao).executeDirect(u"SET SESSION max_join_size = 12345"_qs);
     TfMonitorMariaDB *monitor = openMonitor();
     QVERIFY(monitor);
     const MemDataset &variables = *monitor->mVariaveis;
     QCOMPARE(variables.fieldCount(), 3);
     QCOMPARE(variables.field(0).displayLabel, textOf("lmdb_lv1"));
     QCOMPARE(variables.field(2).displayLabel, textOf("lmdb_lv3"));
-    const int sessionCount = int(Conexao->query(u"SHOW SESSION VARIABLES"_qs).rows.size());
+    const int sessionCount
+        = int(heldSession(*Conexao).query(u"SHOW SESSION VARIABLES"_qs).rows.size());
     QCOMPARE(variables.recordCount(), sessionCount);
 
     const QStringList names = columnValues(variables, u"variavel"_qs);
@@ -269,9 +275,12 @@ void TestServerMonitor::lostConnectionShowsOneBoxAndTheListReturns()
         TrataErros(sender, message);
         --depth;
     });
-    const qint64 oldId
-        = Conexao->query(u"SELECT CONNECTION_ID()"_qs).rows.first().first().toLongLong();
-    TestServer::connect()->executeDirect(u"KILL %1"_qs.arg(oldId));
+    const qint64 oldId = heldSession(*Conexao)
+                             .query(u"SELECT CONNECTION_ID()"_qs)
+                             .rows.first()
+                             .first()
+                             .toLongLong();
+    heldSession(*TestServer::connect()).executeDirect(u"KILL %1"_qs.arg(oldId));
     Conexao->setPassword(u"not the password"_qs);
 
     QTRY_VERIFY_WITH_TIMEOUT(shown > 0, 3000);

@@ -15,6 +15,7 @@
 #include "platform/db/SqlText.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -78,8 +79,8 @@ void setTick(AccountForm &form, const QString &privilege, bool now)
 
 void dropAccount(const QString &user, const QString &host)
 {
-    TestServer::connect()->executeDirect(
-        u"DROP USER IF EXISTS "_qs + quoteLiteral(user) + u'@' + quoteLiteral(host));
+    heldSession(*TestServer::connect())
+        .executeDirect(u"DROP USER IF EXISTS "_qs + quoteLiteral(user) + u'@' + quoteLiteral(host));
 }
 
 } // namespace
@@ -200,9 +201,10 @@ void TestUsersEditor::answerEditor(std::function<void(TfInsEditarUsuariosMariaDB
 QString TestUsersEditor::accountColumn(
     const QString &user, const QString &host, const QString &column)
 {
-    const auto rows = TestServer::connect()->query(
-        u"SELECT %1 FROM mysql.user WHERE User = %2 "
-        "AND Host = %3"_qs.arg(quoteIdentifier(column), quoteLiteral(user), quoteLiteral(host)));
+    const auto rows = heldSession(*TestServer::connect())
+                          .query(u"SELECT %1 FROM mysql.user WHERE User = %2 "
+                                 "AND Host = %3"_qs.arg(quoteIdentifier(column), quoteLiteral(user),
+                                     quoteLiteral(host)));
     return rows.rows.isEmpty() ? u"(none)"_qs : rows.rows[0][0].toString();
 }
 
@@ -360,8 +362,8 @@ void TestUsersEditor::newAccountLogsInWithItsPassword()
     TestServer::configure(login);
     login.setUser(editedUser);
     login.setPassword(password);
-    login.connect();
-    QCOMPARE(login.query(u"SELECT CURRENT_USER()"_qs).rows[0][0].toString(),
+    heldSession(login).connect();
+    QCOMPARE(heldSession(login).query(u"SELECT CURRENT_USER()"_qs).rows[0][0].toString(),
         editedUser + u'@' + TestServer::host());
 }
 
@@ -414,10 +416,11 @@ void TestUsersEditor::newAccountStartsWithoutPrivileges()
 
 void TestUsersEditor::editGrantsRevokesLimitsAndRenames()
 {
-    TestServer::connect()->executeDirect(
-        u"CREATE USER "_qs + quoteLiteral(editedUser) + u"@'%' WITH MAX_QUERIES_PER_HOUR 10"_qs);
-    TestServer::connect()->executeDirect(
-        u"GRANT SELECT, DROP ON *.* TO "_qs + quoteLiteral(editedUser) + u"@'%'"_qs);
+    heldSession(*TestServer::connect())
+        .executeDirect(u"CREATE USER "_qs + quoteLiteral(editedUser)
+            + u"@'%' WITH MAX_QUERIES_PER_HOUR 10"_qs);
+    heldSession(*TestServer::connect())
+        .executeDirect(u"GRANT SELECT, DROP ON *.* TO "_qs + quoteLiteral(editedUser) + u"@'%'"_qs);
     connectProgram();
     QVERIFY(moveToAccount(editedUser, u"%"_qs));
 
@@ -474,16 +477,18 @@ void TestUsersEditor::editGrantsRevokesLimitsAndRenames()
 // no rollback, and the save opened no transaction of its own.
 void TestUsersEditor::saveStoppedHalfWaySaysWhatTookEffect()
 {
-    TestServer::connect()->executeDirect(
-        u"CREATE USER "_qs + quoteLiteral(editedUser) + u"@'%'"_qs);
-    TestServer::connect()->executeDirect(
-        u"CREATE USER "_qs + quoteLiteral(renamingAdmin) + u"@'%' IDENTIFIED BY 'renamer-pw'"_qs);
-    TestServer::connect()->executeDirect(
-        u"GRANT CREATE USER, SELECT ON *.* TO "_qs + quoteLiteral(renamingAdmin) + u"@'%'"_qs);
+    heldSession(*TestServer::connect())
+        .executeDirect(u"CREATE USER "_qs + quoteLiteral(editedUser) + u"@'%'"_qs);
+    heldSession(*TestServer::connect())
+        .executeDirect(u"CREATE USER "_qs + quoteLiteral(renamingAdmin)
+            + u"@'%' IDENTIFIED BY 'renamer-pw'"_qs);
+    heldSession(*TestServer::connect())
+        .executeDirect(
+            u"GRANT CREATE USER, SELECT ON *.* TO "_qs + quoteLiteral(renamingAdmin) + u"@'%'"_qs);
     connectProgram();
     Conexao->setUser(renamingAdmin);
     Conexao->setPassword(u"renamer-pw"_qs);
-    Conexao->reconnect();
+    heldSession(*Conexao).reconnect();
     QVERIFY(moveToAccount(editedUser, u"%"_qs));
 
     const GeneralLog log;
@@ -525,7 +530,8 @@ void TestUsersEditor::saveStoppedHalfWaySaysWhatTookEffect()
 void TestUsersEditor::dropsSelectedAccounts()
 {
     for (const QString &user : { editedUser, renamedUser })
-        TestServer::connect()->executeDirect(u"CREATE USER "_qs + quoteLiteral(user) + u"@'%'"_qs);
+        heldSession(*TestServer::connect())
+            .executeDirect(u"CREATE USER "_qs + quoteLiteral(user) + u"@'%'"_qs);
     connectProgram();
     DataGrid *grid = m_window->objectLists->GridUsuarios;
     MemDataset &users = *m_window->objectLists->mUsuarios;
@@ -561,9 +567,10 @@ void TestUsersEditor::hostileAccountDropsOnlyItself()
 {
     {
         const auto server = TestServer::connect();
-        server->executeDirect(u"CREATE USER 'victim'@'localhost'"_qs);
-        server->executeDirect(u"CREATE USER 'x'@'%'"_qs);
-        server->executeDirect(u"CREATE USER "_qs + quoteLiteral(hostileUser) + u"@'%'"_qs);
+        heldSession(*server).executeDirect(u"CREATE USER 'victim'@'localhost'"_qs);
+        heldSession(*server).executeDirect(u"CREATE USER 'x'@'%'"_qs);
+        heldSession(*server).executeDirect(
+            u"CREATE USER "_qs + quoteLiteral(hostileUser) + u"@'%'"_qs);
     }
     connectProgram();
     QVERIFY(moveToAccount(hostileUser, u"%"_qs));

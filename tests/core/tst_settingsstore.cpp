@@ -3,6 +3,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -55,7 +56,7 @@ void TestSettingsStore::init()
 
     dm = std::make_unique<Tdm>();
     dm->dbVexaAdmin->setDatabase(m_file);
-    dm->dbVexaAdmin->connect();
+    heldSession(*dm->dbVexaAdmin).connect();
 }
 
 void TestSettingsStore::cleanup()
@@ -69,8 +70,8 @@ void TestSettingsStore::execute(const QString &sql)
     Connection connection;
     connection.setProtocol(QStringLiteral("sqlite-3"));
     connection.setDatabase(m_file);
-    connection.connect();
-    connection.executeDirect(sql);
+    heldSession(connection).connect();
+    heldSession(connection).executeDirect(sql);
 }
 
 void TestSettingsStore::setCurrent(const QString &key, const QString &value)
@@ -85,10 +86,11 @@ QList<QStringList> TestSettingsStore::configsInFile()
     Connection connection;
     connection.setProtocol(QStringLiteral("sqlite-3"));
     connection.setDatabase(m_file);
-    connection.connect();
+    heldSession(connection).connect();
     const ResultSet result
-        = connection.query(QStringLiteral("select grupo, nome, padrao, atual from configs "
-                                          "order by grupo, nome"));
+        = heldSession(connection)
+              .query(QStringLiteral("select grupo, nome, padrao, atual from configs "
+                                    "order by grupo, nome"));
     QList<QStringList> rows;
     for (const Row &row : result.rows) {
         QStringList texts;
@@ -182,7 +184,8 @@ void TestSettingsStore::failedWriteReportsFalseAndKeepsNothingPending()
 {
     QVERIFY(dm->SelecionaGrupoConfig(QStringLiteral("opcoes_gerais")));
     QCOMPARE(dm->LeConfig(QStringLiteral("simb_pm"), false), QStringLiteral("PM"));
-    dm->dbVexaAdmin->executeDirect(QStringLiteral("alter table configs rename to moved"));
+    heldSession(*dm->dbVexaAdmin)
+        .executeDirect(QStringLiteral("alter table configs rename to moved"));
 
     QVERIFY(!dm->GravaConfig(QStringLiteral("simb_pm"), QStringLiteral("p.m.")));
     QCOMPARE(dm->tbConfigs->state(), Dataset::State::Browse);

@@ -11,6 +11,7 @@
 #include "support/MainThreadCalls.h"
 #include "support/ServerSessions.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -60,16 +61,18 @@ void TstStatementRunner::initTestCase()
     ProcessadorScript = std::make_unique<ScriptProcessor>(Conexao.get());
     TipoBanco = QStringLiteral("mysql");
     m_observer = TestServer::connect();
-    m_observer->executeDirect(QStringLiteral("DROP TABLE IF EXISTS runner_rows"));
-    m_observer->executeDirect(QStringLiteral("CREATE TABLE runner_rows (id INT AUTO_INCREMENT "
-                                             "PRIMARY KEY, v VARCHAR(40)) ENGINE=InnoDB"));
+    heldSession(*m_observer).executeDirect(QStringLiteral("DROP TABLE IF EXISTS runner_rows"));
+    heldSession(*m_observer)
+        .executeDirect(QStringLiteral("CREATE TABLE runner_rows (id INT AUTO_INCREMENT "
+                                      "PRIMARY KEY, v VARCHAR(40)) ENGINE=InnoDB"));
 }
 
 void TstStatementRunner::cleanupTestCase()
 {
     if (m_observer) {
-        m_observer->executeDirect(QStringLiteral("DROP TABLE IF EXISTS runner_rows"));
-        m_observer->executeDirect(QStringLiteral("DROP PROCEDURE IF EXISTS runner_fill"));
+        heldSession(*m_observer).executeDirect(QStringLiteral("DROP TABLE IF EXISTS runner_rows"));
+        heldSession(*m_observer)
+            .executeDirect(QStringLiteral("DROP PROCEDURE IF EXISTS runner_fill"));
     }
     ProcessadorScript.reset();
     Conexao.reset();
@@ -81,8 +84,9 @@ void TstStatementRunner::init()
     DialogSeamTesting::setEnabled(true);
     DialogSeamTesting::reset();
     if (m_observer) {
-        m_observer->executeDirect(QStringLiteral("TRUNCATE TABLE runner_rows"));
-        m_observer->executeDirect(QStringLiteral("DROP PROCEDURE IF EXISTS runner_fill"));
+        heldSession(*m_observer).executeDirect(QStringLiteral("TRUNCATE TABLE runner_rows"));
+        heldSession(*m_observer)
+            .executeDirect(QStringLiteral("DROP PROCEDURE IF EXISTS runner_fill"));
     }
     m_mainThreadCalls.mark();
 }
@@ -105,7 +109,8 @@ void TstStatementRunner::cleanup()
 QStringList TstStatementRunner::tableRows() const
 {
     QStringList rows;
-    const auto result = m_observer->query(QStringLiteral("SELECT v FROM runner_rows ORDER BY id"));
+    const auto result
+        = heldSession(*m_observer).query(QStringLiteral("SELECT v FROM runner_rows ORDER BY id"));
     for (const auto &row : result.rows)
         rows << row.at(0).toString();
     return rows;
@@ -329,7 +334,7 @@ void TstStatementRunner::failureWithoutConnectionIsReported()
     QVERIFY(!ExecutaSQLThread("INSERT INTO runner_rows (v) VALUES ('x')", false));
     QCOMPARE(DialogSeamTesting::shown().size(), 1);
     QVERIFY(DialogSeamTesting::shown().first().text.startsWith("nao_possivel_acao_sql|"));
-    waitForServer(*Conexao, [] { Conexao->connect(); });
+    waitForServer(*Conexao, [](Session &session) { session.connect(); });
     checkDefaultTransactionSettings();
     QCOMPARE(tableRows(), QStringList {});
 }
@@ -340,7 +345,7 @@ void TstStatementRunner::sessionHeldElsewhereRunsNothing()
 {
     REQUIRE_TEST_SERVER();
     qint64 session = 0;
-    waitForServer(*Conexao, [&session] { session = sessionId(*Conexao); });
+    waitForServer(*Conexao, [&session](Session &held) { session = sessionId(held); });
     const GeneralLog log;
     {
         const WorkerHold worker(*Conexao);
@@ -378,8 +383,8 @@ void TstStatementRunner::sqliteRunsAsOneTransaction()
     auto sqlite = std::make_unique<Connection>();
     sqlite->setProtocol(QStringLiteral("sqlite-3"));
     sqlite->setDatabase(folder.filePath(QStringLiteral("runner.db")));
-    sqlite->connect();
-    sqlite->executeDirect(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    heldSession(*sqlite).connect();
+    heldSession(*sqlite).executeDirect(QStringLiteral("CREATE TABLE t (a INTEGER)"));
     std::swap(Conexao, sqlite);
     TipoBanco = QStringLiteral("sqlite");
     const auto restore = qScopeGuard([&] { std::swap(Conexao, sqlite); });

@@ -7,6 +7,7 @@
 #include "platform/db/SqlError.h"
 
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -408,15 +409,15 @@ void TstTextUtils::tableColumnsOnServer()
 
     Conexao = TestServer::connect();
     TipoBanco = QStringLiteral("mysql");
-    Conexao->executeDirect(QStringLiteral("DROP TABLE IF EXISTS ListaCampos_t"));
+    heldSession(*Conexao).executeDirect(QStringLiteral("DROP TABLE IF EXISTS ListaCampos_t"));
     // nome counts 240 bytes in utf8mb4, apelido 60 in latin1: both read as 60 characters.
-    Conexao->executeDirect(QStringLiteral(
+    heldSession(*Conexao).executeDirect(QStringLiteral(
         "CREATE TABLE ListaCampos_t (ID INT, Nome VARCHAR(60) CHARACTER SET utf8mb4, "
         "apelido VARCHAR(60) CHARACTER SET latin1, sigla CHAR(3), preco DECIMAL(10,2), "
         "criado DATETIME)"));
     QStringList list { "left over" };
     ListaCamposTabela(list, table, withTypes);
-    Conexao->executeDirect(QStringLiteral("DROP TABLE ListaCampos_t"));
+    heldSession(*Conexao).executeDirect(QStringLiteral("DROP TABLE ListaCampos_t"));
     Conexao.reset();
     TipoBanco.clear();
     QCOMPARE(list, expected);
@@ -428,9 +429,9 @@ void TstTextUtils::tableColumnsOnSqlite()
     Conexao = std::make_unique<Connection>();
     Conexao->setProtocol(QStringLiteral("sqlite-3"));
     Conexao->setDatabase(folder.filePath(QStringLiteral("columns.db")));
-    Conexao->connect();
+    heldSession(*Conexao).connect();
     TipoBanco = QStringLiteral("sqlite");
-    Conexao->executeDirect(QStringLiteral(
+    heldSession(*Conexao).executeDirect(QStringLiteral(
         "CREATE TABLE itens (Nome VARCHAR(60), preco DECIMAL(10, 2), id INTEGER, foto BLOB)"));
     QStringList list;
     ListaCamposTabela(list, QStringLiteral("itens"), true);
@@ -480,11 +481,11 @@ void TstTextUtils::tableColumnsOnPostgres()
         "CREATE TABLE listacampos_other.listacampos_elsewhere (extra int4)",
     };
     for (const QString &statement : setup)
-        Conexao->executeDirect(statement);
+        heldSession(*Conexao).executeDirect(statement);
     QStringList list { "left over" };
     ListaCamposTabela(list, table, withTypes);
-    Conexao->executeDirect(QStringLiteral("DROP SCHEMA listacampos_other CASCADE"));
-    Conexao->executeDirect(QStringLiteral("DROP TABLE listacampos_pg, \"it's\""));
+    heldSession(*Conexao).executeDirect(QStringLiteral("DROP SCHEMA listacampos_other CASCADE"));
+    heldSession(*Conexao).executeDirect(QStringLiteral("DROP TABLE listacampos_pg, \"it's\""));
     Conexao.reset();
     TipoBanco.clear();
     QCOMPARE(list, expected);
@@ -497,16 +498,18 @@ void TstTextUtils::tableColumnsKeepOffAConnectionInUse()
     REQUIRE_TEST_SERVER();
     Conexao = TestServer::connect();
     TipoBanco = QStringLiteral("mysql");
-    Conexao->executeDirect(QStringLiteral("CREATE OR REPLACE TABLE ListaCampos_busy (id INT)"));
+    heldSession(*Conexao).executeDirect(
+        QStringLiteral("CREATE OR REPLACE TABLE ListaCampos_busy (id INT)"));
     std::atomic<bool> holding = false;
     QVariant slept;
     QString failure;
     std::thread worker([&] {
         const ClientThreadScope clientThread;
-        const ConnectionUse use(*Conexao);
+        const HeldSession held(*Conexao);
         holding = true;
         try {
-            slept = Conexao->query(QStringLiteral("SELECT SLEEP(0.3)")).rows.at(0).at(0);
+            slept
+                = heldSession(*Conexao).query(QStringLiteral("SELECT SLEEP(0.3)")).rows.at(0).at(0);
         } catch (const SqlError &error) {
             failure = error.message();
         }
@@ -518,7 +521,7 @@ void TstTextUtils::tableColumnsKeepOffAConnectionInUse()
     worker.join();
     QStringList after;
     ListaCamposTabela(after, QStringLiteral("ListaCampos_busy"), false);
-    Conexao->executeDirect(QStringLiteral("DROP TABLE ListaCampos_busy"));
+    heldSession(*Conexao).executeDirect(QStringLiteral("DROP TABLE ListaCampos_busy"));
     Conexao.reset();
     TipoBanco.clear();
 

@@ -16,6 +16,7 @@
 #include "support/DataTabFixture.h"
 #include "support/GridPixels.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -44,7 +45,7 @@ Rows serverRows(const QString &sql)
 {
     auto reader = TestServer::connect(database);
     Rows rows;
-    const ResultSet result = reader->query(sql);
+    const ResultSet result = heldSession(*reader).query(sql);
     for (const Row &row : result.rows) {
         QStringList values;
         for (const QVariant &value : row)
@@ -155,8 +156,8 @@ void TestDataTabEditing::initTestCase()
 
 void TestDataTabEditing::init()
 {
-    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
-    m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + database);
+    heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
+    heldSession(*m_admin).executeDirect(QStringLiteral("CREATE DATABASE ") + database);
     auto fixture = TestServer::connect(database);
     for (const char *statement : {
              "CREATE TABLE people (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL, notes TEXT, "
@@ -188,16 +189,18 @@ void TestDataTabEditing::init()
              "INSERT INTO loose (name) VALUES ('zed')",
              "CREATE VIEW v_noupd AS SELECT name, COUNT(*) AS n FROM people GROUP BY name",
          })
-        fixture->executeDirect(QString::fromUtf8(statement));
+        heldSession(*fixture).executeDirect(QString::fromUtf8(statement));
     QImage picture(8, 6, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
-    fixture->executeDirect(QStringLiteral("UPDATE people SET photo = X'%1' WHERE id = 1")
-                               .arg(QString::fromLatin1(png.toHex())));
-    fixture->executeDirect(QStringLiteral("UPDATE people SET photo = 'no picture' WHERE id = 3"));
+    heldSession(*fixture).executeDirect(
+        QStringLiteral("UPDATE people SET photo = X'%1' WHERE id = 1")
+            .arg(QString::fromLatin1(png.toHex())));
+    heldSession(*fixture).executeDirect(
+        QStringLiteral("UPDATE people SET photo = 'no picture' WHERE id = 3"));
 
     m_tab = m_data.setUp(database, tables, { u"v_noupd"_qs });
     m_escaped.clear();
@@ -217,7 +220,7 @@ void TestDataTabEditing::cleanupTestCase()
     setTextLookup({});
     Traducoes.reset();
     if (m_admin)
-        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
+        heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
 }
 
 void TestDataTabEditing::open(const QString &table)
@@ -470,7 +473,7 @@ void TestDataTabEditing::memoEditorEditsATextCell()
     QFETCH(QString, query);
 
     if (!initial.isEmpty())
-        m_admin->executeDirect(
+        heldSession(*m_admin).executeDirect(
             u"UPDATE %1.people SET notes = %2 WHERE id = 1"_qs.arg(database, initial));
     open(table);
     if (!m_tab->tbDados->isEmpty())
@@ -514,13 +517,14 @@ void TestDataTabEditing::memoOkWithoutAChangeWritesNothing()
 {
     QFETCH(QString, initial);
 
-    m_admin->executeDirect(
+    heldSession(*m_admin).executeDirect(
         u"UPDATE %1.people SET notes = %2 WHERE id = 3"_qs.arg(database, initial));
     const QString bytes
         = QStringLiteral("SELECT notes IS NULL, HEX(notes) FROM people WHERE id = 3");
     const Rows before = serverRows(bytes);
     const auto updatesSent = [this] {
-        return m_admin->query(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Com_update'"))
+        return heldSession(*m_admin)
+            .query(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Com_update'"))
             .rows[0][1]
             .toLongLong();
     };

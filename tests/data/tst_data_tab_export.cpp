@@ -14,6 +14,7 @@
 #include "support/PdfText.h"
 #include "support/PreviewExports.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -118,21 +119,24 @@ void TestDataTabExport::initTestCase()
 {
     REQUIRE_TEST_SERVER();
     m_admin = TestServer::connect();
-    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
-    m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + database);
+    heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
+    heldSession(*m_admin).executeDirect(QStringLiteral("CREATE DATABASE ") + database);
     const QString rows = quoteQualifiedName(database, QStringLiteral("rows"));
-    m_admin->executeDirect(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, name VARCHAR(20),"
-                                          " born DATE)")
-                               .arg(rows));
-    m_admin->executeDirect(QStringLiteral("INSERT INTO %1 SELECT seq, CONCAT('name ', seq),"
-                                          " '2013-06-09' FROM seq_1_to_250")
-                               .arg(rows));
-    m_admin->executeDirect(
+    heldSession(*m_admin).executeDirect(
+        QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY, name VARCHAR(20),"
+                       " born DATE)")
+            .arg(rows));
+    heldSession(*m_admin).executeDirect(
+        QStringLiteral("INSERT INTO %1 SELECT seq, CONCAT('name ', seq),"
+                       " '2013-06-09' FROM seq_1_to_250")
+            .arg(rows));
+    heldSession(*m_admin).executeDirect(
         QStringLiteral("CREATE TABLE %1 (id INT)").arg(quoteQualifiedName(database, oddTable)));
-    m_admin->executeDirect(QStringLiteral("INSERT INTO %1 VALUES (1), (2)")
-                               .arg(quoteQualifiedName(database, oddTable)));
-    m_admin->executeDirect(QStringLiteral("CREATE TABLE %1 (id INT)")
-                               .arg(quoteQualifiedName(database, QStringLiteral("nothing"))));
+    heldSession(*m_admin).executeDirect(QStringLiteral("INSERT INTO %1 VALUES (1), (2)")
+                                            .arg(quoteQualifiedName(database, oddTable)));
+    heldSession(*m_admin).executeDirect(
+        QStringLiteral("CREATE TABLE %1 (id INT)")
+            .arg(quoteQualifiedName(database, QStringLiteral("nothing"))));
     TipoBanco = QStringLiteral("mysql");
     Traducoes = std::make_unique<LanguageTexts>();
     Traducoes->setText(u"nome_arquivo=Not written.%1Reason:%2\n"
@@ -146,7 +150,7 @@ void TestDataTabExport::cleanupTestCase()
     setTextLookup({});
     Traducoes.reset();
     if (m_admin)
-        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
+        heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
 }
 
 void TestDataTabExport::init()

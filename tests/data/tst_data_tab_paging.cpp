@@ -14,6 +14,7 @@
 #include "support/FixtureStep.h"
 #include "support/DataTabFixture.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
@@ -119,8 +120,8 @@ void TestDataTabPaging::initTestCase()
     REQUIRE_TEST_SERVER();
     m_admin = TestServer::connect();
     for (const QString &name : { database, otherDatabase }) {
-        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
-        m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + name);
+        heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        heldSession(*m_admin).executeDirect(QStringLiteral("CREATE DATABASE ") + name);
     }
     const QStringList statements = {
         "CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(40), price DECIMAL(10,2), "
@@ -144,10 +145,10 @@ void TestDataTabPaging::initTestCase()
     };
     auto fixture = TestServer::connect(database);
     for (const QString &statement : statements)
-        fixture->executeDirect(statement);
+        heldSession(*fixture).executeDirect(statement);
     auto other = TestServer::connect(otherDatabase);
-    other->executeDirect(QStringLiteral("CREATE TABLE only_here (id INT)"));
-    other->executeDirect(QStringLiteral("INSERT INTO only_here VALUES (7), (8)"));
+    heldSession(*other).executeDirect(QStringLiteral("CREATE TABLE only_here (id INT)"));
+    heldSession(*other).executeDirect(QStringLiteral("INSERT INTO only_here VALUES (7), (8)"));
 
     TipoBanco = QStringLiteral("mysql");
     Traducoes = std::make_unique<LanguageTexts>();
@@ -175,7 +176,7 @@ void TestDataTabPaging::cleanupTestCase()
     Traducoes.reset();
     if (m_admin) {
         for (const QString &name : { database, otherDatabase })
-            m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+            heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
     }
 }
 
@@ -688,7 +689,7 @@ void TestDataTabPaging::reopeningKeepsTheChosenDatabase()
     // The main window changed the database after connecting: an opening reads that one and
     // keeps the session there, and so does the one reconnect after a schema change.
     Conexao->setDatabase(otherDatabase);
-    Conexao->executeDirect(QStringLiteral("USE ") + otherDatabase);
+    heldSession(*Conexao).executeDirect(QStringLiteral("USE ") + otherDatabase);
     m_tab->cbTabelas->addItem(QStringLiteral("only_here"));
     for (const bool schemaChanged : { false, true }) {
         m_tab->schemaChanged = schemaChanged;
@@ -697,7 +698,7 @@ void TestDataTabPaging::reopeningKeepsTheChosenDatabase()
         QCOMPARE(firstColumn(*m_tab->tbDados), (QList<int> { 7, 8 }));
         QCOMPARE(m_tab->lbLinhasTotal->text(), QStringLiteral("000002"));
         QVERIFY(!m_tab->schemaChanged);
-        QCOMPARE(Conexao->currentDatabase(), otherDatabase);
+        QCOMPARE(heldSession(*Conexao).currentDatabase(), otherDatabase);
     }
 }
 
@@ -763,11 +764,15 @@ void TestDataTabPaging::pendingEditsAreNotDroppedSilently()
         QCOMPARE(DialogSeamTesting::shown().first().text, QStringLiteral("Commit the changes?"));
         QVERIFY(!m_tab->tbDados->updatesPending());
         auto reader = TestServer::connect(database);
-        const QString first = valueText(
-            reader->query(QStringLiteral("SELECT name FROM items WHERE id = 1")).rows.at(0).at(0));
+        const QString first
+            = valueText(heldSession(*reader)
+                            .query(QStringLiteral("SELECT name FROM items WHERE id = 1"))
+                            .rows.at(0)
+                            .at(0));
         QCOMPARE(first, answer == QMessageBox::Yes ? "changed" : "item 1");
         // The fixture is shared by the other cases.
-        reader->executeDirect(QStringLiteral("UPDATE items SET name = 'item 1' WHERE id = 1"));
+        heldSession(*reader).executeDirect(
+            QStringLiteral("UPDATE items SET name = 'item 1' WHERE id = 1"));
         QCOMPARE(m_tab->edPaginaGridDados->text(), QStringLiteral("2"));
         checkGridIsServer();
         // Nothing pending: no question.

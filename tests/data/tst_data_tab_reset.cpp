@@ -11,6 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,18 +71,20 @@ void TestDataTabReset::initTestCase()
     REQUIRE_TEST_SERVER();
     m_admin = TestServer::connect();
     for (const QString &database : { tablesAndViews, viewsOnly, nothing, oddNames }) {
-        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
-        m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + database);
+        heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
+        heldSession(*m_admin).executeDirect(QStringLiteral("CREATE DATABASE ") + database);
     }
     for (const QString &table : oddTables) {
         const QString name = oddNames + u'.' + quoteIdentifier(table);
-        m_admin->executeDirect(QStringLiteral("CREATE TABLE %1 (name VARCHAR(40))").arg(name));
-        m_admin->executeDirect(
+        heldSession(*m_admin).executeDirect(
+            QStringLiteral("CREATE TABLE %1 (name VARCHAR(40))").arg(name));
+        heldSession(*m_admin).executeDirect(
             QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name, quoteLiteral(table)));
     }
     for (const QString &view : oddViews) {
-        m_admin->executeDirect(QStringLiteral("CREATE VIEW %1.%2 AS SELECT %3 AS name")
-                                   .arg(oddNames, quoteIdentifier(view), quoteLiteral(view)));
+        heldSession(*m_admin).executeDirect(
+            QStringLiteral("CREATE VIEW %1.%2 AS SELECT %3 AS name")
+                .arg(oddNames, quoteIdentifier(view), quoteLiteral(view)));
     }
     const QStringList statements = {
         QStringLiteral("CREATE TABLE %1.customers (id INT)").arg(tablesAndViews),
@@ -90,7 +93,7 @@ void TestDataTabReset::initTestCase()
         QStringLiteral("CREATE VIEW %1.only_view AS SELECT 1 AS one").arg(viewsOnly),
     };
     for (const QString &statement : statements)
-        m_admin->executeDirect(statement);
+        heldSession(*m_admin).executeDirect(statement);
 
     TipoBanco = QStringLiteral("mysql");
     VersaoDoServidor = QStringLiteral("mariadb.org binary distribution - 10.11.6-MariaDB");
@@ -103,7 +106,8 @@ void TestDataTabReset::cleanupTestCase()
     Traducoes.reset();
     if (m_admin) {
         for (const QString &database : { tablesAndViews, viewsOnly, nothing, oddNames })
-            m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + database);
+            heldSession(*m_admin).executeDirect(
+                QStringLiteral("DROP DATABASE IF EXISTS ") + database);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "support/FixtureStep.h"
 #include "support/DataTabFixture.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -35,7 +36,7 @@ using Rows = QList<QStringList>;
 Rows rowsOf(Connection &connection, const QString &sql)
 {
     Rows rows;
-    const ResultSet result = connection.query(sql);
+    const ResultSet result = heldSession(connection).query(sql);
     for (const Row &row : result.rows) {
         QStringList values;
         for (const QVariant &value : row)
@@ -145,13 +146,13 @@ void TestDataTabSession::initTestCase()
 void TestDataTabSession::init()
 {
     for (const QString &name : { windowDatabase, scriptDatabase }) {
-        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
-        m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + name);
+        heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        heldSession(*m_admin).executeDirect(QStringLiteral("CREATE DATABASE ") + name);
     }
     auto other = TestServer::connect(scriptDatabase);
-    other->executeDirect(
+    heldSession(*other).executeDirect(
         QStringLiteral("CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(40))"));
-    other->executeDirect(
+    heldSession(*other).executeDirect(
         QStringLiteral("INSERT INTO items SELECT seq, concat('other ', seq) FROM seq_1_to_5"));
     auto fixture = TestServer::connect(windowDatabase);
     for (const char *statement : {
@@ -160,7 +161,7 @@ void TestDataTabSession::init()
              "CREATE TABLE script_side (id INT PRIMARY KEY, v VARCHAR(20))",
              "INSERT INTO script_side VALUES (1, 'before')",
          })
-        fixture->executeDirect(QString::fromUtf8(statement));
+        heldSession(*fixture).executeDirect(QString::fromUtf8(statement));
     m_tab = m_data.setUp(windowDatabase, { "items", "script_side" });
     m_tab->edLimiteReg->setText(QStringLiteral("10"));
 }
@@ -177,7 +178,7 @@ void TestDataTabSession::cleanupTestCase()
     Traducoes.reset();
     if (m_admin) {
         for (const QString &name : { windowDatabase, scriptDatabase })
-            m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+            heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
     }
 }
 
@@ -264,7 +265,7 @@ void TestDataTabSession::aScriptSessionOutlivesTheDataTab()
              "START TRANSACTION",
              "UPDATE script_side SET v = 'uncommitted' WHERE id = 1",
          })
-        session.executeDirect(QString::fromUtf8(statement));
+        heldSession(session).executeDirect(QString::fromUtf8(statement));
 
     act(action);
     QVERIFY2(DialogSeamTesting::shown().isEmpty(), "a box was shown");
@@ -291,7 +292,7 @@ void TestDataTabSession::aScriptSessionOutlivesTheDataTab()
     if (committed)
         QCOMPARE(m_tab->lbUserTransaction->text(),
             QStringLiteral("Written inside the open transaction."));
-    session.executeDirect(QStringLiteral("ROLLBACK"));
+    heldSession(session).executeDirect(QStringLiteral("ROLLBACK"));
 }
 
 void TestDataTabSession::aSchemaChangeRenewsTheSessionOnce_data()
@@ -309,8 +310,9 @@ void TestDataTabSession::aSchemaChangeRenewsTheSessionOnce()
     const auto session = [] { return scalar(*Conexao, QStringLiteral("SELECT CONNECTION_ID()")); };
     const QString first = session();
     if (userTransaction) {
-        Conexao->executeDirect(QStringLiteral("START TRANSACTION"));
-        Conexao->executeDirect(QStringLiteral("UPDATE script_side SET v = 'uncommitted'"));
+        heldSession(*Conexao).executeDirect(QStringLiteral("START TRANSACTION"));
+        heldSession(*Conexao).executeDirect(
+            QStringLiteral("UPDATE script_side SET v = 'uncommitted'"));
     }
     m_tab->schemaChanged = true;
     open(QStringLiteral("items"));
@@ -319,7 +321,7 @@ void TestDataTabSession::aSchemaChangeRenewsTheSessionOnce()
         QCOMPARE(scalar(*Conexao, QStringLiteral("SELECT v FROM script_side")),
             QStringLiteral("uncommitted"));
         QVERIFY(m_tab->schemaChanged);
-        Conexao->executeDirect(QStringLiteral("ROLLBACK"));
+        heldSession(*Conexao).executeDirect(QStringLiteral("ROLLBACK"));
         open(QStringLiteral("script_side"));
     }
     const QString renewed = session();
@@ -358,7 +360,7 @@ void TestDataTabSession::actionsActOnTheShownDatabase()
     QFETCH(Rows, shownItems);
 
     // A script page ran USE: the session is elsewhere, the window still shows its database.
-    Conexao->executeDirect(QStringLiteral("USE ") + scriptDatabase);
+    heldSession(*Conexao).executeDirect(QStringLiteral("USE ") + scriptDatabase);
     if (action != u"open")
         open(QStringLiteral("items"));
     act(action);
@@ -375,7 +377,7 @@ void TestDataTabSession::actionsActOnTheShownDatabase()
                      + QStringLiteral(".items")),
         (Rows { { "other 1,other 2,other 3,other 4,other 5" } }));
     // The script page's next statement still runs where it sent the session.
-    QCOMPARE(Conexao->currentDatabase(), scriptDatabase);
+    QCOMPARE(heldSession(*Conexao).currentDatabase(), scriptDatabase);
 
     const auto shown = DialogSeamTesting::shown();
     if (action == u"empty") {
@@ -463,9 +465,9 @@ void TestDataTabSession::editsKeptOverAKilledSessionCommitOnANewOne()
     open(QStringLiteral("items"));
     changeFirstName();
     if (moved)
-        Conexao->executeDirect(QStringLiteral("USE ") + scriptDatabase);
+        heldSession(*Conexao).executeDirect(QStringLiteral("USE ") + scriptDatabase);
     const QString killed = scalar(*Conexao, QStringLiteral("SELECT CONNECTION_ID()"));
-    m_admin->executeDirect(QStringLiteral("KILL ") + killed);
+    heldSession(*m_admin).executeDirect(QStringLiteral("KILL ") + killed);
     const auto shownItem = [] {
         return scalar(*TestServer::connect(windowDatabase),
             QStringLiteral("SELECT name FROM items WHERE id = 1"));
@@ -514,7 +516,7 @@ void TestDataTabSession::editsKeptOverAKilledSessionCommitOnANewOne()
     QVERIFY(!m_tab->tbDados->updatesPending());
     QVERIFY(Conexao->isConnected());
     QVERIFY(scalar(*Conexao, QStringLiteral("SELECT CONNECTION_ID()")) != killed);
-    QCOMPARE(Conexao->currentDatabase(), windowDatabase);
+    QCOMPARE(heldSession(*Conexao).currentDatabase(), windowDatabase);
 }
 
 void TestDataTabSession::aCommitNeverReleasesTheUserTableLocks_data()
@@ -552,7 +554,7 @@ void TestDataTabSession::aCommitNeverReleasesTheUserTableLocks()
     open(QStringLiteral("items"));
     Connection &session = *Conexao;
     for (const QString &statement : lock.split(QStringLiteral("; ")))
-        session.executeDirect(statement);
+        heldSession(session).executeDirect(statement);
     for (int row = 0; row < names.size(); ++row)
         changeName(row, names.at(row));
     if (!box.isEmpty())
@@ -571,13 +573,14 @@ void TestDataTabSession::aCommitNeverReleasesTheUserTableLocks()
 
     // Another session still waits for the lock, and sees what was written once it is gone.
     auto other = TestServer::connect(windowDatabase);
-    other->executeDirect(QStringLiteral("SET SESSION lock_wait_timeout = 1"));
+    heldSession(*other).executeDirect(QStringLiteral("SET SESSION lock_wait_timeout = 1"));
     QVERIFY_THROWS_EXCEPTION(SqlError,
-        other->executeDirect(QStringLiteral("UPDATE items SET name = 'other' WHERE id = 30")));
+        heldSession(*other).executeDirect(
+            QStringLiteral("UPDATE items SET name = 'other' WHERE id = 30")));
     if (lock.contains(u"autocommit"))
-        session.executeDirect(QStringLiteral("COMMIT"));
-    session.executeDirect(QStringLiteral("UNLOCK TABLES"));
-    session.executeDirect(QStringLiteral("SET autocommit = 1"));
+        heldSession(session).executeDirect(QStringLiteral("COMMIT"));
+    heldSession(session).executeDirect(QStringLiteral("UNLOCK TABLES"));
+    heldSession(session).executeDirect(QStringLiteral("SET autocommit = 1"));
     QStringList stored;
     for (int id = 1; id <= names.size(); ++id)
         stored << scalar(*other, QStringLiteral("SELECT name FROM items WHERE id = %1").arg(id));
@@ -613,7 +616,7 @@ void TestDataTabSession::emptyingInsideTheUserTransactionSaysCommitMakesItFinal(
 
     Connection &session = *Conexao;
     if (!before.isEmpty())
-        session.executeDirect(before);
+        heldSession(session).executeDirect(before);
     act(QStringLiteral("empty"));
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 2);
@@ -624,8 +627,8 @@ void TestDataTabSession::emptyingInsideTheUserTransactionSaysCommitMakesItFinal(
     };
     QCOMPARE(counted(), othersSee);
     // The user's ROLLBACK brings the rows back where they were only deleted inside it.
-    session.executeDirect(QStringLiteral("ROLLBACK"));
-    session.executeDirect(QStringLiteral("SET autocommit = 1"));
+    heldSession(session).executeDirect(QStringLiteral("ROLLBACK"));
+    heldSession(session).executeDirect(QStringLiteral("SET autocommit = 1"));
     QCOMPARE(counted(), othersSee);
 }
 
@@ -658,7 +661,7 @@ void TestDataTabSession::theTransactionNoteShowsOnlyWhileItIsTrue()
 
     open(QStringLiteral("items"));
     Connection &session = *Conexao;
-    session.executeDirect(QStringLiteral("START TRANSACTION"));
+    heldSession(session).executeDirect(QStringLiteral("START TRANSACTION"));
     changeFirstName();
     click("btCommitGridDados");
     QVERIFY(m_tab->lbUserTransaction->isVisibleTo(m_tab));
@@ -675,7 +678,7 @@ void TestDataTabSession::theTransactionNoteShowsOnlyWhileItIsTrue()
     } else if (!then.isEmpty()) {
         // Sent as a script page sends them: through a wait on the session.
         for (const QString &statement : then.split(QStringLiteral("; ")))
-            waitForServer(session, [&] { session.executeDirect(statement); });
+            waitForServer(session, [&](Session &session) { session.executeDirect(statement); });
     }
     if (shown) {
         QTest::qWait(600);
@@ -689,7 +692,7 @@ void TestDataTabSession::theTransactionNoteShowsOnlyWhileItIsTrue()
         QVERIFY(m_tab->lbUserTransaction->isVisibleTo(m_tab));
     }
     if (session.isConnected())
-        session.executeDirect(QStringLiteral("ROLLBACK"));
+        heldSession(session).executeDirect(QStringLiteral("ROLLBACK"));
     QVERIFY2(
         DialogSeamTesting::shown().isEmpty(), qPrintable(DialogSeamTesting::shown().value(0).text));
 }

@@ -7,6 +7,7 @@
 #include "platform/db/SqlError.h"
 
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -112,15 +113,16 @@ void TstGridQueryRewriters::initTestCase()
         " (4, x'610062'), (5, x'610a62'), (6, x'61626262')",
     };
     for (const QString &sql : fixture)
-        Conexao->executeDirect(sql);
+        heldSession(*Conexao).executeDirect(sql);
 }
 
 void TstGridQueryRewriters::cleanupTestCase()
 {
     if (Conexao && Conexao->isConnected()) {
-        Conexao->executeDirect("DROP TABLE IF EXISTS rw_t, `rw_LIMIT 5`, `rw_we``ird`, rw_filtro, "
-                               "rw_tipos, rw_barras");
-        Conexao->executeDirect("DROP VIEW IF EXISTS rw_big");
+        heldSession(*Conexao).executeDirect(
+            "DROP TABLE IF EXISTS rw_t, `rw_LIMIT 5`, `rw_we``ird`, rw_filtro, "
+            "rw_tipos, rw_barras");
+        heldSession(*Conexao).executeDirect("DROP VIEW IF EXISTS rw_big");
     }
     qrAuxiliar.reset();
     Conexao.reset();
@@ -136,7 +138,7 @@ void TstGridQueryRewriters::init()
 QStringList TstGridQueryRewriters::run(const QString &sql) const
 {
     QStringList values;
-    for (const Row &row : Conexao->query(sql).rows)
+    for (const Row &row : heldSession(*Conexao).query(sql).rows)
         values << row.value(0).toString();
     return values;
 }

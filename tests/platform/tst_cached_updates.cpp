@@ -5,6 +5,7 @@
 #include "platform/db/UpdateResolver.h"
 #include "support/ServerSessions.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QTest>
 
@@ -19,13 +20,13 @@ class TestCachedUpdates : public QObject
 private:
     std::unique_ptr<Connection> m_connection;
 
-    void run(const QString &sql) { m_connection->executeDirect(sql); }
+    void run(const QString &sql) { heldSession(*m_connection).executeDirect(sql); }
 
     // The table's rows as the server has them now, read on a connection of their own.
     static QList<Row> serverRows(const QString &sql)
     {
         const auto other = TestServer::connect();
-        return other->query(sql).rows;
+        return heldSession(*other).query(sql).rows;
     }
 
     std::unique_ptr<Query> openQuery(const QString &table, const QString &order)
@@ -48,7 +49,8 @@ private:
     // The SELECT statements this session ran so far.
     qlonglong selectsRun()
     {
-        return m_connection->query(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"))
+        return heldSession(*m_connection)
+            .query(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"))
             .rows.at(0)
             .at(1)
             .toLongLong();
@@ -177,7 +179,7 @@ private slots:
                                                : QStringLiteral("typed ") + QString(70000, u'ç');
         editRow(*query, 0, field, typed);
         if (!meanwhile.isEmpty())
-            TestServer::connect()->executeDirect(meanwhile);
+            heldSession(*TestServer::connect()).executeDirect(meanwhile);
 
         const GeneralLog log;
         const WrittenRows written = applyUpdates(*query, *m_connection);
@@ -353,7 +355,8 @@ private slots:
         } else {
             editRow(*query, 1, u"note", QStringLiteral("second"));
         }
-        TestServer::connect()->executeDirect(QStringLiteral("DELETE FROM people WHERE id = 2"));
+        heldSession(*TestServer::connect())
+            .executeDirect(QStringLiteral("DELETE FROM people WHERE id = 2"));
 
         try {
             applyUpdates(*query, *m_connection);
@@ -374,8 +377,8 @@ private slots:
     {
         auto query = openQuery(QStringLiteral("people"), QStringLiteral("id"));
         editRow(*query, 0, u"note", QStringLiteral("same"));
-        TestServer::connect()->executeDirect(
-            QStringLiteral("UPDATE people SET note = 'same' WHERE id = 1"));
+        heldSession(*TestServer::connect())
+            .executeDirect(QStringLiteral("UPDATE people SET note = 'same' WHERE id = 1"));
         applyUpdates(*query, *m_connection);
         QVERIFY(!query->updatesPending());
     }
@@ -387,7 +390,8 @@ private slots:
         run(QStringLiteral("INSERT INTO loose VALUES (1, 0.1, NULL), (1, 0.1, NULL),"
                            " (1, 0.1, NULL), (2, -123456.7, 'x')"));
         auto query = openQuery(QStringLiteral("loose"), QStringLiteral("n"));
-        QCOMPARE(describeUpdateTarget(*query, *m_connection).keys, std::vector<int>());
+        QCOMPARE(describeUpdateTarget(*query, heldSession(*m_connection).session()).keys,
+            std::vector<int>());
 
         editRow(*query, 0, u"label", QStringLiteral("one"));
         query->moveTo(1);
@@ -426,7 +430,7 @@ private slots:
         run(QStringLiteral("CREATE TABLE keyed (%1)").arg(definition));
         auto query = openQuery(QStringLiteral("keyed"), QStringLiteral("1"));
         QStringList found;
-        for (const int i : describeUpdateTarget(*query, *m_connection).keys)
+        for (const int i : describeUpdateTarget(*query, heldSession(*m_connection).session()).keys)
             found.append(query->fields().at(i).name);
         run(QStringLiteral("DROP TABLE keyed"));
         QCOMPARE(found, keyColumns);
@@ -568,7 +572,7 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, table);
         run(QStringLiteral("CREATE TABLE IF NOT EXISTS other_rows (id INT PRIMARY KEY, n INT)"));
-        const ResultSet result = m_connection->query(sql);
+        const ResultSet result = heldSession(*m_connection).query(sql);
         run(QStringLiteral("DROP TABLE other_rows"));
         const std::optional<SourceTable> source = singleSourceTable(result.columns);
         QCOMPARE(source ? source->table : QString(), table);
@@ -585,7 +589,8 @@ private slots:
             QStringLiteral("SELECT id, UPPER(name) AS name, note FROM people ORDER BY id"));
         query.setUpdateTable(QStringLiteral("people"));
         query.open();
-        const UpdateTarget target = describeUpdateTarget(query, *m_connection);
+        const UpdateTarget target
+            = describeUpdateTarget(query, heldSession(*m_connection).session());
         QCOMPARE(target.writable, (std::vector<int> { 0, 2 }));
         editRow(query, 0, u"note", QStringLiteral("changed"));
         applyUpdates(query, *m_connection);

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqlError.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -73,7 +74,7 @@ void TestConnection::unavailableEnginesRefuseToConnect()
     Connection connection;
     connection.setProtocol(protocol);
     try {
-        connection.connect();
+        heldSession(connection).connect();
         QFAIL("connected without a driver");
     } catch (const SqlError &error) {
         QVERIFY(error.message().startsWith(QStringLiteral("SQL Error: ") + text));
@@ -98,8 +99,8 @@ void TestConnection::unconnectedUseRaisesAndEscapingStaysPortable()
     connection.setProtocol(QStringLiteral("mysql-5"));
     QVERIFY(!connection.isConnected());
     QCOMPARE(connection.nativeHandle(), nullptr);
-    QVERIFY_THROWS_EXCEPTION(SqlError, connection.query(QStringLiteral("SELECT 1")));
-    QVERIFY_THROWS_EXCEPTION(SqlError, connection.commit());
+    QVERIFY_THROWS_EXCEPTION(SqlError, heldSession(connection).query(QStringLiteral("SELECT 1")));
+    QVERIFY_THROWS_EXCEPTION(SqlError, heldSession(connection).commit());
     QCOMPARE(connection.escapeString(QStringLiteral("it's a\\b")), QStringLiteral("it''s a\\\\b"));
     connection.disconnect(); // harmless without a session
 }

@@ -3,6 +3,7 @@
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -41,16 +42,19 @@ void TestConnectionFirebird::recreateTable(
     Connection &connection, const QString &name, const QString &columns)
 {
     const ResultSet exists
-        = connection.query(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ")
-            + quoteLiteral(connection, name));
+        = heldSession(connection)
+              .query(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ")
+                  + quoteLiteral(connection, name));
     if (!exists.rows.isEmpty())
-        connection.executeDirect(QStringLiteral("DROP TABLE ") + name);
-    connection.executeDirect(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
+        heldSession(connection).executeDirect(QStringLiteral("DROP TABLE ") + name);
+    heldSession(connection)
+        .executeDirect(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
 }
 
 qlonglong TestConnectionFirebird::countRows(Connection &connection, const QString &table)
 {
-    return connection.query(QStringLiteral("SELECT COUNT(*) FROM ") + table)
+    return heldSession(connection)
+        .query(QStringLiteral("SELECT COUNT(*) FROM ") + table)
         .rows.first()
         .first()
         .toLongLong();
@@ -129,10 +133,12 @@ void TestConnectionFirebird::valuesStoredAndReadBack()
 
     auto connection = FirebirdTestServer::connect();
     recreateTable(*connection, QStringLiteral("VALUE_PROBE"), QStringLiteral("V ") + columnType);
-    QCOMPARE(connection->executeDirect(
-                 QStringLiteral("INSERT INTO VALUE_PROBE (V) VALUES (") + literal + u')'),
+    QCOMPARE(
+        heldSession(*connection)
+            .executeDirect(QStringLiteral("INSERT INTO VALUE_PROBE (V) VALUES (") + literal + u')'),
         1);
-    const ResultSet set = connection->query(QStringLiteral("SELECT V AS \"v\" FROM VALUE_PROBE"));
+    const ResultSet set
+        = heldSession(*connection).query(QStringLiteral("SELECT V AS \"v\" FROM VALUE_PROBE"));
     QCOMPARE(set.columns.size(), 1);
     QCOMPARE(set.columns.first().name, QStringLiteral("v"));
     QCOMPARE(set.columns.first().originalName, QStringLiteral("V"));
@@ -142,7 +148,7 @@ void TestConnectionFirebird::valuesStoredAndReadBack()
     const QVariant value = set.rows.first().first();
     QCOMPARE(value.isValid(), expected.isValid());
     QCOMPARE(value, expected);
-    connection->executeDirect(QStringLiteral("DROP TABLE VALUE_PROBE"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE VALUE_PROBE"));
 }
 
 void TestConnectionFirebird::literalsRoundTrip()
@@ -150,8 +156,9 @@ void TestConnectionFirebird::literalsRoundTrip()
     auto connection = FirebirdTestServer::connect();
     QCOMPARE(connection->backslashMode(), BackslashMode::Ordinary);
     const QString text = QStringLiteral("a'b\\c\\'d\"e 😀");
-    const ResultSet set = connection->query(QStringLiteral("SELECT ")
-        + quoteLiteral(*connection, text) + QStringLiteral(" FROM RDB$DATABASE"));
+    const ResultSet set = heldSession(*connection)
+                              .query(QStringLiteral("SELECT ") + quoteLiteral(*connection, text)
+                                  + QStringLiteral(" FROM RDB$DATABASE"));
     QCOMPARE(set.rows.first().first().toString(), text);
     QCOMPARE(connection->escapeString(text), QStringLiteral("a''b\\c\\''d\"e 😀"));
 }
@@ -161,10 +168,13 @@ void TestConnectionFirebird::systemTablesRead()
     auto connection = FirebirdTestServer::connect();
     recreateTable(*connection, QStringLiteral("CATALOGUE_PROBE"),
         QStringLiteral("ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40)"));
-    const ResultSet set = connection->query(QStringLiteral(
-        "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, RF.RDB$NULL_FLAG "
-        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-        "WHERE RF.RDB$RELATION_NAME = 'CATALOGUE_PROBE' ORDER BY RF.RDB$FIELD_POSITION"));
+    const ResultSet set
+        = heldSession(*connection)
+              .query(QStringLiteral(
+                  "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, RF.RDB$NULL_FLAG "
+                  "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = "
+                  "RF.RDB$FIELD_SOURCE "
+                  "WHERE RF.RDB$RELATION_NAME = 'CATALOGUE_PROBE' ORDER BY RF.RDB$FIELD_POSITION"));
     QCOMPARE(set.rows.size(), 2);
     QCOMPARE(set.rows.at(0).at(0), QVariant(QStringLiteral("ID")));
     QCOMPARE(set.rows.at(0).at(1), QVariant(qlonglong(8))); // INTEGER
@@ -175,36 +185,45 @@ void TestConnectionFirebird::systemTablesRead()
 
     // The system's CHAR(31) names come without their padding; the column says how long they
     // may be.
-    const ResultSet names = connection->query(QStringLiteral(
-        "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CATALOGUE_PROBE'"));
+    const ResultSet names
+        = heldSession(*connection)
+              .query(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE "
+                                    "RDB$RELATION_NAME = 'CATALOGUE_PROBE'"));
     QCOMPARE(names.columns.first().length, 31);
     QCOMPARE(names.columns.first().type, FieldType::FixedString);
     QCOMPARE(names.rows.first().first(), QVariant(QStringLiteral("CATALOGUE_PROBE")));
-    connection->executeDirect(QStringLiteral("DROP TABLE CATALOGUE_PROBE"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE CATALOGUE_PROBE"));
 }
 
 void TestConnectionFirebird::procedureAndReturningGiveTheirRow()
 {
     auto connection = FirebirdTestServer::connect();
-    connection->executeDirect(QStringLiteral("CREATE OR ALTER PROCEDURE DOUBLED (V INTEGER) "
-                                             "RETURNS (R INTEGER) AS BEGIN R = V * 2; END"));
-    const ResultSet doubled = connection->query(QStringLiteral("EXECUTE PROCEDURE DOUBLED(21)"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral("CREATE OR ALTER PROCEDURE DOUBLED (V INTEGER) "
+                                      "RETURNS (R INTEGER) AS BEGIN R = V * 2; END"));
+    const ResultSet doubled
+        = heldSession(*connection).query(QStringLiteral("EXECUTE PROCEDURE DOUBLED(21)"));
     QCOMPARE(doubled.columns.size(), 1);
     QCOMPARE(doubled.columns.first().name, QStringLiteral("R"));
     QCOMPARE(doubled.rows, QList<Row>({ Row { QVariant(qlonglong(42)) } }));
-    connection->executeDirect(QStringLiteral("DROP PROCEDURE DOUBLED"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP PROCEDURE DOUBLED"));
 
     recreateTable(*connection, QStringLiteral("RETURNING_PROBE"),
         QStringLiteral("ID INTEGER GENERATED BY DEFAULT AS IDENTITY, V INTEGER"));
-    const ResultSet inserted = connection->query(
-        QStringLiteral("INSERT INTO RETURNING_PROBE (V) VALUES (10) RETURNING ID, V"));
+    const ResultSet inserted
+        = heldSession(*connection)
+              .query(QStringLiteral("INSERT INTO RETURNING_PROBE (V) VALUES (10) RETURNING ID, V"));
     QCOMPARE(
         inserted.rows, QList<Row>({ Row { QVariant(qlonglong(1)), QVariant(qlonglong(10)) } }));
-    connection->executeDirect(QStringLiteral("INSERT INTO RETURNING_PROBE (V) VALUES (20)"));
-    QCOMPARE(connection->executeDirect(QStringLiteral("UPDATE RETURNING_PROBE SET V = V + 1")), 2);
-    QCOMPARE(
-        connection->executeDirect(QStringLiteral("DELETE FROM RETURNING_PROBE WHERE V > 15")), 1);
-    connection->executeDirect(QStringLiteral("DROP TABLE RETURNING_PROBE"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral("INSERT INTO RETURNING_PROBE (V) VALUES (20)"));
+    QCOMPARE(heldSession(*connection)
+                 .executeDirect(QStringLiteral("UPDATE RETURNING_PROBE SET V = V + 1")),
+        2);
+    QCOMPARE(heldSession(*connection)
+                 .executeDirect(QStringLiteral("DELETE FROM RETURNING_PROBE WHERE V > 15")),
+        1);
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE RETURNING_PROBE"));
 }
 
 void TestConnectionFirebird::failuresCarryServerTextAndCodes_data()
@@ -234,9 +253,9 @@ void TestConnectionFirebird::failuresCarryServerTextAndCodes()
     auto connection = FirebirdTestServer::connect();
     recreateTable(*connection, QStringLiteral("FAILURE_PROBE"),
         QStringLiteral("ID INTEGER NOT NULL PRIMARY KEY"));
-    connection->executeDirect(QStringLiteral("INSERT INTO FAILURE_PROBE VALUES (1)"));
+    heldSession(*connection).executeDirect(QStringLiteral("INSERT INTO FAILURE_PROBE VALUES (1)"));
     try {
-        connection->query(statement);
+        heldSession(*connection).query(statement);
         QFAIL("the statement ran");
     } catch (const SqlError &error) {
         QCOMPARE(error.code(), code);
@@ -247,7 +266,7 @@ void TestConnectionFirebird::failuresCarryServerTextAndCodes()
     // The failure leaves the session usable and what came before it in place.
     QVERIFY(connection->isConnected());
     QCOMPARE(countRows(*connection, QStringLiteral("FAILURE_PROBE")), 1);
-    connection->executeDirect(QStringLiteral("DROP TABLE FAILURE_PROBE"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE FAILURE_PROBE"));
 }
 
 void TestConnectionFirebird::wrongPasswordIsRefused()
@@ -256,7 +275,7 @@ void TestConnectionFirebird::wrongPasswordIsRefused()
     FirebirdTestServer::configure(refused);
     refused.setPassword(QStringLiteral("not the password"));
     try {
-        refused.connect();
+        heldSession(refused).connect();
         QFAIL("a wrong password was accepted");
     } catch (const SqlError &error) {
         QCOMPARE(error.code(), 335544472); // login
@@ -266,40 +285,45 @@ void TestConnectionFirebird::wrongPasswordIsRefused()
 
     Connection missing;
     FirebirdTestServer::configure(missing, FirebirdTestServer::dataFolder() + "/missing.fdb");
-    QVERIFY_THROWS_EXCEPTION(SqlError, missing.connect());
+    QVERIFY_THROWS_EXCEPTION(SqlError, heldSession(missing).connect());
     QVERIFY(!missing.isOpen());
 }
 
 void TestConnectionFirebird::killedSessionIsSeenAsLost()
 {
     auto connection = FirebirdTestServer::connect();
-    const qlonglong id
-        = connection->query(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))
-              .rows.first()
-              .first()
-              .toLongLong();
+    const qlonglong id = heldSession(*connection)
+                             .query(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))
+                             .rows.first()
+                             .first()
+                             .toLongLong();
     QCOMPARE(
-        FirebirdTestServer::connect()->executeDirect(
-            QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id)),
+        heldSession(*FirebirdTestServer::connect())
+            .executeDirect(
+                QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id)),
         1);
     QVERIFY(connection->isConnected()); // nothing has met the loss yet
     QVERIFY_THROWS_EXCEPTION(
-        SqlError, connection->query(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
+        SqlError, heldSession(*connection).query(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
     QVERIFY(connection->isLost());
     QVERIFY(!connection->isConnected());
     // The statement after the one that met the loss renews the session.
     const qlonglong renewed
-        = connection->query(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))
+        = heldSession(*connection)
+              .query(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))
               .rows.first()
               .first()
               .toLongLong();
     QVERIFY(renewed != id);
     QVERIFY(connection->isConnected());
 
-    connection->reconnect();
+    heldSession(*connection).reconnect();
     QVERIFY(connection->isConnected());
-    QCOMPARE(connection->currentDatabase(), FirebirdTestServer::database());
-    QCOMPARE(connection->query(QStringLiteral("SELECT 3 FROM RDB$DATABASE")).rows.first().first(),
+    QCOMPARE(heldSession(*connection).currentDatabase(), FirebirdTestServer::database());
+    QCOMPARE(heldSession(*connection)
+                 .query(QStringLiteral("SELECT 3 FROM RDB$DATABASE"))
+                 .rows.first()
+                 .first(),
         QVariant(qlonglong(3)));
 }
 
@@ -309,26 +333,30 @@ void TestConnectionFirebird::autoCommitOnMakesEachStatementLast()
     QVERIFY(connection->autoCommit());
     // DDL is committed at once, so the next statement can use the table.
     recreateTable(*connection, QStringLiteral("AUTOCOMMIT_PROBE"), QStringLiteral("V INTEGER"));
-    QCOMPARE(connection->executeDirect(
-                 QStringLiteral("INSERT INTO AUTOCOMMIT_PROBE SELECT 1 FROM RDB$DATABASE UNION "
-                                "ALL SELECT 2 FROM RDB$DATABASE")),
+    QCOMPARE(heldSession(*connection)
+                 .executeDirect(
+                     QStringLiteral("INSERT INTO AUTOCOMMIT_PROBE SELECT 1 FROM RDB$DATABASE UNION "
+                                    "ALL SELECT 2 FROM RDB$DATABASE")),
         2);
     auto other = FirebirdTestServer::connect();
     QCOMPARE(countRows(*other, QStringLiteral("AUTOCOMMIT_PROBE")), 2);
     // A failed statement is undone; the session goes on.
     QVERIFY_THROWS_EXCEPTION(SqlError,
-        connection->executeDirect(QStringLiteral("UPDATE AUTOCOMMIT_PROBE SET V = 1 / (V - 2)")));
-    QCOMPARE(
-        other->query(QStringLiteral("SELECT SUM(V) FROM AUTOCOMMIT_PROBE")).rows.first().first(),
+        heldSession(*connection)
+            .executeDirect(QStringLiteral("UPDATE AUTOCOMMIT_PROBE SET V = 1 / (V - 2)")));
+    QCOMPARE(heldSession(*other)
+                 .query(QStringLiteral("SELECT SUM(V) FROM AUTOCOMMIT_PROBE"))
+                 .rows.first()
+                 .first(),
         QVariant(qlonglong(3)));
 
     // SET TRANSACTION typed by the user lasts until its COMMIT or ROLLBACK.
-    connection->executeDirect(QStringLiteral("SET TRANSACTION READ COMMITTED"));
-    connection->executeDirect(QStringLiteral("DELETE FROM AUTOCOMMIT_PROBE"));
+    heldSession(*connection).executeDirect(QStringLiteral("SET TRANSACTION READ COMMITTED"));
+    heldSession(*connection).executeDirect(QStringLiteral("DELETE FROM AUTOCOMMIT_PROBE"));
     QCOMPARE(countRows(*connection, QStringLiteral("AUTOCOMMIT_PROBE")), 0);
-    connection->executeDirect(QStringLiteral("ROLLBACK"));
+    heldSession(*connection).executeDirect(QStringLiteral("ROLLBACK"));
     QCOMPARE(countRows(*connection, QStringLiteral("AUTOCOMMIT_PROBE")), 2);
-    connection->executeDirect(QStringLiteral("DROP TABLE AUTOCOMMIT_PROBE"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE AUTOCOMMIT_PROBE"));
 }
 
 void TestConnectionFirebird::autoCommitOffRollbackUndoesAndCommitKeeps()
@@ -340,17 +368,17 @@ void TestConnectionFirebird::autoCommitOffRollbackUndoesAndCommitKeeps()
     FirebirdTestServer::configure(connection);
     connection.setAutoCommit(false);
     connection.setIsolation(Connection::Isolation::ReadCommitted);
-    connection.connect();
-    connection.executeDirect(QStringLiteral("INSERT INTO TX_PROBE VALUES (1)"));
-    connection.rollback();
+    heldSession(connection).connect();
+    heldSession(connection).executeDirect(QStringLiteral("INSERT INTO TX_PROBE VALUES (1)"));
+    heldSession(connection).rollback();
     QCOMPARE(countRows(*setup, QStringLiteral("TX_PROBE")), 0);
-    connection.executeDirect(QStringLiteral("INSERT INTO TX_PROBE VALUES (2)"));
-    connection.executeDirect(QStringLiteral("INSERT INTO TX_PROBE VALUES (3)"));
+    heldSession(connection).executeDirect(QStringLiteral("INSERT INTO TX_PROBE VALUES (2)"));
+    heldSession(connection).executeDirect(QStringLiteral("INSERT INTO TX_PROBE VALUES (3)"));
     QCOMPARE(countRows(connection, QStringLiteral("TX_PROBE")), 2);
     QCOMPARE(countRows(*setup, QStringLiteral("TX_PROBE")), 0);
-    connection.commit();
+    heldSession(connection).commit();
     QCOMPARE(countRows(*setup, QStringLiteral("TX_PROBE")), 2);
-    QCOMPARE(connection
+    QCOMPARE(heldSession(connection)
                  .query(QStringLiteral("SELECT MON$ISOLATION_MODE FROM MON$TRANSACTIONS WHERE "
                                        "MON$TRANSACTION_ID = CURRENT_TRANSACTION"))
                  .rows.first()
@@ -358,11 +386,11 @@ void TestConnectionFirebird::autoCommitOffRollbackUndoesAndCommitKeeps()
         QVariant(qlonglong(2))); // read committed, record versions
 
     // Turning auto-commit back on commits what is pending.
-    connection.executeDirect(QStringLiteral("DELETE FROM TX_PROBE"));
+    heldSession(connection).executeDirect(QStringLiteral("DELETE FROM TX_PROBE"));
     connection.setAutoCommit(true);
     QCOMPARE(countRows(*setup, QStringLiteral("TX_PROBE")), 0);
     connection.disconnect();
-    setup->executeDirect(QStringLiteral("DROP TABLE TX_PROBE"));
+    heldSession(*setup).executeDirect(QStringLiteral("DROP TABLE TX_PROBE"));
 }
 
 namespace {
@@ -381,7 +409,7 @@ void TestConnectionFirebird::cursorStreamsManyRowsAndKeepsConnectionInUse()
 {
     auto connection = FirebirdTestServer::connect();
     constexpr qlonglong rows = 200000;
-    auto cursor = connection->openCursor(numbersUpTo(rows));
+    auto cursor = heldSession(*connection).openCursor(numbersUpTo(rows));
     QCOMPARE(cursor->columns().size(), 2);
     QVERIFY(connection->inUse());
     qlonglong count = 0;
@@ -393,41 +421,51 @@ void TestConnectionFirebird::cursorStreamsManyRowsAndKeepsConnectionInUse()
     QCOMPARE(count, rows);
     QCOMPARE(sum, rows * (rows + 1) / 2);
     QVERIFY(!connection->inUse());
-    QCOMPARE(connection->query(QStringLiteral("SELECT 4 FROM RDB$DATABASE")).rows.first().first(),
+    QCOMPARE(heldSession(*connection)
+                 .query(QStringLiteral("SELECT 4 FROM RDB$DATABASE"))
+                 .rows.first()
+                 .first(),
         QVariant(qlonglong(4)));
 
     // A statement without rows opens a cursor that holds nothing.
     recreateTable(*connection, QStringLiteral("CURSOR_PROBE"), QStringLiteral("V INTEGER"));
-    auto empty = connection->openCursor(QStringLiteral("INSERT INTO CURSOR_PROBE VALUES (1)"));
+    auto empty = heldSession(*connection)
+                     .openCursor(QStringLiteral("INSERT INTO CURSOR_PROBE VALUES (1)"));
     QVERIFY(empty->columns().isEmpty());
     QVERIFY(!connection->inUse());
     QVERIFY(!empty->next());
     QCOMPARE(countRows(*FirebirdTestServer::connect(), QStringLiteral("CURSOR_PROBE")), 1);
-    connection->executeDirect(QStringLiteral("DROP TABLE CURSOR_PROBE"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE CURSOR_PROBE"));
 }
 
 void TestConnectionFirebird::cursorStoppedEarlyLeavesConnectionUsable()
 {
     auto connection = FirebirdTestServer::connect();
-    auto cursor = connection->openCursor(numbersUpTo(5000000));
+    auto cursor = heldSession(*connection).openCursor(numbersUpTo(5000000));
     QVERIFY(cursor->next());
     QCOMPARE(cursor->value(0), QVariant(qlonglong(1)));
     // Another statement ends the pending read; so does destroying the cursor.
-    QCOMPARE(connection->query(QStringLiteral("SELECT 5 FROM RDB$DATABASE")).rows.first().first(),
+    QCOMPARE(heldSession(*connection)
+                 .query(QStringLiteral("SELECT 5 FROM RDB$DATABASE"))
+                 .rows.first()
+                 .first(),
         QVariant(qlonglong(5)));
     QVERIFY(!cursor->next());
     cursor.reset();
     QVERIFY(!connection->inUse());
 
-    auto second = connection->openCursor(numbersUpTo(5000000));
+    auto second = heldSession(*connection).openCursor(numbersUpTo(5000000));
     QVERIFY(second->next());
     second.reset();
     QVERIFY(!connection->inUse());
-    QCOMPARE(connection->query(QStringLiteral("SELECT 6 FROM RDB$DATABASE")).rows.first().first(),
+    QCOMPARE(heldSession(*connection)
+                 .query(QStringLiteral("SELECT 6 FROM RDB$DATABASE"))
+                 .rows.first()
+                 .first(),
         QVariant(qlonglong(6)));
 
     // A cursor may outlive its connection.
-    auto orphan = connection->openCursor(numbersUpTo(10));
+    auto orphan = heldSession(*connection).openCursor(numbersUpTo(10));
     QVERIFY(orphan->next());
     connection.reset();
     QVERIFY(!orphan->next());
@@ -437,10 +475,11 @@ void TestConnectionFirebird::cursorStoppedEarlyLeavesConnectionUsable()
 void TestConnectionFirebird::catalogNamesAndServerVersion()
 {
     auto connection = FirebirdTestServer::connect();
-    QCOMPARE(connection->catalogNames(), QStringList { FirebirdTestServer::database() });
-    QVERIFY2(connection->serverVersion().contains(QStringLiteral("Firebird 3.0")),
-        qPrintable(connection->serverVersion()));
-    QCOMPARE(connection->currentDatabase(), FirebirdTestServer::database());
+    QCOMPARE(
+        heldSession(*connection).catalogNames(), QStringList { FirebirdTestServer::database() });
+    QVERIFY2(heldSession(*connection).serverVersion().contains(QStringLiteral("Firebird 3.0")),
+        qPrintable(heldSession(*connection).serverVersion()));
+    QCOMPARE(heldSession(*connection).currentDatabase(), FirebirdTestServer::database());
     QCOMPARE(connection->engineFamily(), QStringLiteral("firebird"));
 }
 
@@ -477,7 +516,7 @@ void TestConnectionFirebird::createsDatabasesBothWays()
     createFirebirdDatabase(newDatabase);
     {
         auto created = FirebirdTestServer::connect(first);
-        const ResultSet set = created->query(QStringLiteral(
+        const ResultSet set = heldSession(*created).query(QStringLiteral(
             "SELECT TRIM(D.RDB$CHARACTER_SET_NAME), M.MON$PAGE_SIZE, M.MON$SQL_DIALECT "
             "FROM RDB$DATABASE D CROSS JOIN MON$DATABASE M"));
         QCOMPARE(set.rows.first().at(0), QVariant(QStringLiteral("WIN1252")));
@@ -498,11 +537,14 @@ void TestConnectionFirebird::createsDatabasesBothWays()
             + quoteLiteral(FirebirdTestServer::password(), QStringLiteral("firebird"))
             + QStringLiteral(" PAGE_SIZE 4096 DEFAULT CHARACTER SET UTF8 COLLATION UNICODE_CI"),
         QStringLiteral("Dialect=3") });
-    connection.connect();
-    const ResultSet set = connection.query(QStringLiteral(
-        "SELECT TRIM(C.RDB$DEFAULT_COLLATE_NAME), M.MON$PAGE_SIZE FROM RDB$DATABASE D "
-        "JOIN RDB$CHARACTER_SETS C ON C.RDB$CHARACTER_SET_NAME = D.RDB$CHARACTER_SET_NAME "
-        "CROSS JOIN MON$DATABASE M"));
+    heldSession(connection).connect();
+    const ResultSet set
+        = heldSession(connection)
+              .query(QStringLiteral(
+                  "SELECT TRIM(C.RDB$DEFAULT_COLLATE_NAME), M.MON$PAGE_SIZE FROM RDB$DATABASE D "
+                  "JOIN RDB$CHARACTER_SETS C ON C.RDB$CHARACTER_SET_NAME = "
+                  "D.RDB$CHARACTER_SET_NAME "
+                  "CROSS JOIN MON$DATABASE M"));
     QCOMPARE(set.rows.first().at(0), QVariant(QStringLiteral("UNICODE_CI")));
     QCOMPARE(set.rows.first().at(1), QVariant(qlonglong(4096)));
     connection.disconnect();

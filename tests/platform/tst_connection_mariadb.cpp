@@ -2,6 +2,7 @@
 #include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -13,7 +14,7 @@ namespace {
 // Runs a statement that must succeed and hands back its first value.
 QVariant scalar(Connection &connection, const QString &sql)
 {
-    const ResultSet set = connection.query(sql);
+    const ResultSet set = heldSession(connection).query(sql);
     if (set.rows.isEmpty() || set.rows.first().isEmpty())
         return QVariant();
     return set.rows.first().first();
@@ -215,14 +216,17 @@ void TestConnectionMariaDb::valuesRoundTripByteExact()
     QFETCH(bool, isUnsigned);
 
     auto connection = TestServer::connect();
-    connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS round_trip"));
-    connection->executeDirect(QStringLiteral("CREATE TABLE round_trip (v %1)").arg(definition));
-    QCOMPARE(connection->executeDirect(
-                 QStringLiteral("INSERT INTO round_trip (v) VALUES (%1)").arg(literal)),
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS round_trip"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral("CREATE TABLE round_trip (v %1)").arg(definition));
+    QCOMPARE(
+        heldSession(*connection)
+            .executeDirect(QStringLiteral("INSERT INTO round_trip (v) VALUES (%1)").arg(literal)),
         1);
 
     // Through both read paths: they must agree.
-    const ResultSet set = connection->query(QStringLiteral("SELECT v FROM round_trip"));
+    const ResultSet set
+        = heldSession(*connection).query(QStringLiteral("SELECT v FROM round_trip"));
     QCOMPARE(set.columns.size(), 1);
     QCOMPARE(set.rows.size(), 1);
     const ColumnInfo &column = set.columns.first();
@@ -233,7 +237,7 @@ void TestConnectionMariaDb::valuesRoundTripByteExact()
     QCOMPARE(value.metaType(), expected.metaType());
     QCOMPARE(value, expected);
 
-    auto cursor = connection->openCursor(QStringLiteral("SELECT v FROM round_trip"));
+    auto cursor = heldSession(*connection).openCursor(QStringLiteral("SELECT v FROM round_trip"));
     QCOMPARE(fieldTypeName(cursor->columns().first().type), fieldTypeName(type));
     QVERIFY(cursor->next());
     QCOMPARE(cursor->value(0).metaType(), expected.metaType());
@@ -243,7 +247,8 @@ void TestConnectionMariaDb::valuesRoundTripByteExact()
     cursor.reset();
 
     // The compact read gives the text read's own text, and the same value from it.
-    auto compact = connection->openCompactCursor(QStringLiteral("SELECT v FROM round_trip"));
+    auto compact
+        = heldSession(*connection).openCompactCursor(QStringLiteral("SELECT v FROM round_trip"));
     QCOMPARE(fieldTypeName(compact->columns().first().type), fieldTypeName(type));
     QVERIFY(compact->next());
     QCOMPARE(compact->rawValue(0).toByteArray(), text);
@@ -252,19 +257,21 @@ void TestConnectionMariaDb::valuesRoundTripByteExact()
     QVERIFY(!compact->next());
     compact.reset();
 
-    connection->executeDirect(QStringLiteral("DROP TABLE round_trip"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE round_trip"));
 }
 
 void TestConnectionMariaDb::columnInfoDescribesTableColumns()
 {
     auto connection = TestServer::connect();
-    connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS described"));
-    connection->executeDirect(QStringLiteral(
-        "CREATE TABLE described (id INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY,"
-        " code VARCHAR(12) NOT NULL UNIQUE, grp CHAR(3), price DECIMAL(8,3),"
-        " KEY (grp))"));
-    const ResultSet set = connection->query(QStringLiteral(
-        "SELECT d.id, d.code AS label, d.grp, d.price, 1 + 1 AS two FROM described AS d"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS described"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral(
+            "CREATE TABLE described (id INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY,"
+            " code VARCHAR(12) NOT NULL UNIQUE, grp CHAR(3), price DECIMAL(8,3),"
+            " KEY (grp))"));
+    const ResultSet set = heldSession(*connection)
+                              .query(QStringLiteral("SELECT d.id, d.code AS label, d.grp, d.price, "
+                                                    "1 + 1 AS two FROM described AS d"));
     QCOMPARE(set.columns.size(), 5);
 
     const ColumnInfo &id = set.columns.at(0);
@@ -295,14 +302,16 @@ void TestConnectionMariaDb::columnInfoDescribesTableColumns()
     QCOMPARE(set.columnIndex(u"LABEL"), 1);
     QCOMPARE(set.columnIndex(u"code"), -1);
 
-    connection->executeDirect(QStringLiteral("DROP TABLE described"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE described"));
 }
 
 void TestConnectionMariaDb::nullIsDistinctFromEmpty()
 {
     auto connection = TestServer::connect();
-    const ResultSet set = connection->query(
-        QStringLiteral("SELECT NULL, '', CAST(NULL AS BINARY), x'', CAST(NULL AS SIGNED), 0"));
+    const ResultSet set
+        = heldSession(*connection)
+              .query(QStringLiteral(
+                  "SELECT NULL, '', CAST(NULL AS BINARY), x'', CAST(NULL AS SIGNED), 0"));
     const Row &row = set.rows.first();
     QVERIFY(!row.at(0).isValid());
     QVERIFY(row.at(1).isValid());
@@ -346,7 +355,7 @@ void TestConnectionMariaDb::failedConnectRaisesServerText()
     QElapsedTimer timer;
     timer.start();
     try {
-        connection.connect();
+        heldSession(connection).connect();
         QFAIL("the connect succeeded");
     } catch (const SqlError &error) {
         QVERIFY2(
@@ -364,7 +373,7 @@ void TestConnectionMariaDb::syntaxErrorCarriesCodeAndState()
 {
     auto connection = TestServer::connect();
     try {
-        connection->query(QStringLiteral("SELEC 1"));
+        heldSession(*connection).query(QStringLiteral("SELEC 1"));
         QFAIL("the statement ran");
     } catch (const SqlError &error) {
         QVERIFY(error.message().startsWith(
@@ -382,11 +391,11 @@ void TestConnectionMariaDb::killedConnectionRaisesAndReconnects()
     auto killer = TestServer::connect();
     const qlonglong id = scalar(*victim, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
     // With a transaction open: an idle session without one would be renewed by the statement.
-    victim->executeDirect(QStringLiteral("START TRANSACTION"));
-    killer->executeDirect(QStringLiteral("KILL %1").arg(id));
+    heldSession(*victim).executeDirect(QStringLiteral("START TRANSACTION"));
+    heldSession(*killer).executeDirect(QStringLiteral("KILL %1").arg(id));
 
     try {
-        victim->query(QStringLiteral("SELECT 1"));
+        heldSession(*victim).query(QStringLiteral("SELECT 1"));
         QFAIL("a killed connection ran a statement");
     } catch (const SqlError &error) {
         QVERIFY(error.message().startsWith(QStringLiteral("SQL Error: ")));
@@ -396,17 +405,17 @@ void TestConnectionMariaDb::killedConnectionRaisesAndReconnects()
     QVERIFY(!victim->isConnected());
     QVERIFY(victim->isLost() && victim->isOpen());
     // A commit fails cleanly too, rather than touching a dead session or renewing it.
-    QVERIFY_THROWS_EXCEPTION(SqlError, victim->commit());
+    QVERIFY_THROWS_EXCEPTION(SqlError, heldSession(*victim).commit());
 
     // A new session refused (the server down, the login refused) leaves it lost, to be tried
     // again, rather than closed.
     victim->setPassword(QStringLiteral("not the password"));
-    QVERIFY_THROWS_EXCEPTION(SqlError, victim->reconnect());
-    QVERIFY_THROWS_EXCEPTION(SqlError, victim->connect());
+    QVERIFY_THROWS_EXCEPTION(SqlError, heldSession(*victim).reconnect());
+    QVERIFY_THROWS_EXCEPTION(SqlError, heldSession(*victim).connect());
     QVERIFY(victim->isLost());
     victim->setPassword(TestServer::password());
 
-    victim->reconnect();
+    heldSession(*victim).reconnect();
     QVERIFY(victim->isConnected() && !victim->isLost());
     QVERIFY(scalar(*victim, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong() != id);
 }
@@ -422,9 +431,10 @@ void TestConnectionMariaDb::killDuringCursorReadRaises()
     auto victim = TestServer::connect();
     const auto id = scalar(*victim, QStringLiteral("SELECT CONNECTION_ID()"));
     const QString select = QStringLiteral("SELECT seq, REPEAT('x', 200) FROM seq_1_to_50000000");
-    auto cursor = compact ? victim->openCompactCursor(select) : victim->openCursor(select);
+    auto cursor = compact ? heldSession(*victim).openCompactCursor(select)
+                          : heldSession(*victim).openCursor(select);
     QVERIFY(cursor->next());
-    TestServer::connect()->executeDirect(QStringLiteral("KILL ") + id.toString());
+    heldSession(*TestServer::connect()).executeDirect(QStringLiteral("KILL ") + id.toString());
 
     // A cut-off result must not pass for a complete one.
     qlonglong rows = 1;
@@ -436,7 +446,7 @@ void TestConnectionMariaDb::killDuringCursorReadRaises()
         QVERIFY(error.message().startsWith(QStringLiteral("SQL Error: ")));
     }
     cursor.reset();
-    victim->reconnect();
+    heldSession(*victim).reconnect();
     QCOMPARE(scalar(*victim, QStringLiteral("SELECT 1")), QVariant(qlonglong(1)));
 }
 
@@ -452,34 +462,35 @@ void TestConnectionMariaDb::autoCommitOffRollbackUndoesAndCommitKeeps()
     QFETCH(bool, beforeConnect);
 
     auto observer = TestServer::connect();
-    observer->executeDirect(QStringLiteral("DROP TABLE IF EXISTS tx_rows"));
-    observer->executeDirect(QStringLiteral("CREATE TABLE tx_rows (v INT) ENGINE=InnoDB"));
+    heldSession(*observer).executeDirect(QStringLiteral("DROP TABLE IF EXISTS tx_rows"));
+    heldSession(*observer).executeDirect(
+        QStringLiteral("CREATE TABLE tx_rows (v INT) ENGINE=InnoDB"));
 
     Connection connection;
     TestServer::configure(connection);
     if (beforeConnect)
         connection.setAutoCommit(false);
-    connection.connect();
+    heldSession(connection).connect();
     if (!beforeConnect)
         connection.setAutoCommit(false);
     QCOMPARE(scalar(connection, QStringLiteral("SELECT @@autocommit")), QVariant(qlonglong(0)));
 
-    connection.executeDirect(QStringLiteral("INSERT INTO tx_rows VALUES (1), (2)"));
+    heldSession(connection).executeDirect(QStringLiteral("INSERT INTO tx_rows VALUES (1), (2)"));
     QCOMPARE(countRows(connection, QStringLiteral("tx_rows")), 2);
     QCOMPARE(countRows(*observer, QStringLiteral("tx_rows")), 0);
-    connection.rollback();
+    heldSession(connection).rollback();
     QCOMPARE(countRows(connection, QStringLiteral("tx_rows")), 0);
 
-    connection.executeDirect(QStringLiteral("INSERT INTO tx_rows VALUES (3)"));
-    connection.commit();
+    heldSession(connection).executeDirect(QStringLiteral("INSERT INTO tx_rows VALUES (3)"));
+    heldSession(connection).commit();
     QCOMPARE(countRows(*observer, QStringLiteral("tx_rows")), 1);
 
     // Back on, every statement stands on its own again.
     connection.setAutoCommit(true);
-    connection.executeDirect(QStringLiteral("INSERT INTO tx_rows VALUES (4)"));
+    heldSession(connection).executeDirect(QStringLiteral("INSERT INTO tx_rows VALUES (4)"));
     QCOMPARE(countRows(*observer, QStringLiteral("tx_rows")), 2);
 
-    observer->executeDirect(QStringLiteral("DROP TABLE tx_rows"));
+    heldSession(*observer).executeDirect(QStringLiteral("DROP TABLE tx_rows"));
 }
 
 void TestConnectionMariaDb::isolationIsAppliedOnConnectAndWhenChanged()
@@ -487,13 +498,13 @@ void TestConnectionMariaDb::isolationIsAppliedOnConnectAndWhenChanged()
     Connection connection;
     TestServer::configure(connection);
     connection.setIsolation(Connection::Isolation::ReadCommitted);
-    connection.connect();
+    heldSession(connection).connect();
     QCOMPARE(scalar(connection, QStringLiteral("SELECT @@tx_isolation")).toString(),
         QStringLiteral("READ-COMMITTED"));
     connection.setIsolation(Connection::Isolation::Serializable);
     QCOMPARE(scalar(connection, QStringLiteral("SELECT @@tx_isolation")).toString(),
         QStringLiteral("SERIALIZABLE"));
-    connection.reconnect();
+    heldSession(connection).reconnect();
     QCOMPARE(scalar(connection, QStringLiteral("SELECT @@tx_isolation")).toString(),
         QStringLiteral("SERIALIZABLE"));
 }
@@ -514,23 +525,25 @@ void TestConnectionMariaDb::reconnectOpensOnTheSessionsOrTheConfiguredDatabase()
     QFETCH(bool, toConfigured);
 
     auto connection = TestServer::connect();
-    connection->executeDirect(QStringLiteral("CREATE DATABASE IF NOT EXISTS vexa_other"));
-    connection->executeDirect(QStringLiteral("USE vexa_other"));
-    connection->executeDirect(QStringLiteral("SET @marker = 1"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral("CREATE DATABASE IF NOT EXISTS vexa_other"));
+    heldSession(*connection).executeDirect(QStringLiteral("USE vexa_other"));
+    heldSession(*connection).executeDirect(QStringLiteral("SET @marker = 1"));
     if (killFirst) {
         const auto id = scalar(*connection, QStringLiteral("SELECT CONNECTION_ID()"));
         // A transaction open, so that the statement finds the session lost rather than renew it.
-        connection->executeDirect(QStringLiteral("START TRANSACTION"));
-        TestServer::connect()->executeDirect(QStringLiteral("KILL ") + id.toString());
-        QVERIFY_THROWS_EXCEPTION(SqlError, connection->query(QStringLiteral("SELECT 1")));
+        heldSession(*connection).executeDirect(QStringLiteral("START TRANSACTION"));
+        heldSession(*TestServer::connect()).executeDirect(QStringLiteral("KILL ") + id.toString());
+        QVERIFY_THROWS_EXCEPTION(
+            SqlError, heldSession(*connection).query(QStringLiteral("SELECT 1")));
     }
 
     if (toConfigured)
-        connection->reconnectToConfiguredDatabase();
+        heldSession(*connection).reconnectToConfiguredDatabase();
     else
-        connection->reconnect();
+        heldSession(*connection).reconnect();
     QVERIFY(connection->isConnected());
-    QCOMPARE(connection->currentDatabase(),
+    QCOMPARE(heldSession(*connection).currentDatabase(),
         toConfigured ? TestServer::database() : QStringLiteral("vexa_other"));
     QVERIFY(!scalar(*connection, QStringLiteral("SELECT @marker")).isValid()); // a new session
     QCOMPARE(connection->database(), TestServer::database()); // the setting itself is kept
@@ -539,54 +552,61 @@ void TestConnectionMariaDb::reconnectOpensOnTheSessionsOrTheConfiguredDatabase()
 void TestConnectionMariaDb::executeDirectReturnsAffectedRows()
 {
     auto connection = TestServer::connect();
-    connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS affected"));
-    QCOMPARE(connection->executeDirect(QStringLiteral("CREATE TABLE affected (v INT)")), 0);
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS affected"));
     QCOMPARE(
-        connection->executeDirect(QStringLiteral("INSERT INTO affected VALUES (1),(2),(3)")), 3);
-    QCOMPARE(
-        connection->executeDirect(QStringLiteral("UPDATE affected SET v = v + 10 WHERE v > 1")), 2);
-    QCOMPARE(connection->executeDirect(QStringLiteral("UPDATE affected SET v = v WHERE v = 1")), 0);
+        heldSession(*connection).executeDirect(QStringLiteral("CREATE TABLE affected (v INT)")), 0);
+    QCOMPARE(heldSession(*connection)
+                 .executeDirect(QStringLiteral("INSERT INTO affected VALUES (1),(2),(3)")),
+        3);
+    QCOMPARE(heldSession(*connection)
+                 .executeDirect(QStringLiteral("UPDATE affected SET v = v + 10 WHERE v > 1")),
+        2);
+    QCOMPARE(heldSession(*connection)
+                 .executeDirect(QStringLiteral("UPDATE affected SET v = v WHERE v = 1")),
+        0);
     // A statement with rows reads them all, leaving the connection ready.
-    QCOMPARE(connection->executeDirect(QStringLiteral("SELECT * FROM affected")), 3);
-    QCOMPARE(connection->executeDirect(QStringLiteral("DELETE FROM affected")), 3);
+    QCOMPARE(heldSession(*connection).executeDirect(QStringLiteral("SELECT * FROM affected")), 3);
+    QCOMPARE(heldSession(*connection).executeDirect(QStringLiteral("DELETE FROM affected")), 3);
 
     const ResultSet insert
-        = connection->query(QStringLiteral("INSERT INTO affected VALUES (5), (6)"));
+        = heldSession(*connection).query(QStringLiteral("INSERT INTO affected VALUES (5), (6)"));
     QVERIFY(!insert.hasRows());
     QCOMPARE(insert.affectedRows, 2);
-    connection->executeDirect(QStringLiteral("DROP TABLE affected"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE affected"));
 }
 
 void TestConnectionMariaDb::callReturningTwoResultsLeavesConnectionUsable()
 {
     auto connection = TestServer::connect();
-    connection->executeDirect(QStringLiteral("DROP PROCEDURE IF EXISTS two_results"));
-    connection->executeDirect(QStringLiteral(
-        "CREATE PROCEDURE two_results() BEGIN SELECT 1 AS a; SELECT 2 AS b, 3 AS c; END"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP PROCEDURE IF EXISTS two_results"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral(
+            "CREATE PROCEDURE two_results() BEGIN SELECT 1 AS a; SELECT 2 AS b, 3 AS c; END"));
 
-    const ResultSet set = connection->query(QStringLiteral("CALL two_results()"));
+    const ResultSet set = heldSession(*connection).query(QStringLiteral("CALL two_results()"));
     QCOMPARE(set.columns.size(), 1);
     QCOMPARE(set.columns.first().name, QStringLiteral("a"));
     QCOMPARE(set.rows.first().first(), QVariant(qlonglong(1)));
     QCOMPARE(scalar(*connection, QStringLiteral("SELECT 42")), QVariant(qlonglong(42)));
 
-    connection->executeDirect(QStringLiteral("CALL two_results()"));
+    heldSession(*connection).executeDirect(QStringLiteral("CALL two_results()"));
     QCOMPARE(scalar(*connection, QStringLiteral("SELECT 43")), QVariant(qlonglong(43)));
 
     {
-        auto cursor = connection->openCursor(QStringLiteral("CALL two_results()"));
+        auto cursor = heldSession(*connection).openCursor(QStringLiteral("CALL two_results()"));
         QVERIFY(cursor->next());
         QVERIFY(!cursor->next());
     }
     QCOMPARE(scalar(*connection, QStringLiteral("SELECT 44")), QVariant(qlonglong(44)));
-    connection->executeDirect(QStringLiteral("DROP PROCEDURE two_results"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP PROCEDURE two_results"));
 }
 
 void TestConnectionMariaDb::cursorStreamsEveryRow()
 {
     auto connection = TestServer::connect();
-    auto cursor = connection->openCursor(
-        QStringLiteral("SELECT seq, CONCAT('row ', seq) FROM seq_1_to_50000"));
+    auto cursor
+        = heldSession(*connection)
+              .openCursor(QStringLiteral("SELECT seq, CONCAT('row ', seq) FROM seq_1_to_50000"));
     QCOMPARE(cursor->columns().size(), 2);
     qlonglong count = 0;
     qlonglong sum = 0;
@@ -602,7 +622,7 @@ void TestConnectionMariaDb::cursorStreamsEveryRow()
     QCOMPARE(scalar(*connection, QStringLiteral("SELECT 1")), QVariant(qlonglong(1)));
 
     // A statement without rows gives a cursor that is at its end at once.
-    auto empty = connection->openCursor(QStringLiteral("DO 1"));
+    auto empty = heldSession(*connection).openCursor(QStringLiteral("DO 1"));
     QVERIFY(empty->columns().isEmpty());
     QVERIFY(!empty->next());
 }
@@ -659,14 +679,16 @@ void TestConnectionMariaDb::compactCursorGivesTheTextReadsValues()
     QFETCH(bool, binary);
 
     auto connection = TestServer::connect();
-    connection->executeDirect(QStringLiteral("SET sql_mode = '', time_zone = '+00:00'"));
-    connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS compact_read"));
-    connection->executeDirect(
-        QStringLiteral("CREATE TABLE compact_read (id INT PRIMARY KEY AUTO_INCREMENT, %1)")
-            .arg(columns));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral("SET sql_mode = '', time_zone = '+00:00'"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS compact_read"));
+    heldSession(*connection)
+        .executeDirect(
+            QStringLiteral("CREATE TABLE compact_read (id INT PRIMARY KEY AUTO_INCREMENT, %1)")
+                .arg(columns));
     for (const QString &row : std::as_const(rows)) {
-        connection->executeDirect(
-            QStringLiteral("INSERT INTO compact_read VALUES (NULL, %1)").arg(row));
+        heldSession(*connection)
+            .executeDirect(QStringLiteral("INSERT INTO compact_read VALUES (NULL, %1)").arg(row));
     }
     const QString select = QStringLiteral("SELECT * FROM compact_read ORDER BY id");
     // Each value's text, "NULL" for none: an empty text is not a NULL.
@@ -685,22 +707,24 @@ void TestConnectionMariaDb::compactCursorGivesTheTextReadsValues()
         return std::pair(texts, values);
     };
     const auto executions = [&] {
-        return connection->query(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_stmt_execute'"))
+        return heldSession(*connection)
+            .query(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_stmt_execute'"))
             .rows.at(0)
             .at(1)
             .toLongLong();
     };
-    const auto [texts, values] = read(connection->openCursor(select));
+    const auto [texts, values] = read(heldSession(*connection).openCursor(select));
     QCOMPARE(texts.size(), rows.size());
     const qlonglong before = executions();
-    const auto [compactTexts, compactValues] = read(connection->openCompactCursor(select));
+    const auto [compactTexts, compactValues]
+        = read(heldSession(*connection).openCompactCursor(select));
     QCOMPARE(executions() - before, binary ? 1 : 0);
     QCOMPARE(compactTexts, texts);
     QCOMPARE(compactValues, values);
     // The session is free again.
     QCOMPARE(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM compact_read")),
         QVariant(qlonglong(rows.size())));
-    connection->executeDirect(QStringLiteral("DROP TABLE compact_read"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE compact_read"));
 }
 
 void TestConnectionMariaDb::cursorDestroyedEarlyLeavesConnectionUsable_data()
@@ -714,8 +738,8 @@ void TestConnectionMariaDb::cursorDestroyedEarlyLeavesConnectionUsable()
     auto connection = TestServer::connect();
     {
         const QString select = QStringLiteral("SELECT seq FROM seq_1_to_200000");
-        auto cursor
-            = compact ? connection->openCompactCursor(select) : connection->openCursor(select);
+        auto cursor = compact ? heldSession(*connection).openCompactCursor(select)
+                              : heldSession(*connection).openCursor(select);
         for (int i = 0; i < 10; ++i)
             QVERIFY(cursor->next());
         QCOMPARE(cursor->value(0), QVariant(qlonglong(10)));
@@ -728,16 +752,17 @@ void TestConnectionMariaDb::cursorDestroyedEarlyLeavesConnectionUsable()
 void TestConnectionMariaDb::cursorBlocksOtherStatementsAndMayOutliveConnection()
 {
     auto connection = TestServer::connect();
-    auto cursor = connection->openCursor(QStringLiteral("SELECT seq FROM seq_1_to_1000"));
+    auto cursor
+        = heldSession(*connection).openCursor(QStringLiteral("SELECT seq FROM seq_1_to_1000"));
     QVERIFY(cursor->next());
     // The session is busy sending rows: the client library refuses, without harm.
-    QVERIFY_THROWS_EXCEPTION(SqlError, connection->query(QStringLiteral("SELECT 1")));
+    QVERIFY_THROWS_EXCEPTION(SqlError, heldSession(*connection).query(QStringLiteral("SELECT 1")));
     QVERIFY(cursor->next());
     QCOMPARE(cursor->value(0), QVariant(qlonglong(2)));
 
     auto finished = TestServer::connect();
-    auto withoutRows = finished->openCursor(QStringLiteral("DO 1"));
-    auto readToEnd = finished->openCursor(QStringLiteral("SELECT 1"));
+    auto withoutRows = heldSession(*finished).openCursor(QStringLiteral("DO 1"));
+    auto readToEnd = heldSession(*finished).openCursor(QStringLiteral("SELECT 1"));
     while (readToEnd->next()) { }
 
     // Every kind of cursor may be let go after its connection.
@@ -767,9 +792,9 @@ void TestConnectionMariaDb::inUseWhileAWorkerHoldsItOrACursorIsPending()
     std::atomic<bool> started = false;
     std::thread worker([&] {
         const ClientThreadScope clientThread;
-        const ConnectionUse use(*connection);
+        const HeldSession held(*connection);
         started = true;
-        connection->query(QStringLiteral("SELECT SLEEP(0.3)"));
+        heldSession(*connection).query(QStringLiteral("SELECT SLEEP(0.3)"));
     });
     QTRY_VERIFY(started);
     QVERIFY(connection->inUse());
@@ -777,24 +802,25 @@ void TestConnectionMariaDb::inUseWhileAWorkerHoldsItOrACursorIsPending()
     QVERIFY(!connection->inUse());
 
     // A statement without rows leaves nothing pending.
-    connection->openCursor(QStringLiteral("DO 1"));
+    heldSession(*connection).openCursor(QStringLiteral("DO 1"));
     QVERIFY(!connection->inUse());
 
     std::unique_ptr<Cursor> cursor;
     if (howItEnds == u"fail") {
         const auto id = scalar(*connection, QStringLiteral("SELECT CONNECTION_ID()"));
-        cursor = connection->openCursor(
-            QStringLiteral("SELECT seq, REPEAT('x', 200) FROM seq_1_to_50000000"));
+        cursor = heldSession(*connection)
+                     .openCursor(
+                         QStringLiteral("SELECT seq, REPEAT('x', 200) FROM seq_1_to_50000000"));
         QVERIFY(cursor->next());
         QVERIFY(connection->inUse());
-        TestServer::connect()->executeDirect(QStringLiteral("KILL ") + id.toString());
+        heldSession(*TestServer::connect()).executeDirect(QStringLiteral("KILL ") + id.toString());
         QVERIFY_THROWS_EXCEPTION(SqlError, {
             while (cursor->next()) { }
         });
         QVERIFY(!connection->inUse());
         return;
     }
-    cursor = connection->openCursor(QStringLiteral("SELECT seq FROM seq_1_to_1000"));
+    cursor = heldSession(*connection).openCursor(QStringLiteral("SELECT seq FROM seq_1_to_1000"));
     QVERIFY(cursor->next());
     QVERIFY(connection->inUse());
     if (howItEnds == u"end") {
@@ -841,24 +867,25 @@ void TestConnectionMariaDb::tableLocksFollowTheStatementsSent()
     QFETCH(bool, held);
 
     auto setup = TestServer::connect();
-    setup->executeDirect(QStringLiteral("DROP TABLE IF EXISTS lock_probe"));
-    setup->executeDirect(QStringLiteral("CREATE TABLE lock_probe (id INT) ENGINE=InnoDB"));
+    heldSession(*setup).executeDirect(QStringLiteral("DROP TABLE IF EXISTS lock_probe"));
+    heldSession(*setup).executeDirect(
+        QStringLiteral("CREATE TABLE lock_probe (id INT) ENGINE=InnoDB"));
 
     auto user = TestServer::connect();
     QVERIFY(!user->holdsTableLocks());
     for (const QString &sql : std::as_const(statements)) {
         try {
-            user->executeDirect(sql);
+            heldSession(*user).executeDirect(sql);
         } catch (const SqlError &) {
         }
     }
     QCOMPARE(user->holdsTableLocks(), held);
 
     auto other = TestServer::connect();
-    other->executeDirect(QStringLiteral("SET SESSION lock_wait_timeout = 1"));
+    heldSession(*other).executeDirect(QStringLiteral("SET SESSION lock_wait_timeout = 1"));
     bool blocked = false;
     try {
-        other->executeDirect(QStringLiteral("INSERT INTO lock_probe VALUES (1)"));
+        heldSession(*other).executeDirect(QStringLiteral("INSERT INTO lock_probe VALUES (1)"));
     } catch (const SqlError &) {
         blocked = true;
     }
@@ -866,14 +893,14 @@ void TestConnectionMariaDb::tableLocksFollowTheStatementsSent()
 
     // The session's end takes its locks with it: the renewed session holds none.
     const qlonglong id = scalar(*user, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
-    setup->executeDirect(QStringLiteral("KILL %1").arg(id));
+    heldSession(*setup).executeDirect(QStringLiteral("KILL %1").arg(id));
     try {
-        user->executeDirect(QStringLiteral("DO 1"));
+        heldSession(*user).executeDirect(QStringLiteral("DO 1"));
     } catch (const SqlError &) {
     }
     QVERIFY(scalar(*user, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong() != id);
     QVERIFY(!user->holdsTableLocks());
-    setup->executeDirect(QStringLiteral("DROP TABLE lock_probe"));
+    heldSession(*setup).executeDirect(QStringLiteral("DROP TABLE lock_probe"));
 }
 
 void TestConnectionMariaDb::transactionEndsCountsEveryEndOfATransaction_data()
@@ -904,20 +931,22 @@ void TestConnectionMariaDb::transactionEndsCountsEveryEndOfATransaction()
     QFETCH(bool, sameTransaction);
 
     auto setup = TestServer::connect();
-    setup->executeDirect(QStringLiteral("DROP TABLE IF EXISTS tx_probe, tx_probe_2"));
-    setup->executeDirect(QStringLiteral("CREATE TABLE tx_probe (v INT) ENGINE=InnoDB"));
-    setup->executeDirect(QStringLiteral("INSERT INTO tx_probe VALUES (1)"));
+    heldSession(*setup).executeDirect(QStringLiteral("DROP TABLE IF EXISTS tx_probe, tx_probe_2"));
+    heldSession(*setup).executeDirect(
+        QStringLiteral("CREATE TABLE tx_probe (v INT) ENGINE=InnoDB"));
+    heldSession(*setup).executeDirect(QStringLiteral("INSERT INTO tx_probe VALUES (1)"));
 
     auto user = TestServer::connect();
-    user->executeDirect(QStringLiteral("START TRANSACTION"));
-    user->executeDirect(QStringLiteral("UPDATE tx_probe SET v = 2"));
+    heldSession(*user).executeDirect(QStringLiteral("START TRANSACTION"));
+    heldSession(*user).executeDirect(QStringLiteral("UPDATE tx_probe SET v = 2"));
     const quint64 written = user->transactionEnds();
     for (const QString &sql : std::as_const(statements)) {
         try {
             if (sql == u"KILL")
-                setup->executeDirect(QStringLiteral("KILL %1").arg(serverSessionId(*user)));
+                heldSession(*setup).executeDirect(
+                    QStringLiteral("KILL %1").arg(serverSessionId(*user)));
             else
-                user->executeDirect(sql);
+                heldSession(*user).executeDirect(sql);
         } catch (const SqlError &) {
         }
     }
@@ -927,7 +956,7 @@ void TestConnectionMariaDb::transactionEndsCountsEveryEndOfATransaction()
     user.reset();
     QCOMPARE(ends == written, sameTransaction);
     QCOMPARE(inTransaction, sameTransaction || statements.contains(u"START TRANSACTION"_qs));
-    setup->executeDirect(QStringLiteral("DROP TABLE IF EXISTS tx_probe, tx_probe_2"));
+    heldSession(*setup).executeDirect(QStringLiteral("DROP TABLE IF EXISTS tx_probe, tx_probe_2"));
 }
 
 void TestConnectionMariaDb::escapeStringRoundTripsThroughServer()
@@ -938,7 +967,8 @@ void TestConnectionMariaDb::escapeStringRoundTripsThroughServer()
     const QString escaped = connection->escapeString(nasty);
     QCOMPARE(scalar(*connection, QStringLiteral("SELECT '") + escaped + u'\'').toString(), nasty);
 
-    connection->executeDirect(QStringLiteral("SET SESSION sql_mode = 'NO_BACKSLASH_ESCAPES'"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral("SET SESSION sql_mode = 'NO_BACKSLASH_ESCAPES'"));
     const QString plain = QStringLiteral("a 'quoted' \\ backslash");
     const QString select = QStringLiteral("SELECT '") + connection->escapeString(plain) + u'\'';
     QCOMPARE(scalar(*connection, select).toString(), plain);
@@ -947,11 +977,11 @@ void TestConnectionMariaDb::escapeStringRoundTripsThroughServer()
 void TestConnectionMariaDb::catalogNamesAndServerVersion()
 {
     auto connection = TestServer::connect();
-    const QStringList names = connection->catalogNames();
+    const QStringList names = heldSession(*connection).catalogNames();
     QVERIFY(names.contains(TestServer::database()));
     QVERIFY(names.contains(QStringLiteral("information_schema")));
-    QVERIFY(connection->serverVersion().contains(QStringLiteral("MariaDB")));
-    QCOMPARE(connection->currentDatabase(), TestServer::database());
+    QVERIFY(heldSession(*connection).serverVersion().contains(QStringLiteral("MariaDB")));
+    QCOMPARE(heldSession(*connection).currentDatabase(), TestServer::database());
     QVERIFY(connection->nativeHandle() != nullptr);
 }
 
@@ -976,7 +1006,8 @@ void TestConnectionMariaDb::workerThreadRunsItsOwnConnection()
 void TestConnectionMariaDb::cleanupTestCase()
 {
     if (TestServer::available())
-        TestServer::connect()->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS vexa_other"));
+        heldSession(*TestServer::connect())
+            .executeDirect(QStringLiteral("DROP DATABASE IF EXISTS vexa_other"));
 }
 
 QTEST_GUILESS_MAIN(TestConnectionMariaDb)

@@ -2,6 +2,7 @@
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -68,8 +69,9 @@ void TestConnectionPostgres::valuesReadBack()
     QFETCH(QVariant, expected);
 
     auto connection = PostgresTestServer::connect();
-    connection->executeDirect(QStringLiteral("SET TimeZone = 'UTC'"));
-    const ResultSet set = connection->query(QStringLiteral("SELECT ") + expression + " AS v");
+    heldSession(*connection).executeDirect(QStringLiteral("SET TimeZone = 'UTC'"));
+    const ResultSet set
+        = heldSession(*connection).query(QStringLiteral("SELECT ") + expression + " AS v");
     QCOMPARE(set.columns.size(), 1);
     QCOMPARE(set.columns.first().name, QStringLiteral("v"));
     QCOMPARE(set.columns.first().type, type);
@@ -90,15 +92,16 @@ void TestConnectionPostgres::literalsRoundTripInEitherBackslashMode()
 {
     QFETCH(bool, conforming);
     auto connection = PostgresTestServer::connect();
-    connection->executeDirect(QStringLiteral("SET standard_conforming_strings = ")
-        + (conforming ? QStringLiteral("on") : QStringLiteral("off")));
-    connection->executeDirect(QStringLiteral("SET escape_string_warning = off"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral("SET standard_conforming_strings = ")
+            + (conforming ? QStringLiteral("on") : QStringLiteral("off")));
+    heldSession(*connection).executeDirect(QStringLiteral("SET escape_string_warning = off"));
     QCOMPARE(
         connection->backslashMode(), conforming ? BackslashMode::Ordinary : BackslashMode::Escape);
 
     const QString text = QStringLiteral("a'b\\c\\'d\"e 😀");
-    const ResultSet set
-        = connection->query(QStringLiteral("SELECT ") + quoteLiteral(*connection, text));
+    const ResultSet set = heldSession(*connection)
+                              .query(QStringLiteral("SELECT ") + quoteLiteral(*connection, text));
     QCOMPARE(set.rows.first().first().toString(), text);
     if (conforming)
         QCOMPARE(connection->escapeString(text), QStringLiteral("a''b\\c\\''d\"e 😀"));
@@ -110,7 +113,7 @@ void TestConnectionPostgres::failuresCarryServerTextAndState()
     PostgresTestServer::configure(refused);
     refused.setPassword(QStringLiteral("not the password"));
     try {
-        refused.connect();
+        heldSession(refused).connect();
         QFAIL("a wrong password was accepted");
     } catch (const SqlError &error) {
         QVERIFY2(error.message().contains(QStringLiteral("password authentication failed")),
@@ -120,68 +123,86 @@ void TestConnectionPostgres::failuresCarryServerTextAndState()
 
     auto connection = PostgresTestServer::connect();
     try {
-        connection->executeDirect(QStringLiteral("SELEC 1"));
+        heldSession(*connection).executeDirect(QStringLiteral("SELEC 1"));
         QFAIL("a syntax error ran");
     } catch (const SqlError &error) {
         QCOMPARE(error.sqlState(), QStringLiteral("42601"));
         QVERIFY(error.message().startsWith(QStringLiteral("SQL Error: syntax error")));
     }
     // The failure leaves the session usable.
-    QCOMPARE(
-        connection->query(QStringLiteral("SELECT 2")).rows.first().first(), QVariant(qlonglong(2)));
+    QCOMPARE(heldSession(*connection).query(QStringLiteral("SELECT 2")).rows.first().first(),
+        QVariant(qlonglong(2)));
 }
 
 void TestConnectionPostgres::killedSessionIsSeenAsLost()
 {
     auto connection = PostgresTestServer::connect();
-    const QVariant pid
-        = connection->query(QStringLiteral("SELECT pg_backend_pid()")).rows.first().first();
-    PostgresTestServer::connect()->query(
-        QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.toLongLong()));
+    const QVariant pid = heldSession(*connection)
+                             .query(QStringLiteral("SELECT pg_backend_pid()"))
+                             .rows.first()
+                             .first();
+    heldSession(*PostgresTestServer::connect())
+        .query(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.toLongLong()));
     QVERIFY(connection->isConnected()); // nothing has met the loss yet
-    QVERIFY_THROWS_EXCEPTION(SqlError, connection->query(QStringLiteral("SELECT 1")));
+    QVERIFY_THROWS_EXCEPTION(SqlError, heldSession(*connection).query(QStringLiteral("SELECT 1")));
     QVERIFY(connection->isLost());
     QVERIFY(!connection->isConnected());
 
-    connection->reconnect();
+    heldSession(*connection).reconnect();
     QVERIFY(connection->isConnected());
-    QCOMPARE(connection->currentDatabase(), QStringLiteral("postgres"));
-    QCOMPARE(
-        connection->query(QStringLiteral("SELECT 3")).rows.first().first(), QVariant(qlonglong(3)));
+    QCOMPARE(heldSession(*connection).currentDatabase(), QStringLiteral("postgres"));
+    QCOMPARE(heldSession(*connection).query(QStringLiteral("SELECT 3")).rows.first().first(),
+        QVariant(qlonglong(3)));
 }
 
 void TestConnectionPostgres::autoCommitOffRollbackUndoesAndCommitKeeps()
 {
     auto setup = PostgresTestServer::connect();
-    setup->executeDirect(
+    heldSession(*setup).executeDirect(
         QStringLiteral("DROP TABLE IF EXISTS tx_probe; CREATE TABLE tx_probe (v int)"));
 
     Connection connection;
     PostgresTestServer::configure(connection);
     connection.setAutoCommit(false);
     connection.setIsolation(Connection::Isolation::ReadCommitted);
-    connection.connect();
-    connection.executeDirect(QStringLiteral("INSERT INTO tx_probe VALUES (1)"));
-    connection.rollback();
-    QCOMPARE(setup->query(QStringLiteral("SELECT count(*) FROM tx_probe")).rows.first().first(),
+    heldSession(connection).connect();
+    heldSession(connection).executeDirect(QStringLiteral("INSERT INTO tx_probe VALUES (1)"));
+    heldSession(connection).rollback();
+    QCOMPARE(heldSession(*setup)
+                 .query(QStringLiteral("SELECT count(*) FROM tx_probe"))
+                 .rows.first()
+                 .first(),
         QVariant(qlonglong(0)));
-    QCOMPARE(connection.executeDirect(QStringLiteral("INSERT INTO tx_probe VALUES (2), (3)")), 2);
-    QCOMPARE(setup->query(QStringLiteral("SELECT count(*) FROM tx_probe")).rows.first().first(),
+    QCOMPARE(heldSession(connection)
+                 .executeDirect(QStringLiteral("INSERT INTO tx_probe VALUES (2), (3)")),
+        2);
+    QCOMPARE(heldSession(*setup)
+                 .query(QStringLiteral("SELECT count(*) FROM tx_probe"))
+                 .rows.first()
+                 .first(),
         QVariant(qlonglong(0)));
-    connection.commit();
-    QCOMPARE(setup->query(QStringLiteral("SELECT count(*) FROM tx_probe")).rows.first().first(),
+    heldSession(connection).commit();
+    QCOMPARE(heldSession(*setup)
+                 .query(QStringLiteral("SELECT count(*) FROM tx_probe"))
+                 .rows.first()
+                 .first(),
         QVariant(qlonglong(2)));
-    QCOMPARE(connection.query(QStringLiteral("SHOW transaction_isolation")).rows.first().first(),
+    QCOMPARE(heldSession(connection)
+                 .query(QStringLiteral("SHOW transaction_isolation"))
+                 .rows.first()
+                 .first(),
         QVariant(QStringLiteral("read committed")));
-    setup->executeDirect(QStringLiteral("DROP TABLE tx_probe"));
+    heldSession(*setup).executeDirect(QStringLiteral("DROP TABLE tx_probe"));
 }
 
 void TestConnectionPostgres::cursorStreamsManyRowsAndKeepsConnectionInUse()
 {
     auto connection = PostgresTestServer::connect();
     constexpr qlonglong rows = 200000;
-    auto cursor = connection->openCursor(
-        QStringLiteral("SELECT g, repeat('x', 100) FROM generate_series(1, %1) g").arg(rows));
+    auto cursor
+        = heldSession(*connection)
+              .openCursor(QStringLiteral("SELECT g, repeat('x', 100) FROM generate_series(1, %1) g")
+                              .arg(rows));
     QCOMPARE(cursor->columns().size(), 2);
     QVERIFY(connection->inUse());
     qlonglong count = 0;
@@ -193,11 +214,11 @@ void TestConnectionPostgres::cursorStreamsManyRowsAndKeepsConnectionInUse()
     QCOMPARE(count, rows);
     QCOMPARE(sum, rows * (rows + 1) / 2);
     QVERIFY(!connection->inUse());
-    QCOMPARE(
-        connection->query(QStringLiteral("SELECT 4")).rows.first().first(), QVariant(qlonglong(4)));
+    QCOMPARE(heldSession(*connection).query(QStringLiteral("SELECT 4")).rows.first().first(),
+        QVariant(qlonglong(4)));
 
     // A statement without rows opens a cursor that holds nothing.
-    auto empty = connection->openCursor(QStringLiteral("SET search_path = public"));
+    auto empty = heldSession(*connection).openCursor(QStringLiteral("SET search_path = public"));
     QVERIFY(empty->columns().isEmpty());
     QVERIFY(!connection->inUse());
     QVERIFY(!empty->next());
@@ -206,26 +227,27 @@ void TestConnectionPostgres::cursorStreamsManyRowsAndKeepsConnectionInUse()
 void TestConnectionPostgres::cursorStoppedEarlyLeavesConnectionUsable()
 {
     auto connection = PostgresTestServer::connect();
-    auto cursor
-        = connection->openCursor(QStringLiteral("SELECT g FROM generate_series(1, 5000000) g"));
+    auto cursor = heldSession(*connection)
+                      .openCursor(QStringLiteral("SELECT g FROM generate_series(1, 5000000) g"));
     QVERIFY(cursor->next());
     QCOMPARE(cursor->value(0), QVariant(qlonglong(1)));
     // Another statement ends the pending read; so does destroying the cursor.
-    QCOMPARE(
-        connection->query(QStringLiteral("SELECT 5")).rows.first().first(), QVariant(qlonglong(5)));
+    QCOMPARE(heldSession(*connection).query(QStringLiteral("SELECT 5")).rows.first().first(),
+        QVariant(qlonglong(5)));
     cursor.reset();
     QVERIFY(!connection->inUse());
 
-    auto second
-        = connection->openCursor(QStringLiteral("SELECT g FROM generate_series(1, 5000000) g"));
+    auto second = heldSession(*connection)
+                      .openCursor(QStringLiteral("SELECT g FROM generate_series(1, 5000000) g"));
     QVERIFY(second->next());
     second.reset();
     QVERIFY(!connection->inUse());
-    QCOMPARE(
-        connection->query(QStringLiteral("SELECT 6")).rows.first().first(), QVariant(qlonglong(6)));
+    QCOMPARE(heldSession(*connection).query(QStringLiteral("SELECT 6")).rows.first().first(),
+        QVariant(qlonglong(6)));
 
     // A cursor may outlive its connection.
-    auto orphan = connection->openCursor(QStringLiteral("SELECT g FROM generate_series(1, 10) g"));
+    auto orphan = heldSession(*connection)
+                      .openCursor(QStringLiteral("SELECT g FROM generate_series(1, 10) g"));
     connection.reset();
     orphan.reset();
 }
@@ -233,12 +255,12 @@ void TestConnectionPostgres::cursorStoppedEarlyLeavesConnectionUsable()
 void TestConnectionPostgres::catalogNamesAndServerVersion()
 {
     auto connection = PostgresTestServer::connect(QStringLiteral("template1"));
-    const QStringList names = connection->catalogNames();
+    const QStringList names = heldSession(*connection).catalogNames();
     QVERIFY2(names.contains(QStringLiteral("postgres")), qPrintable(names.join(u',')));
     QVERIFY(names.contains(QStringLiteral("template1")));
-    QVERIFY2(connection->serverVersion().startsWith(QStringLiteral("15")),
-        qPrintable(connection->serverVersion()));
-    QCOMPARE(connection->currentDatabase(), QStringLiteral("template1"));
+    QVERIFY2(heldSession(*connection).serverVersion().startsWith(QStringLiteral("15")),
+        qPrintable(heldSession(*connection).serverVersion()));
+    QCOMPARE(heldSession(*connection).currentDatabase(), QStringLiteral("template1"));
     QCOMPARE(connection->engineFamily(), QStringLiteral("postgresql"));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqlError.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -39,7 +40,7 @@ std::unique_ptr<Connection> TestConnectionSqlite::open(const QString &file, bool
     connection->setProtocol(QStringLiteral("sqlite-3"));
     connection->setDatabase(path(file));
     connection->setAutoCommit(autoCommit);
-    connection->connect();
+    heldSession(*connection).connect();
     return connection;
 }
 
@@ -50,7 +51,7 @@ void TestConnectionSqlite::createsMissingFileUnlessTold()
     refused.setDatabase(path(QStringLiteral("absent.db")));
     refused.setProperties({ QStringLiteral("create=false") });
     try {
-        refused.connect();
+        heldSession(refused).connect();
         QFAIL("a missing file was opened");
     } catch (const SqlError &error) {
         QVERIFY(error.message().startsWith(QStringLiteral("SQL Error: ")));
@@ -61,16 +62,17 @@ void TestConnectionSqlite::createsMissingFileUnlessTold()
 
     auto created = open(QStringLiteral("new.db"));
     QVERIFY(created->isConnected());
-    created->executeDirect(QStringLiteral("CREATE TABLE kept (v TEXT)"));
-    created->executeDirect(QStringLiteral("INSERT INTO kept VALUES ('ação 😀')"));
+    heldSession(*created).executeDirect(QStringLiteral("CREATE TABLE kept (v TEXT)"));
+    heldSession(*created).executeDirect(QStringLiteral("INSERT INTO kept VALUES ('ação 😀')"));
     created.reset();
     QVERIFY(QFile::exists(path(QStringLiteral("new.db"))));
 
     auto reopened = open(QStringLiteral("new.db"));
-    QCOMPARE(reopened->query(QStringLiteral("SELECT v FROM kept")).rows.first().first(),
+    QCOMPARE(
+        heldSession(*reopened).query(QStringLiteral("SELECT v FROM kept")).rows.first().first(),
         QVariant(QStringLiteral("ação 😀")));
-    QCOMPARE(reopened->catalogNames(), QStringList { QStringLiteral("main") });
-    QVERIFY(!reopened->serverVersion().isEmpty());
+    QCOMPARE(heldSession(*reopened).catalogNames(), QStringList { QStringLiteral("main") });
+    QVERIFY(!heldSession(*reopened).serverVersion().isEmpty());
     QCOMPARE(reopened->escapeString(QStringLiteral("a'b\\c")), QStringLiteral("a''b\\c"));
 }
 
@@ -103,14 +105,18 @@ void TestConnectionSqlite::valuesAndTypes()
     QFETCH(QVariant, expected);
 
     auto connection = open(QStringLiteral("types.db"));
-    connection->executeDirect(QStringLiteral(
-        "CREATE TABLE typed (i INTEGER, big BIGINT, r REAL, name VARCHAR(30), notes TEXT,"
-        " data BLOB, missing TEXT, empty TEXT)"));
-    connection->executeDirect(QStringLiteral(
-        "INSERT INTO typed VALUES (-42, -9223372036854775808, 0.1, '😀 ü', 'a' || char(10) || 'b',"
-        " x'007800', NULL, '')"));
-    const ResultSet set = connection->query(
-        QStringLiteral("SELECT *, 3 + 4 AS expr_int, 'a' || 'b' AS expr_text FROM typed"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral(
+            "CREATE TABLE typed (i INTEGER, big BIGINT, r REAL, name VARCHAR(30), notes TEXT,"
+            " data BLOB, missing TEXT, empty TEXT)"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral("INSERT INTO typed VALUES (-42, -9223372036854775808, 0.1, "
+                                      "'😀 ü', 'a' || char(10) || 'b',"
+                                      " x'007800', NULL, '')"));
+    const ResultSet set
+        = heldSession(*connection)
+              .query(QStringLiteral(
+                  "SELECT *, 3 + 4 AS expr_int, 'a' || 'b' AS expr_text FROM typed"));
     const int index = set.columnIndex(column);
     QVERIFY(index >= 0);
     QCOMPARE(fieldTypeName(set.columns.at(index).type), fieldTypeName(type));
@@ -140,82 +146,101 @@ void TestConnectionSqlite::declaredLengths()
     QFETCH(QString, declared);
     QFETCH(int, length);
     auto connection = open(QStringLiteral("lengths.db"));
-    connection->executeDirect(QStringLiteral("CREATE TABLE sized (c %1)").arg(declared));
-    const ResultSet set = connection->query(QStringLiteral("SELECT c FROM sized"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral("CREATE TABLE sized (c %1)").arg(declared));
+    const ResultSet set = heldSession(*connection).query(QStringLiteral("SELECT c FROM sized"));
     QCOMPARE(set.columns.first().length, length);
 }
 
 void TestConnectionSqlite::failureRaisesEngineText()
 {
     auto connection = open(QStringLiteral("errors.db"));
-    connection->executeDirect(QStringLiteral("CREATE TABLE uniq (v INTEGER PRIMARY KEY)"));
-    connection->executeDirect(QStringLiteral("INSERT INTO uniq VALUES (1)"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral("CREATE TABLE uniq (v INTEGER PRIMARY KEY)"));
+    heldSession(*connection).executeDirect(QStringLiteral("INSERT INTO uniq VALUES (1)"));
     try {
-        connection->executeDirect(QStringLiteral("INSERT INTO uniq VALUES (1)"));
+        heldSession(*connection).executeDirect(QStringLiteral("INSERT INTO uniq VALUES (1)"));
         QFAIL("a duplicate key was accepted");
     } catch (const SqlError &error) {
         QVERIFY(error.message().startsWith(QStringLiteral("SQL Error: UNIQUE constraint failed")));
         QCOMPARE(error.code(), 1555); // SQLITE_CONSTRAINT_PRIMARYKEY
     }
-    QVERIFY_THROWS_EXCEPTION(SqlError, connection->query(QStringLiteral("SELECT * FROM missing")));
-    QCOMPARE(connection->query(QStringLiteral("SELECT COUNT(*) FROM uniq")).rows.first().first(),
+    QVERIFY_THROWS_EXCEPTION(
+        SqlError, heldSession(*connection).query(QStringLiteral("SELECT * FROM missing")));
+    QCOMPARE(heldSession(*connection)
+                 .query(QStringLiteral("SELECT COUNT(*) FROM uniq"))
+                 .rows.first()
+                 .first(),
         QVariant(qlonglong(1)));
 }
 
 void TestConnectionSqlite::autoCommitOffRollbackUndoesAndCommitKeeps()
 {
-    open(QStringLiteral("tx.db"))->executeDirect(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    heldSession(*open(QStringLiteral("tx.db")))
+        .executeDirect(QStringLiteral("CREATE TABLE t (v INTEGER)"));
 
     auto connection = open(QStringLiteral("tx.db"), false);
-    connection->executeDirect(QStringLiteral("INSERT INTO t VALUES (1)"));
-    connection->rollback();
-    QCOMPARE(connection->query(QStringLiteral("SELECT COUNT(*) FROM t")).rows.first().first(),
+    heldSession(*connection).executeDirect(QStringLiteral("INSERT INTO t VALUES (1)"));
+    heldSession(*connection).rollback();
+    QCOMPARE(heldSession(*connection)
+                 .query(QStringLiteral("SELECT COUNT(*) FROM t"))
+                 .rows.first()
+                 .first(),
         QVariant(qlonglong(0)));
 
-    connection->executeDirect(QStringLiteral("INSERT INTO t VALUES (2)"));
-    connection->commit();
+    heldSession(*connection).executeDirect(QStringLiteral("INSERT INTO t VALUES (2)"));
+    heldSession(*connection).commit();
     // Still inside a transaction after the commit: this one is lost on close.
-    connection->executeDirect(QStringLiteral("INSERT INTO t VALUES (3)"));
+    heldSession(*connection).executeDirect(QStringLiteral("INSERT INTO t VALUES (3)"));
     connection.reset();
 
     auto reader = open(QStringLiteral("tx.db"));
-    QCOMPARE(reader->query(QStringLiteral("SELECT group_concat(v) FROM t")).rows.first().first(),
+    QCOMPARE(heldSession(*reader)
+                 .query(QStringLiteral("SELECT group_concat(v) FROM t"))
+                 .rows.first()
+                 .first(),
         QVariant(QStringLiteral("2")));
     // Commit and rollback without a transaction are harmless.
-    reader->commit();
-    reader->rollback();
+    heldSession(*reader).commit();
+    heldSession(*reader).rollback();
 }
 
 void TestConnectionSqlite::severalStatementsRunInOrder()
 {
     auto connection = open(QStringLiteral("multi.db"));
-    QCOMPARE(connection->executeDirect(
-                 QStringLiteral("CREATE TABLE m (v INTEGER); INSERT INTO m VALUES (1), (2); "
-                                "UPDATE m SET v = v * 10; -- done")),
+    QCOMPARE(heldSession(*connection)
+                 .executeDirect(
+                     QStringLiteral("CREATE TABLE m (v INTEGER); INSERT INTO m VALUES (1), (2); "
+                                    "UPDATE m SET v = v * 10; -- done")),
         2);
-    const ResultSet set = connection->query(
-        QStringLiteral("SELECT v FROM m ORDER BY v; INSERT INTO m VALUES (30)"));
+    const ResultSet set
+        = heldSession(*connection)
+              .query(QStringLiteral("SELECT v FROM m ORDER BY v; INSERT INTO m VALUES (30)"));
     QCOMPARE(set.rows.size(), 2);
     QCOMPARE(set.rows.at(1).first(), QVariant(qlonglong(20)));
-    QCOMPARE(connection->query(QStringLiteral("SELECT COUNT(*) FROM m")).rows.first().first(),
+    QCOMPARE(heldSession(*connection)
+                 .query(QStringLiteral("SELECT COUNT(*) FROM m"))
+                 .rows.first()
+                 .first(),
         QVariant(qlonglong(3)));
 }
 
 void TestConnectionSqlite::cursorStreamsAndMayOutliveConnection()
 {
     auto connection = open(QStringLiteral("cursor.db"));
-    connection->executeDirect(QStringLiteral(
-        "CREATE TABLE n AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c"
-        " WHERE x < 1000) SELECT x FROM c"));
-    auto cursor = connection->openCursor(QStringLiteral("SELECT x FROM n ORDER BY x"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral(
+            "CREATE TABLE n AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c"
+            " WHERE x < 1000) SELECT x FROM c"));
+    auto cursor = heldSession(*connection).openCursor(QStringLiteral("SELECT x FROM n ORDER BY x"));
     qlonglong sum = 0;
     while (cursor->next())
         sum += cursor->value(0).toLongLong();
     QCOMPARE(sum, 500500);
 
     auto readToEnd = std::move(cursor);
-    auto withoutRows = connection->openCursor(QStringLiteral("UPDATE n SET x = x"));
-    cursor = connection->openCursor(QStringLiteral("SELECT x FROM n"));
+    auto withoutRows = heldSession(*connection).openCursor(QStringLiteral("UPDATE n SET x = x"));
+    cursor = heldSession(*connection).openCursor(QStringLiteral("SELECT x FROM n"));
     QVERIFY(cursor->next());
     // Every kind of cursor may be let go after its connection.
     connection.reset();

@@ -4,6 +4,7 @@
 #include "platform/export/ExportSources.h"
 #include "platform/export/Exporter.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -83,37 +84,42 @@ const char *const fixtureTable = "export_hostile";
 
 void createFixture(Connection &connection)
 {
-    connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_hostile"));
-    connection.executeDirect(QStringLiteral(
-        "CREATE TABLE export_hostile (id INT PRIMARY KEY, txt TEXT NULL, num DECIMAL(20,4),"
-        " flt DOUBLE, big BIGINT UNSIGNED, sbig BIGINT, d DATE, t TIME, dt DATETIME(6),"
-        " bin VARBINARY(32), flag TINYINT(1), `odd \"name` VARCHAR(20))"
-        " CHARACTER SET utf8mb4"));
-    connection.executeDirect(QString::fromUtf8(
-        "INSERT INTO export_hostile VALUES"
-        " (1, 'plain', 12.34, 0.1, 18446744073709551615, -9223372036854775808, '2013-06-09',"
-        "  '14:05:00', '2024-02-29 13:45:00.123456', X'00FF27225C0A0D', 1, 'a,b'),"
-        " (2, CONCAT('q\"uote ''apos'' back\\\\slash', CHAR(13), CHAR(10), 'line', CHAR(10),"
-        "  'comma, tab', CHAR(9), 'ctl', CHAR(1), 'end'), -0.0001, 1.7976931348623157e308, 0,"
-        "  9223372036854775807, '9999-12-31', '-838:59:59', '1000-01-01 00:00:00', X'', 0,"
-        "  '\xF0\x9F\x98\x80\xF0\x9D\x84\x9E'),"
-        " (3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
-        " (4, '& % $ # _ { } ~ ^ \\\\ <tag> ]]>', 0, -2.5e-300, 1, -1, '2000-01-01', '00:00:00',"
-        "  '2000-01-01 00:00:00', X'41', 1, ''),"
-        " (5, '  spaced  ', 99999999999999.9999, 3, 2, 2, '2000-02-29', '23:59:59',"
-        "  '2038-01-19 03:14:08', NULL, NULL, ' ')"));
+    heldSession(connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_hostile"));
+    heldSession(connection)
+        .executeDirect(QStringLiteral(
+            "CREATE TABLE export_hostile (id INT PRIMARY KEY, txt TEXT NULL, num DECIMAL(20,4),"
+            " flt DOUBLE, big BIGINT UNSIGNED, sbig BIGINT, d DATE, t TIME, dt DATETIME(6),"
+            " bin VARBINARY(32), flag TINYINT(1), `odd \"name` VARCHAR(20))"
+            " CHARACTER SET utf8mb4"));
+    heldSession(connection)
+        .executeDirect(QString::fromUtf8(
+            "INSERT INTO export_hostile VALUES"
+            " (1, 'plain', 12.34, 0.1, 18446744073709551615, -9223372036854775808, '2013-06-09',"
+            "  '14:05:00', '2024-02-29 13:45:00.123456', X'00FF27225C0A0D', 1, 'a,b'),"
+            " (2, CONCAT('q\"uote ''apos'' back\\\\slash', CHAR(13), CHAR(10), 'line', CHAR(10),"
+            "  'comma, tab', CHAR(9), 'ctl', CHAR(1), 'end'), -0.0001, 1.7976931348623157e308, 0,"
+            "  9223372036854775807, '9999-12-31', '-838:59:59', '1000-01-01 00:00:00', X'', 0,"
+            "  '\xF0\x9F\x98\x80\xF0\x9D\x84\x9E'),"
+            " (3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+            " (4, '& % $ # _ { } ~ ^ \\\\ <tag> ]]>', 0, -2.5e-300, 1, -1, '2000-01-01', "
+            "'00:00:00',"
+            "  '2000-01-01 00:00:00', X'41', 1, ''),"
+            " (5, '  spaced  ', 99999999999999.9999, 3, 2, 2, '2000-02-29', '23:59:59',"
+            "  '2038-01-19 03:14:08', NULL, NULL, ' ')"));
 }
 
 // The rows as the server gives them, in the order of id.
 ResultSet fixtureRows(Connection &connection, const QString &table)
 {
-    return connection.query(
-        QStringLiteral("SELECT * FROM ") + quoteIdentifier(table) + QStringLiteral(" ORDER BY id"));
+    return heldSession(connection)
+        .query(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table)
+            + QStringLiteral(" ORDER BY id"));
 }
 
 qint64 exportTable(Connection &connection, Exporter &exporter)
 {
-    auto cursor = connection.openCursor(QStringLiteral("SELECT * FROM export_hostile ORDER BY id"));
+    auto cursor = heldSession(connection)
+                      .openCursor(QStringLiteral("SELECT * FROM export_hostile ORDER BY id"));
     CursorExportSource source(*cursor);
     return exporter.run(source);
 }
@@ -176,8 +182,10 @@ void TestExportWriters::initTestCase()
 void TestExportWriters::cleanupTestCase()
 {
     if (m_connection) {
-        m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_hostile"));
-        m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS `export copy``s`"));
+        heldSession(*m_connection)
+            .executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_hostile"));
+        heldSession(*m_connection)
+            .executeDirect(QStringLiteral("DROP TABLE IF EXISTS `export copy``s`"));
     }
 }
 
@@ -434,18 +442,21 @@ void TestExportWriters::xmlKeepsCarriageReturns()
 {
     REQUIRE_TEST_SERVER();
     QFETCH(ExportFormat, format);
-    const auto cleanUp = qScopeGuard(
-        [this] { m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_cr")); });
-    m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_cr"));
-    m_connection->executeDirect(QStringLiteral(
-        "CREATE TABLE export_cr (id INT PRIMARY KEY, txt TEXT) CHARACTER SET utf8mb4"));
-    m_connection->executeDirect(QStringLiteral(
-        "INSERT INTO export_cr VALUES (1, CONCAT('cr', CHAR(13), CHAR(10), 'lf ', CHAR(13), "
-        "'alone', CHAR(10)))"));
+    const auto cleanUp = qScopeGuard([this] {
+        heldSession(*m_connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_cr"));
+    });
+    heldSession(*m_connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_cr"));
+    heldSession(*m_connection)
+        .executeDirect(QStringLiteral(
+            "CREATE TABLE export_cr (id INT PRIMARY KEY, txt TEXT) CHARACTER SET utf8mb4"));
+    heldSession(*m_connection)
+        .executeDirect(QStringLiteral(
+            "INSERT INTO export_cr VALUES (1, CONCAT('cr', CHAR(13), CHAR(10), 'lf ', CHAR(13), "
+            "'alone', CHAR(10)))"));
     Exporter exporter;
     exporter.format = format;
     exporter.fileName = m_dir.filePath(QStringLiteral("cr.xml"));
-    auto cursor = m_connection->openCursor(QStringLiteral("SELECT * FROM export_cr"));
+    auto cursor = heldSession(*m_connection).openCursor(QStringLiteral("SELECT * FROM export_cr"));
     CursorExportSource source(*cursor);
     QCOMPARE(exporter.run(source), qint64(1));
     cursor.reset();
@@ -489,9 +500,11 @@ void TestExportWriters::sqlExportLoadsBackToIdenticalRows()
     QFETCH(QString, sqlMode);
     const SessionSqlMode mode(*m_connection, sqlMode);
     const QString copy = QStringLiteral("export copy`s");
-    m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS ") + quoteIdentifier(copy));
-    m_connection->executeDirect(QStringLiteral("CREATE TABLE ") + quoteIdentifier(copy)
-        + QStringLiteral(" LIKE export_hostile"));
+    heldSession(*m_connection)
+        .executeDirect(QStringLiteral("DROP TABLE IF EXISTS ") + quoteIdentifier(copy));
+    heldSession(*m_connection)
+        .executeDirect(QStringLiteral("CREATE TABLE ") + quoteIdentifier(copy)
+            + QStringLiteral(" LIKE export_hostile"));
     Exporter exporter;
     exporter.format = ExportFormat::Sql;
     exporter.fileName = m_dir.filePath(QStringLiteral("rows.sql"));
@@ -501,7 +514,8 @@ void TestExportWriters::sqlExportLoadsBackToIdenticalRows()
 
     ScriptProcessor script(m_connection.get());
     script.setScriptFile(exporter.fileName);
-    QCOMPARE(script.execute(), qsizetype(6)); // SET NAMES and the five rows
+    QCOMPARE(script.execute(heldSession(*script.connection()).session()),
+        qsizetype(6)); // SET NAMES and the five rows
     const ResultSet copied = fixtureRows(*m_connection, copy);
     QCOMPARE(copied.rows, m_rows.rows);
 }
@@ -521,30 +535,35 @@ void TestExportWriters::sqlExportLoadsThroughTheCommandLineClient()
     QFETCH(QString, sqlMode);
     const SessionSqlMode mode(*m_connection, sqlMode);
     const auto cleanUp = qScopeGuard([this] {
-        m_connection->executeDirect(
-            QStringLiteral("DROP TABLE IF EXISTS export_ctl, export_ctl_copy"));
+        heldSession(*m_connection)
+            .executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_ctl, export_ctl_copy"));
     });
-    m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_ctl, export_ctl_copy"));
-    m_connection->executeDirect(
-        QStringLiteral("CREATE TABLE export_ctl (id INT PRIMARY KEY, txt TEXT, bin VARBINARY(16))"
-                       " CHARACTER SET utf8mb4"));
-    m_connection->executeDirect(QStringLiteral("CREATE TABLE export_ctl_copy LIKE export_ctl"));
-    m_connection->executeDirect(QString::fromUtf8(
-        "INSERT INTO export_ctl VALUES"
-        " (1, CONCAT('a', CHAR(0), 'b', CHAR(26), 'c \xF0\x9F\x98\x80 ''q'' back', CHAR(92),"
-        "  'slash'), X'001A5C27'),"
-        " (2, CHAR(0), X'00'),"
-        " (3, 'plain', NULL),"
-        " (4, CONCAT('cr', CHAR(13), CHAR(10), 'lf', CHAR(10), 'alone', CHAR(13), 'x',"
-        "  CHAR(13)), NULL),"
-        " (5, CONCAT('line', CHAR(10), 'feed'), NULL)"));
+    heldSession(*m_connection)
+        .executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_ctl, export_ctl_copy"));
+    heldSession(*m_connection)
+        .executeDirect(QStringLiteral(
+            "CREATE TABLE export_ctl (id INT PRIMARY KEY, txt TEXT, bin VARBINARY(16))"
+            " CHARACTER SET utf8mb4"));
+    heldSession(*m_connection)
+        .executeDirect(QStringLiteral("CREATE TABLE export_ctl_copy LIKE export_ctl"));
+    heldSession(*m_connection)
+        .executeDirect(QString::fromUtf8(
+            "INSERT INTO export_ctl VALUES"
+            " (1, CONCAT('a', CHAR(0), 'b', CHAR(26), 'c \xF0\x9F\x98\x80 ''q'' back', CHAR(92),"
+            "  'slash'), X'001A5C27'),"
+            " (2, CHAR(0), X'00'),"
+            " (3, 'plain', NULL),"
+            " (4, CONCAT('cr', CHAR(13), CHAR(10), 'lf', CHAR(10), 'alone', CHAR(13), 'x',"
+            "  CHAR(13)), NULL),"
+            " (5, CONCAT('line', CHAR(10), 'feed'), NULL)"));
 
     Exporter exporter;
     exporter.format = ExportFormat::Sql;
     exporter.fileName = m_dir.filePath(QStringLiteral("ctl.sql"));
     exporter.sqlTarget.table = QStringLiteral("export_ctl_copy");
     exporter.sqlTarget.backslashMode = m_connection->backslashMode();
-    auto cursor = m_connection->openCursor(QStringLiteral("SELECT * FROM export_ctl ORDER BY id"));
+    auto cursor = heldSession(*m_connection)
+                      .openCursor(QStringLiteral("SELECT * FROM export_ctl ORDER BY id"));
     CursorExportSource source(*cursor);
     QCOMPARE(exporter.run(source), qint64(5));
     cursor.reset();
@@ -557,8 +576,8 @@ void TestExportWriters::sqlExportLoadsThroughTheCommandLineClient()
         = TestServer::loadWithClient(TestServer::database(), exporter.fileName, options);
     QVERIFY2(loaded.isEmpty(), qPrintable(loaded));
     const auto bytes = [this](const QString &table) {
-        return m_connection
-            ->query(QStringLiteral("SELECT id, HEX(txt), HEX(bin) FROM ") + table
+        return heldSession(*m_connection)
+            .query(QStringLiteral("SELECT id, HEX(txt), HEX(bin) FROM ") + table
                 + QStringLiteral(" ORDER BY id"))
             .rows;
     };
@@ -605,26 +624,29 @@ void TestExportWriters::csvOfServerTextsEqualsCsvOfValues()
     QFETCH(QString, dateFormat);
     QFETCH(QString, timeFormat);
     REQUIRE_TEST_SERVER();
-    const auto cleanUp = qScopeGuard(
-        [this] { m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_raw")); });
-    m_connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_raw"));
-    m_connection->executeDirect(QStringLiteral(
-        "CREATE TABLE export_raw (id INT PRIMARY KEY, z INT(5) ZEROFILL, u BIGINT UNSIGNED,"
-        " s SMALLINT, b TINYINT(1), bits BIT(8), f FLOAT, d DOUBLE, n DECIMAL(12,3), dt DATE,"
-        " tm TIME(3), dtt DATETIME(6), y YEAR, txt VARCHAR(40), e ENUM('a','b c'),"
-        " blb VARBINARY(8)) CHARACTER SET utf8mb4"));
-    m_connection->executeDirect(QString::fromUtf8(
-        "INSERT INTO export_raw VALUES"
-        " (1, 7, 18446744073709551615, -5, 5, b'00110001', 1.5, 1e20, -0.5, '2024-02-29',"
-        "  '-838:59:59.000', '2024-02-29 13:45:00.123456', 2024, '  spaced  ', 'b c', X''),"
-        " (2, 0, 0, 0, 0, b'0', -3.25, 2.2250738585072014e-308, 0, '0000-00-00', '00:00:00',"
-        "  '0000-00-00 00:00:00', 1999, 'a,\"b\"\\nc\\r', 'a', X'00ff'),"
-        " (3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
-        "  'caf\xC3\xA9\xC2\xA0', NULL, NULL),"
-        " (4, 12345, 42, 32767, 1, b'11111111', 3.4e38, 0.1, 1234567.891, '1999-12-31',"
-        "  '123:04:05.5', '1999-12-31 23:59:59', 2000, '', 'a', X'41'),"
-        " (5, 1, 1, -32768, -1, b'1', 1e-7, -1.7976931348623157e308, -0.001, '2000-01-01',"
-        "  '-00:00:01', '2000-01-01 00:00:00.5', 1901, '\\ttab\\t', 'b c', X'22')"));
+    const auto cleanUp = qScopeGuard([this] {
+        heldSession(*m_connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_raw"));
+    });
+    heldSession(*m_connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS export_raw"));
+    heldSession(*m_connection)
+        .executeDirect(QStringLiteral(
+            "CREATE TABLE export_raw (id INT PRIMARY KEY, z INT(5) ZEROFILL, u BIGINT UNSIGNED,"
+            " s SMALLINT, b TINYINT(1), bits BIT(8), f FLOAT, d DOUBLE, n DECIMAL(12,3), dt DATE,"
+            " tm TIME(3), dtt DATETIME(6), y YEAR, txt VARCHAR(40), e ENUM('a','b c'),"
+            " blb VARBINARY(8)) CHARACTER SET utf8mb4"));
+    heldSession(*m_connection)
+        .executeDirect(QString::fromUtf8(
+            "INSERT INTO export_raw VALUES"
+            " (1, 7, 18446744073709551615, -5, 5, b'00110001', 1.5, 1e20, -0.5, '2024-02-29',"
+            "  '-838:59:59.000', '2024-02-29 13:45:00.123456', 2024, '  spaced  ', 'b c', X''),"
+            " (2, 0, 0, 0, 0, b'0', -3.25, 2.2250738585072014e-308, 0, '0000-00-00', '00:00:00',"
+            "  '0000-00-00 00:00:00', 1999, 'a,\"b\"\\nc\\r', 'a', X'00ff'),"
+            " (3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
+            "  'caf\xC3\xA9\xC2\xA0', NULL, NULL),"
+            " (4, 12345, 42, 32767, 1, b'11111111', 3.4e38, 0.1, 1234567.891, '1999-12-31',"
+            "  '123:04:05.5', '1999-12-31 23:59:59', 2000, '', 'a', X'41'),"
+            " (5, 1, 1, -32768, -1, b'1', 1e-7, -1.7976931348623157e308, -0.001, '2000-01-01',"
+            "  '-00:00:01', '2000-01-01 00:00:00.5', 1901, '\\ttab\\t', 'b c', X'22')"));
 
     Exporter exporter;
     exporter.formatting.decimalSeparator = decimalSeparator.at(0);
@@ -636,7 +658,7 @@ void TestExportWriters::csvOfServerTextsEqualsCsvOfValues()
     const auto exportOnce = [&](bool serverTexts) {
         exporter.fileName = m_dir.filePath(
             serverTexts ? QStringLiteral("texts.csv") : QStringLiteral("values.csv"));
-        auto cursor = m_connection->openCursor(select);
+        auto cursor = heldSession(*m_connection).openCursor(select);
         CursorExportSource source(*cursor);
         ValuesOnlySource valuesOnly(source);
         exporter.run(serverTexts ? static_cast<ExportSource &>(source) : valuesOnly);

@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,18 +25,21 @@ private:
     // bytes among them), a row of NULLs and a row of empty and zero values.
     static void createTypesTable(Connection &connection)
     {
-        connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS query_types"));
-        connection.executeDirect(
-            QStringLiteral("CREATE TABLE query_types (id INT PRIMARY KEY, i INT, u BIGINT UNSIGNED,"
-                           " d DECIMAL(10,4), f DOUBLE, dt DATE, t TIME, ts DATETIME(6),"
-                           " v VARCHAR(40) CHARACTER SET utf8mb4, tx TEXT, b BLOB, j JSON)"
-                           " CHARACTER SET utf8mb4"));
-        connection.executeDirect(QString::fromUtf8(
-            "INSERT INTO query_types VALUES (1, -7, 18446744073709551615, 12.34, 2.5,"
-            " '2024-02-29', '-838:59:59', '2024-02-29 13:45:00.123456', 'São Paulo 日本 😀',"
-            " 'long text', X'61006200', '{\"k\": 1}'),"
-            " (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
-            " (3, 0, 0, 0, 0, '2000-01-01', '00:00:00', '2000-01-01 00:00:00', '', '', '', '{}')"));
+        heldSession(connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS query_types"));
+        heldSession(connection)
+            .executeDirect(QStringLiteral(
+                "CREATE TABLE query_types (id INT PRIMARY KEY, i INT, u BIGINT UNSIGNED,"
+                " d DECIMAL(10,4), f DOUBLE, dt DATE, t TIME, ts DATETIME(6),"
+                " v VARCHAR(40) CHARACTER SET utf8mb4, tx TEXT, b BLOB, j JSON)"
+                " CHARACTER SET utf8mb4"));
+        heldSession(connection)
+            .executeDirect(QString::fromUtf8(
+                "INSERT INTO query_types VALUES (1, -7, 18446744073709551615, 12.34, 2.5,"
+                " '2024-02-29', '-838:59:59', '2024-02-29 13:45:00.123456', 'São Paulo 日本 😀',"
+                " 'long text', X'61006200', '{\"k\": 1}'),"
+                " (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+                " (3, 0, 0, 0, 0, '2000-01-01', '00:00:00', '2000-01-01 00:00:00', '', '', '', "
+                "'{}')"));
     }
 
     // A query over a fresh "query_types", open; expected gets its rows as the connection
@@ -45,7 +49,7 @@ private:
     {
         createTypesTable(connection);
         const QString sql = QStringLiteral("SELECT * FROM query_types ORDER BY id");
-        expected = connection.query(sql).rows;
+        expected = heldSession(connection).query(sql).rows;
         auto query = std::make_unique<Query>(&connection);
         query->setWaitOnWorker(waitOnWorker);
         query->setSql(sql);
@@ -81,7 +85,7 @@ private:
         auto connection = std::make_unique<Connection>();
         connection->setProtocol(QStringLiteral("sqlite-3"));
         connection->setDatabase(m_dir.filePath(QStringLiteral("settings%1.db").arg(++m_files)));
-        connection->connect();
+        heldSession(*connection).connect();
         for (const char *sql : {
                  "CREATE TABLE configs (grupo TEXT, nome TEXT, padrao TEXT, atual TEXT)",
                  "INSERT INTO configs VALUES ('opcoes_gerais', 'idioma_atual', '', 'ingles')",
@@ -96,7 +100,7 @@ private:
                  " ('pg', 'PostgreSQL 9.x', 'db', '5432'),"
                  " ('remoto', 'MySQL 4.1', 'example.org', '3307')",
              })
-            connection->executeDirect(QString::fromUtf8(sql));
+            heldSession(*connection).executeDirect(QString::fromUtf8(sql));
         return connection;
     }
 
@@ -123,7 +127,7 @@ private:
 
     static QString scalar(Connection &connection, const QString &sql)
     {
-        const ResultSet result = connection.query(sql);
+        const ResultSet result = heldSession(connection).query(sql);
         return result.rows.isEmpty() ? QStringLiteral("<no row>")
                                      : valueText(result.rows.first().first());
     }
@@ -196,7 +200,7 @@ private slots:
         QVERIFY(query.data(query.index(1, c), Dataset::IsNullRole).toBool());
         QVERIFY(query.data(query.index(2, c)).isValid());
         QVERIFY(!query.data(query.index(2, c), Dataset::IsNullRole).toBool());
-        connection->executeDirect(QStringLiteral("DROP TABLE query_types"));
+        heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE query_types"));
     }
 
     void mariaDbRowsKeepTheValuesTheServerSent_data()
@@ -255,7 +259,7 @@ private slots:
         query.reload();
         QVERIFY(!connection->inUse());
         compareWithConnection(query, expected);
-        connection->executeDirect(QStringLiteral("DROP TABLE query_types"));
+        heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE query_types"));
     }
 
     // A list copies a query's rows as they are stored; the copy must give the values the
@@ -306,7 +310,7 @@ private slots:
         compareWithConnection(query, expected);
         QCOMPARE(list.valueAt(2, list.fieldIndex(u"v")), QVariant(QStringLiteral("list only")));
         QCOMPARE(list.valueAt(1, list.fieldIndex(u"d")), QVariant(QStringLiteral("1.5")));
-        connection->executeDirect(QStringLiteral("DROP TABLE query_types"));
+        heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE query_types"));
     }
 
     void mariaDbOpenAndExec()
@@ -332,7 +336,7 @@ private slots:
         query.setSql(QStringLiteral("SELECT * FROM no_such_table_here"));
         QVERIFY_THROWS_EXCEPTION(SqlError, query.open());
         QVERIFY(!query.isActive());
-        connection->executeDirect(QStringLiteral("DROP TABLE query_exec"));
+        heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE query_exec"));
     }
 
     void settingsEditSurvivesReopen()
@@ -419,8 +423,9 @@ private slots:
         const QString table = keyed ? QStringLiteral("hosts") : QStringLiteral("configs");
         QVERIFY(query->locate(
             u"nome", keyed ? QStringLiteral("remoto") : QStringLiteral("simbolo_moeda")));
-        connection->executeDirect(QStringLiteral("DELETE FROM %1 WHERE nome = '%2'")
-                                      .arg(table, query->asString(u"nome")));
+        heldSession(*connection)
+            .executeDirect(QStringLiteral("DELETE FROM %1 WHERE nome = '%2'")
+                               .arg(table, query->asString(u"nome")));
         query->edit();
         query->setValue(keyed ? u"porta" : u"atual", QStringLiteral("changed"));
         QVERIFY_THROWS_EXCEPTION(SqlError, query->post());
@@ -437,8 +442,9 @@ private slots:
     void duplicateRowsWithoutKeyAreNotBothChanged()
     {
         auto connection = settingsDatabase();
-        connection->executeDirect(QStringLiteral(
-            "INSERT INTO configs VALUES ('opcoes_gerais', 'simbolo_moeda', '$', '$')"));
+        heldSession(*connection)
+            .executeDirect(QStringLiteral(
+                "INSERT INTO configs VALUES ('opcoes_gerais', 'simbolo_moeda', '$', '$')"));
         auto query = configs(*connection);
         query->open();
         QVERIFY(query->locate(u"nome", QStringLiteral("simbolo_moeda")));
@@ -449,10 +455,11 @@ private slots:
             scalar(*connection, QStringLiteral("SELECT count(*) FROM configs WHERE atual = '$'")),
             QStringLiteral("2"));
         // The settings connection is left outside any transaction.
-        connection->executeDirect(
-            QStringLiteral("UPDATE configs SET padrao = 'x' WHERE nome = 'sep_data'"));
+        heldSession(*connection)
+            .executeDirect(
+                QStringLiteral("UPDATE configs SET padrao = 'x' WHERE nome = 'sep_data'"));
         connection->disconnect();
-        connection->connect();
+        heldSession(*connection).connect();
         QCOMPARE(scalar(*connection,
                      QStringLiteral("SELECT padrao FROM configs WHERE nome = 'sep_data'")),
             QStringLiteral("x"));
@@ -464,11 +471,13 @@ private slots:
     {
         REQUIRE_TEST_SERVER();
         auto connection = TestServer::connect();
-        connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS query_alias"));
-        connection->executeDirect(
-            QStringLiteral("CREATE TABLE query_alias (nome VARCHAR(20), atual VARCHAR(20))"));
-        connection->executeDirect(
-            QStringLiteral("INSERT INTO query_alias VALUES ('a', 'one'), ('b', NULL)"));
+        heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS query_alias"));
+        heldSession(*connection)
+            .executeDirect(
+                QStringLiteral("CREATE TABLE query_alias (nome VARCHAR(20), atual VARCHAR(20))"));
+        heldSession(*connection)
+            .executeDirect(
+                QStringLiteral("INSERT INTO query_alias VALUES ('a', 'one'), ('b', NULL)"));
         Query query(connection.get());
         query.setSql(
             QStringLiteral("SELECT nome, UPPER(nome) AS atual FROM query_alias ORDER BY nome"));
@@ -484,7 +493,7 @@ private slots:
                      QStringLiteral("SELECT GROUP_CONCAT(CONCAT(nome, '=', IFNULL(atual, 'null'))"
                                     " ORDER BY nome) FROM query_alias")),
             QStringLiteral("c=one"));
-        connection->executeDirect(QStringLiteral("DROP TABLE query_alias"));
+        heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE query_alias"));
     }
 
     void cachedUpdatesKeepOriginalsUntilCancelled()

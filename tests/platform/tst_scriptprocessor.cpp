@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptCharset.h"
 #include "platform/db/ScriptProcessor.h"
+#include "support/HeldSession.h"
 
 #include <QBuffer>
 #include <QScopeGuard>
@@ -433,7 +434,7 @@ void TestScriptProcessor::listsParametersOnlyWhenChecking()
     processor.setParamCheck(true);
     processor.setScript(QStringLiteral("SELECT 1;\nSELECT :id;"));
     try {
-        processor.execute();
+        processor.execute(heldSession(*processor.connection()).session());
         QFAIL("a statement with a parameter and no value ran");
     } catch (const ScriptError &error) {
         // refused before the connection is even looked at
@@ -602,7 +603,7 @@ void TestScriptProcessor::executeStopsAtFirstFailure()
                                        "INSERT INTO %1 VALUES (3);\n")
                             .arg(scratchTable()));
     try {
-        processor.execute();
+        processor.execute(heldSession(*processor.connection()).session());
         QFAIL("the failing statement was not reported");
     } catch (const ScriptError &error) {
         QCOMPARE(error.statementIndex(), qsizetype(3));
@@ -614,13 +615,14 @@ void TestScriptProcessor::executeStopsAtFirstFailure()
     }
     QCOMPARE(processor.executedCount(), qsizetype(3));
     const ResultSet rows
-        = connection->query(QStringLiteral("SELECT a FROM %1 ORDER BY a").arg(scratchTable()));
+        = heldSession(*connection)
+              .query(QStringLiteral("SELECT a FROM %1 ORDER BY a").arg(scratchTable()));
     QCOMPARE(rows.rows.size(), qsizetype(1));
     QCOMPARE(rows.rows.first().first().toInt(), 1);
 
     // after a failure the same processor runs the next script from its start
     processor.setScript(QStringLiteral("INSERT INTO %1 VALUES (4)").arg(scratchTable()));
-    QCOMPARE(processor.execute(), qsizetype(1));
+    QCOMPARE(processor.execute(heldSession(*processor.connection()).session()), qsizetype(1));
 }
 
 void TestScriptProcessor::stringsCutAsTheServerReadsBackslashes_data()
@@ -660,16 +662,19 @@ void TestScriptProcessor::stringsCutAsTheServerReadsBackslashes()
 
     REQUIRE_TEST_SERVER();
     const auto connection = TestServer::connect();
-    connection->executeDirect(u"DROP TABLE IF EXISTS %1"_qs.arg(scratchTable()));
-    connection->executeDirect(u"CREATE TABLE %1 (a VARCHAR(10))"_qs.arg(scratchTable()));
+    heldSession(*connection).executeDirect(u"DROP TABLE IF EXISTS %1"_qs.arg(scratchTable()));
+    heldSession(*connection)
+        .executeDirect(u"CREATE TABLE %1 (a VARCHAR(10))"_qs.arg(scratchTable()));
     std::unique_ptr<SessionSqlMode> mode;
     if (!sqlMode.isEmpty())
         mode = std::make_unique<SessionSqlMode>(*connection, sqlMode);
     ScriptProcessor processor(connection.get());
     processor.setScript(script.arg(scratchTable()));
-    QCOMPARE(processor.execute(), qsizetype(statements));
+    QCOMPARE(
+        processor.execute(heldSession(*processor.connection()).session()), qsizetype(statements));
     const ResultSet rows
-        = connection->query(u"SELECT GROUP_CONCAT(a ORDER BY a) FROM %1"_qs.arg(scratchTable()));
+        = heldSession(*connection)
+              .query(u"SELECT GROUP_CONCAT(a ORDER BY a) FROM %1"_qs.arg(scratchTable()));
     QCOMPARE(rows.rows.first().first().toString(), stored);
 }
 
@@ -705,7 +710,7 @@ void TestScriptProcessor::executeRefusesUnsendableStatement()
         (QStringLiteral("CREATE TABLE %1 (a INT);\nINSERT INTO %1 VALUES (1);\n") + tail)
             .arg(scratchTable()));
     try {
-        processor.execute();
+        processor.execute(heldSession(*processor.connection()).session());
         QFAIL("the statement was not refused");
     } catch (const ScriptError &error) {
         QCOMPARE(error.statementIndex(), qsizetype(2));
@@ -714,7 +719,8 @@ void TestScriptProcessor::executeRefusesUnsendableStatement()
             qPrintable(error.message()));
     }
     const ResultSet rows
-        = connection->query(QStringLiteral("SELECT count(*) FROM %1").arg(scratchTable()));
+        = heldSession(*connection)
+              .query(QStringLiteral("SELECT count(*) FROM %1").arg(scratchTable()));
     QCOMPARE(rows.rows.first().first().toInt(), 1);
 }
 
@@ -732,14 +738,18 @@ void TestScriptProcessor::routineReachesServerWithCommentsAndLineBreaks()
                                        "END$$\r\n"
                                        "DELIMITER ;\r\n"
                                        "CALL script_processor_proc(@n);\r\n"));
-    QCOMPARE(processor.execute(), qsizetype(3));
-    const ResultSet body = connection->query(QStringLiteral(
-        "SELECT ROUTINE_DEFINITION FROM information_schema.ROUTINES "
-        "WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_NAME = 'script_processor_proc'"));
+    QCOMPARE(processor.execute(heldSession(*processor.connection()).session()), qsizetype(3));
+    const ResultSet body
+        = heldSession(*connection)
+              .query(QStringLiteral(
+                  "SELECT ROUTINE_DEFINITION FROM information_schema.ROUTINES "
+                  "WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_NAME = 'script_processor_proc'"));
     QCOMPARE(body.rows.first().first().toString(),
         QStringLiteral("BEGIN\r\n  -- one; two\r\n  SET n = 1; /* done; */\r\nEND"));
-    QCOMPARE(connection->query(QStringLiteral("SELECT @n")).rows.first().first().toInt(), 1);
-    connection->executeDirect(QStringLiteral("DROP PROCEDURE script_processor_proc"));
+    QCOMPARE(
+        heldSession(*connection).query(QStringLiteral("SELECT @n")).rows.first().first().toInt(),
+        1);
+    heldSession(*connection).executeDirect(QStringLiteral("DROP PROCEDURE script_processor_proc"));
 }
 
 void TestScriptProcessor::clientCommandsCarriedOutOrRefused_data()
@@ -779,15 +789,16 @@ void TestScriptProcessor::clientCommandsCarriedOutOrRefused()
     REQUIRE_TEST_SERVER();
     const QString other = QStringLiteral("script_processor_other");
     const auto connection = TestServer::connect();
-    const QString home = connection->currentDatabase();
-    connection->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other);
-    connection->executeDirect(QStringLiteral("CREATE DATABASE ") + other);
-    const auto dropOther = qScopeGuard(
-        [&] { connection->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other); });
+    const QString home = heldSession(*connection).currentDatabase();
+    heldSession(*connection).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other);
+    heldSession(*connection).executeDirect(QStringLiteral("CREATE DATABASE ") + other);
+    const auto dropOther = qScopeGuard([&] {
+        heldSession(*connection).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other);
+    });
     ScriptProcessor processor(connection.get());
     processor.setScript(script.arg(scratchTable(), other));
     try {
-        processor.execute();
+        processor.execute(heldSession(*processor.connection()).session());
         QVERIFY2(refusedLine == 0, "the command was not refused");
     } catch (const ScriptError &error) {
         QVERIFY2(refusedLine != 0, qPrintable(error.message()));
@@ -796,9 +807,13 @@ void TestScriptProcessor::clientCommandsCarriedOutOrRefused()
         QVERIFY2(error.message().contains(QStringLiteral("client command")),
             qPrintable(error.message()));
     }
-    connection->executeDirect(QStringLiteral("USE ") + home);
-    QCOMPARE(
-        connection->query(check.arg(scratchTable(), other)).rows.first().first().toString(), value);
+    heldSession(*connection).executeDirect(QStringLiteral("USE ") + home);
+    QCOMPARE(heldSession(*connection)
+                 .query(check.arg(scratchTable(), other))
+                 .rows.first()
+                 .first()
+                 .toString(),
+        value);
 }
 
 void TestScriptProcessor::cleanup()
@@ -806,7 +821,8 @@ void TestScriptProcessor::cleanup()
     if (!TestServer::available())
         return;
     const auto connection = TestServer::connect();
-    connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratchTable()));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratchTable()));
 }
 
 void TestScriptProcessor::statementBytesFollowTheSourceAndTheSetInForce_data()

@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlText.h"
+#include "support/HeldSession.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -57,13 +58,13 @@ public:
     explicit GeneralLog(Connection &monitor)
         : m_monitor(monitor)
     {
-        m_monitor.executeDirect(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
-        m_monitor.executeDirect(QStringLiteral("SET GLOBAL general_log = 1"));
+        heldSession(m_monitor).executeDirect(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
+        heldSession(m_monitor).executeDirect(QStringLiteral("SET GLOBAL general_log = 1"));
     }
     ~GeneralLog()
     {
         try {
-            m_monitor.executeDirect(QStringLiteral("SET GLOBAL general_log = 0"));
+            heldSession(m_monitor).executeDirect(QStringLiteral("SET GLOBAL general_log = 0"));
         } catch (const SqlError &) {
         }
     }
@@ -75,11 +76,11 @@ public:
     // statement ours sends for it.
     QStringList queries(qint64 threadId) const
     {
-        const ResultSet rows
-            = m_monitor.query(QStringLiteral("SELECT command_type, CONVERT(argument USING utf8mb4) "
-                                             "FROM mysql.general_log WHERE thread_id = %1 "
-                                             "AND command_type IN ('Query', 'Init DB')")
-                                  .arg(threadId));
+        const ResultSet rows = heldSession(m_monitor).query(
+            QStringLiteral("SELECT command_type, CONVERT(argument USING utf8mb4) "
+                           "FROM mysql.general_log WHERE thread_id = %1 "
+                           "AND command_type IN ('Query', 'Init DB')")
+                .arg(threadId));
         QStringList result;
         for (const Row &row : rows.rows) {
             const QString argument = row.at(1).toString();
@@ -92,10 +93,10 @@ public:
 
     qint64 threadOf(const QString &marker) const
     {
-        const ResultSet rows
-            = m_monitor.query(QStringLiteral("SELECT thread_id FROM mysql.general_log "
-                                             "WHERE command_type = 'Query' AND argument = %1")
-                                  .arg(quoteLiteral(marker)));
+        const ResultSet rows = heldSession(m_monitor).query(
+            QStringLiteral("SELECT thread_id FROM mysql.general_log "
+                           "WHERE command_type = 'Query' AND argument = %1")
+                .arg(quoteLiteral(marker)));
         return rows.rows.isEmpty() ? -1 : rows.rows.first().first().toLongLong();
     }
 
@@ -106,8 +107,8 @@ private:
 void recreateScratch(Connection &monitor)
 {
     for (const QString &name : { scratchDatabase, otherDatabase }) {
-        monitor.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-        monitor.executeDirect(QStringLiteral("CREATE DATABASE %1").arg(name));
+        heldSession(monitor).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        heldSession(monitor).executeDirect(QStringLiteral("CREATE DATABASE %1").arg(name));
     }
 }
 
@@ -418,7 +419,8 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
     qsizetype executed = 0;
     while (source->next(statement)) {
         try {
-            processor.executeStatement(statement, executed);
+            processor.executeStatement(
+                heldSession(*processor.connection()).session(), statement, executed);
             // "quit" sends nothing; every other statement sends one query.
             if (statement.command != u"quit")
                 ++executed;
@@ -447,8 +449,8 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
         QVERIFY(std::none_of(
             sent.begin(), sent.end(), [](const QString &q) { return q.contains(u'\r'); }));
     }
-    monitor->executeDirect(QStringLiteral("DROP DATABASE %1").arg(scratchDatabase));
-    monitor->executeDirect(QStringLiteral("DROP DATABASE %1").arg(otherDatabase));
+    heldSession(*monitor).executeDirect(QStringLiteral("DROP DATABASE %1").arg(scratchDatabase));
+    heldSession(*monitor).executeDirect(QStringLiteral("DROP DATABASE %1").arg(otherDatabase));
 }
 
 void TestScriptProcessorOracle::cleanupTestCase()
@@ -456,8 +458,10 @@ void TestScriptProcessorOracle::cleanupTestCase()
     if (!TestServer::available())
         return;
     const auto monitor = TestServer::connect();
-    monitor->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(scratchDatabase));
-    monitor->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(otherDatabase));
+    heldSession(*monitor).executeDirect(
+        QStringLiteral("DROP DATABASE IF EXISTS %1").arg(scratchDatabase));
+    heldSession(*monitor).executeDirect(
+        QStringLiteral("DROP DATABASE IF EXISTS %1").arg(otherDatabase));
 }
 
 QTEST_GUILESS_MAIN(TestScriptProcessorOracle)

@@ -6,6 +6,7 @@
 
 #include "support/ServerSessions.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -170,7 +171,8 @@ void onceReady(QTimer &probe, std::function<bool()> ready, std::function<void()>
 bool answers(Connection &connection)
 {
     return !connection.inUse()
-        && connection.query(QStringLiteral("SELECT 7")).rows.at(0).at(0) == QVariant(qlonglong(7));
+        && heldSession(connection).query(QStringLiteral("SELECT 7")).rows.at(0).at(0)
+        == QVariant(qlonglong(7));
 }
 
 } // namespace
@@ -223,7 +225,8 @@ void TestServerWait::sessionActionDuringAWaitIsRefusedNotReplayed()
     int actions = 0;
     const auto action = [&] {
         ++actions;
-        waitForServer(*connection, [&] { connection->query(QStringLiteral("SELECT 1")); });
+        waitForServer(
+            *connection, [&](Session &session) { session.query(QStringLiteral("SELECT 1")); });
     };
     QObject::connect(button, &QPushButton::clicked, action);
     QObject::connect(shortcut, &QShortcut::activated, action);
@@ -233,7 +236,8 @@ void TestServerWait::sessionActionDuringAWaitIsRefusedNotReplayed()
     });
 
     int refusedAt = -1;
-    waitForServer(*connection, [&] { connection->query(QStringLiteral("SELECT SLEEP(0.6)")); });
+    waitForServer(
+        *connection, [&](Session &session) { session.query(QStringLiteral("SELECT SLEEP(0.6)")); });
     refusedAt = actions;
     QCoreApplication::processEvents();
     QTest::qWait(50);
@@ -356,8 +360,8 @@ void TestServerWait::quitDuringAWaitIsCarriedOutAfterIt()
     });
 
     QVariant slept;
-    waitForServer(*connection, [&] {
-        slept = connection->query(QStringLiteral("SELECT SLEEP(0.6) + 5")).rows.at(0).at(0);
+    waitForServer(*connection, [&](Session &session) {
+        slept = session.query(QStringLiteral("SELECT SLEEP(0.6) + 5")).rows.at(0).at(0);
     });
     const int seenDuringWait = recorder.seen;
 
@@ -387,7 +391,7 @@ void TestServerWait::failureIsThrownToTheCaller()
             query.setSql(wrong);
             query.open();
         } else {
-            waitForServer(*connection, [&] { connection->query(wrong); });
+            waitForServer(*connection, [&](Session &session) { session.query(wrong); });
         }
         QFAIL("the failing statement passed");
     } catch (const SqlError &error) {
@@ -395,23 +399,24 @@ void TestServerWait::failureIsThrownToTheCaller()
             qPrintable(error.message()));
     }
     QVERIFY(!connection->inUse());
-    QCOMPARE(
-        connection->query(QStringLiteral("SELECT 7")).rows.at(0).at(0), QVariant(qlonglong(7)));
+    QCOMPARE(heldSession(*connection).query(QStringLiteral("SELECT 7")).rows.at(0).at(0),
+        QVariant(qlonglong(7)));
 }
 
 void TestServerWait::connectionInUseTakesNoSecondStatement()
 {
     auto connection = TestServer::connect();
-    auto cursor = connection->openCursor(QStringLiteral("SELECT seq FROM seq_1_to_10"));
+    auto cursor
+        = heldSession(*connection).openCursor(QStringLiteral("SELECT seq FROM seq_1_to_10"));
     QVERIFY(cursor->next());
     bool ran = false;
-    QVERIFY_THROWS_EXCEPTION(SqlError, waitForServer(*connection, [&] { ran = true; }));
+    QVERIFY_THROWS_EXCEPTION(SqlError, waitForServer(*connection, [&](Session &) { ran = true; }));
     QVERIFY(!ran);
     // The pending read goes on undisturbed.
     QVERIFY(cursor->next());
     QCOMPARE(cursor->value(0), QVariant(qlonglong(2)));
     cursor.reset();
-    waitForServer(*connection, [&] { ran = true; });
+    waitForServer(*connection, [&](Session &) { ran = true; });
     QVERIFY(ran);
 }
 
@@ -440,23 +445,23 @@ void TestServerWait::statementFromTheUiThreadDuringAWaitIsRefused()
     QTimer::singleShot(0, [&] {
         try {
             if (call == u"query")
-                connection->query(intruder);
+                heldSession(*connection).query(intruder);
             else if (call == u"executeDirect")
-                connection->executeDirect(intruder);
+                heldSession(*connection).executeDirect(intruder);
             else if (call == u"openCursor")
-                connection->openCursor(intruder);
+                heldSession(*connection).openCursor(intruder);
             else
-                connection->commit();
+                heldSession(*connection).commit();
         } catch (const SqlError &error) {
             refusal = error.serverMessage();
         }
         tried = true;
     });
-    waitForServer(*connection, [&] {
-        connection->query(held);
+    waitForServer(*connection, [&](Session &session) {
+        session.query(held);
         for (int i = 0; !tried && i < 6000; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        connection->query(held);
+        session.query(held);
     });
 
     QVERIFY(tried);
@@ -477,10 +482,10 @@ void TestServerWait::offTheMainThreadTheWorkRunsInPlace()
     std::thread worker([&] {
         const ClientThreadScope clientThread;
         // A worker holding the connection may use the same helpers as the UI thread.
-        const ConnectionUse use(*connection);
-        waitForServer(*connection, [&] {
+        const HeldSession held(*connection);
+        waitForServer(*connection, [&](Session &session) {
             ranOn = std::this_thread::get_id();
-            connection->query(QStringLiteral("SELECT 1"));
+            session.query(QStringLiteral("SELECT 1"));
         });
     });
     const std::thread::id workerId = worker.get_id();
@@ -513,24 +518,26 @@ void TestServerWait::callsThatSkipTheWaitAreCounted()
     const QString sql = QStringLiteral("SELECT 1");
     const quint64 before = mainThreadCalls(session);
     if (call == u"query") {
-        session.query(sql);
+        heldSession(session).query(sql);
     } else if (call == u"executeDirect") {
-        session.executeDirect(sql);
+        heldSession(session).executeDirect(sql);
     } else if (call == u"reconnect") {
-        session.reconnect();
+        heldSession(session).reconnect();
     } else if (call == u"setAutoCommit") {
         session.setAutoCommit(false);
     } else if (call == u"twice") {
-        session.query(sql);
-        session.executeDirect(sql);
+        heldSession(session).query(sql);
+        heldSession(session).executeDirect(sql);
     } else if (call == u"waitForServer") {
-        waitForServer(session, [&] {
+        waitForServer(session, [&](Session &session) {
             session.query(sql);
             session.setAutoCommit(false);
             session.reconnect();
         });
     } else if (call == u"waitForResult") {
-        QCOMPARE(waitForResult(session, [&] { return session.query(sql); }).rows.size(), 1);
+        QCOMPARE(waitForResult(session, [&](Session &session) { return session.query(sql); })
+                     .rows.size(),
+            1);
     } else if (call == u"StreamedRows") {
         StreamedRows rows(session, QStringLiteral("SELECT seq FROM seq_1_to_10"));
         RowStore store;
@@ -545,7 +552,7 @@ void TestServerWait::callsThatSkipTheWaitAreCounted()
     } else {
         std::thread worker([&] {
             const ClientThreadScope clientThread;
-            session.query(sql);
+            heldSession(session).query(sql);
         });
         worker.join();
     }
@@ -583,7 +590,8 @@ void TestServerWait::whenSessionFreeRunsOnceTheHoldIsLetGo()
         QTest::qWait(200);
         QCOMPARE(runs, 0);
     } else if (holder == u"cursor") {
-        auto cursor = connection->openCursor(QStringLiteral("SELECT seq FROM seq_1_to_3"));
+        auto cursor
+            = heldSession(*connection).openCursor(QStringLiteral("SELECT seq FROM seq_1_to_3"));
         QVERIFY(cursor->next());
         ask();
         QTest::qWait(200);
@@ -592,7 +600,8 @@ void TestServerWait::whenSessionFreeRunsOnceTheHoldIsLetGo()
     } else if (holder == u"wait") {
         // Asked from a timer while the wait's worker holds the session.
         QTimer::singleShot(0, &context, ask);
-        waitForServer(*connection, [&] { connection->query(QStringLiteral("SELECT SLEEP(0.3)")); });
+        waitForServer(*connection,
+            [&](Session &session) { session.query(QStringLiteral("SELECT SLEEP(0.3)")); });
         QCOMPARE(runs, 0);
     } else {
         ask();
@@ -602,7 +611,8 @@ void TestServerWait::whenSessionFreeRunsOnceTheHoldIsLetGo()
     QVERIFY(!heldWhenRun);
     QCOMPARE(depthWhenRun, 0);
     // Once: neither a later hold nor its end runs it again.
-    waitForServer(*connection, [&] { connection->query(QStringLiteral("SELECT 1")); });
+    waitForServer(
+        *connection, [&](Session &session) { session.query(QStringLiteral("SELECT 1")); });
     QTest::qWait(100);
     QCOMPARE(runs, 1);
 }
@@ -618,7 +628,7 @@ void TestServerWait::whenSessionFreeIsDroppedWithItsContext()
 {
     QFETCH(bool, lookedFirst);
     auto connection = TestServer::connect();
-    auto cursor = connection->openCursor(QStringLiteral("SELECT seq FROM seq_1_to_3"));
+    auto cursor = heldSession(*connection).openCursor(QStringLiteral("SELECT seq FROM seq_1_to_3"));
     QVERIFY(cursor->next());
     bool ran = false;
     auto context = std::make_unique<QObject>();
@@ -804,7 +814,7 @@ void TestServerWait::streamedOpenEndsWithEveryRowExactly()
         " IF(seq MOD 50000 = 3, REPEAT('y', 70000), '') AS big"
         " FROM seq_1_to_%1")
                             .arg(rows);
-    const ResultSet expected = TestServer::connect()->query(sql);
+    const ResultSet expected = heldSession(*TestServer::connect()).query(sql);
     QCOMPARE(expected.rows.size(), rows);
 
     Query query(connection.get());
@@ -929,7 +939,7 @@ void TestServerWait::duringAStreamedOpenTheConnectionTakesNoSecondStatement()
         tried = true;
         QVERIFY(connection->inUse());
         try {
-            waitForServer(*connection, [&] { ran = true; });
+            waitForServer(*connection, [&](Session &) { ran = true; });
         } catch (const SqlError &) {
             ++refusals;
         }
@@ -987,8 +997,8 @@ void TestServerWait::endOfTheEventLoopsDuringAWaitDoesNotSpin()
     timespec cpuBefore {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
     QVariant slept;
-    waitForServer(*connection, [&] {
-        slept = connection->query(QStringLiteral("SELECT SLEEP(1.5) + 5")).rows.at(0).at(0);
+    waitForServer(*connection, [&](Session &session) {
+        slept = session.query(QStringLiteral("SELECT SLEEP(1.5) + 5")).rows.at(0).at(0);
     });
     timespec cpuAfter {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);

@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqlText.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -124,21 +125,25 @@ void TestSqlText::quotedNamesWorkOnServer()
     auto connection = TestServer::connect();
     const QString table = quoteIdentifier(name);
     const QString column = quoteIdentifier(name + QStringLiteral("`col"));
-    connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS ") + table);
-    connection->executeDirect(QStringLiteral("CREATE TABLE %1 (%2 INT)").arg(table, column));
-    connection->executeDirect(QStringLiteral("INSERT INTO %1 (%2) VALUES (5)").arg(table, column));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+    heldSession(*connection)
+        .executeDirect(QStringLiteral("CREATE TABLE %1 (%2 INT)").arg(table, column));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral("INSERT INTO %1 (%2) VALUES (5)").arg(table, column));
 
     const ResultSet names
-        = connection->query(QStringLiteral("SELECT table_name FROM information_schema.tables"
-                                           " WHERE table_schema = DATABASE() AND table_name = %1")
-                                .arg(quoteLiteral(name)));
+        = heldSession(*connection)
+              .query(QStringLiteral("SELECT table_name FROM information_schema.tables"
+                                    " WHERE table_schema = DATABASE() AND table_name = %1")
+                         .arg(quoteLiteral(name)));
     QCOMPARE(names.rows.size(), 1);
     QCOMPARE(names.rows.first().first().toString(), name);
 
-    const ResultSet set = connection->query(QStringLiteral("SELECT %2 FROM %1").arg(table, column));
+    const ResultSet set
+        = heldSession(*connection).query(QStringLiteral("SELECT %2 FROM %1").arg(table, column));
     QCOMPARE(set.columns.first().name, name + QStringLiteral("`col"));
     QCOMPARE(set.rows.first().first(), QVariant(qlonglong(5)));
-    connection->executeDirect(QStringLiteral("DROP TABLE ") + table);
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE ") + table);
 }
 
 void TestSqlText::quotedLiteralsReadBackExactly_data()
@@ -157,7 +162,8 @@ void TestSqlText::quotedLiteralsReadBackExactly()
     QFETCH(QString, text);
 
     auto connection = TestServer::connect();
-    const ResultSet set = connection->query(QStringLiteral("SELECT ") + quoteLiteral(text));
+    const ResultSet set
+        = heldSession(*connection).query(QStringLiteral("SELECT ") + quoteLiteral(text));
     QCOMPARE(set.rows.first().first().toString(), text);
 }
 
@@ -167,16 +173,19 @@ void TestSqlText::quotedTextWorksOnSqlite()
     Connection connection;
     connection.setProtocol(QStringLiteral("sqlite-3"));
     connection.setDatabase(dir.filePath(QStringLiteral("quoted.db")));
-    connection.connect();
+    heldSession(connection).connect();
 
     const QString name = QStringLiteral("we\"ird `t`");
     const QString text = QStringLiteral("it's a \\ backslash");
     const QString table = quoteIdentifier(name, QStringLiteral("sqlite"));
-    connection.executeDirect(QStringLiteral("CREATE TABLE %1 (v TEXT)").arg(table));
-    connection.executeDirect(QStringLiteral("INSERT INTO %1 VALUES (%2)")
-                                 .arg(table, quoteLiteral(text, QStringLiteral("sqlite"))));
-    const ResultSet set = connection.query(
-        QStringLiteral("SELECT name, (SELECT v FROM %1) FROM sqlite_master").arg(table));
+    heldSession(connection).executeDirect(QStringLiteral("CREATE TABLE %1 (v TEXT)").arg(table));
+    heldSession(connection)
+        .executeDirect(QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                           .arg(table, quoteLiteral(text, QStringLiteral("sqlite"))));
+    const ResultSet set
+        = heldSession(connection)
+              .query(
+                  QStringLiteral("SELECT name, (SELECT v FROM %1) FROM sqlite_master").arg(table));
     QCOMPARE(set.rows.first().at(0).toString(), name);
     QCOMPARE(set.rows.first().at(1).toString(), text);
 }

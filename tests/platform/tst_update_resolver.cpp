@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateResolver.h"
+#include "support/HeldSession.h"
 
 #include <QTest>
 
@@ -204,11 +205,13 @@ private slots:
         Connection connection;
         connection.setProtocol(QStringLiteral("sqlite-3"));
         connection.setDatabase(QStringLiteral(":memory:"));
-        connection.connect();
-        connection.executeDirect(
-            QStringLiteral("CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, age INTEGER)"));
-        connection.executeDirect(
-            QStringLiteral("INSERT INTO people VALUES (1, 'ann', 30), (2, 'bob', 40)"));
+        heldSession(connection).connect();
+        heldSession(connection)
+            .executeDirect(QStringLiteral(
+                "CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, age INTEGER)"));
+        heldSession(connection)
+            .executeDirect(
+                QStringLiteral("INSERT INTO people VALUES (1, 'ann', 30), (2, 'bob', 40)"));
 
         Query query(&connection);
         query.setSql(QStringLiteral("SELECT id, name, age FROM people ORDER BY id"));
@@ -236,7 +239,7 @@ private slots:
         query.post();
         query.remove();
 
-        const UpdateTarget target = describeUpdateTarget(query, connection);
+        const UpdateTarget target = describeUpdateTarget(query, heldSession(connection).session());
         QCOMPARE(target.keys, std::vector<int> { 0 });
         QStringList sql;
         for (const ResolvedStatement &statement : resolveUpdates(query, target))

@@ -8,6 +8,7 @@
 #include "support/QueryBuilderDrops.h"
 #include "support/SampleDatabase.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QHBoxLayout>
 #include <QMimeData>
@@ -150,7 +151,7 @@ private slots:
             "SELECT  c.full_name, COUNT(o2.id)\r\n"
             "FROM  customers c INNER JOIN orders o2 ON c.id=o2.customer_id\r\n"
             "GROUP BY  c.full_name\r\nORDER BY  c.full_name\r\n");
-        m_connection->query(sql);
+        heldSession(*m_connection).query(sql);
     }
 
     void linksWithinAndAcrossBoxes()
@@ -193,7 +194,7 @@ private slots:
             "FROM  order_items o LEFT OUTER JOIN orders o2 ON o.order_id=o2.id AND "
             "o2.id=o2.customer_id\r\n"
             " INNER JOIN books b ON b.id=o.book_id\r\n");
-        m_connection->query(sql);
+        heldSession(*m_connection).query(sql);
 
         // Moving a box refits its links; a box stops at the top-left corner.
         QTest::mousePress(items, Qt::LeftButton, {}, QPoint(30, 8));
@@ -280,9 +281,9 @@ private slots:
     void columnsComeFromTheShownDatabase()
     {
         Builder builder(m_connection.get());
-        m_connection->executeDirect("USE " + TestServer::database());
+        heldSession(*m_connection).executeDirect("USE " + TestServer::database());
         const TOQBTable *customers = builder.place("customers", { 20, 20 });
-        m_connection->executeDirect("USE " + SampleDatabase::name());
+        heldSession(*m_connection).executeDirect("USE " + SampleDatabase::name());
         QVERIFY(customers);
         QCOMPARE(QueryBuilderDrops::fieldRow(customers, "full_name"), 3);
     }

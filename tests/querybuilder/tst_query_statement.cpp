@@ -3,6 +3,7 @@
 #include "querybuilder/QueryStatement.h"
 #include "support/SampleDatabase.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -346,7 +347,7 @@ private slots:
 
         REQUIRE_TEST_SERVER();
         try {
-            m_connection->query(sql);
+            heldSession(*m_connection).query(sql);
         } catch (const SqlError &error) {
             QFAIL(qPrintable(error.message()));
         }
@@ -379,7 +380,7 @@ private slots:
         QFETCH(int, code);
         REQUIRE_TEST_SERVER();
         try {
-            m_connection->query(sql);
+            heldSession(*m_connection).query(sql);
             QFAIL("the server ran it");
         } catch (const SqlError &error) {
             QCOMPARE(error.code(), code);

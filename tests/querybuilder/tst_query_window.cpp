@@ -17,6 +17,7 @@
 #include "support/SampleDatabase.h"
 #include "support/ServerSessions.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QFile>
@@ -179,7 +180,7 @@ private slots:
                 "GROUP BY  c.full_name", "ORDER BY  2 DESC", "LIMIT 5" }));
         QVERIFY(!dialog.BuilderForm());
         QVERIFY(!engine.GetResultDataSet()->isActive());
-        m_connection->query(dialog.ResultSQL.join("\r\n"));
+        heldSession(*m_connection).query(dialog.ResultSQL.join("\r\n"));
     }
 
     void newModelAndCancel()
@@ -281,26 +282,28 @@ private slots:
     void runsOnTheShownDatabaseWhateverIsCurrent()
     {
         const QString elsewhere = QStringLiteral("vexa_qb_elsewhere");
-        m_connection->executeDirect("DROP DATABASE IF EXISTS " + elsewhere);
-        m_connection->executeDirect("CREATE DATABASE " + elsewhere);
-        m_connection->executeDirect(
-            "CREATE TABLE " + elsewhere + ".customers (id INT, full_name VARCHAR(40))");
-        m_connection->executeDirect(
-            "INSERT INTO " + elsewhere + ".customers VALUES (1, 'not the shown database')");
+        heldSession(*m_connection).executeDirect("DROP DATABASE IF EXISTS " + elsewhere);
+        heldSession(*m_connection).executeDirect("CREATE DATABASE " + elsewhere);
+        heldSession(*m_connection)
+            .executeDirect(
+                "CREATE TABLE " + elsewhere + ".customers (id INT, full_name VARCHAR(40))");
+        heldSession(*m_connection)
+            .executeDirect(
+                "INSERT INTO " + elsewhere + ".customers VALUES (1, 'not the shown database')");
         const auto cleanUp = qScopeGuard([&] {
-            m_connection->executeDirect("USE " + SampleDatabase::name());
-            m_connection->executeDirect("DROP DATABASE IF EXISTS " + elsewhere);
+            heldSession(*m_connection).executeDirect("USE " + SampleDatabase::name());
+            heldSession(*m_connection).executeDirect("DROP DATABASE IF EXISTS " + elsewhere);
         });
         const QStringList shownNames = [&] {
             QStringList names;
-            for (const Row &row : m_connection
-                                      ->query("SELECT full_name FROM " + SampleDatabase::name()
+            for (const Row &row : heldSession(*m_connection)
+                                      .query("SELECT full_name FROM " + SampleDatabase::name()
                                           + ".customers ORDER BY full_name")
                                       .rows)
                 names << row.value(0).toString();
             return names;
         }();
-        m_connection->executeDirect("USE " + elsewhere);
+        heldSession(*m_connection).executeDirect("USE " + elsewhere);
 
         BuilderRun run(m_connection.get());
         TOQBEngineZEOS &engine = run.engine;
@@ -315,7 +318,7 @@ private slots:
             for (result->first(); !result->eof(); result->next())
                 names << result->asString(u"full_name");
             QCOMPARE(names, shownNames);
-            QCOMPARE(m_connection->currentDatabase(), elsewhere);
+            QCOMPARE(heldSession(*m_connection).currentDatabase(), elsewhere);
             form.btnCancel->click();
         });
         QVERIFY(!run.dialog.Execute());
@@ -326,13 +329,13 @@ private slots:
     void lostSessionIsNotMovedBack()
     {
         const QString elsewhere = QStringLiteral("vexa_qb_elsewhere");
-        m_connection->executeDirect("DROP DATABASE IF EXISTS " + elsewhere);
-        m_connection->executeDirect("CREATE DATABASE " + elsewhere);
+        heldSession(*m_connection).executeDirect("DROP DATABASE IF EXISTS " + elsewhere);
+        heldSession(*m_connection).executeDirect("CREATE DATABASE " + elsewhere);
         const auto cleanUp = qScopeGuard([&] {
-            m_connection->executeDirect("USE " + SampleDatabase::name());
-            m_connection->executeDirect("DROP DATABASE IF EXISTS " + elsewhere);
+            heldSession(*m_connection).executeDirect("USE " + SampleDatabase::name());
+            heldSession(*m_connection).executeDirect("DROP DATABASE IF EXISTS " + elsewhere);
         });
-        m_connection->executeDirect("USE " + elsewhere);
+        heldSession(*m_connection).executeDirect("USE " + elsewhere);
         const qint64 session = sessionId(*m_connection);
 
         BuilderRun run(m_connection.get());
@@ -349,7 +352,7 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(killed, 20000);
         QVERIFY(log.sessionsThatSent("USE `" + elsewhere + "`").isEmpty());
-        QCOMPARE(m_connection->currentDatabase(), SampleDatabase::name());
+        QCOMPARE(heldSession(*m_connection).currentDatabase(), SampleDatabase::name());
     }
 
     // A model saved on another database is laid out on the shown one, and the user is told

@@ -8,6 +8,7 @@
 #include "support/MainThreadCalls.h"
 #include "support/ObjectListsDatabase.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -86,8 +87,8 @@ void TestColumnEditor::initTestCase()
 {
     REQUIRE_TEST_SERVER();
     m_database.create();
-    m_database.admin().executeDirect(u"DROP DATABASE IF EXISTS "_qs + otherDatabase);
-    m_database.admin().executeDirect(u"CREATE DATABASE "_qs + otherDatabase);
+    heldSession(m_database.admin()).executeDirect(u"DROP DATABASE IF EXISTS "_qs + otherDatabase);
+    heldSession(m_database.admin()).executeDirect(u"CREATE DATABASE "_qs + otherDatabase);
     CarregaCollations();
 }
 
@@ -96,10 +97,11 @@ void TestColumnEditor::init()
     Traducoes->setText(QString::fromUtf8(texts));
     m_boxes = std::make_unique<DialogSeamTesting::Scope>();
     auto &admin = m_database.admin();
-    admin.executeDirect(u"USE "_qs + fixtureDatabase);
-    admin.executeDirect(QString::fromUtf8(fixtureTable));
-    admin.executeDirect(u"INSERT INTO cols (flag, price, name, kind, body, span, big) VALUES "
-                        "(1, 2.50, 'x\\\\y', 'b''c', 'text', '10:00:00.123456', 7)"_qs);
+    heldSession(admin).executeDirect(u"USE "_qs + fixtureDatabase);
+    heldSession(admin).executeDirect(QString::fromUtf8(fixtureTable));
+    heldSession(admin).executeDirect(
+        u"INSERT INTO cols (flag, price, name, kind, body, span, big) VALUES "
+        "(1, 2.50, 'x\\\\y', 'b''c', 'text', '10:00:00.123456', 7)"_qs);
     sessionExecute(u"USE "_qs + fixtureDatabase);
     m_mainThreadCalls.mark();
 }
@@ -108,7 +110,8 @@ void TestColumnEditor::cleanup()
 {
     const quint64 slipped = m_mainThreadCalls.since();
     m_boxes.reset();
-    m_database.admin().executeDirect(u"DROP TABLE IF EXISTS %1.cols"_qs.arg(fixtureDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(u"DROP TABLE IF EXISTS %1.cols"_qs.arg(fixtureDatabase));
     QCOMPARE(slipped, quint64(0));
 }
 
@@ -117,7 +120,8 @@ void TestColumnEditor::cleanupTestCase()
     if (!TestServer::available())
         return;
     m_database.drop();
-    TestServer::connect()->executeDirect(u"DROP DATABASE IF EXISTS "_qs + otherDatabase);
+    heldSession(*TestServer::connect())
+        .executeDirect(u"DROP DATABASE IF EXISTS "_qs + otherDatabase);
 }
 
 std::unique_ptr<TfInserirEditarCampo> TestColumnEditor::open(QChar mode, const QString &column)
@@ -134,7 +138,7 @@ std::unique_ptr<TfInserirEditarCampo> TestColumnEditor::open(QChar mode, const Q
 
 QString TestColumnEditor::definition() const
 {
-    return m_database.admin()
+    return heldSession(m_database.admin())
         .query(u"SHOW CREATE TABLE %1.cols"_qs.arg(fixtureDatabase))
         .rows.first()
         .value(1)
@@ -144,8 +148,9 @@ QString TestColumnEditor::definition() const
 QString TestColumnEditor::rows() const
 {
     QStringList values;
-    for (const Row &row :
-        m_database.admin().query(u"SELECT * FROM %1.cols"_qs.arg(fixtureDatabase)).rows)
+    for (const Row &row : heldSession(m_database.admin())
+                              .query(u"SELECT * FROM %1.cols"_qs.arg(fixtureDatabase))
+                              .rows)
         for (const QVariant &value : row)
             values << (value.isNull() ? u"NULL"_qs : value.toString());
     return values.join(u'|');
@@ -205,20 +210,21 @@ void TestColumnEditor::newColumnAsProposed()
 
 void TestColumnEditor::runsOnTheShownDatabaseAfterUse()
 {
-    m_database.admin().executeDirect(u"CREATE TABLE %1.cols (flag INT)"_qs.arg(otherDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(u"CREATE TABLE %1.cols (flag INT)"_qs.arg(otherDatabase));
     const auto dialog = open(u'E', u"flag"_qs);
     // A script page moved the shared session elsewhere.
     sessionExecute(u"USE "_qs + otherDatabase);
     dialog->edMyComentario->setPlainText(u"here"_qs);
     run(*dialog);
     QVERIFY(definition().contains(u"COMMENT 'here'"_qs));
-    const QString other = m_database.admin()
+    const QString other = heldSession(m_database.admin())
                               .query(u"SHOW CREATE TABLE %1.cols"_qs.arg(otherDatabase))
                               .rows.first()
                               .value(1)
                               .toString();
     QVERIFY(!other.contains(u"COMMENT"_qs));
-    m_database.admin().executeDirect(u"DROP TABLE %1.cols"_qs.arg(otherDatabase));
+    heldSession(m_database.admin()).executeDirect(u"DROP TABLE %1.cols"_qs.arg(otherDatabase));
 }
 
 void TestColumnEditor::typedDefaultIsOneLiteral_data()
@@ -241,7 +247,7 @@ void TestColumnEditor::typedDefaultIsOneLiteral()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     auto &admin = m_database.admin();
-    admin.executeDirect(u"DROP DATABASE IF EXISTS inj_proof"_qs);
+    heldSession(admin).executeDirect(u"DROP DATABASE IF EXISTS inj_proof"_qs);
 
     const auto dialog = open(u'I');
     dialog->edMyNome->setText(u"note"_qs);
@@ -251,20 +257,22 @@ void TestColumnEditor::typedDefaultIsOneLiteral()
     run(*dialog);
     QCOMPARE(DialogSeamTesting::shown().last().text, u"Column changed."_qs);
 
-    QCOMPARE(admin
+    QCOMPARE(heldSession(admin)
                  .query(u"SELECT COUNT(*) FROM information_schema.SCHEMATA "
                         "WHERE SCHEMA_NAME = 'inj_proof'"_qs)
                  .rows.first()
                  .value(0)
                  .toInt(),
         0);
-    admin.executeDirect(u"INSERT INTO %1.cols (flag) VALUES (5)"_qs.arg(fixtureDatabase));
-    QCOMPARE(admin.query(u"SELECT note FROM %1.cols WHERE flag = 5"_qs.arg(fixtureDatabase))
+    heldSession(admin).executeDirect(
+        u"INSERT INTO %1.cols (flag) VALUES (5)"_qs.arg(fixtureDatabase));
+    QCOMPARE(heldSession(admin)
+                 .query(u"SELECT note FROM %1.cols WHERE flag = 5"_qs.arg(fixtureDatabase))
                  .rows.first()
                  .value(0)
                  .toString(),
         stored);
-    admin.executeDirect(u"DROP DATABASE IF EXISTS inj_proof"_qs);
+    heldSession(admin).executeDirect(u"DROP DATABASE IF EXISTS inj_proof"_qs);
 }
 
 QTEST_MAIN(TestColumnEditor)

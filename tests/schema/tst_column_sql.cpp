@@ -2,6 +2,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Result.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -360,10 +361,10 @@ void TestColumnSql::statementsRunOnTheServer()
 {
     REQUIRE_TEST_SERVER();
     const auto server = TestServer::connect();
-    server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + fixtureDatabase);
-    server->executeDirect(u"CREATE DATABASE "_qs + fixtureDatabase);
+    heldSession(*server).executeDirect(u"DROP DATABASE IF EXISTS "_qs + fixtureDatabase);
+    heldSession(*server).executeDirect(u"CREATE DATABASE "_qs + fixtureDatabase);
     const QString table = u"t`x"_qs;
-    server->executeDirect(u"CREATE TABLE %1 (id INT, `na``me` VARCHAR(5))"_qs.arg(
+    heldSession(*server).executeDirect(u"CREATE TABLE %1 (id INT, `na``me` VARCHAR(5))"_qs.arg(
         quoteQualifiedName(fixtureDatabase, table)));
 
     MySqlColumnForm form;
@@ -372,7 +373,7 @@ void TestColumnSql::statementsRunOnTheServer()
     form.onUpdate = true;
     form.comment = u"it's \\ end\\"_qs;
     form.after = u"na`me"_qs;
-    server->executeDirect(GeraDDLCampoMySQL(
+    heldSession(*server).executeDirect(GeraDDLCampoMySQL(
         fixtureDatabase, table, true, form, {}, QString(), server->backslashMode()));
 
     const OriginalValues original { { u"nome_campo"_qs, form.name },
@@ -384,17 +385,17 @@ void TestColumnSql::statementsRunOnTheServer()
     changed.nullable = true;
     changed.defaultValue = u"NULL"_qs;
     changed.onUpdate = false;
-    server->executeDirect(GeraDDLCampoMySQL(
+    heldSession(*server).executeDirect(GeraDDLCampoMySQL(
         fixtureDatabase, table, false, changed, original, initial, server->backslashMode()));
 
-    const ResultSet columns = server->query(
+    const ResultSet columns = heldSession(*server).query(
         u"SELECT column_name, column_comment, is_nullable FROM information_schema.columns "
         "WHERE table_schema = '%1' ORDER BY ordinal_position"_qs.arg(fixtureDatabase));
     QCOMPARE(columns.rows.size(), qsizetype(3));
     QCOMPARE(columns.rows[2].value(0).toString(), u"c2"_qs);
     QCOMPARE(columns.rows[2].value(1).toString(), form.comment);
     QCOMPARE(columns.rows[2].value(2).toString(), u"YES"_qs);
-    server->executeDirect(u"DROP DATABASE "_qs + fixtureDatabase);
+    heldSession(*server).executeDirect(u"DROP DATABASE "_qs + fixtureDatabase);
 }
 
 void TestColumnSql::columnTypeFromTheCatalogue_data()

@@ -11,6 +11,7 @@
 #include "schema/uInserirEditarChaves.h"
 #include "support/Components.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -131,19 +132,21 @@ void TestEngineEditors::cleanup()
 void TestEngineEditors::cleanupTestCase()
 {
     if (PostgresTestServer::available())
-        PostgresTestServer::connect()->executeDirect(u"DROP TABLE IF EXISTS "_qs + pgTable);
+        heldSession(*PostgresTestServer::connect())
+            .executeDirect(u"DROP TABLE IF EXISTS "_qs + pgTable);
 }
 
 void TestEngineEditors::usePostgres()
 {
     REQUIRE_POSTGRES_TEST_SERVER();
     const auto admin = PostgresTestServer::connect();
-    admin->executeDirect(u"DROP TABLE IF EXISTS "_qs + pgTable);
-    admin->executeDirect(
+    heldSession(*admin).executeDirect(u"DROP TABLE IF EXISTS "_qs + pgTable);
+    heldSession(*admin).executeDirect(
         u"CREATE TABLE %1 (id int4 PRIMARY KEY, name varchar(40) COLLATE \"C\" NOT NULL "
         u"DEFAULT 'it''s', price numeric(10,2) DEFAULT 0, tags text[], stamp timestamp(3), "
         u"flag bool)"_qs.arg(pgTable));
-    admin->executeDirect(u"COMMENT ON COLUMN %1.name IS 'the ''shown'' name'"_qs.arg(pgTable));
+    heldSession(*admin).executeDirect(
+        u"COMMENT ON COLUMN %1.name IS 'the ''shown'' name'"_qs.arg(pgTable));
     Conexao = PostgresTestServer::connect();
     TipoBanco = QStringLiteral("postgresql");
     ListaColacoes = QStringLiteral("C,POSIX");
@@ -157,11 +160,12 @@ void TestEngineEditors::useSqlite()
     auto connection = std::make_unique<Connection>();
     connection->setProtocol(QStringLiteral("sqlite-3"));
     connection->setDatabase(file);
-    connection->connect();
-    connection->executeDirect(
-        u"CREATE TABLE \"odd \"\"t\" (id INTEGER PRIMARY KEY, name VARCHAR(30) NOT NULL "
-        u"COLLATE NOCASE DEFAULT 'a', amount NUMERIC(10, 2), body text COLLATE RTRIM, "
-        u"[new_field] INT)"_qs);
+    heldSession(*connection).connect();
+    heldSession(*connection)
+        .executeDirect(
+            u"CREATE TABLE \"odd \"\"t\" (id INTEGER PRIMARY KEY, name VARCHAR(30) NOT NULL "
+            u"COLLATE NOCASE DEFAULT 'a', amount NUMERIC(10, 2), body text COLLATE RTRIM, "
+            u"[new_field] INT)"_qs);
     Conexao = std::move(connection);
     TipoBanco = QStringLiteral("sqlite");
 }
@@ -386,8 +390,8 @@ void TestEngineEditors::postgresNewColumnRunsEditedText()
     runEdited(*dialog, u"ALTER TABLE %1 ADD COLUMN added int8 NOT NULL DEFAULT 7"_qs.arg(pgTable));
     QCOMPARE(DialogSeamTesting::shown().last().text, u"Column saved."_qs);
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    const OriginalValues added
-        = postgresColumnValues(*PostgresTestServer::connect(), pgTable, u"added"_qs);
+    const OriginalValues added = postgresColumnValues(
+        heldSession(*PostgresTestServer::connect()).session(), pgTable, u"added"_qs);
     QCOMPARE(added.value(u"tipo_campo"_qs), u"int8"_qs);
     QCOMPARE(added.value(u"aceita_nulo"_qs), u"NO"_qs);
     QCOMPARE(added.value(u"valor_padrao"_qs), u"7"_qs);
@@ -476,7 +480,8 @@ void TestEngineEditors::sqliteNewColumnRunsEditedText()
 
     runEdited(*dialog, u"ALTER TABLE \"odd \"\"t\" ADD COLUMN added VARCHAR(12) DEFAULT 'z'"_qs);
     QCOMPARE(DialogSeamTesting::shown().last().text, u"Column saved."_qs);
-    const OriginalValues added = sqliteColumnValues(*Conexao, u"odd \"t"_qs, u"added"_qs);
+    const OriginalValues added
+        = sqliteColumnValues(heldSession(*Conexao).session(), u"odd \"t"_qs, u"added"_qs);
     QCOMPARE(added.value(u"tipo"_qs), u"VARCHAR"_qs);
     QCOMPARE(added.value(u"tamanho"_qs), u"12"_qs);
     QCOMPARE(added.value(u"valor_padrao"_qs), u"'z'"_qs);
@@ -542,11 +547,12 @@ void TestEngineEditors::firebirdKeyRunsEditedText()
     REQUIRE_FIREBIRD_TEST_SERVER();
     {
         const auto admin = FirebirdTestServer::connect();
-        const ResultSet found
-            = admin->query(u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VEXA_KEYS'"_qs);
+        const ResultSet found = heldSession(*admin).query(
+            u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VEXA_KEYS'"_qs);
         if (!found.rows.isEmpty())
-            admin->executeDirect(u"DROP TABLE VEXA_KEYS"_qs);
-        admin->executeDirect(u"CREATE TABLE VEXA_KEYS (A INTEGER NOT NULL, B INTEGER)"_qs);
+            heldSession(*admin).executeDirect(u"DROP TABLE VEXA_KEYS"_qs);
+        heldSession(*admin).executeDirect(
+            u"CREATE TABLE VEXA_KEYS (A INTEGER NOT NULL, B INTEGER)"_qs);
     }
     Conexao = FirebirdTestServer::connect();
     TipoBanco = QStringLiteral("firebird");
@@ -561,13 +567,13 @@ void TestEngineEditors::firebirdKeyRunsEditedText()
     dialog.reset();
     Conexao.reset();
     const auto check = FirebirdTestServer::connect();
-    const ResultSet constraints
-        = check->query(u"SELECT TRIM(RDB$CONSTRAINT_TYPE) FROM RDB$RELATION_CONSTRAINTS WHERE "
-                       u"RDB$RELATION_NAME = 'VEXA_KEYS' AND RDB$CONSTRAINT_NAME = "
-                       u"'PK_VEXA_KEYS'"_qs);
+    const ResultSet constraints = heldSession(*check).query(
+        u"SELECT TRIM(RDB$CONSTRAINT_TYPE) FROM RDB$RELATION_CONSTRAINTS WHERE "
+        u"RDB$RELATION_NAME = 'VEXA_KEYS' AND RDB$CONSTRAINT_NAME = "
+        u"'PK_VEXA_KEYS'"_qs);
     QCOMPARE(constraints.rows.size(), 1);
     QCOMPARE(constraints.rows.first().value(0).toString(), u"PRIMARY KEY"_qs);
-    check->executeDirect(u"DROP TABLE VEXA_KEYS"_qs);
+    heldSession(*check).executeDirect(u"DROP TABLE VEXA_KEYS"_qs);
 }
 
 QTEST_MAIN(TestEngineEditors)

@@ -13,6 +13,7 @@
 #include "schema/uOpcoesTabela.h"
 #include "support/ShownBoxes.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,7 +127,7 @@ void TestFirebirdColumnStatements::initTestCase()
             + quoteLiteral(databaseFile(), u"firebird"_qs) + u" USER 'SYSDBA' PASSWORD "_qs
             + quoteLiteral(FirebirdTestServer::password(), u"firebird"_qs)
             + u" DEFAULT CHARACTER SET UTF8"_qs });
-        creator.connect();
+        heldSession(creator).connect();
     }
     Conexao = FirebirdTestServer::connect(databaseFile());
 }
@@ -137,7 +138,7 @@ void TestFirebirdColumnStatements::init()
     m_boxes = std::make_unique<DialogSeamTesting::Scope>();
     dropEverything(); // what a run that stopped halfway left
     for (const char *statement : fixture)
-        Conexao->executeDirect(QString::fromUtf8(statement));
+        heldSession(*Conexao).executeDirect(QString::fromUtf8(statement));
 }
 
 void TestFirebirdColumnStatements::cleanup()
@@ -151,7 +152,7 @@ void TestFirebirdColumnStatements::dropEverything()
     // Whatever a test made, dependants first.
     const auto drop = [](const QString &kind, const QStringList &objects) {
         for (const QString &name : objects)
-            Conexao->executeDirect(
+            heldSession(*Conexao).executeDirect(
                 u"DROP "_qs + kind + u' ' + quoteIdentifier(name, u"firebird"_qs));
     };
     drop(u"PROCEDURE"_qs,
@@ -185,7 +186,7 @@ QString TestFirebirdColumnStatements::databaseFile()
 QStringList TestFirebirdColumnStatements::names(const char *sql) const
 {
     QStringList found;
-    for (const Row &row : Conexao->query(QString::fromUtf8(sql)).rows)
+    for (const Row &row : heldSession(*Conexao).query(QString::fromUtf8(sql)).rows)
         found << row.value(0).toString().trimmed();
     return found;
 }
@@ -194,23 +195,23 @@ QString TestFirebirdColumnStatements::describe(const QString &name) const
 {
     const QStringList order = names("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS "
                                     "WHERE RDB$RELATION_NAME = 'T' ORDER BY RDB$FIELD_POSITION");
-    const ResultSet result
-        = Conexao->query(u"SELECT f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$CHARACTER_LENGTH, "
-                         "f.RDB$FIELD_PRECISION, f.RDB$FIELD_SCALE, f.RDB$SEGMENT_LENGTH, "
-                         "r.RDB$NULL_FLAG, "
-                         "r.RDB$DEFAULT_SOURCE, r.RDB$DESCRIPTION, r.RDB$FIELD_SOURCE, "
-                         "c.RDB$CHARACTER_SET_NAME, "
-                         "o.RDB$COLLATION_NAME, f.RDB$COMPUTED_SOURCE "
-                         "FROM RDB$RELATION_FIELDS r JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = "
-                         "r.RDB$FIELD_SOURCE "
-                         "LEFT JOIN RDB$CHARACTER_SETS c ON c.RDB$CHARACTER_SET_ID = "
-                         "f.RDB$CHARACTER_SET_ID "
-                         "LEFT JOIN RDB$COLLATIONS o ON o.RDB$CHARACTER_SET_ID = "
-                         "f.RDB$CHARACTER_SET_ID "
-                         "AND o.RDB$COLLATION_ID = COALESCE(r.RDB$COLLATION_ID, "
-                         "f.RDB$COLLATION_ID) "
-                         "WHERE r.RDB$RELATION_NAME = 'T' AND r.RDB$FIELD_NAME = "_qs
-            + quoteLiteral(*Conexao, name));
+    const ResultSet result = heldSession(*Conexao).query(
+        u"SELECT f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$CHARACTER_LENGTH, "
+        "f.RDB$FIELD_PRECISION, f.RDB$FIELD_SCALE, f.RDB$SEGMENT_LENGTH, "
+        "r.RDB$NULL_FLAG, "
+        "r.RDB$DEFAULT_SOURCE, r.RDB$DESCRIPTION, r.RDB$FIELD_SOURCE, "
+        "c.RDB$CHARACTER_SET_NAME, "
+        "o.RDB$COLLATION_NAME, f.RDB$COMPUTED_SOURCE "
+        "FROM RDB$RELATION_FIELDS r JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = "
+        "r.RDB$FIELD_SOURCE "
+        "LEFT JOIN RDB$CHARACTER_SETS c ON c.RDB$CHARACTER_SET_ID = "
+        "f.RDB$CHARACTER_SET_ID "
+        "LEFT JOIN RDB$COLLATIONS o ON o.RDB$CHARACTER_SET_ID = "
+        "f.RDB$CHARACTER_SET_ID "
+        "AND o.RDB$COLLATION_ID = COALESCE(r.RDB$COLLATION_ID, "
+        "f.RDB$COLLATION_ID) "
+        "WHERE r.RDB$RELATION_NAME = 'T' AND r.RDB$FIELD_NAME = "_qs
+        + quoteLiteral(*Conexao, name));
     if (result.rows.isEmpty())
         return u"no column "_qs + name;
     const Row &row = result.rows.first();
@@ -354,9 +355,9 @@ void TestFirebirdColumnStatements::autoIncrementFillsTheColumn()
         QStringList { u"T"_qs });
     // The trigger fills a row without a value and follows one given above the
     // generator.
-    Conexao->executeDirect(u"INSERT INTO T (A) VALUES (2)"_qs);
-    Conexao->executeDirect(u"INSERT INTO T (ID, A) VALUES (40, 3)"_qs);
-    Conexao->executeDirect(u"INSERT INTO T (A) VALUES (4)"_qs);
+    heldSession(*Conexao).executeDirect(u"INSERT INTO T (A) VALUES (2)"_qs);
+    heldSession(*Conexao).executeDirect(u"INSERT INTO T (ID, A) VALUES (40, 3)"_qs);
+    heldSession(*Conexao).executeDirect(u"INSERT INTO T (A) VALUES (4)"_qs);
     QCOMPARE(names("SELECT A || ':' || COALESCE(ID, 0) FROM T ORDER BY A"),
         (QStringList { u"1:0"_qs, u"2:6"_qs, u"3:40"_qs, u"4:41"_qs }));
     QCOMPARE(names("EXECUTE PROCEDURE SP_T_ID"), QStringList { u"42"_qs });
@@ -364,7 +365,7 @@ void TestFirebirdColumnStatements::autoIncrementFillsTheColumn()
 
 void TestFirebirdColumnStatements::editLoadsTheColumn()
 {
-    Conexao->executeDirect(u"COMMENT ON COLUMN T.\"Mixed\" IS 'said'"_qs);
+    heldSession(*Conexao).executeDirect(u"COMMENT ON COLUMN T.\"Mixed\" IS 'said'"_qs);
     auto dialog = open(u'E', u"Mixed"_qs);
     TfInserirEditarCampo &d = *dialog;
     QCOMPARE(d.PageControl1->count(), 2);
@@ -400,8 +401,9 @@ void TestFirebirdColumnStatements::editLoadsTheColumn()
     QVERIFY(first->cbFBAceitaNulo->isChecked());
     QCOMPARE(first->cbFbPosicao->itemText(0), u"0-Mixed"_qs);
 
-    Conexao->executeDirect(u"ALTER TABLE T ADD BIN BLOB SUB_TYPE BINARY, ADD N NUMERIC(9,2), "
-                           "ADD TWICE COMPUTED BY (A * 2)"_qs);
+    heldSession(*Conexao).executeDirect(
+        u"ALTER TABLE T ADD BIN BLOB SUB_TYPE BINARY, ADD N NUMERIC(9,2), "
+        "ADD TWICE COMPUTED BY (A * 2)"_qs);
     auto blob = open(u'E', u"BIN"_qs);
     QCOMPARE(blob->cbFbSubTipo->currentText(), u"BINARY"_qs);
     QVERIFY(!blob->cbFbTabCaracteres->isEnabled());
@@ -586,7 +588,7 @@ void TestFirebirdColumnStatements::whatTheServerRefuses()
     QFETCH(QString, refusal);
 
     try {
-        Conexao->executeDirect(statement);
+        heldSession(*Conexao).executeDirect(statement);
         QFAIL("the server took it");
     } catch (const SqlError &error) {
         QVERIFY2(error.message().contains(refusal), qPrintable(error.message()));
@@ -595,9 +597,9 @@ void TestFirebirdColumnStatements::whatTheServerRefuses()
 
 void TestFirebirdColumnStatements::tableCommentKeepsQuotesAndBackslashes()
 {
-    Conexao->executeDirect(u"COMMENT ON TABLE T IS 'was'"_qs);
+    heldSession(*Conexao).executeDirect(u"COMMENT ON TABLE T IS 'was'"_qs);
     MemDataset tables;
-    tables.copyFrom(Conexao->query(
+    tables.copyFrom(heldSession(*Conexao).query(
         u"SELECT TRIM(RDB$RELATION_NAME) AS \"nome_tabela\", RDB$DESCRIPTION AS \"COMENTARIO\" "
         "FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T'"_qs));
     TfOpcoesTabela dialog;

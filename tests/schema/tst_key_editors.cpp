@@ -12,6 +12,7 @@
 #include "support/ObjectListsDatabase.h"
 #include "support/ServerSessions.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -122,8 +123,8 @@ void TestKeyEditors::initTestCase()
 {
     REQUIRE_TEST_SERVER();
     m_database.create();
-    m_database.admin().executeDirect(u"DROP DATABASE IF EXISTS "_qs + otherDatabase);
-    m_database.admin().executeDirect(u"CREATE DATABASE "_qs + otherDatabase);
+    heldSession(m_database.admin()).executeDirect(u"DROP DATABASE IF EXISTS "_qs + otherDatabase);
+    heldSession(m_database.admin()).executeDirect(u"CREATE DATABASE "_qs + otherDatabase);
 }
 
 void TestKeyEditors::init()
@@ -131,9 +132,9 @@ void TestKeyEditors::init()
     Traducoes->setText(QString::fromUtf8(texts));
     m_boxes = std::make_unique<DialogSeamTesting::Scope>();
     auto &admin = m_database.admin();
-    admin.executeDirect(u"USE "_qs + fixtureDatabase);
+    heldSession(admin).executeDirect(u"USE "_qs + fixtureDatabase);
     for (const char *table : fixtureTables)
-        admin.executeDirect(QString::fromUtf8(table));
+        heldSession(admin).executeDirect(QString::fromUtf8(table));
     sessionExecute(u"USE "_qs + fixtureDatabase);
     CarregaChaves(definition(), &m_keys);
     CarregaChavesEstr(definition(), &m_foreignKeys);
@@ -144,8 +145,8 @@ void TestKeyEditors::cleanup()
 {
     const quint64 slipped = m_mainThreadCalls.since();
     m_boxes.reset();
-    m_database.admin().executeDirect(
-        u"DROP TABLE IF EXISTS %1.child, %1.parent"_qs.arg(fixtureDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(u"DROP TABLE IF EXISTS %1.child, %1.parent"_qs.arg(fixtureDatabase));
     QCOMPARE(slipped, quint64(0));
 }
 
@@ -154,13 +155,14 @@ void TestKeyEditors::cleanupTestCase()
     if (!TestServer::available())
         return;
     m_database.drop();
-    TestServer::connect()->executeDirect(u"DROP DATABASE IF EXISTS "_qs + otherDatabase);
+    heldSession(*TestServer::connect())
+        .executeDirect(u"DROP DATABASE IF EXISTS "_qs + otherDatabase);
 }
 
 void TestKeyEditors::listColumns(QStringList &names, QStringList &types) const
 {
     for (const Row &row :
-        m_database.admin()
+        heldSession(m_database.admin())
             .query(u"SELECT COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS WHERE "
                    "TABLE_SCHEMA = '%1' AND TABLE_NAME = 'child' ORDER BY ORDINAL_POSITION"_qs.arg(
                        fixtureDatabase))
@@ -209,7 +211,7 @@ std::unique_ptr<TfInserirAlterarChavesEstr> TestKeyEditors::openForeignKey(const
 
 QString TestKeyEditors::definition(const QString &table) const
 {
-    return m_database.admin()
+    return heldSession(m_database.admin())
         .query(u"SHOW CREATE TABLE %1.%2"_qs.arg(fixtureDatabase, table))
         .rows.first()
         .value(1)
@@ -262,11 +264,11 @@ void TestKeyEditors::everyForeignKeyReloadsAsItIs()
         ForeignKeyForm loaded = dialog->foreignKeyForm();
         ForeignKeyForm differs = loaded;
         differs.onUpdate = u"CASCADE"_qs;
-        m_database.admin().executeDirect(u"USE "_qs + fixtureDatabase);
+        heldSession(m_database.admin()).executeDirect(u"USE "_qs + fixtureDatabase);
         const ForeignKeyStatements again
             = foreignKeyStatements(fixtureDatabase, u"child"_qs, loaded, &differs);
-        m_database.admin().executeDirect(again.drop);
-        m_database.admin().executeDirect(again.add);
+        heldSession(m_database.admin()).executeDirect(again.drop);
+        heldSession(m_database.admin()).executeDirect(again.add);
         QCOMPARE(sortedLines(definition()), sortedLines(before));
     }
 }
@@ -428,7 +430,7 @@ void TestKeyEditors::refusedForeignKeyEditMeetsAnEndedSession()
 
     // While the runner's box shows the refusal, another session kills the program's session
     // (and, in the second case, no new one can be opened).
-    const qint64 session = waitForResult(*Conexao, [] { return sessionId(*Conexao); });
+    const qint64 session = waitForResult(*Conexao, [](Session &) { return sessionId(*Conexao); });
     const QString password = Conexao->password();
     bool killed = false;
     DialogSeamTesting::queueButton(QMessageBox::Ok, [&] {
@@ -451,7 +453,7 @@ void TestKeyEditors::refusedForeignKeyEditMeetsAnEndedSession()
         QCOMPARE(shown.last().text, u"Refused; the original was restored."_qs);
         QCOMPARE(definition(), before);
         QVERIFY(Conexao->isConnected());
-        QVERIFY(waitForResult(*Conexao, [] { return sessionId(*Conexao); }) != session);
+        QVERIFY(waitForResult(*Conexao, [](Session &) { return sessionId(*Conexao); }) != session);
         QVERIFY(scriptPage.isEmpty());
         QCOMPARE(listsRead, 0);
     } else {
@@ -463,7 +465,7 @@ void TestKeyEditors::refusedForeignKeyEditMeetsAnEndedSession()
         QCOMPARE(scriptPage, restore);
         QCOMPARE(listsRead, 1);
         // The statement given puts the key back as it was.
-        waitForServer(*Conexao, [] { Conexao->reconnect(); });
+        waitForServer(*Conexao, [](Session &session) { session.reconnect(); });
         sessionExecute(scriptPage);
         QCOMPARE(definition(), before);
     }
@@ -542,10 +544,11 @@ void TestKeyEditors::keyColumnTitlesFitInEveryLanguage()
 
 void TestKeyEditors::runsOnTheShownDatabaseAfterUse()
 {
-    m_database.admin().executeDirect(
-        u"CREATE TABLE %1.child (id INT, a INT, b INT, KEY ba (b, a))"_qs.arg(otherDatabase));
-    m_database.admin().executeDirect(
-        u"CREATE TABLE %1.parent (x INT PRIMARY KEY)"_qs.arg(otherDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(
+            u"CREATE TABLE %1.child (id INT, a INT, b INT, KEY ba (b, a))"_qs.arg(otherDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(u"CREATE TABLE %1.parent (x INT PRIMARY KEY)"_qs.arg(otherDatabase));
     const auto key = openKey(u"ba"_qs);
     const auto foreign = openForeignKey(u"fk_ba"_qs);
     // A script page moved the shared session elsewhere.
@@ -558,14 +561,15 @@ void TestKeyEditors::runsOnTheShownDatabaseAfterUse()
     run(*foreign);
     QVERIFY2(
         definition().contains(u"ON DELETE CASCADE ON UPDATE CASCADE"_qs), qPrintable(definition()));
-    const QString other = m_database.admin()
+    const QString other = heldSession(m_database.admin())
                               .query(u"SHOW CREATE TABLE %1.child"_qs.arg(otherDatabase))
                               .rows.first()
                               .value(1)
                               .toString();
     QVERIFY2(other.contains(u"KEY `ba` (`b`,`a`)"_qs) && !other.contains(u"CONSTRAINT"_qs),
         qPrintable(other));
-    m_database.admin().executeDirect(u"DROP TABLE %1.child, %1.parent"_qs.arg(otherDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(u"DROP TABLE %1.child, %1.parent"_qs.arg(otherDatabase));
 }
 
 QTEST_MAIN(TestKeyEditors)

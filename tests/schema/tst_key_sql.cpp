@@ -3,6 +3,7 @@
 #include "platform/db/Result.h"
 #include "platform/db/SqlError.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -254,28 +255,29 @@ void TestKeySql::keysRunOnTheServer()
     QFETCH(QString, editedLine);
     REQUIRE_TEST_SERVER();
     const auto server = TestServer::connect();
-    server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + fixtureDatabase);
-    server->executeDirect(u"CREATE DATABASE "_qs + fixtureDatabase);
+    heldSession(*server).executeDirect(u"DROP DATABASE IF EXISTS "_qs + fixtureDatabase);
+    heldSession(*server).executeDirect(u"CREATE DATABASE "_qs + fixtureDatabase);
     const auto definition = [&server] {
-        return server->query(u"SHOW CREATE TABLE %1.keyed"_qs.arg(fixtureDatabase))
+        return heldSession(*server)
+            .query(u"SHOW CREATE TABLE %1.keyed"_qs.arg(fixtureDatabase))
             .rows.first()
             .value(1)
             .toString();
     };
     for (const QString &mode : { u""_qs, u"NO_BACKSLASH_ESCAPES"_qs }) {
-        server->executeDirect(
+        heldSession(*server).executeDirect(
             u"CREATE OR REPLACE TABLE %1.keyed (id INT NOT NULL, "
             "name VARCHAR(20) NOT NULL, body TEXT, place POINT NOT NULL)"_qs.arg(fixtureDatabase));
         const SessionSqlMode sqlMode(*server, mode);
-        server->executeDirect(GeraDDLChaveMySQL(
+        heldSession(*server).executeDirect(GeraDDLChaveMySQL(
             fixtureDatabase, u"keyed"_qs, true, created, {}, server->backslashMode()));
         QVERIFY2(definition().contains(createdLine), qPrintable(definition()));
-        server->executeDirect(GeraDDLChaveMySQL(fixtureDatabase, u"keyed"_qs, false, edited,
-            keyOriginalValues(created), server->backslashMode()));
+        heldSession(*server).executeDirect(GeraDDLChaveMySQL(fixtureDatabase, u"keyed"_qs, false,
+            edited, keyOriginalValues(created), server->backslashMode()));
         const QString after = definition();
         QVERIFY2(after.contains(editedLine), qPrintable(after));
         QVERIFY2(after.count(u"KEY "_qs) == 1, qPrintable(after));
-        server->executeDirect(created.kind == u"PRIMARY"
+        heldSession(*server).executeDirect(created.kind == u"PRIMARY"
                 ? u"ALTER TABLE %1.keyed DROP PRIMARY KEY"_qs.arg(fixtureDatabase)
                 : u"ALTER TABLE %1.keyed DROP INDEX "_qs.arg(fixtureDatabase)
                     + quoteIdentifier(edited.name));
@@ -283,13 +285,13 @@ void TestKeySql::keysRunOnTheServer()
     }
     // The server refuses a primary key given a name, and takes it without one.
     try {
-        server->executeDirect(
+        heldSession(*server).executeDirect(
             u"ALTER TABLE %1.keyed ADD PRIMARY KEY `PRIMARY` (id)"_qs.arg(fixtureDatabase));
         QFAIL("a named primary key was taken");
     } catch (const SqlError &error) {
         QCOMPARE(error.code(), 1280);
     }
-    server->executeDirect(u"DROP DATABASE "_qs + fixtureDatabase);
+    heldSession(*server).executeDirect(u"DROP DATABASE "_qs + fixtureDatabase);
 }
 
 void TestKeySql::foreignKeyRulesRunOnTheServer_data()
@@ -309,24 +311,27 @@ void TestKeySql::foreignKeyRulesRunOnTheServer()
     QFETCH(QString, onDelete);
     REQUIRE_TEST_SERVER();
     const auto server = TestServer::connect();
-    server->executeDirect(u"DROP DATABASE IF EXISTS "_qs + fixtureDatabase);
-    server->executeDirect(u"CREATE DATABASE "_qs + fixtureDatabase);
-    server->executeDirect(
+    heldSession(*server).executeDirect(u"DROP DATABASE IF EXISTS "_qs + fixtureDatabase);
+    heldSession(*server).executeDirect(u"CREATE DATABASE "_qs + fixtureDatabase);
+    heldSession(*server).executeDirect(
         u"CREATE TABLE %1.p (x INT, y INT, PRIMARY KEY (x, y))"_qs.arg(fixtureDatabase));
-    server->executeDirect(u"CREATE TABLE %1.c (a INT, b INT)"_qs.arg(fixtureDatabase));
+    heldSession(*server).executeDirect(u"CREATE TABLE %1.c (a INT, b INT)"_qs.arg(fixtureDatabase));
     ForeignKeyForm form = foreignKey("fk", { u"b"_qs, u"a"_qs }, "p", { u"x"_qs, u"y"_qs });
     form.onUpdate = onUpdate;
     form.onDelete = onDelete;
-    server->executeDirect(::foreignKeyStatements(fixtureDatabase, u"c"_qs, form, nullptr).add);
-    const QString definition
-        = server->query(u"SHOW CREATE TABLE %1.c"_qs.arg(fixtureDatabase)).rows[0][1].toString();
+    heldSession(*server).executeDirect(
+        ::foreignKeyStatements(fixtureDatabase, u"c"_qs, form, nullptr).add);
+    const QString definition = heldSession(*server)
+                                   .query(u"SHOW CREATE TABLE %1.c"_qs.arg(fixtureDatabase))
+                                   .rows[0][1]
+                                   .toString();
     QString expected = u"CONSTRAINT `fk` FOREIGN KEY (`b`, `a`) REFERENCES `p` (`x`, `y`)"_qs;
     if (onDelete != u"RESTRICT")
         expected += u" ON DELETE "_qs + onDelete;
     if (onUpdate != u"RESTRICT")
         expected += u" ON UPDATE "_qs + onUpdate;
     QVERIFY2(definition.contains(expected + u'\n'), qPrintable(definition));
-    server->executeDirect(u"DROP DATABASE "_qs + fixtureDatabase);
+    heldSession(*server).executeDirect(u"DROP DATABASE "_qs + fixtureDatabase);
 }
 
 QTEST_MAIN(TestKeySql)

@@ -4,6 +4,7 @@
 #include "platform/db/SqlText.h"
 #include "schema/MultiTableSql.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QFile>
 #include <QtTest>
@@ -352,8 +353,8 @@ void TestMultiTableSql::prepareServer()
         return;
     m_admin = TestServer::connect();
     for (const QString &database : { testDatabase, otherDatabase }) {
-        m_admin->executeDirect("DROP DATABASE IF EXISTS " + database);
-        m_admin->executeDirect("CREATE DATABASE " + database);
+        heldSession(*m_admin).executeDirect("DROP DATABASE IF EXISTS " + database);
+        heldSession(*m_admin).executeDirect("CREATE DATABASE " + database);
     }
 }
 
@@ -422,22 +423,23 @@ void TestMultiTableSql::mySqlScriptRunsOnTheServer()
     if (!sqlMode.isEmpty())
         mode.emplace(*connection, sqlMode);
     // The script names its database: a USE elsewhere does not move the table.
-    connection->executeDirect("USE " + otherDatabase);
+    heldSession(*connection).executeDirect("USE " + otherDatabase);
     ScriptProcessor processor(connection.get());
     processor.setScript(
         MontaScriptTabelaMySQL(testDatabase, design, rows, header, connection->backslashMode()));
-    processor.execute();
+    processor.execute(heldSession(*processor.connection()).session());
 
     const QString definition
-        = m_admin->query("SHOW CREATE TABLE " + quoteQualifiedName(testDatabase, design.name))
+        = heldSession(*m_admin)
+              .query("SHOW CREATE TABLE " + quoteQualifiedName(testDatabase, design.name))
               .rows.first()
               .value(1)
               .toString();
     for (const QString &line : expected)
         QVERIFY2(definition.contains(line), qPrintable(line + "\n\nnot in\n\n" + definition));
-    const auto elsewhere
-        = m_admin->query("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '"
-            + otherDatabase + "'");
+    const auto elsewhere = heldSession(*m_admin).query(
+        "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '" + otherDatabase
+        + "'");
     QCOMPARE(elsewhere.rows.first().value(0).toInt(), 0);
 }
 
@@ -524,17 +526,17 @@ void TestMultiTableSql::firebirdScriptRunsOnTheServer()
             + quoteLiteral(file, "firebird") + " USER 'SYSDBA' PASSWORD "
             + quoteLiteral(FirebirdTestServer::password(), "firebird")
             + " DEFAULT CHARACTER SET UTF8" });
-        creator.connect();
+        heldSession(creator).connect();
     }
     auto connection = FirebirdTestServer::connect(file);
     ScriptProcessor processor(connection.get());
     processor.setDelimiterType(ScriptProcessor::DelimiterType::SetTerm);
     processor.setScript(MontaScriptTabelaFirebird(design, rows, header));
-    processor.execute();
+    processor.execute(heldSession(*processor.connection()).session());
 
     const auto names = [&](const QString &sql) {
         QStringList list;
-        for (const Row &row : connection->query(sql).rows)
+        for (const Row &row : heldSession(*connection).query(sql).rows)
             list << row.value(0).toString();
         return list;
     };
@@ -549,9 +551,9 @@ void TestMultiTableSql::firebirdScriptRunsOnTheServer()
                    "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
         numbered ? QStringList { "T_BI" } : QStringList());
     if (numbered) {
-        connection->executeDirect("INSERT INTO T (N) VALUES (1)");
-        QCOMPARE(
-            connection->query("SELECT ID FROM T").rows.first().first(), QVariant(qlonglong(1)));
+        heldSession(*connection).executeDirect("INSERT INTO T (N) VALUES (1)");
+        QCOMPARE(heldSession(*connection).query("SELECT ID FROM T").rows.first().first(),
+            QVariant(qlonglong(1)));
     }
     if (!design.comment.isEmpty())
         QCOMPARE(names("SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T'"),
@@ -616,7 +618,7 @@ void TestMultiTableSql::cleanupTestCase()
     if (!m_admin)
         return;
     for (const QString &database : { testDatabase, otherDatabase })
-        m_admin->executeDirect("DROP DATABASE IF EXISTS " + database);
+        heldSession(*m_admin).executeDirect("DROP DATABASE IF EXISTS " + database);
 }
 
 QTEST_GUILESS_MAIN(TestMultiTableSql)

@@ -19,6 +19,7 @@
 #include "support/ObjectListsDatabase.h"
 #include "support/ShownBoxes.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -115,8 +116,8 @@ void TestMultiTableWindow::initTestCase()
 {
     REQUIRE_TEST_SERVER();
     m_database.create();
-    m_database.admin().executeDirect("DROP DATABASE IF EXISTS " + otherDatabase);
-    m_database.admin().executeDirect("CREATE DATABASE " + otherDatabase);
+    heldSession(m_database.admin()).executeDirect("DROP DATABASE IF EXISTS " + otherDatabase);
+    heldSession(m_database.admin()).executeDirect("CREATE DATABASE " + otherDatabase);
     ProcessadorScript = std::make_unique<ScriptProcessor>(Conexao.get());
 }
 
@@ -125,7 +126,7 @@ void TestMultiTableWindow::init()
     Traducoes->setText(QString::fromUtf8(texts));
     TipoBanco = QStringLiteral("mysql");
     m_boxes = std::make_unique<DialogSeamTesting::Scope>();
-    Conexao->executeDirect("USE " + fixtureDatabase);
+    heldSession(*Conexao).executeDirect("USE " + fixtureDatabase);
 }
 
 void TestMultiTableWindow::cleanup()
@@ -133,12 +134,14 @@ void TestMultiTableWindow::cleanup()
     delete m_window.data();
     delete fCriarMultiTabelas.data();
     m_boxes.reset();
-    const auto tables = m_database.admin().query(
-        "SELECT table_name FROM information_schema.tables WHERE table_schema = '" + fixtureDatabase
-        + "'");
+    const auto tables
+        = heldSession(m_database.admin())
+              .query("SELECT table_name FROM information_schema.tables WHERE table_schema = '"
+                  + fixtureDatabase + "'");
     for (const Row &row : tables.rows)
-        m_database.admin().executeDirect(
-            "DROP TABLE " + quoteQualifiedName(fixtureDatabase, row.value(0).toString()));
+        heldSession(m_database.admin())
+            .executeDirect(
+                "DROP TABLE " + quoteQualifiedName(fixtureDatabase, row.value(0).toString()));
 }
 
 void TestMultiTableWindow::cleanupTestCase()
@@ -147,7 +150,7 @@ void TestMultiTableWindow::cleanupTestCase()
         return;
     ProcessadorScript.reset();
     m_database.drop();
-    TestServer::connect()->executeDirect("DROP DATABASE IF EXISTS " + otherDatabase);
+    heldSession(*TestServer::connect()).executeDirect("DROP DATABASE IF EXISTS " + otherDatabase);
 }
 
 TfCriarMultiTabelas *TestMultiTableWindow::open()
@@ -170,7 +173,7 @@ void TestMultiTableWindow::addRow(const QString &name, const QString &type, cons
 
 QString TestMultiTableWindow::definition(const QString &table) const
 {
-    return m_database.admin()
+    return heldSession(m_database.admin())
         .query("SHOW CREATE TABLE " + quoteQualifiedName(fixtureDatabase, table))
         .rows.first()
         .value(1)
@@ -453,7 +456,7 @@ void TestMultiTableWindow::writeCreatesInTheShownDatabaseAndClears()
     window->cbColacao->setCurrentText(QStringLiteral("utf8mb4_general_ci"));
 
     // A script page moved the session elsewhere: the table still goes where the window shows.
-    Conexao->executeDirect("USE " + otherDatabase);
+    heldSession(*Conexao).executeDirect("USE " + otherDatabase);
     DialogSeamTesting::queueButton(QMessageBox::Ok);
     window->SpeedButton6->click();
 
@@ -476,7 +479,8 @@ void TestMultiTableWindow::writeCreatesInTheShownDatabaseAndClears()
 
 void TestMultiTableWindow::clashKeepsTheDesign()
 {
-    m_database.admin().executeDirect("CREATE TABLE " + fixtureDatabase + ".taken (x INT)");
+    heldSession(m_database.admin())
+        .executeDirect("CREATE TABLE " + fixtureDatabase + ".taken (x INT)");
     TfCriarMultiTabelas *window = open();
     addRow("a", "INT");
     window->edNomeTabela->setText(QStringLiteral("taken"));
@@ -532,7 +536,8 @@ void TestMultiTableWindow::writeRefusedKeepsTheScript()
     QFETCH(QString, collation);
     QFETCH(bool, clash);
     if (clash)
-        m_database.admin().executeDirect("CREATE TABLE " + fixtureDatabase + ".goods (x INT)");
+        heldSession(m_database.admin())
+            .executeDirect("CREATE TABLE " + fixtureDatabase + ".goods (x INT)");
     TfCriarMultiTabelas *window = designedTable("goods");
     window->cbColacao->setCurrentText(collation);
     showScriptTab();
@@ -633,7 +638,7 @@ void TestMultiTableWindow::runLeavesTheDesignAlone()
     showScriptTab();
     const QString script = window->EditorSQL->text();
     // A script page moved the session elsewhere: the generated text names the shown database.
-    Conexao->executeDirect("USE " + otherDatabase);
+    heldSession(*Conexao).executeDirect("USE " + otherDatabase);
     DialogSeamTesting::queueButton(QMessageBox::Ok);
     QTest::keyClick(window->EditorSQL, Qt::Key_F9);
     QCOMPARE(shownBoxTexts(), QStringList { "The table was created." });
@@ -733,8 +738,9 @@ void TestMultiTableWindow::completionOffersTablesColumnsAndTemplates_data()
 void TestMultiTableWindow::completionOffersTablesColumnsAndTemplates()
 {
     QFETCH(bool, heldByWorker);
-    m_database.admin().executeDirect(
-        "CREATE TABLE " + fixtureDatabase + ".stock (item_id INT, qty DECIMAL(6,2))");
+    heldSession(m_database.admin())
+        .executeDirect(
+            "CREATE TABLE " + fixtureDatabase + ".stock (item_id INT, qty DECIMAL(6,2))");
     ListaTabelas = QStringLiteral("\"stock\"");
     TfCriarMultiTabelas *window = designedTable("orders");
     window->activateWindow();

@@ -12,6 +12,7 @@
 #include "support/ObjectListsDatabase.h"
 #include "support/ShownBoxes.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,8 +97,8 @@ void TestTableOptionsDialog::initTestCase()
 {
     REQUIRE_TEST_SERVER();
     m_database.create();
-    m_database.admin().executeDirect(u"DROP DATABASE IF EXISTS "_qs + otherDatabase);
-    m_database.admin().executeDirect(u"CREATE DATABASE "_qs + otherDatabase);
+    heldSession(m_database.admin()).executeDirect(u"DROP DATABASE IF EXISTS "_qs + otherDatabase);
+    heldSession(m_database.admin()).executeDirect(u"CREATE DATABASE "_qs + otherDatabase);
     CarregaCollations();
 }
 
@@ -115,12 +116,14 @@ void TestTableOptionsDialog::cleanup()
     const quint64 slipped = m_mainThreadCalls.since();
     m_tables.reset();
     m_boxes.reset();
-    const auto tables = m_database.admin().query(
-        u"SELECT table_name FROM information_schema.tables WHERE table_schema = '"_qs
-        + fixtureDatabase + u"'"_qs);
+    const auto tables
+        = heldSession(m_database.admin())
+              .query(u"SELECT table_name FROM information_schema.tables WHERE table_schema = '"_qs
+                  + fixtureDatabase + u"'"_qs);
     for (const Row &row : tables.rows)
-        m_database.admin().executeDirect(
-            u"DROP TABLE "_qs + quoteQualifiedName(fixtureDatabase, row.value(0).toString()));
+        heldSession(m_database.admin())
+            .executeDirect(
+                u"DROP TABLE "_qs + quoteQualifiedName(fixtureDatabase, row.value(0).toString()));
     QCOMPARE(slipped, quint64(0));
 }
 
@@ -129,7 +132,8 @@ void TestTableOptionsDialog::cleanupTestCase()
     if (!TestServer::available())
         return;
     m_database.drop();
-    TestServer::connect()->executeDirect(u"DROP DATABASE IF EXISTS "_qs + otherDatabase);
+    heldSession(*TestServer::connect())
+        .executeDirect(u"DROP DATABASE IF EXISTS "_qs + otherDatabase);
 }
 
 std::unique_ptr<TfOpcoesTabela> TestTableOptionsDialog::open(const QString &table)
@@ -146,13 +150,13 @@ std::unique_ptr<TfOpcoesTabela> TestTableOptionsDialog::open(const QString &tabl
 
 QString TestTableOptionsDialog::read(const QString &sql) const
 {
-    const auto rows = m_database.admin().query(sql).rows;
+    const auto rows = heldSession(m_database.admin()).query(sql).rows;
     return rows.isEmpty() ? QStringLiteral("(none)") : rows.first().value(0).toString();
 }
 
 QString TestTableOptionsDialog::definition(const QString &table) const
 {
-    return m_database.admin()
+    return heldSession(m_database.admin())
         .query(u"SHOW CREATE TABLE "_qs + quoteQualifiedName(fixtureDatabase, table))
         .rows.first()
         .value(1)
@@ -230,8 +234,8 @@ void TestTableOptionsDialog::changesReachTheServer()
     QFETCH(QString, check);
     QFETCH(QString, expected);
 
-    m_database.admin().executeDirect(u"USE "_qs + fixtureDatabase);
-    m_database.admin().executeDirect(create);
+    heldSession(m_database.admin()).executeDirect(u"USE "_qs + fixtureDatabase);
+    heldSession(m_database.admin()).executeDirect(create);
     std::unique_ptr<SessionSqlMode> mode;
     if (!sqlMode.isEmpty())
         mode = std::make_unique<SessionSqlMode>(*Conexao, sqlMode);
@@ -246,11 +250,11 @@ void TestTableOptionsDialog::changesReachTheServer()
 void TestTableOptionsDialog::mergeTableOpensAndSavesUnchanged()
 {
     auto &admin = m_database.admin();
-    admin.executeDirect(u"USE "_qs + fixtureDatabase);
-    admin.executeDirect(u"CREATE TABLE m1 (a INT) ENGINE=MyISAM"_qs);
-    admin.executeDirect(u"CREATE TABLE m2 (a INT) ENGINE=MyISAM"_qs);
-    admin.executeDirect(u"CREATE TABLE mm (a INT) ENGINE=MERGE UNION=(m1,m2) "
-                        "INSERT_METHOD=LAST COMMENT='INSERT_METHOD=FIRST'"_qs);
+    heldSession(admin).executeDirect(u"USE "_qs + fixtureDatabase);
+    heldSession(admin).executeDirect(u"CREATE TABLE m1 (a INT) ENGINE=MyISAM"_qs);
+    heldSession(admin).executeDirect(u"CREATE TABLE m2 (a INT) ENGINE=MyISAM"_qs);
+    heldSession(admin).executeDirect(u"CREATE TABLE mm (a INT) ENGINE=MERGE UNION=(m1,m2) "
+                                     "INSERT_METHOD=LAST COMMENT='INSERT_METHOD=FIRST'"_qs);
     const QString before = definition(u"mm"_qs);
 
     const auto dialog = open(u"mm"_qs);
@@ -287,10 +291,10 @@ void TestTableOptionsDialog::switchingToMergeKeepsRows()
     QFETCH(QString, engine);
 
     auto &admin = m_database.admin();
-    admin.executeDirect(u"USE "_qs + fixtureDatabase);
-    admin.executeDirect(u"CREATE TABLE filled (a INT) ENGINE=MyISAM"_qs);
+    heldSession(admin).executeDirect(u"USE "_qs + fixtureDatabase);
+    heldSession(admin).executeDirect(u"CREATE TABLE filled (a INT) ENGINE=MyISAM"_qs);
     for (int row = 0; row < rows; ++row)
-        admin.executeDirect(u"INSERT INTO filled VALUES (%1)"_qs.arg(row));
+        heldSession(admin).executeDirect(u"INSERT INTO filled VALUES (%1)"_qs.arg(row));
 
     const auto dialog = open(u"filled"_qs);
     dialog->cbMyEngine->setCurrentText(u"MERGE"_qs);
@@ -307,8 +311,8 @@ void TestTableOptionsDialog::switchingToMergeKeepsRows()
 void TestTableOptionsDialog::runsOnTheShownDatabaseAfterUse()
 {
     auto &admin = m_database.admin();
-    admin.executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
-    admin.executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(otherDatabase));
+    heldSession(admin).executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
+    heldSession(admin).executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(otherDatabase));
     const auto dialog = open(u"t"_qs);
     // A script page moved the shared session elsewhere.
     sessionExecute(u"USE "_qs + otherDatabase);
@@ -320,13 +324,15 @@ void TestTableOptionsDialog::runsOnTheShownDatabaseAfterUse()
                            "information_schema.tables WHERE table_schema = '%1'"_qs;
     QCOMPARE(read(tables.arg(fixtureDatabase)), u"renamed:here"_qs);
     QCOMPARE(read(tables.arg(otherDatabase)), u"t:"_qs);
-    admin.executeDirect(u"DROP TABLE %1.t"_qs.arg(otherDatabase));
+    heldSession(admin).executeDirect(u"DROP TABLE %1.t"_qs.arg(otherDatabase));
 }
 
 void TestTableOptionsDialog::serverErrorKeepsTheDialogOpen()
 {
-    m_database.admin().executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
-    m_database.admin().executeDirect(u"CREATE TABLE %1.taken (a INT)"_qs.arg(fixtureDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(u"CREATE TABLE %1.taken (a INT)"_qs.arg(fixtureDatabase));
     const auto dialog = open(u"t"_qs);
     dialog->edMYNome->setText(u"taken"_qs);
     dialog->edMYComent->setPlainText(u"kept"_qs);
@@ -374,8 +380,9 @@ void TestTableOptionsDialog::numericOptionsAreCheckedFirst()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     auto &admin = m_database.admin();
-    admin.executeDirect(u"DROP DATABASE IF EXISTS inj_autoinc"_qs);
-    admin.executeDirect(u"CREATE TABLE %1.t (a INT) COMMENT 'before'"_qs.arg(fixtureDatabase));
+    heldSession(admin).executeDirect(u"DROP DATABASE IF EXISTS inj_autoinc"_qs);
+    heldSession(admin).executeDirect(
+        u"CREATE TABLE %1.t (a INT) COMMENT 'before'"_qs.arg(fixtureDatabase));
     const QString before = definition(u"t"_qs);
     const auto dialog = open(u"t"_qs);
     dialog->findChild<QLineEdit *>(field)->setText(typed);
@@ -390,14 +397,15 @@ void TestTableOptionsDialog::numericOptionsAreCheckedFirst()
     QCOMPARE(read(u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = "
                   "'inj_autoinc'"_qs),
         u"(none)"_qs);
-    admin.executeDirect(u"DROP DATABASE IF EXISTS inj_autoinc"_qs);
+    heldSession(admin).executeDirect(u"DROP DATABASE IF EXISTS inj_autoinc"_qs);
 }
 
 void TestTableOptionsDialog::nothingChangedHasNothingToRun()
 {
-    m_database.admin().executeDirect(
-        u"CREATE TABLE %1.t (a INT) CHECKSUM=1 ROW_FORMAT=DYNAMIC COMMENT='c'"_qs.arg(
-            fixtureDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(
+            u"CREATE TABLE %1.t (a INT) CHECKSUM=1 ROW_FORMAT=DYNAMIC COMMENT='c'"_qs.arg(
+                fixtureDatabase));
     const auto dialog = open(u"t"_qs);
     QVERIFY(dialog->cbMyChecksum->isChecked());
     QCOMPARE(dialog->cbMyFormatoLinha->currentText(), u"DYNAMIC"_qs);
@@ -409,7 +417,8 @@ void TestTableOptionsDialog::nothingChangedHasNothingToRun()
 
 void TestTableOptionsDialog::scriptTabRegeneratesUnlessEditedByHand()
 {
-    m_database.admin().executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
     const auto dialog = open(u"t"_qs);
     const QString head = u"ALTER TABLE `vexa_table_options`.`t`\r\n"_qs;
     dialog->edMYNome->setText(u"u"_qs);
@@ -447,7 +456,8 @@ void TestTableOptionsDialog::scriptTabRegeneratesUnlessEditedByHand()
 
 void TestTableOptionsDialog::handEditedTextRunsOnlyFromTheScriptTab()
 {
-    m_database.admin().executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
     const auto dialog = open(u"t"_qs);
     dialog->edMYComent->setPlainText(u"generated"_qs);
     dialog->PageControl1->setCurrentWidget(dialog->TabSheet5);
@@ -498,7 +508,8 @@ void TestTableOptionsDialog::uncheckingEditAsksOverModifiedText()
     QFETCH(bool, stillEditing);
     QFETCH(QString, text);
 
-    m_database.admin().executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
     const auto dialog = open(u"t"_qs);
     dialog->edMyAutoInc->setText(u"5"_qs);
     dialog->PageControl1->setCurrentWidget(dialog->TabSheet5);
@@ -514,7 +525,8 @@ void TestTableOptionsDialog::uncheckingEditAsksOverModifiedText()
 
 void TestTableOptionsDialog::commandsFollowTheEditor()
 {
-    m_database.admin().executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
     const auto dialog = open(u"t"_qs);
     const auto enabled = [&dialog](const char *name) {
         return dialog->findChild<QWidget *>(QString::fromLatin1(name))->isEnabled();
@@ -534,7 +546,8 @@ void TestTableOptionsDialog::commandsFollowTheEditor()
 
 void TestTableOptionsDialog::saveWritesTheScript()
 {
-    m_database.admin().executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
     const auto dialog = open(u"t"_qs);
     dialog->edMYComent->setPlainText(u"c"_qs);
     dialog->PageControl1->setCurrentWidget(dialog->TabSheet5);
@@ -570,7 +583,8 @@ void TestTableOptionsDialog::closingWithChangesAsks()
     QFETCH(int, answer);
     QFETCH(bool, closes);
 
-    m_database.admin().executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
+    heldSession(m_database.admin())
+        .executeDirect(u"CREATE TABLE %1.t (a INT)"_qs.arg(fixtureDatabase));
     const auto dialog = open(u"t"_qs);
     if (changed)
         dialog->edMyCompLinha->setText(u"10"_qs);

@@ -9,6 +9,7 @@
 #include "platform/ui/TextLookup.h"
 
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -94,14 +95,15 @@ void TstTableStatements::initTestCase()
              " `pre``co` DECIMAL(10,2), PRIMARY KEY (id, loja))",
              "CREATE TABLE rw_semchave (a INT, b VARCHAR(10))",
          })
-        Conexao->executeDirect(QString::fromLatin1(sql));
+        heldSession(*Conexao).executeDirect(QString::fromLatin1(sql));
 }
 
 void TstTableStatements::cleanupTestCase()
 {
     if (Conexao && Conexao->isConnected()) {
-        Conexao->executeDirect(QStringLiteral("DROP TABLE IF EXISTS rw_itens, rw_semchave"));
-        Conexao->executeDirect(QStringLiteral("DROP VIEW IF EXISTS rw_larga"));
+        heldSession(*Conexao).executeDirect(
+            QStringLiteral("DROP TABLE IF EXISTS rw_itens, rw_semchave"));
+        heldSession(*Conexao).executeDirect(QStringLiteral("DROP VIEW IF EXISTS rw_larga"));
     }
     Conexao.reset();
 }
@@ -253,7 +255,8 @@ void TstTableStatements::statementsOfAServerTableRun()
     QFETCH(QString, expected);
     QFETCH(qint64, affected);
     if (table == u"rw_semchave")
-        Conexao->executeDirect(QStringLiteral("INSERT INTO rw_semchave VALUES (7, 'x')"));
+        heldSession(*Conexao).executeDirect(
+            QStringLiteral("INSERT INTO rw_semchave VALUES (7, 'x')"));
 
     const QString sql = GeraScripts(kind, table);
     QCOMPARE(sql, expected);
@@ -264,9 +267,9 @@ void TstTableStatements::statementsOfAServerTableRun()
         { { "id", "1" }, { "loja", "2" }, { "nome do item", name }, { "pre`co", "2.50" },
             { "a", "7" }, { "b", "'x'" } });
     if (affected < 0) {
-        QCOMPARE(Conexao->query(statement).rows.size(), 1);
+        QCOMPARE(heldSession(*Conexao).query(statement).rows.size(), 1);
     } else {
-        QCOMPARE(Conexao->executeDirect(statement), affected);
+        QCOMPARE(heldSession(*Conexao).executeDirect(statement), affected);
     }
 }
 
@@ -305,9 +308,10 @@ void TstTableStatements::columnsComeFromTheShownDatabase()
     const QString expected = GeraScripts(QStringLiteral("SELECT"), QStringLiteral("rw_itens"));
     QVERIFY(expected.contains(QStringLiteral("`nome do item`")));
     // A script page moved the shared session; the window still shows the test database.
-    Conexao->executeDirect(QStringLiteral("USE information_schema"));
+    heldSession(*Conexao).executeDirect(QStringLiteral("USE information_schema"));
     const QString sql = GeraScripts(QStringLiteral("SELECT"), QStringLiteral("rw_itens"));
-    Conexao->executeDirect(QStringLiteral("USE ") + quoteIdentifier(Conexao->database()));
+    heldSession(*Conexao).executeDirect(
+        QStringLiteral("USE ") + quoteIdentifier(Conexao->database()));
     QCOMPARE(sql, expected);
 }
 
@@ -323,10 +327,11 @@ void TstTableStatements::columnsOfATableWhoseNameHoldsABackslash()
 {
     QFETCH(QString, sqlMode);
     const QString table = QStringLiteral("rw_barra\\x");
-    Conexao->executeDirect(QStringLiteral("CREATE OR REPLACE TABLE ") + quoteIdentifier(table)
-        + QStringLiteral(" (a INT PRIMARY KEY, b INT)"));
-    auto dropTable = qScopeGuard(
-        [&] { Conexao->executeDirect(QStringLiteral("DROP TABLE ") + quoteIdentifier(table)); });
+    heldSession(*Conexao).executeDirect(QStringLiteral("CREATE OR REPLACE TABLE ")
+        + quoteIdentifier(table) + QStringLiteral(" (a INT PRIMARY KEY, b INT)"));
+    auto dropTable = qScopeGuard([&] {
+        heldSession(*Conexao).executeDirect(QStringLiteral("DROP TABLE ") + quoteIdentifier(table));
+    });
     const SessionSqlMode mode(*Conexao, sqlMode);
 
     const QString sql = GeraScripts(QStringLiteral("DELETE"), table);
@@ -346,7 +351,7 @@ void TstTableStatements::failedColumnReadShowsTheBoxAndGivesNothing()
 
     const QString sql = GeraScripts(QStringLiteral("SELECT"), QStringLiteral("rw_itens"));
 
-    Conexao->connect();
+    heldSession(*Conexao).connect();
     setTextLookup({});
     QCOMPARE(sql, QString());
     const auto shown = DialogSeamTesting::shown();
@@ -397,7 +402,7 @@ void TstTableStatements::wideViewSelectIsWrappedAndRuns()
     QStringList selected;
     for (int i = 1; i <= 40; ++i)
         selected << QStringLiteral("%1 AS `coluna, numero %1`").arg(i);
-    Conexao->executeDirect(
+    heldSession(*Conexao).executeDirect(
         QStringLiteral("CREATE VIEW rw_larga AS SELECT ") + selected.join(QLatin1Char(',')));
 
     const QString sql = GeraSelectView(QStringLiteral("rw_larga"));
@@ -410,7 +415,7 @@ void TstTableStatements::wideViewSelectIsWrappedAndRuns()
         QVERIFY2(wrapped[i].count(u'`') % 2 == 0, qPrintable(wrapped[i])); // no name cut
     }
     QVERIFY(wrapped.last().endsWith(QStringLiteral(" FROM `rw_larga`")));
-    const auto result = Conexao->query(sql);
+    const auto result = heldSession(*Conexao).query(sql);
     QCOMPARE(result.columns.size(), 40);
     QCOMPARE(result.columns.last().name, QStringLiteral("coluna, numero 40"));
 }

@@ -9,6 +9,7 @@
 #include "support/FixtureStep.h"
 #include "support/ProgramFixture.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,12 +70,16 @@ void TestDumpWizard::init()
     REQUIRE_TEST_SERVER();
     m_program.setUp();
     auto server = TestServer::connect();
-    server->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(database));
-    server->executeDirect(QStringLiteral("CREATE DATABASE ") + quoteIdentifier(database)
+    heldSession(*server).executeDirect(
+        QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(database));
+    heldSession(*server).executeDirect(QStringLiteral("CREATE DATABASE ")
+        + quoteIdentifier(database)
         + QStringLiteral(" CHARACTER SET latin1 COLLATE latin1_swedish_ci"));
-    server->executeDirect(QStringLiteral("CREATE TABLE ") + quoteQualifiedName(database, u"pets"_qs)
+    heldSession(*server).executeDirect(QStringLiteral("CREATE TABLE ")
+        + quoteQualifiedName(database, u"pets"_qs)
         + QStringLiteral(" (id INT PRIMARY KEY, name VARCHAR(20))"));
-    server->executeDirect(QStringLiteral("INSERT INTO ") + quoteQualifiedName(database, u"pets"_qs)
+    heldSession(*server).executeDirect(QStringLiteral("INSERT INTO ")
+        + quoteQualifiedName(database, u"pets"_qs)
         + QStringLiteral(" VALUES (1, 'Rex'), (2, 'Tom')"));
 }
 
@@ -83,8 +88,8 @@ void TestDumpWizard::cleanup()
     ProgramFixture::closeProgram(m_window);
     m_program.tearDown();
     if (TestServer::available())
-        TestServer::connect()->executeDirect(
-            QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(database));
+        heldSession(*TestServer::connect())
+            .executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(database));
 }
 
 void TestDumpWizard::startConnected()
@@ -114,8 +119,9 @@ void TestDumpWizard::dumpToFile()
 {
     startConnected();
     QTemporaryDir folder;
-    Conexao->executeDirect(QStringLiteral("USE mysql"));
-    Conexao->executeDirect(QStringLiteral("SET time_zone = '+03:00', sql_mode = 'ANSI_QUOTES'"));
+    heldSession(*Conexao).executeDirect(QStringLiteral("USE mysql"));
+    heldSession(*Conexao).executeDirect(
+        QStringLiteral("SET time_zone = '+03:00', sql_mode = 'ANSI_QUOTES'"));
     const QString path = folder.filePath(QStringLiteral("pets.sql"));
     writeFile(path, "an older dump");
 
@@ -146,7 +152,8 @@ void TestDumpWizard::dumpToFile()
     QVERIFY(script.contains(
         QStringLiteral("INSERT INTO `pets` (`id`, `name`) VALUES ('2', 'Tom');\r\n")));
     const Row session
-        = Conexao->query(QStringLiteral("SELECT DATABASE(), @@time_zone, @@sql_mode, @@autocommit"))
+        = heldSession(*Conexao)
+              .query(QStringLiteral("SELECT DATABASE(), @@time_zone, @@sql_mode, @@autocommit"))
               .rows.first();
     QCOMPARE(session.at(0).toString(), QStringLiteral("mysql"));
     QCOMPARE(session.at(1).toString(), QStringLiteral("+03:00"));
@@ -180,31 +187,33 @@ void TestDumpWizard::failedDumpKeepsTheFile()
     QString packetLimit;
     const auto restore = qScopeGuard([&] {
         if (!packetLimit.isEmpty())
-            server->executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=") + packetLimit);
+            heldSession(*server).executeDirect(
+                QStringLiteral("SET GLOBAL max_allowed_packet=") + packetLimit);
     });
     if (rowTooLarge) {
         // A megabyte of NUL bytes, each written as two, at a limit of a megabyte and a half.
-        server->executeDirect(QStringLiteral("INSERT INTO ")
+        heldSession(*server).executeDirect(QStringLiteral("INSERT INTO ")
             + quoteQualifiedName(database, u"pets"_qs) + QStringLiteral(" VALUES (3, 'Zed')"));
-        server->executeDirect(QStringLiteral("CREATE TABLE ")
+        heldSession(*server).executeDirect(QStringLiteral("CREATE TABLE ")
             + quoteQualifiedName(database, u"photos"_qs)
             + QStringLiteral(" (id INT PRIMARY KEY, photo LONGBLOB)"));
-        server->executeDirect(QStringLiteral("INSERT INTO ")
+        heldSession(*server).executeDirect(QStringLiteral("INSERT INTO ")
             + quoteQualifiedName(database, u"photos"_qs)
             + QStringLiteral(" VALUES (1, REPEAT(UNHEX('00'), 1048576))"));
-        packetLimit = server->query(QStringLiteral("SELECT @@GLOBAL.max_allowed_packet"))
+        packetLimit = heldSession(*server)
+                          .query(QStringLiteral("SELECT @@GLOBAL.max_allowed_packet"))
                           .rows.first()
                           .at(0)
                           .toString();
-        server->executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=1572864"));
+        heldSession(*server).executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=1572864"));
     }
     QTemporaryDir folder;
     const QString kept = folder.filePath(QStringLiteral("keep.sql"));
     writeFile(kept, "a good dump");
     openWizard([&](TfDatabaseDumpSQL &wizard) {
         if (databaseGone)
-            TestServer::connect()->executeDirect(
-                QStringLiteral("DROP DATABASE ") + quoteIdentifier(database));
+            heldSession(*TestServer::connect())
+                .executeDirect(QStringLiteral("DROP DATABASE ") + quoteIdentifier(database));
         wizard.edFileName->setText(
             subfolder.isEmpty() ? kept : folder.filePath(subfolder + QStringLiteral("/keep.sql")));
         DialogSeamTesting::queueButton(QMessageBox::Ok);
@@ -250,21 +259,23 @@ void TestDumpWizard::clipboardTakesBinaryValuesOnlyAsText()
 {
     startConnected();
     auto server = TestServer::connect();
-    server->executeDirect(QStringLiteral("CREATE TABLE ")
+    heldSession(*server).executeDirect(QStringLiteral("CREATE TABLE ")
         + quoteQualifiedName(database, u"photos"_qs)
         + QStringLiteral(" (id INT PRIMARY KEY, photo LONGBLOB)"));
-    server->executeDirect(QStringLiteral("INSERT INTO ")
+    heldSession(*server).executeDirect(QStringLiteral("INSERT INTO ")
         + quoteQualifiedName(database, u"photos"_qs)
         + QStringLiteral(" VALUES (1, REPEAT(UNHEX('C3FF'), 393216))"));
-    const QString packetLimit = server->query(QStringLiteral("SELECT @@GLOBAL.max_allowed_packet"))
+    const QString packetLimit = heldSession(*server)
+                                    .query(QStringLiteral("SELECT @@GLOBAL.max_allowed_packet"))
                                     .rows.first()
                                     .at(0)
                                     .toString();
     const auto restore = qScopeGuard([&] {
-        server->executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=") + packetLimit);
+        heldSession(*server).executeDirect(
+            QStringLiteral("SET GLOBAL max_allowed_packet=") + packetLimit);
     });
     // Hex digits make the row 1.5 MB, its bytes 0.75 MB.
-    server->executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=1048576"));
+    heldSession(*server).executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=1048576"));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("photos.sql"));
     QApplication::clipboard()->setText(QStringLiteral("kept"));

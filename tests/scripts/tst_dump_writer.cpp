@@ -7,6 +7,7 @@
 #include "support/ServerSessions.h"
 #include "support/SourceTree.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -27,19 +28,22 @@ const QString readerPassword = QStringLiteral("Reader-dump-1");
 
 void recreate(Connection &server, const QString &name, const QString &options = {})
 {
-    server.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(name));
-    server.executeDirect(QStringLiteral("CREATE DATABASE ") + quoteIdentifier(name) + options);
+    heldSession(server).executeDirect(
+        QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(name));
+    heldSession(server).executeDirect(
+        QStringLiteral("CREATE DATABASE ") + quoteIdentifier(name) + options);
 }
 
 void drop(Connection &server, const QString &name)
 {
-    server.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(name));
+    heldSession(server).executeDirect(
+        QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(name));
 }
 
 QStringList column(Connection &connection, const QString &sql)
 {
     QStringList values;
-    for (const Row &row : connection.query(sql).rows)
+    for (const Row &row : heldSession(connection).query(sql).rows)
         values.append(row.at(0).toString());
     return values;
 }
@@ -57,7 +61,7 @@ QStringList snapshot(Connection &connection, const QString &database)
             + QString(value).replace(quoteIdentifier(database) + u'.', QStringLiteral("`db`.")));
     };
     const auto show = [&](const QString &kind, const QString &name, QList<int> columns) {
-        const Row row = connection
+        const Row row = heldSession(connection)
                             .query(QStringLiteral("SHOW CREATE ") + kind + QStringLiteral(" ")
                                 + quoteQualifiedName(database, name))
                             .rows.first();
@@ -65,7 +69,7 @@ QStringList snapshot(Connection &connection, const QString &database)
             fact(kind + QStringLiteral(" ") + name, row.at(index).toString());
     };
     const auto first = [&](const QString &sql) {
-        const Row row = connection.query(sql).rows.first();
+        const Row row = heldSession(connection).query(sql).rows.first();
         QStringList values;
         for (const QVariant &value : row)
             values.append(value.toString());
@@ -80,16 +84,18 @@ QStringList snapshot(Connection &connection, const QString &database)
             first(QStringLiteral("SELECT next_not_cached_value, cycle_count FROM ")
                 + quoteQualifiedName(database, sequence)));
     }
-    const ResultSet tables = connection.query(
-        QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE "
-                       "TABLE_SCHEMA = ")
-        + schema
-        + QStringLiteral(
-            " AND TABLE_TYPE IN ('BASE TABLE', 'SYSTEM VERSIONED') ORDER BY TABLE_NAME"));
+    const ResultSet tables
+        = heldSession(connection)
+              .query(QStringLiteral(
+                         "SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE "
+                         "TABLE_SCHEMA = ")
+                  + schema
+                  + QStringLiteral(
+                      " AND TABLE_TYPE IN ('BASE TABLE', 'SYSTEM VERSIONED') ORDER BY TABLE_NAME"));
     for (const Row &row : tables.rows) {
         const QString table = row.at(0).toString();
         show(QStringLiteral("TABLE"), table, { 1 });
-        const Row sum = connection
+        const Row sum = heldSession(connection)
                             .query(QStringLiteral("CHECKSUM TABLE ")
                                 + quoteQualifiedName(database, table) + QStringLiteral(" EXTENDED"))
                             .rows.first();
@@ -189,7 +195,7 @@ void loadHostile(Connection &source)
                        "'2030-01-01 03:00:00' DISABLE DO DELETE FROM `short` WHERE 1 = 0"),
     };
     for (const QString &sql : statements)
-        source.executeDirect(sql);
+        heldSession(source).executeDirect(sql);
 }
 
 // Sequences, one cached and one that has gone round once, and a table whose key is drawn
@@ -206,7 +212,7 @@ void loadSequences(Connection &source)
              "SELECT NEXTVAL(`s_stepped`), NEXTVAL(`s_stepped`), NEXTVAL(`s_stepped`), "
              "NEXTVAL(`s_stepped`), NEXTVAL(`s_stepped`)",
          })
-        source.executeDirect(QString::fromLatin1(sql));
+        heldSession(source).executeDirect(QString::fromLatin1(sql));
 }
 
 // Objects sent by a latin1 client, one of each kind, some with a non-ASCII byte in their
@@ -259,7 +265,7 @@ void loadHistory(Connection &source)
              "INSERT INTO `stamped` (`id`) VALUES (1), (2)",
              "DELETE FROM `stamped` WHERE `id` = 1",
          })
-        source.executeDirect(QString::fromLatin1(sql));
+        heldSession(source).executeDirect(QString::fromLatin1(sql));
 }
 
 // Rows enough for a script of several megabytes, which leaves the writer in many pieces:
@@ -267,10 +273,10 @@ void loadHistory(Connection &source)
 // script a row.
 void loadManyRows(Connection &source, int count = 40000)
 {
-    source.executeDirect(QStringLiteral(
+    heldSession(source).executeDirect(QStringLiteral(
         "CREATE TABLE `many` (`id` INT NOT NULL PRIMARY KEY, `t` VARCHAR(200) NOT NULL, "
         "`b` VARBINARY(16) NULL, `n` DECIMAL(10,2) NULL) CHARACTER SET utf8mb4"));
-    source.executeDirect(
+    heldSession(source).executeDirect(
         QStringLiteral(
             "INSERT INTO `many` SELECT seq, CONCAT(REPEAT('it''s\\\\\\n\u00e9', seq MOD 13), seq), "
             "IF(seq MOD 3 = 0, NULL, UNHEX(MD5(seq))), IF(seq MOD 5 = 0, NULL, seq / 100) "
@@ -311,7 +317,7 @@ void loadBodies(Connection &source)
              "DO DELETE FROM `orders` WHERE `note` = 'a;b$$' -- nightly",
              "INSERT INTO `orders` VALUES (1, 5, '$$')",
          })
-        source.executeDirect(QString::fromLatin1(sql));
+        heldSession(source).executeDirect(QString::fromLatin1(sql));
 }
 
 // Values the server holds that a plain INSERT of their text would change: days a month lacks
@@ -320,11 +326,11 @@ void loadBodies(Connection &source)
 void loadStoredValues(Connection &source)
 {
     SessionSqlMode mode(source, QStringLiteral("ALLOW_INVALID_DATES"));
-    source.executeDirect(QStringLiteral(
+    heldSession(source).executeDirect(QStringLiteral(
         "CREATE TABLE `kept` (`id` INT PRIMARY KEY, `d` DATE, `dt` DATETIME, `bytes` "
         "VARBINARY(600), `fixed` BINARY(4), `blob` BLOB, `shape` GEOMETRY NULL, `e` "
         "ENUM('it''s', '', ',''') NULL, `plain` ENUM('a', 'b') NULL)"));
-    source.executeDirect(
+    heldSession(source).executeDirect(
         QStringLiteral("INSERT INTO `kept` VALUES (1, '2020-02-31', '2021-04-31 10:00:00', "
                        "UNHEX('%1'), UNHEX('C328FF00'), UNHEX(CONCAT(REVERSE('%1'), 'E282')), "
                        "POINT(1.5, -2), 'not a member', 'neither'), (2, '2020-02-29', NULL, "
@@ -336,9 +342,9 @@ void loadStoredValues(Connection &source)
 // A ten-megabyte value of every byte in turn: as hex digits its INSERT would take twice that.
 void loadLargeBinary(Connection &source)
 {
-    source.executeDirect(
+    heldSession(source).executeDirect(
         QStringLiteral("CREATE TABLE `large` (`id` INT PRIMARY KEY, `b` LONGBLOB)"));
-    source.executeDirect(
+    heldSession(source).executeDirect(
         QStringLiteral("INSERT INTO `large` VALUES (1, REPEAT(UNHEX('%1'), 40960)), (2, 'x')")
             .arg(everyByteHex()));
 }
@@ -361,9 +367,11 @@ void loadSjisObjects(Connection &source, const QString &database, const QTempora
     QCOMPARE(TestServer::loadWithClient(
                  database, script.fileName(), { QStringLiteral("--default-character-set=sjis") }),
         QString());
-    source.executeDirect(QStringLiteral("CREATE TABLE `after_sjis` (`w` VARCHAR(10))"));
-    source.executeDirect(QStringLiteral("CREATE TRIGGER `after_sjis_trigger` BEFORE INSERT ON "
-                                        "`after_sjis` FOR EACH ROW SET NEW.`w` = 'made'"));
+    heldSession(source).executeDirect(
+        QStringLiteral("CREATE TABLE `after_sjis` (`w` VARCHAR(10))"));
+    heldSession(source).executeDirect(
+        QStringLiteral("CREATE TRIGGER `after_sjis_trigger` BEFORE INSERT ON "
+                       "`after_sjis` FOR EACH ROW SET NEW.`w` = 'made'"));
 }
 
 // Loads a script file as the script window's File › Open and F9 load it: the file read as
@@ -387,7 +395,7 @@ void loadAsTheScriptWindow(const QString &database, const QString &path)
             ? ScriptSourceEncoding::Latin1
             : ScriptSourceEncoding::Utf8);
     processor.setClientLineBreaks(true);
-    processor.execute();
+    processor.execute(heldSession(*processor.connection()).session());
 }
 
 // Sets the server's max_allowed_packet for the sessions that connect after it, and gives the
@@ -400,16 +408,19 @@ public:
     {
         if (bytes <= 0)
             return;
-        m_previous = m_server.query(QStringLiteral("SELECT @@GLOBAL.max_allowed_packet"))
+        m_previous = heldSession(m_server)
+                         .query(QStringLiteral("SELECT @@GLOBAL.max_allowed_packet"))
                          .rows.first()
                          .at(0)
                          .toString();
-        m_server.executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=%1").arg(bytes));
+        heldSession(m_server).executeDirect(
+            QStringLiteral("SET GLOBAL max_allowed_packet=%1").arg(bytes));
     }
     ~PacketLimit()
     {
         if (!m_previous.isEmpty())
-            m_server.executeDirect(QStringLiteral("SET GLOBAL max_allowed_packet=") + m_previous);
+            heldSession(m_server).executeDirect(
+                QStringLiteral("SET GLOBAL max_allowed_packet=") + m_previous);
     }
     PacketLimit(const PacketLimit &) = delete;
     PacketLimit &operator=(const PacketLimit &) = delete;
@@ -464,7 +475,7 @@ protected:
     {
         if (!m_ended.exchange(true)) {
             ClientThreadScope thread;
-            m_admin.executeDirect(QStringLiteral("KILL %1").arg(m_session));
+            heldSession(m_admin).executeDirect(QStringLiteral("KILL %1").arg(m_session));
         }
         return size;
     }
@@ -487,7 +498,8 @@ QByteArray dump(Connection &session, const QString &database, const DumpChoices 
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    DumpWriter writer(session, database, buffer);
+    HeldSession dumpSession(session);
+    DumpWriter writer(dumpSession, database, buffer);
     writer.setChoices(choices);
     writer.setHeader(fixedHeader());
     writer.write();
@@ -566,7 +578,7 @@ void tst_DumpWriter::cleanupTestCase()
         return;
     for (const QString &name : { sourceName, targetName, smallName })
         drop(*m_server, name);
-    m_server->executeDirect(QStringLiteral("DROP USER IF EXISTS ") + readerAccount);
+    heldSession(*m_server).executeDirect(QStringLiteral("DROP USER IF EXISTS ") + readerAccount);
 }
 
 void tst_DumpWriter::scriptText_data()
@@ -653,12 +665,13 @@ void tst_DumpWriter::scriptText()
 
     recreate(*m_server, smallName, QStringLiteral(" CHARACTER SET latin1"));
     auto session = TestServer::connect(smallName);
-    session->executeDirect(QStringLiteral(
+    heldSession(*session).executeDirect(QStringLiteral(
         "CREATE TABLE `t` (`id` INT NOT NULL AUTO_INCREMENT PRIMARY KEY, `name` VARCHAR(10))"));
-    session->executeDirect(QStringLiteral("INSERT INTO `t` VALUES (1, 'it''s'), (2, NULL)"));
+    heldSession(*session).executeDirect(
+        QStringLiteral("INSERT INTO `t` VALUES (1, 'it''s'), (2, NULL)"));
     {
         SessionSqlMode mode(*session, QString());
-        session->executeDirect(QStringLiteral("CREATE PROCEDURE `p`() SELECT 1"));
+        heldSession(*session).executeDirect(QStringLiteral("CREATE PROCEDURE `p`() SELECT 1"));
     }
     QCOMPARE(QString::fromUtf8(dump(*session, smallName, choices)), header + body + trailer);
 }
@@ -793,11 +806,11 @@ void tst_DumpWriter::roundTrip()
     if (QTest::currentTestFailed())
         return;
     // The target is made as the source's database is, as a restore makes it.
-    const Row defaults = m_server
-                             ->query(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME, "
-                                                    "DEFAULT_COLLATION_NAME FROM "
-                                                    "information_schema.SCHEMATA WHERE "
-                                                    "SCHEMA_NAME = ")
+    const Row defaults = heldSession(*m_server)
+                             .query(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME, "
+                                                   "DEFAULT_COLLATION_NAME FROM "
+                                                   "information_schema.SCHEMATA WHERE "
+                                                   "SCHEMA_NAME = ")
                                  + quoteLiteral(*m_server, sourceName))
                              .rows.first();
     recreate(*m_server, targetName,
@@ -807,7 +820,7 @@ void tst_DumpWriter::roundTrip()
     const PacketLimit limit(*m_server, packetLimit);
     auto session = TestServer::connect(sourceName);
     // A session whose own settings would spoil what it reads.
-    session->executeDirect(
+    heldSession(*session).executeDirect(
         QStringLiteral("SET NAMES latin1, time_zone = '-07:00', sql_mode = 'ANSI_QUOTES'"));
     QStringList skipped;
     const QByteArray script = dump(*session, sourceName, DumpChoices(), &skipped);
@@ -820,10 +833,10 @@ void tst_DumpWriter::roundTrip()
     for (const QByteArray &line : std::as_const(lines))
         QVERIFY2(scriptLines.contains(line), line.constData());
     // The session is handed back as it came.
-    const Row settings = session
-                             ->query(QStringLiteral("SELECT @@character_set_client, "
-                                                    "@@character_set_results, @@time_zone, "
-                                                    "@@sql_mode, @@autocommit"))
+    const Row settings = heldSession(*session)
+                             .query(QStringLiteral("SELECT @@character_set_client, "
+                                                   "@@character_set_results, @@time_zone, "
+                                                   "@@sql_mode, @@autocommit"))
                              .rows.first();
     QCOMPARE(settings.at(0).toString(), QStringLiteral("latin1"));
     QCOMPARE(settings.at(1).toString(), QStringLiteral("latin1"));
@@ -851,8 +864,8 @@ void tst_DumpWriter::roundTrip()
     }
     if (fixture == u"hostile") {
         // The trigger still works as made: without strict mode it cuts the text.
-        target->executeDirect(QStringLiteral("SET sql_mode = 'STRICT_ALL_TABLES'"));
-        target->executeDirect(QStringLiteral("INSERT INTO `short` VALUES ('ab')"));
+        heldSession(*target).executeDirect(QStringLiteral("SET sql_mode = 'STRICT_ALL_TABLES'"));
+        heldSession(*target).executeDirect(QStringLiteral("INSERT INTO `short` VALUES ('ab')"));
         QCOMPARE(column(*target, QStringLiteral("SELECT `code` FROM `short`")),
             QStringList { QStringLiteral("ab") });
     }
@@ -882,7 +895,8 @@ void tst_DumpWriter::roundTrip()
             QStringList { QStringLiteral("dollar_sum,doubled,ends_in_comment,sweep") });
         QCOMPARE(column(*plain, QStringLiteral("SELECT `dollar_sum`()")),
             QStringList { QStringLiteral("42") });
-        plain->executeDirect(QStringLiteral("INSERT INTO `orders` VALUES (2, 4, NULL)"));
+        heldSession(*plain).executeDirect(
+            QStringLiteral("INSERT INTO `orders` VALUES (2, 4, NULL)"));
         QCOMPARE(column(*plain, QStringLiteral("SELECT `amount$$` FROM `orders` WHERE `id` = 2")),
             QStringList { QStringLiteral("8") });
     }
@@ -903,7 +917,8 @@ void tst_DumpWriter::roundTrip()
         QCOMPARE(column(*window, checks.at(i)), checkedByClient.at(i));
     if (fixture == u"sequences") {
         // The loaded table draws its keys from the loaded sequence.
-        target->executeDirect(QStringLiteral("INSERT INTO `numbered` (`note`) VALUES ('c')"));
+        heldSession(*target).executeDirect(
+            QStringLiteral("INSERT INTO `numbered` (`note`) VALUES ('c')"));
         QCOMPARE(column(*target, QStringLiteral("SELECT MAX(`id`) FROM `numbered`")),
             QStringList { QStringLiteral("1001") });
     }
@@ -915,12 +930,13 @@ void tst_DumpWriter::historyLeftOutIsReported()
 {
     recreate(*m_server, smallName);
     auto session = TestServer::connect(smallName);
-    session->executeDirect(QStringLiteral(
+    heldSession(*session).executeDirect(QStringLiteral(
         "CREATE TABLE `by_transaction` (`id` INT, `rs` BIGINT UNSIGNED GENERATED ALWAYS AS ROW "
         "START, `re` BIGINT UNSIGNED GENERATED ALWAYS AS ROW END, PERIOD FOR SYSTEM_TIME "
         "(`rs`, `re`)) ENGINE=InnoDB WITH SYSTEM VERSIONING"));
-    session->executeDirect(QStringLiteral("INSERT INTO `by_transaction` (`id`) VALUES (1)"));
-    session->executeDirect(QStringLiteral("UPDATE `by_transaction` SET `id` = 2"));
+    heldSession(*session).executeDirect(
+        QStringLiteral("INSERT INTO `by_transaction` (`id`) VALUES (1)"));
+    heldSession(*session).executeDirect(QStringLiteral("UPDATE `by_transaction` SET `id` = 2"));
     QStringList skipped;
     const QString script = QString::fromUtf8(dump(*session, smallName, DumpChoices(), &skipped));
     QCOMPARE(skipped,
@@ -937,19 +953,22 @@ void tst_DumpWriter::unreadableObjectIsReportedAndLeftOut()
 {
     recreate(*m_server, smallName);
     auto owner = TestServer::connect(smallName);
-    owner->executeDirect(QStringLiteral("CREATE PROCEDURE `hidden_body`() SELECT 1"));
-    owner->executeDirect(QStringLiteral("CREATE PROCEDURE `second_hidden_body`() SELECT 2"));
-    m_server->executeDirect(QStringLiteral("CREATE USER IF NOT EXISTS ") + readerAccount
-        + QStringLiteral(" IDENTIFIED BY ") + quoteLiteral(*m_server, readerPassword));
-    m_server->executeDirect(QStringLiteral("GRANT SELECT, SHOW VIEW, EXECUTE, CREATE ROUTINE ON ")
+    heldSession(*owner).executeDirect(QStringLiteral("CREATE PROCEDURE `hidden_body`() SELECT 1"));
+    heldSession(*owner).executeDirect(
+        QStringLiteral("CREATE PROCEDURE `second_hidden_body`() SELECT 2"));
+    heldSession(*m_server).executeDirect(QStringLiteral("CREATE USER IF NOT EXISTS ")
+        + readerAccount + QStringLiteral(" IDENTIFIED BY ")
+        + quoteLiteral(*m_server, readerPassword));
+    heldSession(*m_server).executeDirect(
+        QStringLiteral("GRANT SELECT, SHOW VIEW, EXECUTE, CREATE ROUTINE ON ")
         + quoteIdentifier(smallName) + QStringLiteral(".* TO ") + readerAccount);
 
     Connection reader;
     TestServer::configure(reader, smallName);
     reader.setUser(QStringLiteral("vexa_dump_reader"));
     reader.setPassword(readerPassword);
-    reader.connect();
-    reader.executeDirect(QStringLiteral("CREATE PROCEDURE `reader_body`() SELECT 3"));
+    heldSession(reader).connect();
+    heldSession(reader).executeDirect(QStringLiteral("CREATE PROCEDURE `reader_body`() SELECT 3"));
     QStringList skipped;
     DumpChoices choices;
     const QString script = QString::fromUtf8(dump(reader, smallName, choices, &skipped));
@@ -978,12 +997,13 @@ void tst_DumpWriter::refusedOutputFailsAndRestoresTheSession()
     auto session = TestServer::connect(smallName);
     if (manyRows)
         loadManyRows(*session);
-    session->executeDirect(QStringLiteral("SET time_zone = '-03:00'"));
+    heldSession(*session).executeDirect(QStringLiteral("SET time_zone = '-03:00'"));
     FillingDevice device(room < 0 ? 0 : room);
     device.open(room < 0 ? QIODevice::ReadOnly : QIODevice::WriteOnly);
     qint64 written = 0;
     {
-        DumpWriter writer(*session, smallName, device);
+        HeldSession dumpSession(*session);
+        DumpWriter writer(dumpSession, smallName, device);
         try {
             writer.write();
             QFAIL("the dump succeeded");
@@ -1014,7 +1034,8 @@ void tst_DumpWriter::savedFileHoldsTheScript()
     QTemporaryDir folder;
     QSaveFile file(folder.filePath(QStringLiteral("dump.sql")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    DumpWriter writer(*session, smallName, file);
+    HeldSession dumpSession(*session);
+    DumpWriter writer(dumpSession, smallName, file);
     writer.setHeader(fixedHeader());
     writer.write();
     QVERIFY(file.commit());
@@ -1033,16 +1054,18 @@ void tst_DumpWriter::rowTooLongForOneStatementIsRefused()
     recreate(*m_server, smallName);
     auto owner = TestServer::connect(smallName);
     const qint64 packet = 18 * 1024 * 1024;
-    owner->executeDirect(QStringLiteral("CREATE TABLE `t` (`id` INT PRIMARY KEY, `b` LONGBLOB)"));
+    heldSession(*owner).executeDirect(
+        QStringLiteral("CREATE TABLE `t` (`id` INT PRIMARY KEY, `b` LONGBLOB)"));
     const auto insertRow = [&](int id) {
         const qint64 rest
             = QByteArray("INSERT INTO `t` (`id`, `b`) VALUES ('1', _binary '')").size();
         // The client sends a statement without its delimiter, behind a command byte, in a
         // packet shorter than the limit: one byte less than the limit is one too many.
         const qint64 statement = id == 1 ? packet - 2 : packet - 1;
-        owner->executeDirect(QStringLiteral("INSERT INTO `t` VALUES (%1, REPEAT('a', %2))")
-                                 .arg(id)
-                                 .arg(statement - rest));
+        heldSession(*owner).executeDirect(
+            QStringLiteral("INSERT INTO `t` VALUES (%1, REPEAT('a', %2))")
+                .arg(id)
+                .arg(statement - rest));
         return statement;
     };
     insertRow(1);
@@ -1065,10 +1088,11 @@ void tst_DumpWriter::rowTooLongForOneStatementIsRefused()
     const qint64 statement = insertRow(2);
     const PacketLimit limit(*m_server, packet);
     auto session = TestServer::connect(smallName);
-    session->executeDirect(QStringLiteral("SET sql_mode = 'ANSI_QUOTES'"));
+    heldSession(*session).executeDirect(QStringLiteral("SET sql_mode = 'ANSI_QUOTES'"));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    DumpWriter writer(*session, smallName, buffer);
+    HeldSession dumpSession(*session);
+    DumpWriter writer(dumpSession, smallName, buffer);
     try {
         writer.write();
         QFAIL("the dump succeeded");
@@ -1093,7 +1117,8 @@ void tst_DumpWriter::sessionEndedInTheRowsFails()
     const GeneralLog log;
     SessionEndingDevice device(*admin, sessionId(*session));
     device.open(QIODevice::WriteOnly);
-    DumpWriter writer(*session, smallName, device);
+    HeldSession dumpSession(*session);
+    DumpWriter writer(dumpSession, smallName, device);
     try {
         writer.write();
         QFAIL("the dump succeeded");

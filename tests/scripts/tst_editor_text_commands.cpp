@@ -2,6 +2,7 @@
 #include "platform/db/ScriptProcessor.h"
 #include "core/EditorTextCommands.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -290,19 +291,21 @@ void TestEditorTextCommands::brokenScriptStoresTheSameValues()
     const QString plain = script.arg(QStringLiteral("wrap_a"));
     const QString broken = ::breakLongLines(script.arg(QStringLiteral("wrap_b")));
     QVERIFY(broken.count(u'\n') > plain.count(u'\n') + 4); // something was broken
-    connection->executeDirect(QStringLiteral("DROP TABLE IF EXISTS wrap_a, wrap_b"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE IF EXISTS wrap_a, wrap_b"));
     ScriptProcessor processor(connection.get());
     for (const QString &text : { plain, broken }) {
         processor.setScript(text);
         try {
-            processor.execute();
+            processor.execute(heldSession(*processor.connection()).session());
         } catch (const std::exception &error) {
             QFAIL(qPrintable(QString::fromUtf8(error.what()) + u'\n' + text));
         }
     }
-    const ResultSet original = connection->query(QStringLiteral("SELECT * FROM wrap_a ORDER BY n"));
-    const ResultSet again = connection->query(QStringLiteral("SELECT * FROM wrap_b ORDER BY n"));
-    connection->executeDirect(QStringLiteral("DROP TABLE wrap_a, wrap_b"));
+    const ResultSet original
+        = heldSession(*connection).query(QStringLiteral("SELECT * FROM wrap_a ORDER BY n"));
+    const ResultSet again
+        = heldSession(*connection).query(QStringLiteral("SELECT * FROM wrap_b ORDER BY n"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE wrap_a, wrap_b"));
     QCOMPARE(original.rows.size(), 6);
     QCOMPARE(again.columns.size(), original.columns.size());
     for (qsizetype i = 0; i < original.columns.size(); ++i)

@@ -18,6 +18,7 @@
 #include "support/ScriptWindowFixture.h"
 #include "support/ServerSessions.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -57,7 +58,7 @@ Rows serverRows(const QString &sql)
 {
     auto reader = TestServer::connect(database);
     Rows rows;
-    for (const Row &row : reader->query(sql).rows) {
+    for (const Row &row : heldSession(*reader).query(sql).rows) {
         QStringList values;
         for (const QVariant &value : row)
             values << (value.isNull() ? QStringLiteral("NULL") : valueText(value));
@@ -68,7 +69,7 @@ Rows serverRows(const QString &sql)
 
 void runElsewhere(const QString &sql)
 {
-    TestServer::connect(database)->executeDirect(sql);
+    heldSession(*TestServer::connect(database)).executeDirect(sql);
 }
 
 QByteArray redPicture()
@@ -152,8 +153,8 @@ void TestQueryResult::initTestCase()
 void TestQueryResult::init()
 {
     for (const QString &name : { database, farDatabase }) {
-        m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
-        m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + name);
+        heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        heldSession(*m_admin).executeDirect(QStringLiteral("CREATE DATABASE ") + name);
     }
     auto fixture = TestServer::connect(database);
     for (const char *statement : {
@@ -175,15 +176,17 @@ void TestQueryResult::init()
              "SET NEW.shout = UPPER(NEW.name)",
              "INSERT INTO stamped (name) VALUES ('zed')",
          })
-        fixture->executeDirect(QString::fromUtf8(statement));
-    fixture->executeDirect(QStringLiteral("UPDATE people SET photo = X'%1' WHERE id = 1")
-                               .arg(QString::fromLatin1(redPicture().toHex())));
-    fixture->executeDirect(QStringLiteral("UPDATE people SET photo = 'no picture' WHERE id = 3"));
+        heldSession(*fixture).executeDirect(QString::fromUtf8(statement));
+    heldSession(*fixture).executeDirect(
+        QStringLiteral("UPDATE people SET photo = X'%1' WHERE id = 1")
+            .arg(QString::fromLatin1(redPicture().toHex())));
+    heldSession(*fixture).executeDirect(
+        QStringLiteral("UPDATE people SET photo = 'no picture' WHERE id = 3"));
 
     // The session begins in another database and changes to ours, as a script page's USE
     // does: the result grid's commit must keep it there.
     Conexao = TestServer::connect();
-    Conexao->executeDirect(QStringLiteral("USE ") + database);
+    heldSession(*Conexao).executeDirect(QStringLiteral("USE ") + database);
     TipoBanco = QStringLiteral("mysql");
     m_fixture.setUpWindow();
     m_window = m_fixture.openWindow();
@@ -212,7 +215,7 @@ void TestQueryResult::cleanupTestCase()
 {
     if (m_admin) {
         for (const QString &name : { database, farDatabase })
-            m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+            heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
     }
     m_fixture.tearDownProgram();
 }
@@ -431,7 +434,8 @@ void TestQueryResult::titleClicksSortAscendingThenDescending()
 
 void TestQueryResult::editAndInsertCommitKeepingTheSession()
 {
-    const Row before = Conexao->query(QStringLiteral("SELECT CONNECTION_ID()")).rows.first();
+    const Row before
+        = heldSession(*Conexao).query(QStringLiteral("SELECT CONNECTION_ID()")).rows.first();
     run(people);
     QVERIFY(!m_page->btCommitGridDados->isEnabled());
     edit(1, "name", QStringLiteral("Cabral"));
@@ -455,8 +459,9 @@ void TestQueryResult::editAndInsertCommitKeepingTheSession()
     QVERIFY(!m_page->btCommitGridDados->isEnabled());
     QVERIFY(!m_page->btRollbackGridDados->isEnabled());
 
-    const Row after
-        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()")).rows.first();
+    const Row after = heldSession(*Conexao)
+                          .query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()"))
+                          .rows.first();
     // The same session: whatever else the script page holds in it lives on.
     QCOMPARE(after.at(0), before.at(0));
     QCOMPARE(after.at(1).toString(), database);
@@ -608,8 +613,9 @@ void TestQueryResult::editsKeptOverAKilledSessionCommitOnANewOne()
         serverRows(QStringLiteral("SELECT city FROM people WHERE id = 1")), (Rows { { "Oslo" } }));
     QVERIFY(!m_page->tbDados->updatesPending());
     QVERIFY(!m_page->btCommitGridDados->isEnabled());
-    const Row session
-        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()")).rows.first();
+    const Row session = heldSession(*Conexao)
+                            .query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()"))
+                            .rows.first();
     QVERIFY(session.at(0).toLongLong() != killed);
     QCOMPARE(session.at(1).toString(), shownDatabase());
 }
@@ -626,8 +632,9 @@ void TestQueryResult::aRunAfterAKilledSessionRunsOnANewOne()
     run(QStringLiteral("SELECT * FROM ") + database + QStringLiteral(".people ORDER BY id"));
     QVERIFY2(m_page->tbDados->isActive(), qPrintable(m_page->mMensagens->toPlainText()));
     QCOMPARE(m_page->tbDados->recordCount(), 5);
-    const Row session
-        = Conexao->query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()")).rows.first();
+    const Row session = heldSession(*Conexao)
+                            .query(QStringLiteral("SELECT CONNECTION_ID(), DATABASE()"))
+                            .rows.first();
     QVERIFY(session.at(0).toLongLong() != killed);
     QCOMPARE(session.at(1).toString(), shownDatabase());
 }
@@ -1014,9 +1021,11 @@ void TestQueryResult::statementsDuringTheFillAreRefused()
     second->SynMemo1->setText(people);
     m_window->PageControl1->setCurrentIndex(0);
     // The column list reads the connection's own database.
-    m_admin->executeDirect(QStringLiteral("CREATE OR REPLACE TABLE fill_probe (id INT)"));
-    const auto dropProbe = qScopeGuard(
-        [this] { m_admin->executeDirect(QStringLiteral("DROP TABLE IF EXISTS fill_probe")); });
+    heldSession(*m_admin).executeDirect(
+        QStringLiteral("CREATE OR REPLACE TABLE fill_probe (id INT)"));
+    const auto dropProbe = qScopeGuard([this] {
+        heldSession(*m_admin).executeDirect(QStringLiteral("DROP TABLE IF EXISTS fill_probe"));
+    });
     QCOMPARE(m_window->currentPanel(), m_page);
 
     bool tried = false;

@@ -12,6 +12,7 @@
 #include "support/PlatformTitle.h"
 #include "support/ScriptWindowFixture.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QFile>
@@ -1002,8 +1003,8 @@ void TestScriptWindow::completionAfterTableDotListsItsColumns()
     QFETCH(QString, typed);
     QFETCH(bool, heldByWorker);
     Conexao = TestServer::connect();
-    Conexao->executeDirect(QStringLiteral("DROP TABLE IF EXISTS film"));
-    Conexao->executeDirect(
+    heldSession(*Conexao).executeDirect(QStringLiteral("DROP TABLE IF EXISTS film"));
+    heldSession(*Conexao).executeDirect(
         QStringLiteral("CREATE TABLE film (film_id INT PRIMARY KEY, "
                        "title VARCHAR(128) NOT NULL, rental_rate DECIMAL(4,2))"));
     ListaTabelas = QStringLiteral("\"actor\",\"film\"");
@@ -1036,7 +1037,7 @@ void TestScriptWindow::completionAfterTableDotListsItsColumns()
     // Accepting a column puts in its name without the type.
     QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(editor->text(), typed + QStringLiteral("film_id"));
-    Conexao->executeDirect(QStringLiteral("DROP TABLE film"));
+    heldSession(*Conexao).executeDirect(QStringLiteral("DROP TABLE film"));
 }
 
 QTEST_MAIN(TestScriptWindow)

@@ -17,6 +17,7 @@
 #include "support/ServerSessions.h"
 #include "support/SourceTree.h"
 #include "support/TestServer.h"
+#include "support/HeldSession.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -74,7 +75,7 @@ Outcome readDialog(TfThreadExecScripts &form)
 
 QString scalar(Connection &connection, const QString &sql)
 {
-    const ResultSet set = connection.query(sql);
+    const ResultSet set = heldSession(connection).query(sql);
     return set.rows.isEmpty() ? QStringLiteral("<none>") : set.rows.first().value(0).toString();
 }
 
@@ -179,7 +180,7 @@ void TestScriptWorker::init()
              "'Stopped. The SQL: call WORKER_ECHO();The SQL: CALL worker_echo();'",
              "CREATE PROCEDURE worker_two_results() BEGIN SELECT 1; SELECT 2, 3; END",
          })
-        m_admin->executeDirect(QString::fromLatin1(sql));
+        heldSession(*m_admin).executeDirect(QString::fromLatin1(sql));
     Conexao = TestServer::connect();
     ProcessadorScript->setConnection(Conexao.get());
 }
@@ -496,9 +497,10 @@ void TestScriptWorker::cancelStopsTheRunningStatementOnTheServer()
     QFETCH(QString, markers);
     QFETCH(QString, outcome);
 
-    m_admin->executeDirect(QStringLiteral("CREATE TABLE worker_items (id INT PRIMARY KEY, a INT) "
-                                          "ENGINE=InnoDB"));
-    m_admin->executeDirect(
+    heldSession(*m_admin).executeDirect(
+        QStringLiteral("CREATE TABLE worker_items (id INT PRIMARY KEY, a INT) "
+                       "ENGINE=InnoDB"));
+    heldSession(*m_admin).executeDirect(
         QStringLiteral("INSERT INTO worker_items VALUES (1, 1), (2, 2), (3, 3), (4, 4), (5, 5)"));
     const quint64 session = serverSessionId(*Conexao);
     QVERIFY(session != 0);
@@ -639,7 +641,7 @@ void TestScriptWorker::sqliteRunsTheWholeScriptAsOneText()
     Conexao = std::make_unique<Connection>();
     Conexao->setProtocol(QStringLiteral("sqlite-3"));
     Conexao->setDatabase(folder.filePath(QStringLiteral("worker.db")));
-    Conexao->connect();
+    heldSession(*Conexao).connect();
     ProcessadorScript->setConnection(Conexao.get());
 
     if (fails)
@@ -655,7 +657,7 @@ void TestScriptWorker::sqliteRunsTheWholeScriptAsOneText()
             QStringLiteral("SQL Error: no such table: nosuch"));
     }
     QVERIFY(Conexao->autoCommit());
-    Conexao->reconnect();
+    heldSession(*Conexao).reconnect();
     QCOMPARE(scalar(*Conexao,
                  QStringLiteral("SELECT COALESCE(GROUP_CONCAT(name), '') FROM sqlite_master "
                                 "WHERE type = 'table'")),
@@ -788,10 +790,11 @@ void TestScriptWorker::openedFileRunsExactlyItsStatements()
 void TestScriptWorker::clientCommandsAndAModeSwitchAreFollowed()
 {
     const QString other = QStringLiteral("worker_other");
-    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other);
-    m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + other);
-    const auto dropOther = qScopeGuard(
-        [&] { m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other); });
+    heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other);
+    heldSession(*m_admin).executeDirect(QStringLiteral("CREATE DATABASE ") + other);
+    const auto dropOther = qScopeGuard([&] {
+        heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other);
+    });
     const QString script = QStringLiteral("CREATE TABLE worker_items (id INT, name VARCHAR(40));\n"
                                           "use worker_other\n"
                                           "CREATE TABLE worker_items (id INT, name VARCHAR(40));\n"
@@ -928,7 +931,7 @@ void TestScriptWorker::openedFileReachesTheServerInTheSetItDeclares()
                  { QStringLiteral("--default-character-set=utf8mb4") }),
         QString());
     QCOMPARE(scalar(*m_admin, rows), stored.join(u','));
-    m_admin->executeDirect(QStringLiteral("DROP TABLE worker_items"));
+    heldSession(*m_admin).executeDirect(QStringLiteral("DROP TABLE worker_items"));
 
     QCOMPARE(runFileThroughTheWindow(file), successSummary);
     QCOMPARE(scalar(*m_admin, rows), stored.join(u','));
@@ -983,14 +986,14 @@ QStringList encodedObjects(Connection &session, const QString &database)
     try {
         const QString quoted = quoteIdentifier(database);
         for (const char *kind : { "FUNCTION", "PROCEDURE" }) {
-            const ResultSet names = session.query(
+            const ResultSet names = heldSession(session).query(
                 QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
                                "ROUTINE_SCHEMA = %1 AND ROUTINE_TYPE = '%2' ORDER BY 1")
                     .arg(quoteLiteral(session, database), QLatin1String(kind)));
             for (const Row &name : names.rows) {
                 const QString routine = quoted + u'.' + quoteIdentifier(name.at(0).toString());
                 const Row create
-                    = session
+                    = heldSession(session)
                           .query(
                               QStringLiteral("SHOW CREATE %1 %2").arg(QLatin1String(kind), routine))
                           .rows.first();
@@ -1002,12 +1005,12 @@ QStringList encodedObjects(Connection &session, const QString &database)
                     found << scalar(session, QStringLiteral("SELECT HEX(%1())").arg(routine));
             }
         }
-        const ResultSet triggers = session.query(
+        const ResultSet triggers = heldSession(session).query(
             QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
                            "TRIGGER_SCHEMA = %1 ORDER BY 1")
                 .arg(quoteLiteral(session, database)));
         for (const Row &name : triggers.rows) {
-            const Row create = session
+            const Row create = heldSession(session)
                                    .query(QStringLiteral("SHOW CREATE TRIGGER %1.%2")
                                               .arg(quoted, quoteIdentifier(name.at(0).toString())))
                                    .rows.first();
@@ -1015,14 +1018,16 @@ QStringList encodedObjects(Connection &session, const QString &database)
                          .arg(name.at(0).toString(), create.at(2).toString().toUtf8().toHex(),
                              create.at(3).toString(), create.at(4).toString());
         }
-        const ResultSet views = session.query(QStringLiteral(
-            "SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = %1 "
-            "ORDER BY 1")
-                                                  .arg(quoteLiteral(session, database)));
+        const ResultSet views
+            = heldSession(session).query(QStringLiteral(
+                "SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = %1 "
+                "ORDER BY 1")
+                                             .arg(quoteLiteral(session, database)));
         for (const Row &name : views.rows) {
             const QString view = quoted + u'.' + quoteIdentifier(name.at(0).toString());
-            const Row create
-                = session.query(QStringLiteral("SHOW CREATE VIEW %1").arg(view)).rows.first();
+            const Row create = heldSession(session)
+                                   .query(QStringLiteral("SHOW CREATE VIEW %1").arg(view))
+                                   .rows.first();
             found << QStringLiteral("VIEW %1: %2 [%3 %4]")
                          .arg(name.at(0).toString(),
                              create.at(1)
@@ -1034,7 +1039,7 @@ QStringList encodedObjects(Connection &session, const QString &database)
             found << scalar(session, QStringLiteral("SELECT HEX(word) FROM %1").arg(view));
         }
         // The procedure's row passes the trigger: both bodies at work.
-        session.executeDirect(QStringLiteral("CALL %1.remember()").arg(quoted));
+        heldSession(session).executeDirect(QStringLiteral("CALL %1.remember()").arg(quoted));
         found << scalar(session,
             QStringLiteral("SELECT GROUP_CONCAT(HEX(w) ORDER BY w) FROM %1.words").arg(quoted));
     } catch (const SqlError &error) {
@@ -1045,8 +1050,8 @@ QStringList encodedObjects(Connection &session, const QString &database)
 
 void recreateDatabase(Connection &admin, const QString &name)
 {
-    admin.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
-    admin.executeDirect(QStringLiteral("CREATE DATABASE ") + name
+    heldSession(admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+    heldSession(admin).executeDirect(QStringLiteral("CREATE DATABASE ") + name
         + QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"));
 }
 
@@ -1072,7 +1077,7 @@ void TestScriptWorker::dumpOfObjectsMadeByOtherClientsReloadsThroughTheWindow()
         recreateDatabase(*m_admin, name);
     const auto dropAll = qScopeGuard([this, source, byClient, byWindow] {
         for (const QString &name : { source, byClient, byWindow })
-            m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+            heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
     });
 
     QTemporaryDir folder;
@@ -1113,7 +1118,8 @@ void TestScriptWorker::dumpOfObjectsMadeByOtherClientsReloadsThroughTheWindow()
         auto session = TestServer::connect(source);
         QFile out(dumpFile);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        DumpWriter writer(*session, source, out);
+        HeldSession dumpSession(*session);
+        DumpWriter writer(dumpSession, source, out);
         writer.write();
     } else {
         QProcess dumper;
@@ -1154,7 +1160,7 @@ void TestScriptWorker::preparationFailureLandsInTheMessages()
     const QString session = scalar(*Conexao, QStringLiteral("SELECT CONNECTION_ID()"));
     const QString password = Conexao->password();
     Conexao->setPassword(QStringLiteral("not the password"));
-    m_admin->executeDirect(QStringLiteral("KILL ") + session);
+    heldSession(*m_admin).executeDirect(QStringLiteral("KILL ") + session);
     window->btedExecutarScript->click();
     Conexao->setPassword(password);
 
@@ -1177,7 +1183,7 @@ void TestScriptWorker::postgresCreatesADatabase()
     const QString created = QStringLiteral("vexa_worker_created");
     const auto server = PostgresTestServer::connect();
     const auto dropCreated = [&server, &created] {
-        server->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + created);
+        heldSession(*server).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + created);
     };
     dropCreated();
     const auto dropAfterwards = qScopeGuard(dropCreated);
@@ -1221,15 +1227,16 @@ void TestScriptWorker::transactionOpenBeforeTheRunIsTheScripts()
     QFETCH(QString, seen);
     QFETCH(bool, stillOpen);
 
-    m_admin->executeDirect(
+    heldSession(*m_admin).executeDirect(
         QStringLiteral("CREATE TABLE worker_items (id INT PRIMARY KEY, a INT) ENGINE=InnoDB"));
-    m_admin->executeDirect(QStringLiteral("INSERT INTO worker_items VALUES (1, 1)"));
+    heldSession(*m_admin).executeDirect(QStringLiteral("INSERT INTO worker_items VALUES (1, 1)"));
     TfScriptSQL::showFromMainWindow(nullptr);
     auto *window = qobject_cast<TfScriptSQL *>(fScriptSQL.data());
     QVERIFY(window);
     const GeneralLog log;
-    Conexao->executeDirect(QStringLiteral("START TRANSACTION"));
-    Conexao->executeDirect(QStringLiteral("UPDATE worker_items SET a = 2 WHERE id = 1"));
+    heldSession(*Conexao).executeDirect(QStringLiteral("START TRANSACTION"));
+    heldSession(*Conexao).executeDirect(
+        QStringLiteral("UPDATE worker_items SET a = 2 WHERE id = 1"));
     QVERIFY(sessionInTransaction(*Conexao));
 
     window->currentPanel()->SynMemo1->setText(script);
@@ -1247,7 +1254,7 @@ void TestScriptWorker::transactionOpenBeforeTheRunIsTheScripts()
         QVERIFY2(!statement.contains(u"autocommit", Qt::CaseInsensitive), qPrintable(statement));
     if (stillOpen) {
         // Still the page's to end: its ROLLBACK undoes what the run did inside it too.
-        Conexao->executeDirect(QStringLiteral("ROLLBACK"));
+        heldSession(*Conexao).executeDirect(QStringLiteral("ROLLBACK"));
         QCOMPARE(scalar(*Conexao, QStringLiteral("SELECT a FROM worker_items WHERE id = 1")),
             QStringLiteral("1"));
     }
@@ -1307,15 +1314,16 @@ void TestScriptWorker::lostSessionStopsTheRun()
     QFETCH(QString, lostLine);
 
     const QString other = QStringLiteral("vexa_worker_other");
-    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other);
-    m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + other);
-    const auto dropOther = qScopeGuard(
-        [&] { m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other); });
-    m_admin->executeDirect(
+    heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other);
+    heldSession(*m_admin).executeDirect(QStringLiteral("CREATE DATABASE ") + other);
+    const auto dropOther = qScopeGuard([&] {
+        heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + other);
+    });
+    heldSession(*m_admin).executeDirect(
         QStringLiteral("CREATE TABLE %1.worker_items (id INT) ENGINE=InnoDB").arg(other));
-    m_admin->executeDirect(QStringLiteral("DROP TABLE IF EXISTS worker_after_kill"));
+    heldSession(*m_admin).executeDirect(QStringLiteral("DROP TABLE IF EXISTS worker_after_kill"));
     if (!before.isEmpty())
-        Conexao->executeDirect(before);
+        heldSession(*Conexao).executeDirect(before);
 
     const GeneralLog log;
     const qint64 session = sessionId(*Conexao);
@@ -1393,7 +1401,7 @@ void TestScriptWorker::editScriptPutsTheSessionSettingsBack()
     QFETCH(bool, cancel);
     QFETCH(QString, mode);
 
-    m_admin->executeDirect(QStringLiteral("DROP FUNCTION IF EXISTS worker_fn"));
+    heldSession(*m_admin).executeDirect(QStringLiteral("DROP FUNCTION IF EXISTS worker_fn"));
     const QString settings = QStringLiteral(
         "SELECT CONCAT_WS('|', @@SESSION.sql_mode, @@SESSION.character_set_client, "
         "@@SESSION.collation_connection)");
@@ -1416,7 +1424,7 @@ void TestScriptWorker::editScriptPutsTheSessionSettingsBack()
         expected = mode + before.mid(before.indexOf(u'|'));
     QCOMPARE(scalar(*Conexao, settings), expected);
     checkAutoCommitOn();
-    m_admin->executeDirect(QStringLiteral("DROP FUNCTION IF EXISTS worker_fn"));
+    heldSession(*m_admin).executeDirect(QStringLiteral("DROP FUNCTION IF EXISTS worker_fn"));
 }
 
 // Told to end, every event loop's exec() returns at once. The dialog's cancel still waits for the

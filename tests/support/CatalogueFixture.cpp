@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/SqlText.h"
+#include "support/HeldSession.h"
 
 namespace CatalogueFixture {
 
@@ -83,7 +84,8 @@ void create(Connection &admin)
     const QString db = quoteIdentifier(database());
     const QString comment = quoteLiteral(longComment());
     for (const QString &name : databases())
-        admin.executeDirect(QStringLiteral("CREATE DATABASE %1").arg(quoteIdentifier(name)));
+        heldSession(admin).executeDirect(
+            QStringLiteral("CREATE DATABASE %1").arg(quoteIdentifier(name)));
     const QStringList statements = {
         QStringLiteral("CREATE TABLE %1.%2 (id INT AUTO_INCREMENT PRIMARY KEY, nome "
                        "VARCHAR(40)) ENGINE=InnoDB COMMENT='rows of the shop'")
@@ -119,10 +121,10 @@ void create(Connection &admin)
             .arg(db),
     };
     for (const QString &statement : statements)
-        admin.executeDirect(statement);
+        heldSession(admin).executeDirect(statement);
     for (const QString &account : accounts()) {
-        admin.executeDirect(QStringLiteral("CREATE USER %1 IDENTIFIED BY %2")
-                                .arg(account, quoteLiteral(viewerPassword())));
+        heldSession(admin).executeDirect(QStringLiteral("CREATE USER %1 IDENTIFIED BY %2")
+                                             .arg(account, quoteLiteral(viewerPassword())));
     }
 }
 
@@ -135,7 +137,7 @@ void drop(Connection &admin)
         statements << QStringLiteral("DROP USER IF EXISTS %1").arg(account);
     for (const QString &statement : std::as_const(statements)) {
         try {
-            admin.executeDirect(statement);
+            heldSession(admin).executeDirect(statement);
         } catch (...) {
             // Left for the next run's create(), which drops first.
         }

@@ -38,10 +38,10 @@ private:
 // the calls above.
 inline ResultSet sessionQuery(const QString &sql)
 {
-    return waitForResult(*Conexao, [&sql] { return Conexao->query(sql); });
+    return waitForResult(*Conexao, [&sql](Session &session) { return session.query(sql); });
 }
 
 inline qint64 sessionExecute(const QString &sql)
 {
-    return waitForResult(*Conexao, [&sql] { return Conexao->executeDirect(sql); });
+    return waitForResult(*Conexao, [&sql](Session &session) { return session.executeDirect(sql); });
 }

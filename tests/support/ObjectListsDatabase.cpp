@@ -7,6 +7,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "support/HeldSession.h"
 
 ObjectListsDatabase::ObjectListsDatabase(QString database, QStringList users)
     : m_database(std::move(database))
@@ -19,11 +20,11 @@ ObjectListsDatabase::~ObjectListsDatabase() = default;
 void ObjectListsDatabase::create()
 {
     m_admin = TestServer::connect();
-    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + m_database);
-    m_admin->executeDirect(QStringLiteral("CREATE DATABASE ") + m_database);
+    heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + m_database);
+    heldSession(*m_admin).executeDirect(QStringLiteral("CREATE DATABASE ") + m_database);
     for (const QString &user : std::as_const(m_users)) {
-        m_admin->executeDirect(QStringLiteral("DROP USER IF EXISTS ") + user);
-        m_admin->executeDirect(QStringLiteral("CREATE USER ") + user);
+        heldSession(*m_admin).executeDirect(QStringLiteral("DROP USER IF EXISTS ") + user);
+        heldSession(*m_admin).executeDirect(QStringLiteral("CREATE USER ") + user);
     }
 
     Conexao = TestServer::connect(m_database);
@@ -42,9 +43,9 @@ void ObjectListsDatabase::drop()
     Traducoes.reset();
     if (!m_admin)
         return;
-    m_admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + m_database);
+    heldSession(*m_admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + m_database);
     for (const QString &user : std::as_const(m_users))
-        m_admin->executeDirect(QStringLiteral("DROP USER IF EXISTS ") + user);
+        heldSession(*m_admin).executeDirect(QStringLiteral("DROP USER IF EXISTS ") + user);
 }
 
 Connection &ObjectListsDatabase::admin() const

@@ -13,6 +13,7 @@
 #include "platform/db/SqlText.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "support/HeldSession.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -123,9 +124,9 @@ void ProgramFixture::saveConnection(const SavedConnection &row)
     Connection settings;
     settings.setProtocol(u"sqlite-3"_qs);
     settings.setDatabase(settingsFile());
-    settings.connect();
+    heldSession(settings).connect();
     auto literal = [](const QString &text) { return quoteLiteral(text, u"sqlite"_qs); };
-    settings.executeDirect(
+    heldSession(settings).executeDirect(
         QStringLiteral("insert into hosts (nome, tipo, host, porta, login, senha, charset, "
                        "collation, banco, status) values (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10)")
             .arg(literal(row.nome), literal(row.tipo), literal(row.host), literal(row.porta),
@@ -139,10 +140,10 @@ QList<ProgramFixture::SavedConnection> ProgramFixture::savedConnections(const QS
     Connection settings;
     settings.setProtocol(u"sqlite-3"_qs);
     settings.setDatabase(settingsFile());
-    settings.connect();
+    heldSession(settings).connect();
     QList<SavedConnection> rows;
     for (const Row &row :
-        settings
+        heldSession(settings)
             .query(u"select nome, tipo, host, porta, login, senha, charset, collation, banco, "
                    "status from hosts order by "_qs
                 + order)

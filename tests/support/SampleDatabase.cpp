@@ -5,6 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
+#include "support/HeldSession.h"
 
 #include <QRegularExpression>
 
@@ -18,7 +19,7 @@ QString name()
 std::unique_ptr<Connection> load()
 {
     auto connection = TestServer::connect();
-    connection->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS bookshop"));
+    heldSession(*connection).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS bookshop"));
     ScriptProcessor script(connection.get());
     script.setScriptFile(sourceTreeFile(QStringLiteral("resources/sample/sample.sql")));
     script.parse();
@@ -28,13 +29,14 @@ std::unique_ptr<Connection> load()
         QRegularExpression::CaseInsensitiveOption);
     for (const ScriptStatement &statement : script.statements()) {
         if (!account.match(statement.text).hasMatch())
-            connection->executeDirect(statement.text);
+            heldSession(*connection).executeDirect(statement.text);
     }
-    connection->executeDirect(QStringLiteral(
-        "CREATE TABLE bookshop.Clientes (Id INT PRIMARY KEY, Nome VARCHAR(60) NOT NULL)"));
-    connection->executeDirect(
-        QStringLiteral("CREATE TABLE bookshop.`2024_sales` (Id INT PRIMARY KEY, "
-                       "Cliente_Id INT NOT NULL, Amount DECIMAL(8,2) NOT NULL)"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral(
+            "CREATE TABLE bookshop.Clientes (Id INT PRIMARY KEY, Nome VARCHAR(60) NOT NULL)"));
+    heldSession(*connection)
+        .executeDirect(QStringLiteral("CREATE TABLE bookshop.`2024_sales` (Id INT PRIMARY KEY, "
+                                      "Cliente_Id INT NOT NULL, Amount DECIMAL(8,2) NOT NULL)"));
     return TestServer::connect(name());
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -14,27 +15,33 @@
 GeneralLog::GeneralLog()
     : m_monitor(TestServer::connect())
 {
-    m_monitor->executeDirect(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
-    m_monitor->executeDirect(QStringLiteral("SET GLOBAL general_log = 1"));
-    m_since = m_monitor->query(QStringLiteral("SELECT NOW(6)")).rows.at(0).at(0).toString();
+    heldSession(*m_monitor).executeDirect(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
+    heldSession(*m_monitor).executeDirect(QStringLiteral("SET GLOBAL general_log = 1"));
+    m_since = heldSession(*m_monitor)
+                  .query(QStringLiteral("SELECT NOW(6)"))
+                  .rows.at(0)
+                  .at(0)
+                  .toString();
 }
 
 GeneralLog::~GeneralLog()
 {
     try {
-        m_monitor->executeDirect(QStringLiteral("SET GLOBAL general_log = 0"));
+        heldSession(*m_monitor).executeDirect(QStringLiteral("SET GLOBAL general_log = 0"));
     } catch (const SqlError &) {
     }
 }
 
 QStringList GeneralLog::queries(qint64 threadId) const
 {
-    const ResultSet rows = m_monitor->query(
-        QStringLiteral("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log "
-                       "WHERE thread_id = %1 AND command_type = 'Query' AND event_time >= %2 "
-                       "ORDER BY event_time")
-            .arg(threadId)
-            .arg(quoteLiteral(*m_monitor, m_since)));
+    const ResultSet rows
+        = heldSession(*m_monitor)
+              .query(QStringLiteral(
+                  "SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log "
+                  "WHERE thread_id = %1 AND command_type = 'Query' AND event_time >= %2 "
+                  "ORDER BY event_time")
+                         .arg(threadId)
+                         .arg(quoteLiteral(*m_monitor, m_since)));
     QStringList result;
     for (const Row &row : rows.rows)
         result << row.first().toString();
@@ -43,10 +50,13 @@ QStringList GeneralLog::queries(qint64 threadId) const
 
 QList<qint64> GeneralLog::sessionsThatSent(const QString &statement) const
 {
-    const ResultSet rows = m_monitor->query(
-        QStringLiteral("SELECT DISTINCT thread_id FROM mysql.general_log WHERE command_type = "
-                       "'Query' AND event_time >= %1 AND CONVERT(argument USING utf8mb4) = %2")
-            .arg(quoteLiteral(*m_monitor, m_since), quoteLiteral(*m_monitor, statement)));
+    const ResultSet rows
+        = heldSession(*m_monitor)
+              .query(
+                  QStringLiteral(
+                      "SELECT DISTINCT thread_id FROM mysql.general_log WHERE command_type = "
+                      "'Query' AND event_time >= %1 AND CONVERT(argument USING utf8mb4) = %2")
+                      .arg(quoteLiteral(*m_monitor, m_since), quoteLiteral(*m_monitor, statement)));
     QList<qint64> sessions;
     for (const Row &row : rows.rows)
         sessions << row.first().toLongLong();
@@ -55,24 +65,31 @@ QList<qint64> GeneralLog::sessionsThatSent(const QString &statement) const
 
 int GeneralLog::timesSent(const QString &statement) const
 {
-    const ResultSet rows = m_monitor->query(
-        QStringLiteral("SELECT COUNT(*) FROM mysql.general_log WHERE command_type = 'Query' "
-                       "AND event_time >= %1 AND CONVERT(argument USING utf8mb4) = %2")
-            .arg(quoteLiteral(*m_monitor, m_since), quoteLiteral(*m_monitor, statement)));
+    const ResultSet rows
+        = heldSession(*m_monitor)
+              .query(
+                  QStringLiteral(
+                      "SELECT COUNT(*) FROM mysql.general_log WHERE command_type = 'Query' "
+                      "AND event_time >= %1 AND CONVERT(argument USING utf8mb4) = %2")
+                      .arg(quoteLiteral(*m_monitor, m_since), quoteLiteral(*m_monitor, statement)));
     return rows.rows.at(0).at(0).toInt();
 }
 
 qint64 sessionId(Connection &connection)
 {
-    return connection.query(QStringLiteral("SELECT CONNECTION_ID()")).rows.at(0).at(0).toLongLong();
+    return heldSession(connection)
+        .query(QStringLiteral("SELECT CONNECTION_ID()"))
+        .rows.at(0)
+        .at(0)
+        .toLongLong();
 }
 
 bool killSession(Connection &admin, qint64 session)
 {
-    admin.executeDirect(QStringLiteral("KILL %1").arg(session));
+    heldSession(admin).executeDirect(QStringLiteral("KILL %1").arg(session));
     return QTest::qWaitFor(
         [&] {
-            return admin
+            return heldSession(admin)
                        .query(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
                                              "WHERE ID = %1")
                                   .arg(session))
@@ -90,7 +107,7 @@ WorkerHold::WorkerHold(Connection &connection)
     std::future<void> held = taken.get_future();
     m_worker = std::thread([this, &connection, &taken] {
         try {
-            const ConnectionUse use(connection);
+            const HeldSession held(connection);
             taken.set_value();
             while (!m_letGo)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));

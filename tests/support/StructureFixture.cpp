@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/SqlText.h"
+#include "support/HeldSession.h"
 
 namespace StructureFixture {
 
@@ -168,24 +169,25 @@ void create(Connection &admin)
 {
     drop(admin);
     for (const QString &name : { database(), scratchDatabase(), otherDatabase() })
-        admin.executeDirect(QStringLiteral("CREATE DATABASE %1").arg(quoteIdentifier(name)));
-    admin.executeDirect(QStringLiteral("USE %1").arg(quoteIdentifier(database())));
+        heldSession(admin).executeDirect(
+            QStringLiteral("CREATE DATABASE %1").arg(quoteIdentifier(name)));
+    heldSession(admin).executeDirect(QStringLiteral("USE %1").arg(quoteIdentifier(database())));
     for (const QString &statement : objectStatements())
-        admin.executeDirect(statement);
+        heldSession(admin).executeDirect(statement);
 }
 
 void resetScratch(Connection &admin)
 {
     const QString scratch = quoteIdentifier(scratchDatabase());
-    admin.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(scratch));
-    admin.executeDirect(QStringLiteral("CREATE DATABASE %1").arg(scratch));
+    heldSession(admin).executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(scratch));
+    heldSession(admin).executeDirect(QStringLiteral("CREATE DATABASE %1").arg(scratch));
 }
 
 void drop(Connection &admin)
 {
     for (const QString &name : { database(), scratchDatabase(), otherDatabase() }) {
         try {
-            admin.executeDirect(
+            heldSession(admin).executeDirect(
                 QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoteIdentifier(name)));
         } catch (...) {
             // Left for the next run's create(), which drops first.

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ServerWait.h"
 #include "platform/db/SqlText.h"
+#include "support/HeldSession.h"
 
 #include <QtTest>
 
@@ -50,7 +51,7 @@ std::unique_ptr<Connection> connect(const QString &db)
 {
     auto connection = std::make_unique<Connection>();
     configure(*connection, db);
-    connection->connect();
+    heldSession(*connection).connect();
     return connection;
 }
 
@@ -116,7 +117,7 @@ std::unique_ptr<Connection> connect(const QString &database)
 {
     auto connection = std::make_unique<Connection>();
     configure(*connection, database);
-    connection->connect();
+    heldSession(*connection).connect();
     return connection;
 }
 
@@ -169,7 +170,7 @@ std::unique_ptr<Connection> connect(const QString &file)
 {
     auto connection = std::make_unique<Connection>();
     configure(*connection, file);
-    connection->connect();
+    heldSession(*connection).connect();
     return connection;
 }
 
@@ -179,23 +180,23 @@ std::unique_ptr<Connection> connect(const QString &file)
 // page set, not for a call of the window under test.
 SessionSqlMode::SessionSqlMode(Connection &connection, const QString &mode)
     : m_connection(connection)
-    , m_previous(waitForResult(connection, [&connection] {
-        return connection.query(QStringLiteral("SELECT @@SESSION.sql_mode"))
+    , m_previous(waitForResult(connection, [](Session &session) {
+        return session.query(QStringLiteral("SELECT @@SESSION.sql_mode"))
             .rows.first()
             .value(0)
             .toString();
     }))
 {
-    waitForServer(m_connection, [this, &mode] {
-        m_connection.executeDirect(
+    waitForServer(m_connection, [this, &mode](Session &session) {
+        session.executeDirect(
             QStringLiteral("SET SESSION sql_mode = ") + quoteLiteral(m_connection, mode));
     });
 }
 
 SessionSqlMode::~SessionSqlMode()
 {
-    waitForServer(m_connection, [this] {
-        m_connection.executeDirect(
+    waitForServer(m_connection, [this](Session &session) {
+        session.executeDirect(
             QStringLiteral("SET SESSION sql_mode = ") + quoteLiteral(m_connection, m_previous));
     });
 }

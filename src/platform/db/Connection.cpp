@@ -156,6 +156,18 @@ template<typename Call> auto Connection::send(bool renew, Call call)
 
 void Connection::setIsolation(Isolation isolation)
 {
+    if (!isConnected()) {
+        m_isolation = isolation;
+        return;
+    }
+    if (m_holding->held() && m_holding->allows(std::this_thread::get_id()))
+        sendIsolation(isolation);
+    else
+        waitForServer(*this, [isolation](Session &session) { session.setIsolation(isolation); });
+}
+
+void Connection::sendIsolation(Isolation isolation)
+{
     // Refused before the setting changes; the statement below is the call that counts.
     if (isConnected() && !m_holding->allows(std::this_thread::get_id()))
         throw connectionBusyError();
@@ -166,6 +178,20 @@ void Connection::setIsolation(Isolation isolation)
 }
 
 void Connection::setAutoCommit(bool on)
+{
+    if (on == m_autoCommit)
+        return;
+    if (!isConnected()) {
+        m_autoCommit = on;
+        return;
+    }
+    if (m_holding->held() && m_holding->allows(std::this_thread::get_id()))
+        sendAutoCommit(on);
+    else
+        waitForServer(*this, [on](Session &session) { session.setAutoCommit(on); });
+}
+
+void Connection::sendAutoCommit(bool on)
 {
     if (on == m_autoCommit)
         return;
@@ -444,6 +470,7 @@ void Connection::whenReleased(std::function<void()> action)
 
 ConnectionUse::ConnectionUse(Connection &connection, std::thread::id holder)
     : m_connection(connection)
+    , m_session(connection)
 {
     m_connection.m_holding->take(holder);
 }

@@ -12,18 +12,22 @@
 #include <thread>
 
 class ConnectionDriver;
+class Session;
 class SqlError;
 
 // A connection to a database server (or an SQLite file). Settings are plain properties
 // that take effect on the next connect(). Every failure throws SqlError.
 //
+// What goes to the server goes through a Session, which only a hold on the connection hands
+// out (ConnectionUse, given to the work of a wait, a worker of its own, a streamed read): the
+// connection itself only keeps settings and says what it knows without asking the server.
 // One thread uses a connection at a time, and the connection enforces it: while a thread holds
 // it (a ConnectionUse, a pending cursor), a statement from any other thread fails with the
 // busy error (connectionBusyError()) and nothing is sent. A thread other than the one that
 // created the client library's state must hold a ClientThreadScope while it works.
 //
 // Every statement passes one place (see the rules at the top of ServerWait.h), which first
-// renews a session the server has ended: see query().
+// renews a session the server has ended: see Session::query().
 class Connection
 {
 public:
@@ -66,6 +70,9 @@ public:
     QStringList properties() const { return m_properties; }
     QString property(const QString &key) const;
 
+    // The settings for the next session. A session open now is given the new one at once,
+    // through a wait (waitForServer()) on the main thread, in place on a thread that may hold
+    // the connection; Session's own setters send it without that wait.
     void setIsolation(Isolation isolation);
     Isolation isolation() const { return m_isolation; }
     // With auto-commit off, statements run inside a transaction that commit() or
@@ -73,15 +80,8 @@ public:
     void setAutoCommit(bool on);
     bool autoCommit() const { return m_autoCommit; }
 
-    // Both open a new session with the same settings. A lost session (isLost()) is replaced
-    // only once the new one is open, so a failed try leaves it lost and can be repeated; a live
-    // one ends first. connect() does nothing while connected and opens on the configured
-    // database(); reconnect() opens on the database the old session was using (a USE moves
-    // it), reconnectToConfiguredDatabase() on database() whatever the old one used.
-    void connect();
-    void reconnect();
-    void reconnectToConfiguredDatabase();
-    void disconnect(); // never throws
+    // Ends the session, telling the server so without waiting for an answer. Never throws.
+    void disconnect();
     // The session is there and was not found gone.
     bool isConnected() const;
     // The server ended the session (killed it, timed it out, went away) and a statement met
@@ -89,43 +89,6 @@ public:
     bool isLost() const;
     // Opened and not closed since: connected or lost.
     bool isOpen() const { return m_driver != nullptr; }
-
-    // Does what every statement does first, without a statement: renews a session the server
-    // has ended (see below), or fails as a statement would when it ended with a transaction
-    // open. For work that must start on a live session but sends nothing itself first (a
-    // script run that keeps to the session it starts on).
-    void renewIfEnded();
-
-    // Neither renews a lost session: the transaction they would end went with it.
-    void commit();
-    void rollback();
-
-    // The statements below, catalogNames(), serverVersion() and currentDatabase() first renew a
-    // session the server has ended (one found gone by an earlier statement, or an idle one the
-    // server closed meanwhile) on the configured database(), unless a KeepSession keeps them
-    // to the session they began on. A session that ended with a
-    // transaction open is not renewed by the statement that finds it so: that statement fails
-    // with an error saying the transaction's work is gone (isTransactionLost()), and the next
-    // one renews it.
-    //
-    // Runs one statement and returns the number of affected rows. Any result rows are
-    // read and dropped, so the connection is ready for the next statement.
-    qint64 executeDirect(const QString &sql);
-    // As executeDirect, the statement sent as `bytes`, already in the character set the
-    // session reads (a script's own bytes); `sql` is the same statement as text, for what the
-    // connection notes of it. Engines whose sessions take only text run `sql`.
-    qint64 executeDirect(const QString &sql, QByteArrayView bytes);
-    // Runs one statement and reads its (first) result whole; further results of a
-    // multi-result statement (CALL) are drained.
-    ResultSet query(const QString &sql);
-    // Runs one statement and streams its rows. The connection stays in use until the
-    // cursor has been read to its end or destroyed.
-    std::unique_ptr<Cursor> openCursor(const QString &sql);
-    // As openCursor, for one SELECT whose rows are read once, in order: the server may send
-    // them in a more compact form where that gives every value the very text openCursor gives
-    // (MariaDB's binary protocol, which spares the server writing numbers and dates as text).
-    // rawValue() and value() read as from openCursor.
-    std::unique_ptr<Cursor> openCompactCursor(const QString &sql);
 
     // Whether a thread holds the connection (a ConnectionUse) or a streamed cursor opened on it
     // is still pending. Timers and queued calls, which still run while the UI thread waits for
@@ -151,9 +114,6 @@ public:
     // it was read is still open, the very same one. Any thread.
     quint64 transactionEnds() const { return m_transactionEnds.load(); }
 
-    // The names of the server's databases (for SQLite: "main").
-    QStringList catalogNames();
-    QString serverVersion();
     // Escapes a text for use between single quotes: quoteLiteral(connection, text) without
     // its quotes. Without a connection, the engine's default mode (for MariaDB/MySQL quotes
     // and backslashes doubled).
@@ -162,18 +122,34 @@ public:
     // last answer (a SET sql_mode takes effect on the next call). Without a connection, the
     // engine's default: BackslashMode::Ordinary for PostgreSQL, Escape for the others.
     BackslashMode backslashMode() const;
-    // The database the session is using now (mysql: SELECT DATABASE()).
-    QString currentDatabase();
-
     // The driver's native handle (MYSQL*, sqlite3*, PGconn*, the address of Firebird's
     // isc_db_handle) for code that needs the client library directly; nullptr when not
     // connected.
     void *nativeHandle() const;
 
 private:
+    friend class Session;
     friend class ConnectionUse;
     friend class ConnectionLoan;
     friend class KeepSession;
+
+    // What Session sends: see there.
+    void connect();
+    void reconnect();
+    void reconnectToConfiguredDatabase();
+    void renewIfEnded();
+    void commit();
+    void rollback();
+    qint64 executeDirect(const QString &sql);
+    qint64 executeDirect(const QString &sql, QByteArrayView bytes);
+    ResultSet query(const QString &sql);
+    std::unique_ptr<Cursor> openCursor(const QString &sql);
+    std::unique_ptr<Cursor> openCompactCursor(const QString &sql);
+    QStringList catalogNames();
+    QString serverVersion();
+    QString currentDatabase();
+    void sendIsolation(Isolation isolation);
+    void sendAutoCommit(bool on);
 
     ConnectionDriver &driver() const; // throws SqlError when not connected
     // The one place every statement passes: the holding rule, then (given `renew`) a session
@@ -208,6 +184,100 @@ private:
     std::shared_ptr<ConnectionHolding> m_holding = std::make_shared<ConnectionHolding>();
 };
 
+// The statements of a connection's session, for whoever holds the connection: a Session exists
+// only inside a hold (ConnectionUse::session(), the work of waitForServer(), a streamed read), so
+// code that holds nothing, the UI thread outside a wait included, has no way to send. It is a
+// view of the connection, never copied: work that is handed one uses it while it runs. Every
+// failure throws SqlError.
+class Session
+{
+public:
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // The connection, for its settings and what it knows without asking the server.
+    Connection &connection() const { return m_connection; }
+    operator Connection &() const { return m_connection; }
+    QString engineFamily() const { return m_connection.engineFamily(); }
+    bool isConnected() const { return m_connection.isConnected(); }
+    bool isLost() const { return m_connection.isLost(); }
+    QString escapeString(const QString &text) const { return m_connection.escapeString(text); }
+    BackslashMode backslashMode() const { return m_connection.backslashMode(); }
+
+    // Both open a new session with the same settings. A lost session (isLost()) is replaced
+    // only once the new one is open, so a failed try leaves it lost and can be repeated; a live
+    // one ends first. connect() does nothing while connected and opens on the configured
+    // database(); reconnect() opens on the database the old session was using (a USE moves
+    // it), reconnectToConfiguredDatabase() on database() whatever the old one used.
+    void connect() { m_connection.connect(); }
+    void reconnect() { m_connection.reconnect(); }
+    void reconnectToConfiguredDatabase() { m_connection.reconnectToConfiguredDatabase(); }
+    void disconnect() { m_connection.disconnect(); }
+
+    // Set and, with a session open, sent on it at once.
+    void setIsolation(Connection::Isolation isolation) { m_connection.sendIsolation(isolation); }
+    void setAutoCommit(bool on) { m_connection.sendAutoCommit(on); }
+
+    // Does what every statement does first, without a statement: renews a session the server
+    // has ended (see below), or fails as a statement would when it ended with a transaction
+    // open. For work that must start on a live session but sends nothing itself first (a
+    // script run that keeps to the session it starts on).
+    void renewIfEnded() { m_connection.renewIfEnded(); }
+
+    // Neither renews a lost session: the transaction they would end went with it.
+    void commit() { m_connection.commit(); }
+    void rollback() { m_connection.rollback(); }
+
+    // The statements below, catalogNames(), serverVersion() and currentDatabase() first renew a
+    // session the server has ended (one found gone by an earlier statement, or an idle one the
+    // server closed meanwhile) on the configured database(), unless a KeepSession keeps them
+    // to the session they began on. A session that ended with a
+    // transaction open is not renewed by the statement that finds it so: that statement fails
+    // with an error saying the transaction's work is gone (isTransactionLost()), and the next
+    // one renews it.
+    //
+    // Runs one statement and returns the number of affected rows. Any result rows are
+    // read and dropped, so the connection is ready for the next statement.
+    qint64 executeDirect(const QString &sql) { return m_connection.executeDirect(sql); }
+    // As executeDirect, the statement sent as `bytes`, already in the character set the
+    // session reads (a script's own bytes); `sql` is the same statement as text, for what the
+    // connection notes of it. Engines whose sessions take only text run `sql`.
+    qint64 executeDirect(const QString &sql, QByteArrayView bytes)
+    {
+        return m_connection.executeDirect(sql, bytes);
+    }
+    // Runs one statement and reads its (first) result whole; further results of a
+    // multi-result statement (CALL) are drained.
+    ResultSet query(const QString &sql) { return m_connection.query(sql); }
+    // Runs one statement and streams its rows. The connection stays in use until the
+    // cursor has been read to its end or destroyed.
+    std::unique_ptr<Cursor> openCursor(const QString &sql) { return m_connection.openCursor(sql); }
+    // As openCursor, for one SELECT whose rows are read once, in order: the server may send
+    // them in a more compact form where that gives every value the very text openCursor gives
+    // (MariaDB's binary protocol, which spares the server writing numbers and dates as text).
+    // rawValue() and value() read as from openCursor.
+    std::unique_ptr<Cursor> openCompactCursor(const QString &sql)
+    {
+        return m_connection.openCompactCursor(sql);
+    }
+
+    // The names of the server's databases (for SQLite: "main").
+    QStringList catalogNames() { return m_connection.catalogNames(); }
+    QString serverVersion() { return m_connection.serverVersion(); }
+    // The database the session is using now (mysql: SELECT DATABASE()).
+    QString currentDatabase() { return m_connection.currentDatabase(); }
+
+private:
+    friend class ConnectionUse;
+    friend class HeldSession;
+    explicit Session(Connection &connection)
+        : m_connection(connection)
+    {
+    }
+
+    Connection &m_connection;
+};
+
 // The error a statement gets while another thread holds its connection.
 SqlError connectionBusyError();
 // Whether `error` is the one a statement gets when the session ended with a transaction open.
@@ -235,23 +305,40 @@ private:
     Connection &m_connection;
 };
 
-// Holds a connection for one thread, its holder, for the use's lifetime: a worker thread that
-// runs statements on a connection holds one, so that code reached from the UI thread's event
-// loop meanwhile (timers, queued calls) sees it in use, and a statement it sends anyway fails
-// with the busy error. The holder is the calling thread unless given (a wait holds the
-// connection for the worker it hands its work to). Uses of one holder nest; a use for another
-// thread while one is held throws the busy error.
+// Holds a connection for one thread, its holder, for the use's lifetime, and hands out its
+// Session: taking one is the only way to send a statement. A worker thread that runs statements
+// on a connection holds one, so that code reached from the UI thread's event loop meanwhile
+// (timers, queued calls) sees it in use, and a statement it sends anyway fails with the busy
+// error. The holder is the calling thread unless given (a wait holds the connection for the
+// worker it hands its work to). Uses of one holder nest; a use for another thread while one is
+// held throws the busy error.
+//
+// Only the holders below make one: the waits (waitForServer(), StreamedRows), a Query that
+// does not wait (the tables of the program's own settings file, a worker's reads), the workers
+// that run on threads of their own (the F9 script worker, the dump's), and the tests' own
+// accessor. Code on the UI thread gets its Session from a wait.
 class ConnectionUse
 {
 public:
-    explicit ConnectionUse(
-        Connection &connection, std::thread::id holder = std::this_thread::get_id());
     ~ConnectionUse();
     ConnectionUse(const ConnectionUse &) = delete;
     ConnectionUse &operator=(const ConnectionUse &) = delete;
 
+    Session &session() { return m_session; }
+
 private:
+    friend void waitForServer(Connection &, const std::function<void(Session &)> &);
+    friend class StreamedRows;
+    friend class Query;
+    friend class TMinhaThread;
+    friend class TfDatabaseDumpSQL;
+    friend class HeldSession;
+
+    explicit ConnectionUse(
+        Connection &connection, std::thread::id holder = std::this_thread::get_id());
+
     Connection &m_connection;
+    Session m_session;
 };
 
 // Makes the calling thread the holder of a connection for its lifetime in place of `lender`,

@@ -29,7 +29,8 @@ Connection &Query::requireConnection() const
 
 qint64 Query::execSql()
 {
-    return requireConnection().executeDirect(m_sql);
+    ConnectionUse use(requireConnection());
+    return use.session().executeDirect(m_sql);
 }
 
 void Query::setUpdateTable(const QString &table, const QString &database)
@@ -62,22 +63,24 @@ RowStore Query::readResult(QList<ColumnInfo> &columns)
     Connection &connection = requireConnection();
     RowStore rows;
     const QString sql = m_sql; // the worker's own copy: the UI thread may change the text
-    const auto read = [&] {
-        if (connection.engineFamily() != u"mysql") {
-            ResultSet result = connection.query(sql);
+    const auto read = [&](Session &session) {
+        if (session.engineFamily() != u"mysql") {
+            ResultSet result = session.query(sql);
             columns = std::move(result.columns);
             rows.appendAll(std::move(result.rows));
             return;
         }
-        const std::unique_ptr<Cursor> cursor = connection.openCursor(sql);
+        const std::unique_ptr<Cursor> cursor = session.openCursor(sql);
         columns = cursor->columns();
         while (cursor->next())
             cursor->appendTo(rows);
     };
-    if (m_waitOnWorker)
+    if (m_waitOnWorker) {
         waitForServer(connection, read);
-    else
-        read();
+    } else {
+        ConnectionUse use(connection);
+        read(use.session());
+    }
     return rows;
 }
 
@@ -358,17 +361,19 @@ void Query::doDelete(int record)
     noteChange(record, UpdateState::Deleted);
 }
 
-const UpdateTarget &Query::updateTarget()
+const UpdateTarget &Query::updateTarget(Session &session)
 {
     if (!m_updateTarget)
-        m_updateTarget
-            = std::make_unique<UpdateTarget>(describeUpdateTarget(*this, requireConnection()));
+        m_updateTarget = std::make_unique<UpdateTarget>(describeUpdateTarget(*this, session));
     return *m_updateTarget;
 }
 
 void Query::writeNow(const PendingUpdate &update, Row *written)
 {
-    const GeneratedValue generated = writeSingleUpdate(update, updateTarget(), requireConnection());
+    // Written in place, as the tables of the program's own settings file are.
+    ConnectionUse use(requireConnection());
+    const GeneratedValue generated
+        = writeSingleUpdate(update, updateTarget(use.session()), use.session());
     // Show the key the database generated, as a reopen would.
     if (written && generated.column >= 0 && !written->at(generated.column).isValid())
         (*written)[generated.column] = coerceValue(fields().at(generated.column), generated.value);

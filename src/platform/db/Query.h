@@ -9,6 +9,7 @@
 #include <vector>
 
 class Connection;
+class Session;
 class StreamedRows;
 struct UpdateTarget;
 
@@ -126,7 +127,7 @@ private:
     Connection &requireConnection() const;
     // Runs the statement and reads its whole result (on the worker with waitOnWorker).
     RowStore readResult(QList<ColumnInfo> &columns);
-    const UpdateTarget &updateTarget();
+    const UpdateTarget &updateTarget(Session &session);
     void writeNow(const PendingUpdate &update, Row *written);
     // edited and assigned: the row being posted and what its edit set, when it is a post.
     void noteChange(int record, UpdateState state, const Row *edited = nullptr,

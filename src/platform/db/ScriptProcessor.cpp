@@ -179,7 +179,7 @@ void ScriptProcessor::parse()
         m_statements.append(statement);
 }
 
-qsizetype ScriptProcessor::execute()
+qsizetype ScriptProcessor::execute(Session &session)
 {
     m_executed = 0;
     const auto source = splitter();
@@ -187,10 +187,11 @@ qsizetype ScriptProcessor::execute()
     struct CharsetBack
     {
         ScriptProcessor &processor;
-        ~CharsetBack() { processor.restoreSessionCharset(); }
-    } charsetBack { *this };
+        Session &session;
+        ~CharsetBack() { processor.restoreSessionCharset(session); }
+    } charsetBack { *this, session };
     while (source->next(statement)) {
-        executeStatement(statement, m_executed);
+        executeStatement(session, statement, m_executed);
         ++m_executed;
         followServerMode(*source);
     }
@@ -224,7 +225,8 @@ QString ScriptProcessor::clientCommandSql(const ScriptStatement &statement)
     return {};
 }
 
-void ScriptProcessor::executeStatement(const ScriptStatement &statement, qsizetype index)
+void ScriptProcessor::executeStatement(
+    Session &session, const ScriptStatement &statement, qsizetype index)
 {
     // An unclosed quote or comment has swallowed the rest of the script: say so plainly,
     // with its line, instead of sending that text and leaving the server to guess.
@@ -275,12 +277,12 @@ void ScriptProcessor::executeStatement(const ScriptStatement &statement, qsizety
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     try {
         if (m_connection->engineFamily() != u"mysql") {
-            m_connection->executeDirect(text);
+            session.executeDirect(text);
             return;
         }
         if (m_charsetInForce.isEmpty())
             m_charsetInForce = m_connection->sessionCharset();
-        m_connection->executeDirect(
+        session.executeDirect(
             text, encodeScriptStatement(text, m_sourceEncoding, m_charsetInForce));
     } catch (const SqlError &error) {
         throw ScriptError(error, statement, index);
@@ -291,7 +293,7 @@ void ScriptProcessor::executeStatement(const ScriptStatement &statement, qsizety
         m_clientReadingCharset = statement.argument;
 }
 
-void ScriptProcessor::restoreSessionCharset()
+void ScriptProcessor::restoreSessionCharset(Session &session)
 {
     const QString changed = std::exchange(m_charsetInForce, QString());
     if (!m_connection || changed.isEmpty() || !m_connection->isConnected())
@@ -300,7 +302,7 @@ void ScriptProcessor::restoreSessionCharset()
     if (!plainName(own) || changed.compare(own, Qt::CaseInsensitive) == 0)
         return;
     try {
-        m_connection->executeDirect(QStringLiteral("SET NAMES ") + own);
+        session.executeDirect(QStringLiteral("SET NAMES ") + own);
     } catch (const SqlError &) {
         // A session that is gone starts in its own set again when it is renewed.
     }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class Connection;
+class Session;
 class QIODevice;
 
 // A statement of a script failed. The message is the server's (or the reason the
@@ -98,7 +99,7 @@ public:
     // Gives the session its own character set back when the statements run changed it, so
     // that what the program sends and reads after the script is read as it was before. Errors
     // are left for the next statement to meet.
-    void restoreSessionCharset();
+    void restoreSessionCharset(Session &session);
 
     // Splits the whole script into statements() (for scripts that fit in memory).
     void parse();
@@ -112,8 +113,9 @@ public:
 
     // Runs the statements in order, streaming the script, and stops at the first failure:
     // the statements before it stay executed, the rest are not run. Throws ScriptError.
-    // Returns the number of statements executed.
-    qsizetype execute();
+    // Returns the number of statements executed. The statements go on `session`, which is the
+    // session of connection().
+    qsizetype execute(Session &session);
     // The statements the last execute() ran successfully.
     qsizetype executedCount() const { return m_executed; }
 
@@ -122,7 +124,7 @@ public:
     // out as the client does: "use" changes the session's database, "charset" its character
     // set (SET NAMES), "quit" does nothing (the splitter hands out nothing after it); the
     // others are refused. Throws ScriptError carrying the given index.
-    void executeStatement(const ScriptStatement &statement, qsizetype index = 0);
+    void executeStatement(Session &session, const ScriptStatement &statement, qsizetype index = 0);
 
     // To be called after each statement run from the splitter: a statement may have switched
     // how the server reads backslashes (sql_mode NO_BACKSLASH_ESCAPES, which the server

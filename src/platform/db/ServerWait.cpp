@@ -285,10 +285,11 @@ void holdInputWhile(const std::function<bool()> &finished, std::function<void()>
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-void waitForServer(Connection &connection, const std::function<void()> &work)
+void waitForServer(Connection &connection, const std::function<void(Session &)> &work)
 {
     if (!onMainThread()) {
-        work();
+        ConnectionUse use(connection);
+        work(use.session());
         return;
     }
     if (connection.inUse())
@@ -297,12 +298,12 @@ void waitForServer(Connection &connection, const std::function<void()> &work)
     // Held for the worker from here, so that a timer firing before the work has started sees it
     // too, and a statement the UI thread sends meanwhile fails as busy.
     ServerThread &worker = ServerThread::instance();
-    const ConnectionUse use(connection, worker.id());
+    ConnectionUse use(connection, worker.id());
     std::exception_ptr failure;
     std::atomic<bool> done = false;
     worker.post([&] {
         try {
-            work();
+            work(use.session());
         } catch (...) {
             failure = std::current_exception();
         }
@@ -377,20 +378,20 @@ struct StreamedRows::Shared
     }
 
     // The whole read, on the thread that runs it.
-    void read(Connection &connection, const QString &sql)
+    void read(Session &session, const QString &sql)
     {
         RowStore rows;
         try {
-            if (connection.engineFamily() != u"mysql") {
-                // Other engines read as Connection::query() does, in one piece.
-                ResultSet result = connection.query(sql);
+            if (session.engineFamily() != u"mysql") {
+                // Other engines read as Session::query() does, in one piece.
+                ResultSet result = session.query(sql);
                 {
                     const std::lock_guard lock(mutex);
                     columns = std::move(result.columns);
                 }
                 rows.appendAll(std::move(result.rows));
             } else {
-                std::unique_ptr<Cursor> cursor = connection.openCursor(sql);
+                std::unique_ptr<Cursor> cursor = session.openCursor(sql);
                 {
                     const std::lock_guard lock(mutex);
                     columns = cursor->columns();
@@ -465,15 +466,18 @@ StreamedRows::StreamedRows(Connection &connection, const QString &sql)
     : m_shared(std::make_shared<Shared>())
 {
     if (!onMainThread()) {
-        m_shared->read(connection, sql);
+        ConnectionUse use(connection);
+        m_shared->read(use.session(), sql);
         return;
     }
     if (connection.inUse())
         throw connectionBusyError();
     ServerThread &worker = ServerThread::instance();
-    m_use = std::make_unique<ConnectionUse>(connection, worker.id());
-    // The worker keeps its own share: it may end after a wait that gave up on it.
-    worker.post([shared = m_shared, &connection, sql] { shared->read(connection, sql); });
+    m_use.reset(new ConnectionUse(connection, worker.id()));
+    // The worker keeps its own share: it may end after a wait that gave up on it. The use, and
+    // so its session, lasts until the read has ended (see the destructor).
+    worker.post(
+        [shared = m_shared, session = &m_use->session(), sql] { shared->read(*session, sql); });
 }
 
 StreamedRows::~StreamedRows()

@@ -177,6 +177,7 @@
 class Connection;
 class ConnectionUse;
 class QObject;
+class Session;
 
 // A wait of the main thread, for as long as it exists (see "How waits hold input" above): while
 // any runs, the input that needs no session is delivered and the rest refused. `stop`, when
@@ -240,24 +241,25 @@ quint64 mainThreadCalls(const Connection &connection);
 
 // Runs `work`, calls on `connection` that wait for the server, on the worker thread the waits
 // share, which holds the client library's thread scope, with the connection in use
-// (ConnectionUse) until the work has ended; meanwhile the
-// calling thread waits as holdInputWhile does: the windows keep repainting and scrolling and
-// timers keep firing, but nothing that would start an action is delivered (see the rules
-// above), so the caller keeps the meaning of a plain call. An exception of the work is thrown
-// again here.
+// (ConnectionUse) until the work has ended: the work is handed that use's Session, the only
+// way it has to send. Meanwhile the calling thread waits as holdInputWhile does: the windows
+// keep repainting and scrolling and timers keep firing, but nothing that would start an action
+// is delivered (see the rules above), so the caller keeps the meaning of a plain call. An
+// exception of the work is thrown again here.
 //
 // Off the application's main thread (a worker, or no application at all) the work runs in
-// place. On the main thread a connection that is in use already (a wait further down the
-// stack, a pending cursor) cannot take another statement: SqlError, and nothing is sent.
-void waitForServer(Connection &connection, const std::function<void()> &work);
+// place, the calling thread holding the connection meanwhile (busy while another thread holds
+// it). On the main thread a connection that is in use already (a wait further down the stack,
+// a pending cursor) cannot take another statement: SqlError, and nothing is sent.
+void waitForServer(Connection &connection, const std::function<void(Session &)> &work);
 
 // waitForServer for work that returns a value (a result, a count): the value is handed back
 // to the caller.
 template<typename Work>
-auto waitForResult(Connection &connection, Work &&work) -> std::invoke_result_t<Work &>
+auto waitForResult(Connection &connection, Work &&work) -> std::invoke_result_t<Work &, Session &>
 {
-    std::optional<std::invoke_result_t<Work &>> result;
-    waitForServer(connection, [&] { result.emplace(work()); });
+    std::optional<std::invoke_result_t<Work &, Session &>> result;
+    waitForServer(connection, [&](Session &session) { result.emplace(work(session)); });
     return std::move(*result);
 }
 

@@ -91,10 +91,10 @@ bool cancelRunningStatement(const Connection &settings, quint64 sessionId)
     control.setProperties(settings.properties());
     // No database: the session's own may be gone, and KILL needs none. On the UI thread the
     // second session is opened and used on the waits' worker, so the windows keep repainting.
-    waitForServer(control, [&control, sessionId] {
-        control.connect();
-        control.executeDirect(QStringLiteral("KILL QUERY ") + QString::number(sessionId));
-        control.disconnect();
+    waitForServer(control, [sessionId](Session &session) {
+        session.connect();
+        session.executeDirect(QStringLiteral("KILL QUERY ") + QString::number(sessionId));
+        session.disconnect();
     });
     return true;
 }

@@ -311,8 +311,10 @@ NotUpdatableError::NotUpdatableError(const QString &table)
 {
 }
 
-UpdateTarget describeUpdateTarget(const Query &query, Connection &connection)
+UpdateTarget describeUpdateTarget(const Query &query, Session &session)
 {
+    // The target outlives the session it was described on: it escapes through the connection.
+    Connection &connection = session.connection();
     UpdateTarget target;
     target.engineFamily = connection.engineFamily();
     target.table = query.updateTable();
@@ -327,7 +329,7 @@ UpdateTarget describeUpdateTarget(const Query &query, Connection &connection)
     QList<TableKey> keys;
     const QString table = quotedTable(target);
     if (target.engineFamily == u"mysql") {
-        const ResultSet columns = connection.query(QStringLiteral("SHOW COLUMNS FROM ") + table);
+        const ResultSet columns = session.query(QStringLiteral("SHOW COLUMNS FROM ") + table);
         const int field = columns.columnIndex(u"Field");
         const int null = columns.columnIndex(u"Null");
         for (const Row &row : columns.rows) {
@@ -335,7 +337,7 @@ UpdateTarget describeUpdateTarget(const Query &query, Connection &connection)
             if (valueText(row.at(null)) != u"YES")
                 notNull.append(valueText(row.at(field)));
         }
-        const ResultSet index = connection.query(QStringLiteral("SHOW KEYS FROM ") + table);
+        const ResultSet index = session.query(QStringLiteral("SHOW KEYS FROM ") + table);
         const int keyName = index.columnIndex(u"Key_name");
         const int nonUnique = index.columnIndex(u"Non_unique");
         const int column = index.columnIndex(u"Column_name");
@@ -354,9 +356,9 @@ UpdateTarget describeUpdateTarget(const Query &query, Connection &connection)
         const QString schema = target.database.isEmpty()
             ? QString()
             : quoteIdentifier(target.database, target.engineFamily) + u'.';
-        const ResultSet info = connection.query(
-            QStringLiteral("PRAGMA %1table_info(%2)")
-                .arg(schema, quoteIdentifier(target.table, target.engineFamily)));
+        const ResultSet info
+            = session.query(QStringLiteral("PRAGMA %1table_info(%2)")
+                                .arg(schema, quoteIdentifier(target.table, target.engineFamily)));
         const int name = info.columnIndex(u"name");
         const int pk = info.columnIndex(u"pk");
         const int notnull = info.columnIndex(u"notnull");
@@ -452,7 +454,7 @@ UpdateTarget describeUpdateTarget(const Query &query, Connection &connection)
 }
 
 GeneratedValue writeSingleUpdate(
-    const Query::PendingUpdate &update, const UpdateTarget &target, Connection &connection)
+    const Query::PendingUpdate &update, const UpdateTarget &target, Session &session)
 {
     // Where the engine allows it, a statement that hits more than one row is undone, so
     // a table without a key never has two equal rows changed by one edit: the edit is
@@ -465,19 +467,19 @@ GeneratedValue writeSingleUpdate(
     const QString name = QStringLiteral("vexa_row_write");
     const auto undo = [&] {
         try {
-            connection.executeDirect(QStringLiteral("ROLLBACK TO ") + name);
-            connection.executeDirect(QStringLiteral("RELEASE ") + name);
+            session.executeDirect(QStringLiteral("ROLLBACK TO ") + name);
+            session.executeDirect(QStringLiteral("RELEASE ") + name);
         } catch (const SqlError &) {
             // The first failure is the one worth reporting.
         }
     };
     if (savepoint)
-        connection.executeDirect(QStringLiteral("SAVEPOINT ") + name);
+        session.executeDirect(QStringLiteral("SAVEPOINT ") + name);
     ResultSet result;
     qint64 matched = 0;
     try {
-        result = connection.query(statement.sql);
-        matched = matchedRows(connection, statement, result.affectedRows);
+        result = session.query(statement.sql);
+        matched = matchedRows(session, statement, result.affectedRows);
     } catch (...) {
         if (savepoint)
             undo();
@@ -492,7 +494,7 @@ GeneratedValue writeSingleUpdate(
                            .arg(matched));
     }
     if (savepoint)
-        connection.executeDirect(QStringLiteral("RELEASE ") + name);
+        session.executeDirect(QStringLiteral("RELEASE ") + name);
     if (statement.generatedColumn >= 0 && result.lastInsertId > 0)
         return { statement.generatedColumn, QVariant(qulonglong(result.lastInsertId)) };
     return {};
@@ -516,8 +518,8 @@ WrittenRows applyUpdates(Query &query, Connection &connection)
     bool insideUserTransaction = false;
     // What goes to the server runs in one wait; the query itself changes only afterwards, on
     // the calling thread.
-    waitForServer(connection, [&] {
-        target = describeUpdateTarget(query, connection);
+    waitForServer(connection, [&](Session &session) {
+        target = describeUpdateTarget(query, session);
         statements = resolveUpdates(updates, target);
 
         // With auto-commit on, the statements need a transaction of their own; with it off,
@@ -542,15 +544,15 @@ WrittenRows applyUpdates(Query &query, Connection &connection)
             ownTransaction = false;
         const QString savepoint = QStringLiteral("vexa_data_write");
         if (insideUserTransaction)
-            connection.executeDirect(QStringLiteral("SAVEPOINT ") + savepoint);
+            session.executeDirect(QStringLiteral("SAVEPOINT ") + savepoint);
         else if (ownTransaction)
-            connection.executeDirect(target.engineFamily == u"mysql"
+            session.executeDirect(target.engineFamily == u"mysql"
                     ? QStringLiteral("START TRANSACTION")
                     : QStringLiteral("BEGIN"));
 
         try {
             for (const ResolvedStatement &statement : statements) {
-                const ResultSet result = connection.query(statement.sql);
+                const ResultSet result = session.query(statement.sql);
                 const qint64 matched = matchedRows(connection, statement, result.affectedRows);
                 if (statement.mustMatchOneRow && matched != 1)
                     throw SqlError(
@@ -566,11 +568,11 @@ WrittenRows applyUpdates(Query &query, Connection &connection)
                         { statement.record, statement.generatedColumn, result.lastInsertId });
             }
             if (insideUserTransaction)
-                connection.executeDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+                session.executeDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
             else if (ownTransaction)
-                connection.executeDirect(QStringLiteral("COMMIT"));
+                session.executeDirect(QStringLiteral("COMMIT"));
             else if (!alone)
-                connection.commit();
+                session.commit();
             // With auto-commit turned off in the session the lone statement opened a
             // transaction that the user's COMMIT ends.
             if (alone)
@@ -578,12 +580,12 @@ WrittenRows applyUpdates(Query &query, Connection &connection)
         } catch (...) {
             try {
                 if (insideUserTransaction) {
-                    connection.executeDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-                    connection.executeDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+                    session.executeDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+                    session.executeDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
                 } else if (ownTransaction) {
-                    connection.executeDirect(QStringLiteral("ROLLBACK"));
+                    session.executeDirect(QStringLiteral("ROLLBACK"));
                 } else if (!alone) {
-                    connection.rollback();
+                    session.rollback();
                 }
             } catch (const SqlError &) {
                 // The first failure is the one worth reporting.
@@ -686,13 +688,13 @@ void readBackWrittenRows(Query &query, const WrittenRows &written, Connection &c
     // The rows are kept as the query keeps its own, so that a large value the server sends
     // back unchanged is compared where it is kept and never made a QVariant.
     RowStore fetched;
-    waitForServer(connection, [&connection, &select, &fetched] {
-        if (connection.engineFamily() == u"mysql") {
-            const std::unique_ptr<Cursor> cursor = connection.openCursor(select);
+    waitForServer(connection, [&select, &fetched](Session &session) {
+        if (session.engineFamily() == u"mysql") {
+            const std::unique_ptr<Cursor> cursor = session.openCursor(select);
             while (cursor->next())
                 cursor->appendTo(fetched);
         } else {
-            fetched.appendAll(connection.query(select).rows);
+            fetched.appendAll(session.query(select).rows);
         }
     });
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Connection;
+class Session;
 
 // Turns the cached edits of a Query into INSERT, UPDATE and DELETE statements and applies
 // them to the server in one transaction.
@@ -76,7 +77,7 @@ private:
 // MariaDB/MySQL, PRAGMA on SQLite) and matches them to the query's result columns.
 // Throws SqlError or DatasetError when the query has no table to write to, NotUpdatableError
 // when it has no column of that table.
-UpdateTarget describeUpdateTarget(const Query &query, Connection &connection);
+UpdateTarget describeUpdateTarget(const Query &query, Session &session);
 
 // The statements for the pending changes, in the order the rows were first changed.
 // Changes with nothing to write (an edit that changed no value) give no statement.
@@ -99,7 +100,7 @@ struct GeneratedValue
     QVariant value;
 };
 GeneratedValue writeSingleUpdate(
-    const Query::PendingUpdate &update, const UpdateTarget &target, Connection &connection);
+    const Query::PendingUpdate &update, const UpdateTarget &target, Session &session);
 
 // The rows a commit inserted or updated, for reading them back: the table they went to and,
 // for each row, its record in the query and the values of its key columns (target.keys, in
