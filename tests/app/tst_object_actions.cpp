@@ -209,9 +209,7 @@ void runScript(Connection &connection, const QString &script)
     processor.setDelimiterType(ScriptProcessor::DelimiterType::Delimiter);
     processor.setScript(script);
     // As the script window runs it: on a worker, not on the main thread.
-    waitForServer(connection, [&processor](Session &) {
-        processor.execute(heldSession(*processor.connection()).session());
-    });
+    waitForServer(connection, [&processor](Session &session) { processor.execute(session); });
 }
 
 } // namespace

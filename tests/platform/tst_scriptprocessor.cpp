@@ -433,8 +433,9 @@ void TestScriptProcessor::listsParametersOnlyWhenChecking()
     ScriptProcessor processor;
     processor.setParamCheck(true);
     processor.setScript(QStringLiteral("SELECT 1;\nSELECT :id;"));
+    Connection none;
     try {
-        processor.execute(heldSession(*processor.connection()).session());
+        processor.execute(heldSession(none).session());
         QFAIL("a statement with a parameter and no value ran");
     } catch (const ScriptError &error) {
         // refused before the connection is even looked at

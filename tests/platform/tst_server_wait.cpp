@@ -500,7 +500,7 @@ void TestServerWait::callsThatSkipTheWaitAreCounted_data()
     QTest::newRow("query on the main thread") << "query" << 1;
     QTest::newRow("statement on the main thread") << "executeDirect" << 1;
     QTest::newRow("reconnect on the main thread") << "reconnect" << 1;
-    QTest::newRow("session setting on the main thread") << "setAutoCommit" << 1;
+    QTest::newRow("session setting, sent through a wait") << "setAutoCommit" << 0;
     QTest::newRow("two statements on the main thread") << "twice" << 2;
     QTest::newRow("statements in a wait") << "waitForServer" << 0;
     QTest::newRow("result of a wait") << "waitForResult" << 0;
