@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Result.h"
+#include "platform/db/ServerWait.h"
 #include "platform/ui/Dialogs.h"
 #include "schema/ObjectActions.h"
 #include "support/TestServer.h"
@@ -209,6 +210,7 @@ void TestObjectActionsEngines::firebirdViewCommentIsStored()
     QFETCH(QString, shownBefore);
     useFirebird();
     makeCurrent(*m_lists->mVisoes, view);
+    const quint64 before = mainThreadCalls(*Conexao);
     QString shown;
     DialogSeamTesting::queueExec([&](QDialog &dialog) {
         auto *memo = dialog.findChild<QPlainTextEdit *>(u"CampoMemo"_qs);
@@ -221,6 +223,8 @@ void TestObjectActionsEngines::firebirdViewCommentIsStored()
     QCOMPARE(shown, shownBefore);
     // Only the editor showed: no error box.
     QCOMPARE(DialogSeamTesting::shown().size(), 1);
+    // Sent through a wait: the windows repainted while the server worked.
+    QCOMPARE(mainThreadCalls(*Conexao), before);
     QCOMPARE(firebirdComment(view), typed);
 }
 
@@ -247,13 +251,19 @@ void TestObjectActionsEngines::sqliteTriggerIsRenamed_data()
     QTest::addColumn<QString>("oldName");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("listCarriesStatement");
     QTest::newRow("bare name to one with quotes and a blank")
         << "trg"
         << "new 'na\"me"
-        << "UPDATE t SET b = 1 WHERE rowid = new.rowid; END";
+        << "UPDATE t SET b = 1 WHERE rowid = new.rowid; END" << true;
     QTest::newRow("bracketed name, kept with its blanks") << "odd \"trg"
                                                           << " spaced "
-                                                          << "SELECT 'trg'; END";
+                                                          << "SELECT 'trg'; END" << true;
+    QTest::newRow("statement read from the catalogue") << "trg"
+                                                       << "renamed"
+                                                       << "UPDATE t SET b = 1 WHERE rowid = "
+                                                          "new.rowid; END"
+                                                       << false;
 }
 
 void TestObjectActionsEngines::sqliteTriggerIsRenamed()
@@ -261,10 +271,16 @@ void TestObjectActionsEngines::sqliteTriggerIsRenamed()
     QFETCH(QString, oldName);
     QFETCH(QString, typed);
     QFETCH(QString, body);
+    QFETCH(bool, listCarriesStatement);
     useSqlite();
+    if (!listCarriesStatement)
+        m_lists->mGatilhos->copyFrom(heldSession(*Conexao).query(
+            u"SELECT name AS nome FROM sqlite_master WHERE type = 'trigger' ORDER BY name"_qs));
     makeCurrent(*m_lists->mGatilhos, oldName);
+    const quint64 before = mainThreadCalls(*Conexao);
     DialogSeamTesting::queueText(typed);
     m_actions->MenuItem166Click();
+    QCOMPARE(mainThreadCalls(*Conexao), before);
     QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
     QCOMPARE(DialogSeamTesting::shown().size(), 1); // the prompt, no error box
     QCOMPARE(DialogSeamTesting::shown().first().defaultName, oldName);

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Result.h"
+#include "platform/db/ServerWait.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/Dialogs.h"
 #include "schema/EngineColumns.h"
@@ -343,8 +344,11 @@ void TestEngineEditors::postgresColumnLoads()
     QFETCH(QString, comment);
     QFETCH(QString, enabled);
     usePostgres();
+    // The column is read from the catalogue through a wait, the window repainting meanwhile.
+    const quint64 before = mainThreadCalls(*Conexao);
 
     const auto dialog = openColumn(u'E', column);
+    QCOMPARE(mainThreadCalls(*Conexao), before);
     QCOMPARE(tabCaptions(dialog->PageControl1),
         QStringList({ u"Edit column "_qs + column, u"SQL Script"_qs }));
     QCOMPARE(dialog->PageControl1->currentWidget(), dialog->TabSheet2);
@@ -373,7 +377,10 @@ void TestEngineEditors::postgresColumnLoads()
 void TestEngineEditors::postgresNewColumnRunsEditedText()
 {
     usePostgres();
+    // The table's columns, for the name proposed, are read through a wait.
+    const quint64 before = mainThreadCalls(*Conexao);
     const auto dialog = openColumn(u'I');
+    QCOMPARE(mainThreadCalls(*Conexao), before);
     QCOMPARE(
         tabCaptions(dialog->PageControl1), QStringList({ u"New column"_qs, u"SQL Script"_qs }));
     QCOMPARE(component<QLineEdit>(dialog.get(), u"edPgNome"_qs)->text(), u"new_field"_qs);
@@ -447,8 +454,10 @@ void TestEngineEditors::sqliteColumnLoads()
     QFETCH(bool, primary);
     QFETCH(QString, enabled);
     useSqlite();
+    const quint64 before = mainThreadCalls(*Conexao);
 
     const auto dialog = openColumn(u'E', column);
+    QCOMPARE(mainThreadCalls(*Conexao), before);
     QCOMPARE(tabCaptions(dialog->PageControl1),
         QStringList({ u"Edit column "_qs + column, u"SQL Script"_qs }));
     const QObject *form = dialog.get();
@@ -469,7 +478,9 @@ void TestEngineEditors::sqliteColumnLoads()
 void TestEngineEditors::sqliteNewColumnRunsEditedText()
 {
     useSqlite();
+    const quint64 before = mainThreadCalls(*Conexao);
     const auto dialog = openColumn(u'I');
+    QCOMPARE(mainThreadCalls(*Conexao), before);
     QCOMPARE(
         tabCaptions(dialog->PageControl1), QStringList({ u"New column"_qs, u"SQL Script"_qs }));
     // A column called new_field is there already.

@@ -3,15 +3,31 @@
 // The rules of the shared server session
 // =======================================
 //
-// Who may use the session, and when. One thread at a time uses a Connection, and the
-// connection enforces it. A thread holds it with a ConnectionUse (the F9 script worker, the
-// dump's worker on its own session); a streamed cursor holds it until read to its end or
-// destroyed; a wait below (the SQL runner's runs included) holds it for the worker it hands its
-// work to. While it is held, a statement from any other thread (the UI thread included) fails
-// with the busy error (connectionBusyError()) before anything is sent; inUse() tells code
-// reached from the event loop meanwhile (timers, queued calls) to keep off without trying. A
-// worker that blocks on a call to the UI thread lends it the session for that call
-// (ConnectionLoan). Nothing is queued for later: a statement refused as busy has failed.
+// Who may use the session, and when. Whatever goes to a server goes through a Session
+// (Connection.h): the statements, the connects, the commits, the catalogue reads. A Connection
+// keeps only settings and what it knows without asking (its engine, whether it is connected,
+// its backslash mode, its table locks, its transaction count), and a Session is handed out only
+// inside a hold on the connection: a ConnectionUse, whose constructor only the holders reach
+// (the waits below, a Query that does not wait, the F9 script worker, the dump's worker, the
+// tests' own accessor). So code that holds nothing has no Session to send on: a statement
+// written on the UI thread outside a wait does not compile. One thread at a time holds a
+// connection: the F9 script worker, the dump's worker on its own session, a streamed cursor
+// until read to its end or destroyed, a wait below (the SQL runner's runs included) for the
+// worker it hands its work to. While it is held, a hold or a statement from any other thread
+// (the UI thread included) fails with the busy error (connectionBusyError()) before anything is
+// sent; inUse() tells code reached from the event loop meanwhile (timers, queued calls) to keep
+// off without trying. A worker that blocks on a call to the UI thread lends it the session for
+// that call (ConnectionLoan). Nothing is queued for later: a statement refused as busy has
+// failed.
+//
+// Where each promise is kept. By the compiler: no statement without a Session, no Session
+// without a hold, no hold but by its holders. At run time: one holding thread at a time (the
+// busy error), the loan, the renewal of a lost session, the KeepSession rule, and the count of
+// calls that reached the server from the main thread (mainThreadCalls()), which still sees the
+// two holders that may run there in place: a Query that does not wait (the tables of the
+// program's own settings file) and the tests' accessor. A setting changed on a Connection
+// (setAutoCommit(), setIsolation()) while its session is open is sent through a wait, or in
+// place by the thread that holds it.
 //
 // Nothing polls for a free session. What the program starts on its own rather than at the
 // user's word (a completion list that reads a table's columns, a window's first catalogue
@@ -25,7 +41,9 @@
 // (a connect and a session setting included) goes through waitForServer(), waitForResult() or
 // StreamedRows, directly or through a wrapper built on them (a Query with waitOnWorker, the
 // statement runner ExecutaSQLThread, queryWaiting(), executeWaiting(),
-// executeProcessadorScript()), so the windows repaint while the server works.
+// executeProcessadorScript()), whose work is handed the Session it sends on, so the windows
+// repaint while the server works. The program's own settings file, a local file, is the one
+// exception: its tables (a Query that does not wait) read and write it in place.
 // mainThreadCalls() counts every call that reached the server from the main thread otherwise,
 // and the tests of the program's roads check that it stays where it was.
 // The waits share one long-lived worker thread, the statement runner's runs included; a run
