@@ -5,7 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
-#include "platform/db/ServerWait.h"
+#include "platform/db/ServerTask.h"
 #include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"
@@ -13,7 +13,6 @@
 
 #include <QApplication>
 
-#include <atomic>
 #include <exception>
 
 namespace {
@@ -221,22 +220,25 @@ template<typename Work> bool runAndReport(const Work &work, bool playSound)
     {
         WaitCursor waitCursor;
         TSQLThread thread(work);
-        // The run goes on the waits' worker, which holds the session meanwhile: the windows
-        // keep repainting, but no click or key can start anything that would use it.
-        try {
-            const auto run = [&thread] {
-                thread.Execute();
-                restoreDefaultTransactionSettings();
-            };
-            if (Conexao)
-                waitForServer(*Conexao, run);
-            else
-                run(); // fails with its message
+        if (!Conexao) {
+            thread.Execute(); // fails with its message
             succeeded = thread.succeeded();
             errorMessage = thread.errorMessage();
-        } catch (...) {
-            // The session is held by someone else: nothing was sent.
-            errorMessage = exceptionMessage(std::current_exception());
+        } else {
+            // A task on the waits' worker, which holds the session meanwhile: the windows keep
+            // repainting, but no click or key can start anything that would use it.
+            ServerTask task(*Conexao, [&thread](ServerTask &) {
+                thread.Execute();
+                restoreDefaultTransactionSettings();
+            });
+            if (const ServerTask::Report &report = task.run(ServerTask::Runner::SharedWorker);
+                report.failure) {
+                // The session is held by someone else: nothing was sent.
+                errorMessage = exceptionMessage(report.failure);
+            } else {
+                succeeded = thread.succeeded();
+                errorMessage = thread.errorMessage();
+            }
         }
     }
     // The connection is back in its default mode here, so whatever the box's own event loop

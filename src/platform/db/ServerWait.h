@@ -175,8 +175,8 @@
 #include <utility>
 
 class Connection;
-class ConnectionUse;
 class QObject;
+class ServerTask;
 
 // A wait of the main thread, for as long as it exists (see "How waits hold input" above): while
 // any runs, the input that needs no session is delivered and the rest refused. `stop`, when
@@ -300,5 +300,5 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> m_shared;
-    std::unique_ptr<ConnectionUse> m_use;
+    std::unique_ptr<ServerTask> m_task;
 };
