@@ -187,8 +187,13 @@ void ServerTask::start(
     if (runner == Runner::SharedWorker) {
         SharedWorker &worker = SharedWorker::instance();
         // Held for the worker from here, so that a timer firing before the body has started
-        // sees it too.
-        state.use.emplace(m_session, worker.id());
+        // sees it too. Another thread may have taken it since it was seen free.
+        try {
+            state.use.emplace(m_session, worker.id());
+        } catch (...) {
+            refuse(std::current_exception());
+            return;
+        }
         worker.post([this] {
             runBody();
             finish();
