@@ -172,7 +172,6 @@ public:
 
 private:
     friend class ConnectionUse;
-    friend class ConnectionLoan;
     friend class KeepSession;
 
     ConnectionDriver &driver() const; // throws SqlError when not connected
@@ -252,24 +251,6 @@ public:
 
 private:
     Connection &m_connection;
-};
-
-// Makes the calling thread the holder of a connection for its lifetime in place of `lender`,
-// which holds it and waits meanwhile for the calling thread (a worker's blocking call to the UI
-// thread); the holding goes back to `lender` afterwards. Only for such a wait: the two threads
-// never use the connection at once. Nothing changes when `lender` does not hold it.
-class ConnectionLoan
-{
-public:
-    ConnectionLoan(Connection &connection, std::thread::id lender);
-    ~ConnectionLoan();
-    ConnectionLoan(const ConnectionLoan &) = delete;
-    ConnectionLoan &operator=(const ConnectionLoan &) = delete;
-
-private:
-    std::shared_ptr<ConnectionHolding> m_holding;
-    std::thread::id m_lender;
-    bool m_lent;
 };
 
 // Sets the client library's global state up, once, before any thread uses it: mysql_init()
