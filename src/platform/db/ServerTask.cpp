@@ -120,8 +120,6 @@ struct ServerTask::State
     std::optional<ConnectionUse> use;
     std::unique_ptr<QThread> thread;
 
-    QObject *target() const { return bound ? context.data() : QCoreApplication::instance(); }
-
     // On the main thread: the task is over.
     void end()
     {
@@ -169,11 +167,8 @@ void ServerTask::start(
         state.use.reset();
         if (!state.finished)
             return;
-        QObject *target = state.target();
-        if (!target)
-            return;
         QMetaObject::invokeMethod(
-            target,
+            QCoreApplication::instance(),
             [shared = m_state] {
                 if (!shared->bound || shared->context)
                     shared->finished(shared->report);
@@ -285,10 +280,18 @@ bool ServerTask::stopRequested() const
 
 void ServerTask::progress(std::function<void()> step)
 {
-    QObject *target = m_state->target();
-    if (!target)
+    // To the application, like the end, so that the two keep their order; whether the context
+    // still lives is asked on the main thread, which is where it could go.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
         return;
-    QMetaObject::invokeMethod(target, std::move(step), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        application,
+        [shared = m_state, step = std::move(step)] {
+            if (!shared->bound || shared->context)
+                step();
+        },
+        Qt::QueuedConnection);
 }
 
 void ServerTask::runBody()
