@@ -15,17 +15,20 @@ class QObject;
 // ServerWait.h): the waits, the statement runner, an F9 script run, the dump.
 //
 // The session. The task holds its connection (a ConnectionUse) for the thread that runs its
-// body, from before the body starts until its end has been told to the main thread: meanwhile
-// a statement from any other thread fails as busy, and inUse() says so. A task whose connection
-// another thread holds already does not start: its body never runs, nothing is sent, and its
-// report is the busy error.
+// body, from before the body starts until its end has been told to the main thread (when the
+// main thread waits for it, until the wait returns): meanwhile a statement from any other
+// thread fails as busy, and inUse() says so. A task whose connection is held already (by
+// another thread, or by a wait further down the main thread's stack) does not start: its body
+// never runs, nothing is sent, and its report is the busy error. The body is handed the task,
+// whose session() is the connection it holds.
 //
 // Where it runs. On the worker thread the waits share, for work the caller waits for and that
 // nothing stops halfway but Esc on a read (the waits, the statement runner); or on a thread of
 // its own, for work that runs long behind a dialog (an F9 run, the dump): its Cancel waits for a
 // KILL QUERY, sent on the shared worker, which would otherwise queue behind the very run it is
 // to stop. Off the application's main thread (a task's body that reaches a wait, or no
-// application at all) the body runs in place, within the work that called it.
+// application at all) the body runs in place, within the work that called it, and takes no
+// hold of its own.
 //
 // Progress. The body hands steps to the main thread (progress()); they run there from the
 // event loop, in the order given, while the body goes on, so a step reads nothing the body
