@@ -11,8 +11,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 Q_DECLARE_METATYPE(ServerTask::Runner)
 
@@ -49,8 +47,10 @@ void TestServerTask::cancelStopsTheStatementOnTheServerAndTheRestIsNotSent()
     const GeneralLog log;
     const QString sleeping = QStringLiteral("SELECT SLEEP(60)");
     const QString after = QStringLiteral("SELECT 'sent after the cancel'");
+    // SLEEP() gives 1 when the server interrupts it, 0 when it slept its whole time.
+    QString slept;
     ServerTask task(*session, [&](ServerTask &self) {
-        self.statement([&] { session->query(sleeping); });
+        self.statement([&] { slept = session->query(sleeping).rows.at(0).at(0).toString(); });
         self.statement([&] { session->query(after); });
     });
     bool endTold = false;
@@ -65,10 +65,11 @@ void TestServerTask::cancelStopsTheStatementOnTheServerAndTheRestIsNotSent()
     QTRY_COMPARE_WITH_TIMEOUT(scalarInt(*admin, running), 1, 20000);
     QVERIFY(session->inUse());
     QVERIFY(task.cancel());
-    const auto started = std::chrono::steady_clock::now();
     const ServerTask::Report &report = task.wait();
-    QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::seconds(30));
 
+    // Stopped by the server: an interrupted SLEEP, or the server's error for a stopped
+    // statement, which the report takes for the cancel.
+    QVERIFY2(slept.isEmpty() || slept == u"1", qPrintable(slept));
     QCOMPARE(report.outcome, ServerTask::Outcome::Cancelled);
     QVERIFY(!report.failure);
     QVERIFY(endTold);
