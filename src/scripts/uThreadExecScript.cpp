@@ -152,20 +152,45 @@ bool TMinhaThread::stopRequested() const
 
 void TMinhaThread::showProgress()
 {
-    m_task->progress(
-        [this, progress = Progress { Fase, Contador, m_statementCount, m_runningStatement }] {
-            AtualizaProgresso(progress);
-        });
+    std::shared_ptr<ProgressSlot> slot;
+    {
+        const std::lock_guard lock(m_progressMutex);
+        const Progress now { Fase, Contador, m_statementCount, m_runningStatement };
+        if (m_progressSlot && m_progressSlot->open) {
+            m_progressSlot->progress = now; // the step on its way shows this
+            return;
+        }
+        m_progressSlot = std::make_shared<ProgressSlot>(ProgressSlot { now });
+        slot = m_progressSlot;
+    }
+    m_task->progress([this, slot] {
+        Progress shown;
+        {
+            const std::lock_guard lock(m_progressMutex);
+            shown = slot->progress;
+            slot->open = false;
+        }
+        AtualizaProgresso(shown);
+    });
+}
+
+void TMinhaThread::closeProgressSlot()
+{
+    const std::lock_guard lock(m_progressMutex);
+    if (m_progressSlot)
+        m_progressSlot->open = false;
 }
 
 void TMinhaThread::showLog()
 {
+    closeProgressSlot();
     m_task->progress(
         [this, log = LogScript, stopOutcome = StopOutcome] { MostraLogScript(log, stopOutcome); });
 }
 
 void TMinhaThread::showFailed()
 {
+    closeProgressSlot();
     m_task->progress([this] { FinalizaScript(); });
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
 class QFrame;
@@ -127,6 +128,18 @@ private:
     // The program's save of the session's settings ran, and its restore has not yet.
     bool m_restoreOwed = false;
     QString m_runningStatement; // the start of the statement in progress, for the label
+    // The progress handed over while its step is on its way, which shows the last of it: a run
+    // of many short statements hands the dialog one step at a time, not one a statement. A
+    // report block handed over after it closes it, so that what the dialog shows keeps the
+    // order the run handed it in.
+    struct ProgressSlot
+    {
+        Progress progress;
+        bool open = true;
+    };
+    void closeProgressSlot();
+    std::mutex m_progressMutex;
+    std::shared_ptr<ProgressSlot> m_progressSlot;
 };
 
 // The modal progress dialog of a script run: the phase, a progress bar, the report of the
