@@ -165,13 +165,11 @@ WindowFigures runThroughWindow(const QString &file)
     Bench::resetPeakRss();
     DialogSeamTesting::queueExec([&figures](QDialog &dialog) {
         auto &form = static_cast<TfThreadExecScripts &>(dialog);
-        QPointer<TMinhaThread> worker = form.ThreadScript;
-        QEventLoop loop;
-        if (worker) {
-            QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-            QObject::connect(worker, &QObject::destroyed, &loop, &QEventLoop::quit);
-            if (!worker->isFinished())
-                loop.exec();
+        // The run's end reaches the dialog from the event loop, after its last step.
+        if (const TMinhaThread *worker = form.ThreadScript.get()) {
+            while (!worker->isFinished())
+                QCoreApplication::processEvents(
+                    QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         figures.report = form.Memo1->text();
         form.BitBtn1->click();

@@ -5,7 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
-#include "platform/db/ServerWait.h"
+#include "platform/db/ServerTask.h"
 #include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"
@@ -13,7 +13,6 @@
 
 #include <QApplication>
 
-#include <atomic>
 #include <exception>
 
 namespace {
@@ -221,20 +220,23 @@ template<typename Work> bool runAndReport(const Work &work, bool playSound)
     {
         WaitCursor waitCursor;
         TSQLThread thread(work);
-        // The run goes on the waits' worker, which holds the session meanwhile: the windows
-        // keep repainting, but no click or key can start anything that would use it.
-        try {
-            if (!Conexao)
-                throw SqlError(QStringLiteral("no connection"));
-            waitForServer(*Conexao, [&thread](Session &session) {
+        if (!Conexao) {
+            errorMessage = QStringLiteral("no connection");
+        } else {
+            // A task on the waits' worker, which holds the session meanwhile: the windows keep
+            // repainting, but no click or key can start anything that would use it.
+            ServerTask task(*Conexao, [&thread](ServerTask &, Session &session) {
                 thread.Execute(session);
                 restoreDefaultTransactionSettings();
             });
-            succeeded = thread.succeeded();
-            errorMessage = thread.errorMessage();
-        } catch (...) {
-            // The session is held by someone else: nothing was sent.
-            errorMessage = exceptionMessage(std::current_exception());
+            if (const ServerTask::Report &report = task.run(ServerTask::Runner::SharedWorker);
+                report.failure) {
+                // The session is held by someone else: nothing was sent.
+                errorMessage = exceptionMessage(report.failure);
+            } else {
+                succeeded = thread.succeeded();
+                errorMessage = thread.errorMessage();
+            }
         }
     }
     // The connection is back in its default mode here, so whatever the box's own event loop

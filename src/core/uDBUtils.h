@@ -15,8 +15,8 @@ class Session;
 // mode with read-committed isolation afterwards, whatever happened. The statements are sent
 // as typed (":name" and "?" are not parameters); "DELIMITER" lines work for MariaDB/MySQL.
 //
-// The run goes to the server as every statement of the UI thread does, through
-// waitForServer: it runs on the waits' worker, which holds `Conexao` (ConnectionUse), while
+// The run goes to the server as every statement of the UI thread does: a server task
+// (ServerTask) on the waits' worker, which holds `Conexao` (ConnectionUse), while
 // this call waits as waits for the server do (holdInputWhile): windows repaint and scroll,
 // input that would start an action is refused. Timers and queued calls still run meanwhile:
 // they find `Conexao` in use, and a statement they send fails as busy. When another thread holds

@@ -3,12 +3,13 @@
 #include "scripts/DumpWriter.h"
 
 #include "core/ApplicationTitle.h"
+#include "core/ErrorHandler.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
-#include "platform/db/ServerWait.h"
+#include "platform/db/ServerTask.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
@@ -29,11 +30,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStackedWidget>
-#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <atomic>
 
 QPointer<TfDatabaseDumpSQL> fDatabaseDumpSQL;
 
@@ -64,12 +62,12 @@ void configureSession(Connection &session, const QString &database)
     session.setDatabase(database);
 }
 
-// Runs on the worker thread: connects, writes, and, for a file, puts it in place.
+// The dump's task, on a thread of its own that holds the session: connects, writes, and, for a
+// file, puts it in place.
 DumpOutcome runDump(Session &session, const QString &database, const DumpChoices &choices,
     const DumpHeader &header, QIODevice &output)
 {
     DumpOutcome outcome;
-    ClientThreadScope thread;
     try {
         session.connect();
         DumpWriter writer(session, database, output);
@@ -330,17 +328,15 @@ void TfDatabaseDumpSQL::GeraDumpSQL()
         Connection session;
         configureSession(session, database);
         QIODevice *device = output.get();
-        std::atomic<bool> ended = false;
-        std::unique_ptr<QThread> worker(QThread::create([&] {
-            ConnectionUse use(session);
-            outcome = runDump(use.session(), database, choices, header, *device);
-            ended.store(true);
-            wakeServerWait();
-        }));
-        worker->setStackSize(4 * 1024 * 1024);
-        worker->start();
-        holdInputWhile([&ended] { return ended.load(); });
-        worker->wait();
+        // A thread of its own: a dump runs long, and the waits' worker stays free meanwhile.
+        ServerTask task(session, [&](ServerTask &, Session &held) {
+            outcome = runDump(held, database, choices, header, *device);
+        });
+        if (const ServerTask::Report &report = task.run(ServerTask::Runner::OwnThread);
+            report.failure) {
+            outcome.failure = DumpOutcome::Failure::Server;
+            outcome.message = exceptionMessage(report.failure);
+        }
         m_running = false;
         Notebook1->setEnabled(true);
         BitBtn1->setEnabled(true);

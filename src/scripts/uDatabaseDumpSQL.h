@@ -14,10 +14,10 @@ class QStackedWidget;
 class QToolButton;
 
 // The wizard that writes the current database of `Conexao` as one SQL script, to a file or
-// to the clipboard. The dump runs on a session of its own on a worker thread while the wizard
-// waits with the hourglass, so the main window's session is left as it was and the windows
-// keep painting. A file is written beside its target and takes its place only when the whole
-// dump succeeded.
+// to the clipboard. The dump is a server task on a session of its own and a thread of its own
+// (ServerTask) while the wizard waits with the hourglass, so the main window's session is left as
+// it was and the windows keep painting. A file is written beside its target and takes its place
+// only when the whole dump succeeded.
 class TfDatabaseDumpSQL : public QDialog
 {
     Q_OBJECT

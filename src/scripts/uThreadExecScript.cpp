@@ -22,14 +22,13 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
 #include <limits>
 #include <memory>
-#include <optional>
-#include <thread>
 
 QPointer<TfThreadExecScripts> fThreadExecScripts;
 
@@ -105,194 +104,197 @@ public:
 // ---------------------------------------------------------------------------------------------
 // TMinhaThread
 
-TMinhaThread::TMinhaThread(TfThreadExecScripts *form, bool createSuspended)
+TMinhaThread::TMinhaThread(TfThreadExecScripts *form)
     : m_form(form)
     , m_caption(applicationTitle())
 {
-    setStackSize(stackSize);
-    if (!createSuspended)
-        start();
 }
 
 TMinhaThread::~TMinhaThread() = default;
 
-void TMinhaThread::setFreeOnTerminate(bool on)
+void TMinhaThread::start()
 {
-    if (on)
-        m_freeOnTerminate = connect(this, &QThread::finished, this, &QObject::deleteLater);
-    else
-        disconnect(m_freeOnTerminate);
-}
-
-void TMinhaThread::requestStop()
-{
-    m_stopAsked.store(true);
-    requestInterruption();
-}
-
-bool TMinhaThread::cancelStatement()
-{
-    const quint64 session = m_sessionId.load();
-    if (session == 0 || !Conexao)
-        return false;
-    // Conexao's settings are only read here; the worker, which uses the session, does not
-    // change them.
-    return cancelRunningStatement(*Conexao, session);
-}
-
-void TMinhaThread::run()
-{
-    const ClientThreadScope clientThread;
     if (!Conexao) {
-        Execute(); // fails with its message
+        // Nothing to run on: the run ends red at once, as a failure of its first step would.
+        m_finished = true;
+        QTimer::singleShot(0, m_form.data(), [this] {
+            ended({ ServerTask::Outcome::Failed,
+                std::make_exception_ptr(SqlError(QStringLiteral("Not connected"))) });
+        });
         return;
     }
-    std::unique_ptr<ConnectionUse> use;
-    try {
-        use.reset(new ConnectionUse(*Conexao));
-    } catch (const SqlError &) {
-        // Another thread holds the session: nothing of the script may run, not even the
-        // auto-commit switch a failed run puts back.
-        reportFailure(exceptionMessage(std::current_exception()));
-        return;
-    }
-    m_session = &use->session();
-    Execute();
-    m_session = nullptr;
+    m_task = std::make_unique<ServerTask>(*Conexao, [this](ServerTask &, Session &session) {
+        m_session = &session;
+        const auto forget = qScopeGuard([this] { m_session = nullptr; });
+        Execute();
+    });
+    // A thread of its own: the Cancel's KILL QUERY goes over the waits' worker, which must not
+    // be busy with this very run.
+    m_task->start(ServerTask::Runner::OwnThread, m_form.data(),
+        [this](const ServerTask::Report &report) { ended(report); });
 }
 
-void TMinhaThread::reportFailure(const QString &message)
+bool TMinhaThread::isFinished() const
 {
-    try {
-        Synchronize(&TMinhaThread::FinalizaScript);
-    } catch (...) {
-        // The box below still tells what went wrong.
-    }
-    // Marshalled to the UI thread by the dialog seam; the worker waits for the answer.
-    Dialogs::messageBoxText(message, m_caption, QMessageBox::Critical);
+    return m_task ? m_task->ended() : m_finished;
 }
 
-void TMinhaThread::Synchronize(void (TMinhaThread::*step)())
+bool TMinhaThread::cancel()
 {
-    TfThreadExecScripts *form = m_form.data();
-    if (!form)
-        return;
-    std::exception_ptr failure;
-    const auto call = [this, step, &failure] {
-        try {
-            (this->*step)();
-        } catch (...) {
-            failure = std::current_exception();
+    return m_task && !m_task->ended() && m_task->cancel();
+}
+
+void TMinhaThread::wait()
+{
+    if (m_task)
+        m_task->wait();
+}
+
+bool TMinhaThread::stopRequested() const
+{
+    return m_task && m_task->stopRequested();
+}
+
+void TMinhaThread::showProgress()
+{
+    std::shared_ptr<ProgressSlot> slot;
+    {
+        const std::lock_guard lock(m_progressMutex);
+        const Progress now { Fase, Contador, m_statementCount, m_runningStatement };
+        if (m_progressSlot && m_progressSlot->open) {
+            m_progressSlot->progress = now; // the step on its way shows this
+            return;
         }
-    };
-    if (QThread::currentThread() == form->thread())
-        call();
-    else
-        QMetaObject::invokeMethod(
-            form,
-            [&call, worker = std::this_thread::get_id()] {
-                // This worker holds the session and waits for the step: the step may use it.
-                std::optional<ConnectionLoan> loan;
-                if (Conexao)
-                    loan.emplace(*Conexao, worker);
-                call();
-            },
-            Qt::BlockingQueuedConnection);
-    if (failure)
-        std::rethrow_exception(failure);
+        m_progressSlot = std::make_shared<ProgressSlot>(ProgressSlot { now });
+        slot = m_progressSlot;
+    }
+    m_task->progress([this, slot] {
+        Progress shown;
+        {
+            const std::lock_guard lock(m_progressMutex);
+            shown = slot->progress;
+            slot->open = false;
+        }
+        AtualizaProgresso(shown);
+    });
+}
+
+void TMinhaThread::closeProgressSlot()
+{
+    const std::lock_guard lock(m_progressMutex);
+    if (m_progressSlot)
+        m_progressSlot->open = false;
+}
+
+void TMinhaThread::showLog()
+{
+    closeProgressSlot();
+    m_task->progress(
+        [this, log = LogScript, stopOutcome = StopOutcome] { MostraLogScript(log, stopOutcome); });
+}
+
+void TMinhaThread::showFailed()
+{
+    closeProgressSlot();
+    m_task->progress([this] { FinalizaScript(); });
+}
+
+void TMinhaThread::ended(const ServerTask::Report &report)
+{
+    if (report.outcome != ServerTask::Outcome::Failed)
+        return;
+    FinalizaScript();
+    Dialogs::messageBoxText(exceptionMessage(report.failure), m_caption, QMessageBox::Critical);
 }
 
 void TMinhaThread::Execute()
 {
+    // A failure outside a statement ends the run: the task's report carries it to the dialog,
+    // once auto-commit is back on.
     const AutoCommitBackOn autoCommitBackOn;
-    try {
-        if (!Conexao || !ProcessadorScript)
-            throw SqlError(QStringLiteral("Not connected"));
-        // A transaction someone opened on the session before the run (a page's START
-        // TRANSACTION) stays open: the script's statements run inside it, and its own COMMIT
-        // or ROLLBACK ends it. Switching auto-commit on, or ending the transaction some other
-        // way, would commit it behind the user's back.
-        m_transactionBefore = sessionInTransaction(*Conexao) && Conexao->autoCommit();
-        Contador = 0;
-        Fase = 1;
-        Synchronize(&TMinhaThread::AtualizaProgresso);
+    if (!Conexao || !ProcessadorScript)
+        throw SqlError(QStringLiteral("Not connected"));
+    // A transaction someone opened on the session before the run (a page's START
+    // TRANSACTION) stays open: the script's statements run inside it, and its own COMMIT
+    // or ROLLBACK ends it. Switching auto-commit on, or ending the transaction some other
+    // way, would commit it behind the user's back.
+    m_transactionBefore = sessionInTransaction(*Conexao) && Conexao->autoCommit();
+    Contador = 0;
+    Fase = 1;
+    showProgress();
 
-        ProcessadorScript->setConnection(Conexao.get());
-        ProcessadorScript->setParamCheck(false);
-        Fase = 2;
-        Synchronize(&TMinhaThread::AtualizaProgresso);
+    ProcessadorScript->setConnection(Conexao.get());
+    ProcessadorScript->setParamCheck(false);
+    Fase = 2;
+    showProgress();
 
-        if (TipoBanco == u"postgresql" && !m_transactionBefore) {
-            // Leaves the transaction the connection keeps open, so that statements that
-            // refuse to run inside one (CREATE DATABASE) can run. Only an in-memory script
-            // (the script window's) can be rewritten this way.
-            ProcessadorScript->setScript(
-                QStringLiteral("END TRANSACTION;") + crlf + ProcessadorScript->script());
+    if (TipoBanco == u"postgresql" && !m_transactionBefore) {
+        // Leaves the transaction the connection keeps open, so that statements that
+        // refuse to run inside one (CREATE DATABASE) can run. Only an in-memory script
+        // (the script window's) can be rewritten this way.
+        ProcessadorScript->setScript(
+            QStringLiteral("END TRANSACTION;") + crlf + ProcessadorScript->script());
+        ProcessadorScript->setDelimiterType(ScriptProcessor::DelimiterType::SetTerm);
+    }
+
+    if (TipoBanco == u"sqlite") {
+        runOnSqlite();
+    } else {
+        if (TipoBanco == u"firebird")
             ProcessadorScript->setDelimiterType(ScriptProcessor::DelimiterType::SetTerm);
+        else if (TipoBanco == u"mysql") {
+            ProcessadorScript->setDelimiterType(ScriptProcessor::DelimiterType::Delimiter);
+            // Sent as the mariadb client sends the same script.
+            ProcessadorScript->setClientLineBreaks(true);
+        }
+        m_statementCount = countStatements();
+        Fase = 3;
+        // The statements run each on its own unless the script opens a transaction; with
+        // none open there is nothing this could commit.
+        if (!m_transactionBefore)
+            Conexao->setAutoCommit(true);
+        LogScript.clear();
+
+        runStatements();
+        ProcessadorScript->restoreSessionCharset(*m_session);
+
+        if (m_lostAt >= 0) {
+            // Nothing after the lost statement was sent: say what stays and what went.
+            LogScript = lostSessionReport();
+            showLog();
+            showFailed();
+            return;
         }
 
-        if (TipoBanco == u"sqlite") {
-            runOnSqlite();
-        } else {
-            if (TipoBanco == u"firebird")
-                ProcessadorScript->setDelimiterType(ScriptProcessor::DelimiterType::SetTerm);
-            else if (TipoBanco == u"mysql") {
-                ProcessadorScript->setDelimiterType(ScriptProcessor::DelimiterType::Delimiter);
-                // Sent as the mariadb client sends the same script.
-                ProcessadorScript->setClientLineBreaks(true);
-            }
-            m_statementCount = countStatements();
-            Fase = 3;
-            // The statements run each on its own unless the script opens a transaction; with
-            // none open there is nothing this could commit.
-            if (!m_transactionBefore)
-                Conexao->setAutoCommit(true);
-            LogScript.clear();
-
-            runStatements();
-            ProcessadorScript->restoreSessionCharset(*m_session);
-
-            if (m_lostAt >= 0) {
-                // Nothing after the lost statement was sent: say what stays and what went.
-                LogScript = lostSessionReport();
-                Synchronize(&TMinhaThread::MostraLogScript);
-                Synchronize(&TMinhaThread::FinalizaScript);
-                return;
-            }
-
-            // A stopped run says where it stopped, whatever the statements before did: after
-            // which statement, or which one the server stopped half way.
-            QString outcome;
-            if (m_interrupted >= 0)
-                outcome
-                    = textOf("script_cancelado_interrompida")
+        // A stopped run says where it stopped, whatever the statements before did: after
+        // which statement, or which one the server stopped half way.
+        QString outcome;
+        if (m_interrupted >= 0)
+            outcome = textOf("script_cancelado_interrompida")
                           .arg(QString::number(m_interrupted), QString::number(m_statementCount),
                               QString::number(m_interrupted + 1));
-            else if (stopRequested())
-                outcome = textOf("script_cancelado_em")
-                              .arg(QString::number(Contador), QString::number(m_statementCount));
-            else
-                outcome = textOf(LogScript.isEmpty() ? "dtred_9" : "dtred_8");
-            if (stopRequested())
-                StopOutcome = outcome;
-            const QString summary = u' ' + outcome + u' ';
-            LogScript = scriptSummary(summary);
-            Synchronize(&TMinhaThread::MostraLogScript);
+        else if (stopRequested())
+            outcome = textOf("script_cancelado_em")
+                          .arg(QString::number(Contador), QString::number(m_statementCount));
+        else
+            outcome = textOf(LogScript.isEmpty() ? "dtred_9" : "dtred_8");
+        if (stopRequested())
+            StopOutcome = outcome;
+        const QString summary = u' ' + outcome + u' ';
+        LogScript = scriptSummary(summary);
+        showLog();
 
-            if (!keepsSessionAfterScript())
-                m_session->reconnect();
-        }
+        if (!keepsSessionAfterScript())
+            m_session->reconnect();
+    }
 
-        if (!stopRequested()) {
-            Fase = 4;
-            // The session the finished phase starts with, opened here rather than in the
-            // step on the dialog's thread.
-            if (!keepsSessionAfterScript())
-                m_session->reconnect();
-            Synchronize(&TMinhaThread::AtualizaProgresso);
-        }
-    } catch (...) {
-        reportFailure(exceptionMessage(std::current_exception()));
+    if (!stopRequested()) {
+        Fase = 4;
+        // The session the finished phase starts with, opened here rather than in the
+        // step on the dialog's thread.
+        if (!keepsSessionAfterScript())
+            m_session->reconnect();
+        showProgress();
     }
 }
 
@@ -355,7 +357,7 @@ void TMinhaThread::runStatements()
                 textOf("script_comando_cliente_recusado")
                     .arg(statement.command, QString::number(statement.line)),
                 textOf("dtred_6"), textOf("dtred_7"));
-            Synchronize(&TMinhaThread::MostraLogScript);
+            showLog();
             ++Contador;
             break;
         }
@@ -365,24 +367,18 @@ void TMinhaThread::runStatements()
                 textOf("script_comando_cliente_sem_argumento")
                     .arg(statement.command, QString::number(statement.line)),
                 textOf("dtred_6"), textOf("dtred_7"));
-            Synchronize(&TMinhaThread::MostraLogScript);
+            showLog();
             ++Contador;
             continue;
         }
         // The label names the statement before it runs: a long one shows what the wait is.
         m_runningStatement = statementHead(statement.text);
-        Synchronize(&TMinhaThread::AtualizaProgresso);
-        m_sessionId.store(serverSessionId(*Conexao));
-        if (stopRequested()) {
-            m_sessionId.store(0);
-            break;
-        }
+        showProgress();
         try {
-            runStatement(statement, Contador);
-            m_sessionId.store(0);
+            if (!m_task->statement([&] { runStatement(statement, Contador); }))
+                break;
             noteStatementRan(statement);
         } catch (const SqlError &error) {
-            m_sessionId.store(0);
             if (stopRequested() && error.code() == queryInterrupted) {
                 // Cancel stopped it on the server: not a failure of the script.
                 m_interrupted = Contador;
@@ -390,17 +386,16 @@ void TMinhaThread::runStatements()
             }
             LogScript = scriptFailureReport(qint64(Contador) + 1, statement.text,
                 exceptionMessage(std::current_exception()), textOf("dtred_6"), textOf("dtred_7"));
-            Synchronize(&TMinhaThread::MostraLogScript);
+            showLog();
             if (Conexao->isLost()) {
                 m_lostAt = Contador;
                 break;
             }
             noteTransaction();
         } catch (...) {
-            m_sessionId.store(0);
             LogScript = scriptFailureReport(qint64(Contador) + 1, statement.text,
                 exceptionMessage(std::current_exception()), textOf("dtred_6"), textOf("dtred_7"));
-            Synchronize(&TMinhaThread::MostraLogScript);
+            showLog();
             if (Conexao->isLost()) {
                 m_lostAt = Contador;
                 break;
@@ -420,7 +415,7 @@ void TMinhaThread::runStatements()
             // A session that ended meanwhile took the settings with it.
         }
     }
-    Synchronize(&TMinhaThread::AtualizaProgresso);
+    showProgress();
 }
 
 void TMinhaThread::noteStatementRan(const ScriptStatement &statement)
@@ -497,34 +492,35 @@ void TMinhaThread::runStatement(const ScriptStatement &statement, qsizetype inde
         m_session->reconnect();
 }
 
-void TMinhaThread::AtualizaProgresso()
+void TMinhaThread::AtualizaProgresso(const Progress &progress)
 {
     TfThreadExecScripts *form = m_form.data();
     if (!form)
         return;
     const bool stopped = stopRequested();
-    switch (Fase) {
+    switch (progress.phase) {
     case 1:
     case 2:
         if (stopped)
             break;
         form->setProgressMarquee();
-        form->Label1->setText(textOf(Fase == 1 ? "dtred_10" : "dtred_11"));
+        form->Label1->setText(textOf(progress.phase == 1 ? "dtred_10" : "dtred_11"));
         break;
     case 3:
         if (stopped)
             break;
         form->setProgressNormal();
         form->ProgressBar1->setMaximum(
-            int(qMin<qint64>(m_statementCount, std::numeric_limits<int>::max())));
+            int(qMin<qint64>(progress.statementCount, std::numeric_limits<int>::max())));
         // Which statement runs now; once the last has run, the phase's own text.
-        if (Contador < m_statementCount)
-            form->Label1->setText(textOf("script_executando_instrucao")
-                                      .arg(QString::number(Contador + 1),
-                                          QString::number(m_statementCount), m_runningStatement));
+        if (progress.counter < progress.statementCount)
+            form->Label1->setText(
+                textOf("script_executando_instrucao")
+                    .arg(QString::number(progress.counter + 1),
+                        QString::number(progress.statementCount), progress.running));
         else
             form->Label1->setText(textOf("dtred_12"));
-        form->ProgressBar1->setValue(Contador);
+        form->ProgressBar1->setValue(progress.counter);
         break;
     case 4:
         if (!stopped) {
@@ -537,19 +533,19 @@ void TMinhaThread::AtualizaProgresso()
         break;
     default:
         if (!stopped)
-            form->ProgressBar1->setValue(Contador);
+            form->ProgressBar1->setValue(progress.counter);
         break;
     }
 }
 
-void TMinhaThread::MostraLogScript()
+void TMinhaThread::MostraLogScript(const QString &log, const QString &stopOutcome)
 {
     TfThreadExecScripts *form = m_form.data();
     if (!form)
         return;
-    if (!StopOutcome.isEmpty())
-        form->StopOutcome = StopOutcome;
-    form->Memo1->append(LogScript);
+    if (!stopOutcome.isEmpty())
+        form->StopOutcome = stopOutcome;
+    form->Memo1->append(log);
     form->Memo1->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
 }
 
@@ -658,11 +654,8 @@ void TfThreadExecScripts::FormShow()
     Label1->setText(textOf("dtred_1"));
     BitBtn1->setText(textOf("dtred_2"));
     setProgressError(false);
-    // Created suspended only so that freeing itself is arranged before it can end.
-    auto *worker = new TMinhaThread(this, true);
-    ThreadScript = worker;
-    worker->setFreeOnTerminate(true);
-    worker->start();
+    ThreadScript = std::make_unique<TMinhaThread>(this);
+    ThreadScript->start();
 }
 
 void TfThreadExecScripts::BitBtn1Click()
@@ -671,10 +664,6 @@ void TfThreadExecScripts::BitBtn1Click()
         if (!keepsSessionAfterScript() && Conexao)
             waitForServer(*Conexao, [](Session &session) { session.reconnect(); });
         return;
-    }
-    if (TMinhaThread *worker = ThreadScript.data()) {
-        if (!worker->isRunning() && !worker->isFinished())
-            worker->start();
     }
     // The report below says what ran, so the worker must have ended first; its steps on this
     // thread run meanwhile.
@@ -711,30 +700,22 @@ void TfThreadExecScripts::done(int result)
 
 void TfThreadExecScripts::waitForWorker()
 {
-    QPointer<TMinhaThread> worker = ThreadScript;
-    if (!worker)
+    TMinhaThread *worker = ThreadScript.get();
+    if (!worker || worker->isFinished())
         return;
-    if (worker->isRunning()) {
-        // Closing while the worker runs means stopping it: the server stops the statement
-        // in progress (or, where it cannot, the worker finishes it), the worker starts no
-        // other, writes its summary and ends. Its steps on this thread keep running through
-        // the loop below; clicks and keys wait.
-        worker->requestStop();
-        try {
-            worker->cancelStatement();
-        } catch (const std::exception &) {
-            // The worker still stops after its statement; its summary says where.
-        }
-        BitBtn1->setEnabled(false);
-        Label1->setText(textOf("dtred_4") + QStringLiteral(" - ") + textOf("dtred_1"));
-        // The worker's end is seen by the poll: it may come before the wait starts.
-        QTimer poll;
-        poll.start(20);
-        holdInputWhile([worker] { return !worker || worker->isFinished(); });
-        BitBtn1->setEnabled(true);
+    // Closing while the worker runs means stopping it: the server stops the statement in
+    // progress (or, where it cannot, the worker finishes it), the worker starts no other,
+    // writes its summary and ends. Its steps keep reaching this dialog meanwhile; clicks and
+    // keys are refused.
+    try {
+        worker->cancel();
+    } catch (const std::exception &) {
+        // The worker still stops after its statement; its summary says where.
     }
-    if (worker)
-        worker->wait();
+    BitBtn1->setEnabled(false);
+    Label1->setText(textOf("dtred_4") + QStringLiteral(" - ") + textOf("dtred_1"));
+    worker->wait();
+    BitBtn1->setEnabled(true);
 }
 
 void TfThreadExecScripts::setProgressMarquee()

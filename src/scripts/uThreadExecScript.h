@@ -1,13 +1,15 @@
 #pragma once
 
+#include "platform/db/ServerTask.h"
+
 #include <QDialog>
 #include <QPalette>
 #include <QPointer>
 #include <QString>
 #include <QList>
-#include <QThread>
 
-#include <atomic>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 class QFrame;
@@ -22,8 +24,11 @@ struct ScriptStatement;
 
 // Runs the script of `ProcessadorScript` on `Conexao` statement by statement, going on after
 // a failing statement, and shows its progress and a report of the failures in the dialog
-// it was made for. It reaches the dialog only through Synchronize(), which runs a step on the
-// UI thread while the worker waits.
+// it was made for. The run is a server task on a thread of its own (ServerTask): it holds
+// `Conexao` from before its first statement until its end has been told to the dialog, and
+// it reaches the dialog only through the task's progress steps, each given what it shows.
+// A run that cannot take `Conexao` (another thread holds it) sends nothing and ends red
+// with the busy error.
 //
 // The script is never held as a list of statements: a first pass over it counts them for the
 // progress bar, the second takes them one at a time from the processor's splitter, so a
@@ -38,60 +43,61 @@ struct ScriptStatement;
 // When the script ran the program's own save of the session's settings
 // (sessionModesSaveStatement(), an edit script of an object) and did not get to its restore,
 // the worker sends the restore after the last statement, on that same session.
-class TMinhaThread final : public QThread
+class TMinhaThread final
 {
-    Q_OBJECT
-
 public:
-    // MariaDB's client and deep statement texts need more than the smallest stacks.
-    static constexpr uint stackSize = 4 * 1024 * 1024;
+    explicit TMinhaThread(TfThreadExecScripts *form);
+    ~TMinhaThread();
+    TMinhaThread(const TMinhaThread &) = delete;
+    TMinhaThread &operator=(const TMinhaThread &) = delete;
 
-    // The worker starts at once unless createSuspended is set (then start() starts it).
-    TMinhaThread(TfThreadExecScripts *form, bool createSuspended);
-    ~TMinhaThread() override;
-
-    // The worker deletes itself (later, on the UI thread) once it has ended.
-    void setFreeOnTerminate(bool on);
-
-    // Asks the worker to start no other statement; it still writes its summary. Any thread,
-    // once the worker has been started (the request is the thread's interruption, which holds
-    // only while it runs). The statement in progress runs on unless cancelStatement() stops
-    // it on the server.
-    void requestStop();
-    bool stopRequested() const { return m_stopAsked.load() || isInterruptionRequested(); }
-    // Asks the server to stop the statement in progress (cancelRunningStatement on the
-    // session the worker runs it on). UI thread, after requestStop(). False when there is
-    // nothing the server can stop; a failure of the second connection is thrown.
-    bool cancelStatement();
+    // Starts the run. UI thread, once.
+    void start();
+    // The run has ended and the dialog has been told all it showed.
+    bool isFinished() const;
+    // Asks the run to start no other statement (it still writes its summary) and the server
+    // to stop the statement in progress (KILL QUERY from a second session). False when there
+    // is nothing the server can stop; a failure of the second session is thrown. UI thread.
+    bool cancel();
+    // Waits, as the waits for the server do, until isFinished(). UI thread.
+    void wait();
+    bool stopRequested() const;
 
     qint32 Contador = 0; // index of the statement being run, from 0
     qint16 Fase = 0; // 1 preparing, 2 parsing, 3 running, 4 finished
     QString LogScript; // the report block last built
     QString StopOutcome; // a stopped run's summary line: what ran, what was stopped
 
-    // The worker's body; run() calls it on the worker thread.
+    // The run's body, on the task's thread.
     void Execute();
 
-    // Steps run on the UI thread through Synchronize().
-    void AtualizaProgresso();
-    void MostraLogScript();
+    // What the progress shows, as the run last handed it over.
+    struct Progress
+    {
+        qint16 phase = 0;
+        qint32 counter = 0;
+        qint64 statementCount = 0;
+        QString running;
+    };
+    // Steps on the dialog's thread.
+    void AtualizaProgresso(const Progress &progress);
+    void MostraLogScript(const QString &log, const QString &stopOutcome);
     void FinalizaScript();
 
-    // The statements the counting pass found (the progress bar's maximum).
+    // The statements the counting pass found (the progress bar's maximum). Once ended.
     qint64 statementCount() const { return m_statementCount; }
     // The statement (from 0) that a cancel stopped on the server, -1 when none was: it failed
-    // after the stop was asked for, so the server ended it before it completed.
+    // after the stop was asked for, so the server ended it before it completed. Once ended.
     qint64 interruptedStatement() const { return m_interrupted; }
 
-protected:
-    void run() override;
-
 private:
-    // Runs a step on the dialog's thread while this thread waits; a failure of the step is
-    // thrown here, in the worker. Without a dialog there is nothing to show: no-op.
-    void Synchronize(void (TMinhaThread::*step)());
-    // Ends the run in red with `message` in an error box.
-    void reportFailure(const QString &message);
+    // Hand the dialog what it shows now.
+    void showProgress();
+    void showLog();
+    void showFailed();
+    // On the dialog's thread once the run has ended: a failure outside a statement ends the run
+    // in red with its message in an error box.
+    void ended(const ServerTask::Report &report);
     void runOnSqlite();
     qint64 countStatements();
     void runStatements();
@@ -109,7 +115,8 @@ private:
     // The session run() holds for the script, while it runs.
     Session *m_session = nullptr;
     const QString m_caption; // of the failure box, read on the UI thread
-    QMetaObject::Connection m_freeOnTerminate;
+    std::unique_ptr<ServerTask> m_task;
+    bool m_finished = false; // ended without a task: nothing to run on
     qint64 m_statementCount = 0;
     qint64 m_interrupted = -1;
     // A transaction was open on the session when the run began (someone else's to end).
@@ -124,12 +131,18 @@ private:
     // The program's save of the session's settings ran, and its restore has not yet.
     bool m_restoreOwed = false;
     QString m_runningStatement; // the start of the statement in progress, for the label
-    // The server's id of the session while a statement runs on it, else 0; read by
-    // cancelStatement() on the UI thread.
-    std::atomic<quint64> m_sessionId { 0 };
-    // Set before cancelStatement() reads m_sessionId, and read by the worker after it stored
-    // the id: either the cancel finds the statement's session or the worker starts no statement.
-    std::atomic<bool> m_stopAsked { false };
+    // The progress handed over while its step is on its way, which shows the last of it: a run
+    // of many short statements hands the dialog one step at a time, not one a statement. A
+    // report block handed over after it closes it, so that what the dialog shows keeps the
+    // order the run handed it in.
+    struct ProgressSlot
+    {
+        Progress progress;
+        bool open = true;
+    };
+    void closeProgressSlot();
+    std::mutex m_progressMutex;
+    std::shared_ptr<ProgressSlot> m_progressSlot;
 };
 
 // The modal progress dialog of a script run: the phase, a progress bar, the report of the
@@ -139,7 +152,7 @@ private:
 // The dialog does not close before its worker has ended: cancelling or closing while the
 // worker runs stops the statement in progress on the server (KILL QUERY from a second
 // connection), asks the worker to start no other and waits for it to end (the worker's steps
-// on the UI thread still run meanwhile); the cancel box then says which statements ran and
+// still reach the dialog meanwhile); the cancel box then says which statements ran and
 // which one the server stopped. Whoever frees the dialog may therefore use `Conexao` and
 // `ProcessadorScript` again at once.
 class TfThreadExecScripts : public QDialog
@@ -166,7 +179,7 @@ public:
     // to its text.
     QString StopOutcome;
 
-    QPointer<TMinhaThread> ThreadScript;
+    std::unique_ptr<TMinhaThread> ThreadScript;
 
     QFrame *Panel1 = nullptr;
     QLabel *Label1 = nullptr;

@@ -518,6 +518,9 @@ void TestScriptWorker::cancelStopsTheRunningStatementOnTheServer()
         // The server's own process list says when the statement runs; QTRY spins the event
         // loop, where the worker's steps run.
         QTRY_COMPARE_WITH_TIMEOUT(scalar(*m_admin, runningCount), QStringLiteral("1"), 20000);
+        // The worker handed the label over before it sent the statement; the dialog shows it
+        // once this thread has handled what is pending.
+        QCoreApplication::processEvents();
         labelWhileRunning = form.Label1->text();
         QCOMPARE(form.BitBtn1->text(), QStringLiteral("Cancel"));
         inUse = Conexao->inUse();

@@ -528,35 +528,6 @@ bool ConnectionHolding::allows(std::thread::id thread) const
     return m_count == 0 || m_holder == thread;
 }
 
-bool ConnectionHolding::lend(std::thread::id lender, std::thread::id borrower)
-{
-    const std::lock_guard lock(m_mutex);
-    if (m_count == 0 || m_holder != lender)
-        return false;
-    m_holder = borrower;
-    return true;
-}
-
-void ConnectionHolding::giveBack(std::thread::id lender)
-{
-    const std::lock_guard lock(m_mutex);
-    if (m_count > 0)
-        m_holder = lender;
-}
-
-ConnectionLoan::ConnectionLoan(Connection &connection, std::thread::id lender)
-    : m_holding(connection.m_holding)
-    , m_lender(lender)
-    , m_lent(m_holding->lend(lender, std::this_thread::get_id()))
-{
-}
-
-ConnectionLoan::~ConnectionLoan()
-{
-    if (m_lent)
-        m_holding->giveBack(m_lender);
-}
-
 SqlError connectionBusyError()
 {
     return SqlError(QStringLiteral("The connection is busy with another statement"));

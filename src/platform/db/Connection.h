@@ -130,7 +130,6 @@ public:
 private:
     friend class Session;
     friend class ConnectionUse;
-    friend class ConnectionLoan;
     friend class KeepSession;
 
     // What Session sends: see there.
@@ -313,10 +312,10 @@ private:
 // worker it hands its work to). Uses of one holder nest; a use for another thread while one is
 // held throws the busy error.
 //
-// Only the holders below make one: the waits (waitForServer(), StreamedRows), a Query that
-// does not wait (the tables of the program's own settings file, a worker's reads), the workers
-// that run on threads of their own (the F9 script worker, the dump's), and the tests' own
-// accessor. Code on the UI thread gets its Session from a wait.
+// Only the holders below make one: a server task (ServerTask.h: the waits, StreamedRows, the
+// statement runner, an F9 run, the dump), a Query that does not wait (the tables of the
+// program's own settings file, a worker's reads), and the tests' own accessor. Code on the UI
+// thread gets its Session from a wait.
 class ConnectionUse
 {
 public:
@@ -327,11 +326,8 @@ public:
     Session &session() { return m_session; }
 
 private:
-    friend void waitForServer(Connection &, const std::function<void(Session &)> &);
-    friend class StreamedRows;
+    friend class ServerTask;
     friend class Query;
-    friend class TMinhaThread;
-    friend class TfDatabaseDumpSQL;
     friend class HeldSession;
 
     explicit ConnectionUse(
@@ -339,24 +335,6 @@ private:
 
     Connection &m_connection;
     Session m_session;
-};
-
-// Makes the calling thread the holder of a connection for its lifetime in place of `lender`,
-// which holds it and waits meanwhile for the calling thread (a worker's blocking call to the UI
-// thread); the holding goes back to `lender` afterwards. Only for such a wait: the two threads
-// never use the connection at once. Nothing changes when `lender` does not hold it.
-class ConnectionLoan
-{
-public:
-    ConnectionLoan(Connection &connection, std::thread::id lender);
-    ~ConnectionLoan();
-    ConnectionLoan(const ConnectionLoan &) = delete;
-    ConnectionLoan &operator=(const ConnectionLoan &) = delete;
-
-private:
-    std::shared_ptr<ConnectionHolding> m_holding;
-    std::thread::id m_lender;
-    bool m_lent;
 };
 
 // Sets the client library's global state up, once, before any thread uses it: mysql_init()

@@ -28,10 +28,6 @@ public:
     bool held() const;
     // Whether `thread` may send a statement: nobody holds the connection, or `thread` does.
     bool allows(std::thread::id thread) const;
-    // Makes `borrower` the holder in place of `lender`, when that one holds the connection; then
-    // true, and giveBack() makes `lender` the holder again.
-    bool lend(std::thread::id lender, std::thread::id borrower);
-    void giveBack(std::thread::id lender);
     // Calls `action` once nobody holds the connection: at once on the calling thread when
     // nobody does, else on the thread that lets go of the last hold, as it lets go.
     void whenReleased(std::function<void()> action);

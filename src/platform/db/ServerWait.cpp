@@ -1,6 +1,7 @@
 #include "ServerWait.h"
 
 #include "Connection.h"
+#include "ServerTask.h"
 #include "ServerWaitInput.h"
 #include "SqlError.h"
 
@@ -13,12 +14,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <limits>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,71 +28,6 @@ bool onMainThread()
     const QCoreApplication *application = QCoreApplication::instance();
     return application && QThread::currentThread() == application->thread();
 }
-
-// The one thread the waits hand their work to, started on the first wait and ended when the
-// program ends. One thread rather than one a wait: the memory a result is built in comes from
-// the allocator's area of the thread that builds it, and a new thread each time could take a
-// new area, leaving the freed rows of the last result unused beside the next one.
-class ServerThread
-{
-public:
-    static ServerThread &instance()
-    {
-        ensureClientLibrary(); // on the caller's thread, before the worker starts
-        static ServerThread thread;
-        return thread;
-    }
-
-    std::thread::id id() const { return m_thread.get_id(); }
-
-    void post(std::function<void()> job)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-        }
-        m_wake.notify_one();
-    }
-
-private:
-    ServerThread()
-        : m_thread([this] { run(); })
-    {
-    }
-
-    ~ServerThread()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
-    }
-
-    void run()
-    {
-        const ClientThreadScope clientThread;
-        while (true) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-                if (m_jobs.empty())
-                    return;
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-            }
-            job();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_stop = false;
-    std::thread m_thread; // last: it starts once the rest is there
-};
 
 } // namespace
 
@@ -287,32 +221,10 @@ void holdInputWhile(const std::function<bool()> &finished, std::function<void()>
 
 void waitForServer(Connection &connection, const std::function<void(Session &)> &work)
 {
-    if (!onMainThread()) {
-        ConnectionUse use(connection);
-        work(use.session());
-        return;
-    }
-    if (connection.inUse())
-        throw connectionBusyError();
-
-    // Held for the worker from here, so that a timer firing before the work has started sees it
-    // too, and a statement the UI thread sends meanwhile fails as busy.
-    ServerThread &worker = ServerThread::instance();
-    ConnectionUse use(connection, worker.id());
-    std::exception_ptr failure;
-    std::atomic<bool> done = false;
-    worker.post([&] {
-        try {
-            work(use.session());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done.store(true, std::memory_order_release);
-        wakeServerWait();
-    });
-    holdInputWhile([&] { return done.load(std::memory_order_acquire); });
-    if (failure)
-        std::rethrow_exception(failure);
+    ServerTask task(connection, [&work](ServerTask &, Session &session) { work(session); });
+    const ServerTask::Report &report = task.run(ServerTask::Runner::SharedWorker);
+    if (report.failure)
+        std::rethrow_exception(report.failure);
 }
 
 // ---------------------------------------------------------------- streamed rows
@@ -464,27 +376,23 @@ struct StreamedRows::Shared
 
 StreamedRows::StreamedRows(Connection &connection, const QString &sql)
     : m_shared(std::make_shared<Shared>())
+    , m_task(std::make_unique<ServerTask>(
+          connection, [shared = m_shared, sql](ServerTask &, Session &session) {
+              // The worker keeps its own share: it may end after a wait that gave up on it.
+              shared->read(session, sql);
+          }))
 {
-    if (!onMainThread()) {
-        ConnectionUse use(connection);
-        m_shared->read(use.session(), sql);
-        return;
-    }
-    if (connection.inUse())
-        throw connectionBusyError();
-    ServerThread &worker = ServerThread::instance();
-    m_use.reset(new ConnectionUse(connection, worker.id()));
-    // The worker keeps its own share: it may end after a wait that gave up on it. The use, and
-    // so its session, lasts until the read has ended (see the destructor).
-    worker.post(
-        [shared = m_shared, session = &m_use->session(), sql] { shared->read(*session, sql); });
+    m_task->start(ServerTask::Runner::SharedWorker);
+    // Refused at once when the session is held: nothing was sent.
+    if (m_task->ended() && m_task->report().failure)
+        std::rethrow_exception(m_task->report().failure);
 }
 
 StreamedRows::~StreamedRows()
 {
     stop();
     // The connection stays in use until the worker has let go of it.
-    m_shared->waitUntil([this] { return m_shared->ended; });
+    m_task->wait();
 }
 
 QList<ColumnInfo> StreamedRows::columns()

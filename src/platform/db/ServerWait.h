@@ -8,23 +8,24 @@
 // keeps only settings and what it knows without asking (its engine, whether it is connected,
 // its backslash mode, its table locks, its transaction count), and a Session is handed out only
 // inside a hold on the connection: a ConnectionUse, whose constructor only the holders reach
-// (the waits below, a Query that does not wait, the F9 script worker, the dump's worker, the
-// tests' own accessor). So code that holds nothing has no Session to send on: a statement
-// written on the UI thread outside a wait does not compile. One thread at a time holds a
-// connection: the F9 script worker, the dump's worker on its own session, a streamed cursor
-// until read to its end or destroyed, a wait below (the SQL runner's runs included) for the
-// worker it hands its work to. While it is held, a hold or a statement from any other thread
-// (the UI thread included) fails with the busy error (connectionBusyError()) before anything is
-// sent; inUse() tells code reached from the event loop meanwhile (timers, queued calls) to keep
-// off without trying. A worker that blocks on a call to the UI thread lends it the session for
-// that call (ConnectionLoan). Nothing is queued for later: a statement refused as busy has
-// failed.
+// (a server task, a Query that does not wait, the tests' own accessor). So code that holds
+// nothing has no Session to send on: a statement written on the UI thread outside a wait does
+// not compile. Server work runs as a server task (ServerTask.h), which holds the connection for
+// the thread that runs it, from before its work starts until its end has been told on the UI
+// thread (for a wait, until the wait returns), and hands its work that hold's Session; a
+// streamed cursor holds it until read to its end or destroyed. One thread at a time holds a
+// connection: while it is held, a hold or a statement from any other thread (the UI thread
+// included) fails with the busy error (connectionBusyError()) before anything is sent; inUse()
+// tells code reached from the event loop meanwhile (timers, queued calls) to keep off without
+// trying. A task never calls the UI thread and waits for it: its progress steps are handed
+// over and run there while it goes on, so the UI thread never uses the session on a task's
+// behalf. Nothing is queued for later: a statement refused as busy has failed.
 //
 // Where each promise is kept. By the compiler: no statement without a Session, no Session
 // without a hold, no hold but by its holders. At run time: one holding thread at a time (the
-// busy error), the loan, the renewal of a lost session, the KeepSession rule, and the count of
-// calls that reached the server from the main thread (mainThreadCalls()), which still sees the
-// two holders that may run there in place: a Query that does not wait (the tables of the
+// busy error), the renewal of a lost session, the KeepSession rule, and the count of calls
+// that reached the server from the main thread (mainThreadCalls()), which still sees the two
+// holders that may run there in place: a Query that does not wait (the tables of the
 // program's own settings file) and the tests' accessor. A setting changed on a Connection
 // (setAutoCommit(), setIsolation()) while its session is open is sent through a wait, or in
 // place by the thread that holds it.
@@ -46,17 +47,21 @@
 // exception: its tables (a Query that does not wait) read and write it in place.
 // mainThreadCalls() counts every call that reached the server from the main thread otherwise,
 // and the tests of the program's roads check that it stays where it was.
-// The waits share one long-lived worker thread, the statement runner's runs included; a run
-// or an F9 worker that cannot take the session (another thread holds it) sends nothing and
-// fails with the busy error. The script window's F9 worker (TMinhaThread) keeps a thread of
-// its own: it runs a whole script while its progress dialog stays live, and that dialog's
-// Cancel waits for a KILL QUERY on a second session; on the shared worker that wait would
-// queue behind the very run it is to stop. The dump's worker uses a session of its own, on a
-// thread of its own.
+//
+// One kind of server task. Every piece of server work is a ServerTask: its session, its
+// progress (steps run on the UI thread), its cancel (KILL QUERY from a second session) and its
+// report (succeeded, failed with its error, cancelled). The waits and the statement runner run
+// theirs on one long-lived worker thread; the script window's F9 run (TMinhaThread) and the
+// dump run theirs on a thread of their own, since a Cancel waits for a KILL QUERY on a second
+// session, which goes over the shared worker and would queue behind the very run it is to
+// stop. The dump's task holds a session of its own. A task that cannot take its session
+// (another thread holds it, or a wait further down the stack) does not start: it sends nothing
+// and reports the busy error; an F9 run then ends red with it.
 //
 // How waits hold input. waitForServer() and StreamedRows run their statements on one long-lived
-// worker thread while the UI thread waits (holdInputWhile, a ServerWaitScope); the other
-// workers' waits (the SQL runner's, the dump's, the F9 window's close) wait the same way.
+// worker thread while the UI thread waits (holdInputWhile, a ServerWaitScope); every wait for a
+// task (ServerTask::run() and wait(): the SQL runner's, the dump's, the F9 window's Cancel and
+// close) waits the same way.
 // While any wait runs, an application event filter lets through what needs no session:
 // painting, timers, scrolling (wheel and scroll bars over grids and editors), reading a grid
 // (clicks on its cells, arrow and page keys), switching tabs (a tab bar's click, Ctrl+Tab,
@@ -74,10 +79,10 @@
 // Quit during a wait. A quit request (QCoreApplication::quit(), the last window closed, the
 // error window's "End the program") that arrives while a wait runs is put off until none does
 // (serverWaitDepth(), afterServerWaits()): ending the program under a wait would unwind a
-// caller that still waits for its statement, and a worker blocked on a call to the UI thread
-// would never be answered. The waits handle events themselves rather than in a local
-// QEventLoop, whose exec() returns at once once the application was told to end: a wait
-// reached after QCoreApplication::exit() still sleeps until its work ends.
+// caller that still waits for its statement, and free what a task's thread still works on. The
+// waits handle events themselves rather than in a local QEventLoop, whose exec() returns at once
+// once the application was told to end: a wait reached after QCoreApplication::exit() still sleeps
+// until its work ends.
 //
 // How a lost session is renewed. Every statement passes one place in Connection (query,
 // executeDirect, openCursor, catalogue reads, the session settings): a session the server has
@@ -174,11 +179,11 @@
 // (the data grid's commit, emptying a table) says so, and that only the user's COMMIT makes
 // it final.
 //
-// How exceptions travel. Every failure of the database layer is an SqlError. The work of a wait
-// that throws has its exception thrown again on the waiting caller; the script workers catch
-// everything on their thread and hand the message back; a worker's blocking call to the UI
-// thread carries an exception of the step back to the worker; a message box asked for by a
-// worker is shown on the UI thread while the worker waits.
+// How exceptions travel. Every failure of the database layer is an SqlError. A task's work that
+// throws ends the task failed, with the exception in its report, told on the UI thread: a wait
+// throws it again on the waiting caller, the statement runner and the dump show it in their
+// error box, an F9 run ends red with it in a box. A task's progress steps carry nothing back;
+// the boxes belong to the UI thread, shown from the report.
 
 #include "Result.h"
 #include "RowStore.h"
@@ -193,8 +198,8 @@
 #include <utility>
 
 class Connection;
-class ConnectionUse;
 class QObject;
+class ServerTask;
 class Session;
 
 // A wait of the main thread, for as long as it exists (see "How waits hold input" above): while
@@ -257,13 +262,13 @@ void wakeServerWait();
 // on the way counts the renewal too. Any thread.
 quint64 mainThreadCalls(const Connection &connection);
 
-// Runs `work`, calls on `connection` that wait for the server, on the worker thread the waits
-// share, which holds the client library's thread scope, with the connection in use
-// (ConnectionUse) until the work has ended: the work is handed that use's Session, the only
-// way it has to send. Meanwhile the calling thread waits as holdInputWhile does: the windows
-// keep repainting and scrolling and timers keep firing, but nothing that would start an action
-// is delivered (see the rules above), so the caller keeps the meaning of a plain call. An
-// exception of the work is thrown again here.
+// Runs `work`, calls on `connection` that wait for the server, as a server task on the worker
+// thread the waits share, which holds the client library's thread scope, with the connection
+// in use (ConnectionUse) until the work has ended: the work is handed that use's Session, the
+// only way it has to send. Meanwhile the calling thread waits as holdInputWhile does: the
+// windows keep repainting and scrolling and timers keep firing, but nothing that would start an
+// action is delivered (see the rules above), so the caller keeps the meaning of a plain call.
+// An exception of the work is thrown again here.
 //
 // Off the application's main thread (a worker, or no application at all) the work runs in
 // place, the calling thread holding the connection meanwhile (busy while another thread holds
@@ -282,8 +287,9 @@ auto waitForResult(Connection &connection, Work &&work) -> std::invoke_result_t<
 }
 
 // A statement's rows read on the waits' worker and handed to the main thread in steps, so that
-// a grid can show the first rows while the rest arrive. The worker holds the connection in use
-// (ConnectionUse) from the start until the read has ended and this object is gone; meanwhile
+// a grid can show the first rows while the rest arrive. The read is a server task, which holds
+// the connection in use (ConnectionUse) from the start until the read has ended and the main
+// thread has been told so (at the latest when this object is gone); meanwhile
 // the main thread waits as waitForServer waits (repainting, scrolling, timers firing, actions
 // refused) whenever it asks for what has not arrived yet; Esc or the user closing a window
 // stops the read then, as stop() does.
@@ -320,5 +326,5 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> m_shared;
-    std::unique_ptr<ConnectionUse> m_use;
+    std::unique_ptr<ServerTask> m_task;
 };
