@@ -17,6 +17,8 @@
 #include <QHelpEvent>
 #include <QAbstractItemView>
 
+#include <typeinfo>
+
 namespace {
 
 // Whether a value is the ticked or the clear value of a check-box column; texts are
@@ -61,6 +63,11 @@ QColor DataGridDelegate::nullColor()
 QString DataGridDelegate::displayText(const QVariant &value, const QLocale &) const
 {
     return valueText(value);
+}
+
+bool DataGridDelegate::sizedByText() const
+{
+    return typeid(*this) == typeid(DataGridDelegate);
 }
 
 void DataGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const

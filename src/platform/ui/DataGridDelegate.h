@@ -23,6 +23,11 @@ public:
     static QColor nullColor();
 
     QString displayText(const QVariant &value, const QLocale &locale) const override;
+    // Whether a cell's size is that of its display text alone, in the grid's font, as this
+    // class draws it; the grid then measures a column by its texts and asks for the size of
+    // its widest one only. A subclass that adds to a cell (an icon, a mark) is not, unless it
+    // says so.
+    virtual bool sizedByText() const;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;
 
