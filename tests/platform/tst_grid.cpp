@@ -4,6 +4,7 @@
 #include "platform/ui/Failures.h"
 #include "support/TestColumns.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -62,6 +63,14 @@ public:
     int asTheStyleSays(int column) const { return QTableView::sizeHintForColumn(column); }
 };
 
+// The grid's cells drawn by the style alone: a delegate of a class of its own, whose cells the
+// grid's delegate does not take for text alone.
+class StyleDrawnCells : public DataGridDelegate
+{
+public:
+    using DataGridDelegate::DataGridDelegate;
+};
+
 // A dataset that counts how often the view asks it for values.
 class CountingDataset : public MemDataset
 {
@@ -108,7 +117,11 @@ private slots:
     void fittingNeverCutsANumber();
     void fittedWidthIsWhatTheStyleAsksFor_data();
     void fittedWidthIsWhatTheStyleAsksFor();
+    void textCellsShowWhatTheStyleDraws_data();
+    void textCellsShowWhatTheStyleDraws();
     void sortArrowCutsNoTitle();
+    void titlesMeasureAfterAChangeAsAtFirst_data();
+    void titlesMeasureAfterAChangeAsAtFirst();
     void aRefusedValueKeepsItsEditorAndTheNextValueIsKept_data();
     void aRefusedValueKeepsItsEditorAndTheNextValueIsKept();
     void aFailedMoveLeavesTheGridUsable_data();
@@ -752,6 +765,103 @@ void TestGrid::fittedWidthIsWhatTheStyleAsksFor()
         QVERIFY(grid.fitted(0) <= wideWidth);
 }
 
+void TestGrid::textCellsShowWhatTheStyleDraws_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("alternating");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<bool>("active"); // the window
+
+    QTest::newRow("plain") << true << false << false << true;
+    QTest::newRow("alternating rows") << true << true << false << true;
+    QTest::newRow("focused, the current cell framed") << true << false << true << true;
+    QTest::newRow("disabled") << false << true << false << true;
+    QTest::newRow("in a window not active") << true << true << false << false;
+}
+
+// The grid's own cells lay a text that fits out once and draw it themselves; they show the
+// very pixels the style draws, whatever the cell's state, alignment or text, and a text that
+// does not fit is cut as the style cuts it.
+void TestGrid::textCellsShowWhatTheStyleDraws()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, alternating);
+    QFETCH(bool, focused);
+    QFETCH(bool, active);
+
+    const auto text = [](const char *utf8) { return QVariant(QString::fromUtf8(utf8)); };
+    const QList<QVariantList> values {
+        { text("plain"), text("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"),
+            text("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc"), QVariant(), text("AVAVA fi") },
+        { qlonglong(7), qlonglong(-1234567), qlonglong(0), QVariant(), qlonglong(42) },
+        { 1.5, -0.000125, 3.14159, 1e300, QVariant() },
+        { true, false, QVariant(), true, false },
+        { text("a text much too long for its narrow column"), text("tab\there"),
+            text("blanks at the end   "), text(""), QVariant() },
+    };
+    QList<Row> rows;
+    for (int row = 0; row < 10; ++row) {
+        Row cells;
+        for (const QVariantList &column : values)
+            cells.append(column.at(row % column.size()));
+        rows.append(cells);
+    }
+    MemDataset dataset;
+    dataset.copyFrom(
+        { testColumn("text", FieldType::String), testColumn("number", FieldType::LargeInt),
+            testColumn("fraction", FieldType::Float), testColumn("flag", FieldType::Boolean),
+            testColumn("narrow", FieldType::String) },
+        std::move(rows));
+
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    DataGrid ours(&window);
+    DataGrid styles(&window);
+    styles.setItemDelegate(new StyleDrawnCells(&styles));
+    for (DataGrid *grid : { &ours, &styles }) {
+        layout->addWidget(grid);
+        grid->setAlternatingRowColors(alternating);
+        grid->setShowGrid(true);
+        grid->setDataset(&dataset);
+    }
+    window.resize(1400, 400);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ours.fitColumnsToContents(0);
+    ours.setColumnWidth(4, 60);
+    for (int column = 0; column < dataset.columnCount(); ++column)
+        styles.setColumnWidth(column, ours.columnWidth(column));
+    dataset.moveTo(2);
+    window.setEnabled(enabled);
+    QWidget other;
+    if (!active) {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!window.isActiveWindow());
+    }
+
+    const auto drawn = [&](DataGrid &grid) {
+        if (focused)
+            grid.setFocus();
+        else
+            window.setFocus();
+        QCoreApplication::processEvents();
+        return grid.hasFocus() == focused ? grid.viewport()->grab().toImage() : QImage();
+    };
+    QCOMPARE(ours.viewport()->size(), styles.viewport()->size());
+    const QImage byStyle = drawn(styles);
+    const QImage byGrid = drawn(ours);
+    QVERIFY(!byGrid.isNull());
+    QVERIFY(!byStyle.isNull());
+    if (byGrid != byStyle) {
+        byGrid.save(QDir::temp().filePath(QStringLiteral("grid-cells-ours.png")));
+        byStyle.save(QDir::temp().filePath(QStringLiteral("grid-cells-style.png")));
+        QFAIL("the cells differ from the style's; both pictures saved in the temporary folder");
+    }
+}
+
 QLineEdit *TestGrid::typeInto(int row, int column, const QString &text, Qt::Key leaveKey)
 {
     const QModelIndex index = m_dataset->index(row, column);
@@ -891,6 +1001,62 @@ void TestGrid::sortArrowCutsNoTitle()
                            .arg(column)
                            .arg(fitted.at(column))
                            .arg(grid.columnWidth(column))));
+}
+
+void TestGrid::titlesMeasureAfterAChangeAsAtFirst_data()
+{
+    QTest::addColumn<QString>("change");
+
+    for (const char *change : { "bigger font", "renamed title", "more rows", "fewer rows" })
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+// The grid keeps what the style measured of each column title and row number: after a change
+// of font, titles or rows its titles measure as those of a grid measuring them for the first
+// time.
+void TestGrid::titlesMeasureAfterAChangeAsAtFirst()
+{
+    QFETCH(QString, change);
+
+    MemDataset dataset;
+    fill(dataset, 50);
+    const auto measures = [&](DataGrid &grid) {
+        QList<int> sizes { grid.verticalHeader()->sizeHint().width(),
+            grid.verticalHeader()->sizeHint().height() };
+        for (int column = 0; column < dataset.columnCount(); ++column)
+            sizes << grid.horizontalHeader()->sectionSizeHint(column);
+        return sizes;
+    };
+    const auto changeGrid = [&](DataGrid &grid) {
+        if (change == u"bigger font") {
+            QFont font = grid.font();
+            font.setPointSizeF(font.pointSizeF() * 2);
+            grid.setFont(font);
+        }
+    };
+    DataGrid used;
+    used.setDataset(&dataset);
+    used.verticalHeader()->show();
+    used.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&used));
+    const QList<int> before = measures(used);
+
+    changeGrid(used);
+    if (change == u"renamed title")
+        dataset.setDisplayLabel(u"nome", QStringLiteral("A much longer title for the name"));
+    else if (change == u"more rows")
+        fill(dataset, 123456);
+    else if (change == u"fewer rows")
+        fill(dataset, 7);
+    DataGrid fresh;
+    changeGrid(fresh);
+    fresh.setDataset(&dataset);
+    fresh.verticalHeader()->show();
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    const QList<int> after = measures(fresh);
+    QVERIFY(after != before);
+    QCOMPARE(measures(used), after);
 }
 
 QTEST_MAIN(TestGrid)

@@ -17,14 +17,20 @@
 
 namespace {
 
-// Column titles sized with room for the sort arrow whether it shows yet or not: the arrow
-// that appears once the rows are sorted would otherwise cover the end of a title that the
-// columns were fitted to.
+// The grid's titles: the column titles and the row numbers. Column titles are sized with room
+// for the sort arrow whether it shows yet or not: the arrow that appears once the rows are
+// sorted would otherwise cover the end of a title that the columns were fitted to.
+//
+// The style's measure of a title is kept by what the title shows. Every page of rows and every
+// reload shows the same titles and row numbers again, and the style lays each one's text out
+// to measure it. A dataset gives its titles a text and an alignment only (its row numbers a
+// text only), so those make the key, with the arrow's state and the header's; another font
+// or style measures afresh.
 class GridHeader : public QHeaderView
 {
 public:
-    explicit GridHeader(QWidget *parent)
-        : QHeaderView(Qt::Horizontal, parent)
+    GridHeader(Qt::Orientation orientation, QWidget *parent)
+        : QHeaderView(orientation, parent)
     {
         setSectionsClickable(true);
     }
@@ -32,13 +38,54 @@ public:
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override
     {
-        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        QSize size = measured(logicalIndex);
         // The style gives a shown arrow a square of the title's height and one margin.
-        if (!isSortIndicatorShown() && size.isValid())
+        if (orientation() == Qt::Horizontal && !isSortIndicatorShown() && size.isValid())
             size.rwidth()
                 += size.height() + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
         return size;
     }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        return QHeaderView::event(event);
+    }
+
+private:
+    QSize measured(int logicalIndex) const
+    {
+        const QAbstractItemModel *titles = model();
+        if (!qobject_cast<const Dataset *>(titles) || logicalIndex < 0)
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        // Compared at each measure: the header's own parts see a new font before the header
+        // hears of it, and measure with it.
+        if (font() != m_font || style() != m_style) {
+            m_sizes.clear();
+            m_font = font();
+            m_style = style();
+        }
+        const bool arrow = isSortIndicatorShown();
+        const int aligned = titles->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole)
+                                .value<Qt::Alignment>()
+                                .toInt();
+        const QString key = titles->headerData(logicalIndex, orientation()).toString() + QChar(0)
+            + QString::number(aligned) + QChar(isEnabled() ? u'e' : u'd')
+            + QChar(arrow ? (sortIndicatorSection() == logicalIndex ? u's' : u'a') : u'n');
+        if (const auto found = m_sizes.constFind(key); found != m_sizes.cend())
+            return *found;
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        // Row numbers of ever other counts of rows: the oldest go at some point.
+        if (m_sizes.size() >= 4096)
+            m_sizes.clear();
+        m_sizes.insert(key, size);
+        return size;
+    }
+
+    mutable QHash<QString, QSize> m_sizes;
+    mutable QFont m_font; // what the sizes were measured in
+    mutable const QStyle *m_style = nullptr;
 };
 
 // Whether the style's width for a cell's text is surely the text's advance in the cell's font:
@@ -63,7 +110,11 @@ DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent)
     , m_delegate(new DataGridDelegate(this))
 {
-    setHorizontalHeader(new GridHeader(this));
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    // As QTableView sets up its own.
+    auto *rowNumbers = new GridHeader(Qt::Vertical, this);
+    rowNumbers->setHighlightSections(true);
+    setVerticalHeader(rowNumbers);
     m_numberWalkTimer.setInterval(0);
     connect(&m_numberWalkTimer, &QTimer::timeout, this, &DataGrid::walkNumberColumns);
     setItemDelegate(m_delegate);

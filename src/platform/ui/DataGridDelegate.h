@@ -46,6 +46,14 @@ protected:
 
 private:
     QRect checkRect(const QStyleOptionViewItem &option) const;
+    // Draws a cell of one line of text that fits, laying the text out once where the style
+    // lays it out three times (to place it, to cut it, to draw it), with the same pixels as a
+    // result; false, having drawn nothing, for any other cell and for a style that may draw
+    // text its own way.
+    bool drawTextCell(
+        QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style) const;
+    // Whether the style (under any proxies) draws a cell's text as Qt's own styles do.
+    static bool drawsTextAsQtStyles(const QStyle *style);
 
     DataGrid *m_grid;
     mutable bool m_refused = false; // the last setModelData() was refused
