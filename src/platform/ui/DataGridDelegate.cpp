@@ -153,6 +153,8 @@ bool DataGridDelegate::drawTextCell(
     textOption.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
     QTextLayout layout(cell.text, cell.font);
     layout.setTextOption(textOption);
+    // Kept shaped for the drawing below, which would otherwise shape the text again.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLineWidth(room.width());
