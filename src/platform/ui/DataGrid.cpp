@@ -76,7 +76,7 @@ private:
         if (const auto found = m_sizes.constFind(key); found != m_sizes.cend())
             return *found;
         const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
-        // Row numbers of ever other counts of rows: the oldest go at some point.
+        // Row numbers pile up over results of many sizes: past this many, measure afresh.
         if (m_sizes.size() >= 4096)
             m_sizes.clear();
         m_sizes.insert(key, size);

@@ -139,14 +139,17 @@ bool DataGridDelegate::drawTextCell(
         || (features
             & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration
                 | QStyleOptionViewItem::WrapText))
-        || (cell.state & (QStyle::State_HasFocus | QStyle::State_Editing))
-        || !drawsTextAsQtStyles(style))
+        // The style frames the focused cell over its text.
+        || (cell.state & (QStyle::State_HasFocus | QStyle::State_Editing)) || !isFusionStyle(style))
         return false;
     // One line that fits the cell's room for text, laid out as the style lays it out: what it
     // shows needs no cutting, and this layout is the one drawn. A text that does not fit goes to
-    // the style, which cuts it.
+    // the style, which cuts it; one of more characters than the room has pixels goes there
+    // without being laid out here first.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
     const QRect room = cell.rect.adjusted(margin, 0, -margin, 0);
+    if (cell.text.size() > room.width())
+        return false;
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::ManualWrap);
     textOption.setTextDirection(cell.direction);
@@ -190,13 +193,11 @@ bool DataGridDelegate::drawTextCell(
     return true;
 }
 
-bool DataGridDelegate::drawsTextAsQtStyles(const QStyle *style)
+bool DataGridDelegate::isFusionStyle(const QStyle *style)
 {
     while (const auto *proxy = qobject_cast<const QProxyStyle *>(style))
         style = proxy->baseStyle();
-    const QString name = style->name();
-    return name.compare(u"fusion", Qt::CaseInsensitive) == 0
-        || name.compare(u"windows", Qt::CaseInsensitive) == 0;
+    return style->name().compare(u"fusion", Qt::CaseInsensitive) == 0;
 }
 
 bool DataGridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,

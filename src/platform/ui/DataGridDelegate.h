@@ -52,8 +52,9 @@ private:
     // text its own way.
     bool drawTextCell(
         QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style) const;
-    // Whether the style (under any proxies) draws a cell's text as Qt's own styles do.
-    static bool drawsTextAsQtStyles(const QStyle *style);
+    // Whether the style (under any proxies) is Qt's Fusion, the style of a desktop without a
+    // theme of its own, whose drawing of a cell's text drawTextCell() follows.
+    static bool isFusionStyle(const QStyle *style);
 
     DataGrid *m_grid;
     mutable bool m_refused = false; // the last setModelData() was refused
