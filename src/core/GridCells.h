@@ -33,6 +33,8 @@ public:
     DataTabCellDelegate(DataGrid *grid, Kind kind);
 
     QString displayText(const QVariant &value, const QLocale &locale) const override;
+    // Only the text differs from the grid's own cells.
+    bool sizedByText() const override { return true; }
 
 private:
     Kind m_kind;

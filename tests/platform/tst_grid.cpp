@@ -4,6 +4,7 @@
 #include "platform/ui/Failures.h"
 #include "support/TestColumns.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -50,6 +51,26 @@ QStyleOptionViewItem cellOption(DataGrid &grid, const QModelIndex &index)
     return option;
 }
 
+// Where a case puts its widest value, relative to the rows a fitting measures.
+enum class MeasureEdge { LastBelow = -1, LastAbove = -2, PastBelow = -3, PastAbove = -4 };
+
+// Puts the grid's measure of a column beside QTableView's own, which asks the delegate for
+// the size of every sampled cell.
+class MeasuredGrid : public DataGrid
+{
+public:
+    int fitted(int column) const { return sizeHintForColumn(column); }
+    int asTheStyleSays(int column) const { return QTableView::sizeHintForColumn(column); }
+};
+
+// The grid's cells drawn by the style alone: a delegate of a class of its own, whose cells the
+// grid's delegate does not take for text alone.
+class StyleDrawnCells : public DataGridDelegate
+{
+public:
+    using DataGridDelegate::DataGridDelegate;
+};
+
 // A dataset that counts how often the view asks it for values.
 class CountingDataset : public MemDataset
 {
@@ -94,7 +115,13 @@ private slots:
     void selectionReadsWithoutFocus();
     void fittingNeverCutsANumber_data();
     void fittingNeverCutsANumber();
+    void fittedWidthIsWhatTheStyleAsksFor_data();
+    void fittedWidthIsWhatTheStyleAsksFor();
+    void textCellsShowWhatTheStyleDraws_data();
+    void textCellsShowWhatTheStyleDraws();
     void sortArrowCutsNoTitle();
+    void titlesMeasureAfterAChangeAsAtFirst_data();
+    void titlesMeasureAfterAChangeAsAtFirst();
     void aRefusedValueKeepsItsEditorAndTheNextValueIsKept_data();
     void aRefusedValueKeepsItsEditorAndTheNextValueIsKept();
     void aFailedMoveLeavesTheGridUsable_data();
@@ -583,6 +610,258 @@ void TestGrid::fittingNeverCutsANumber()
     QCOMPARE(grid.columnWidth(1), cap);
 }
 
+void TestGrid::fittedWidthIsWhatTheStyleAsksFor_data()
+{
+    QTest::addColumn<int>("type"); // a FieldType
+    QTest::addColumn<QVariantList>("values"); // the rows' values, repeated
+    QTest::addColumn<QVariant>("wide"); // in row wideRow
+    // A row number, or one of the MeasureEdge values (the grid then scrolled to row 480).
+    QTest::addColumn<int>("wideRow");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("bigBold"); // the grid's font
+
+    const auto text = [](const char *utf8) { return QVariant(QString::fromUtf8(utf8)); };
+    const QVariantList texts { text("a"), text("row 17"), text("a longer text"), text("x") };
+    const QVariant null;
+    const auto add
+        = [](const char *name, FieldType type, const QVariantList &values, const QVariant &wide,
+              int wideRow = 3, int rows = 40, bool bigBold = false) {
+              QTest::newRow(name) << int(type) << values << wide << wideRow << rows << bigBold;
+          };
+    add("texts", FieldType::String, texts, text("the widest text of all"));
+    add("texts in a big bold font", FieldType::String, texts, text("the widest text"), 3, 40, true);
+    add("accents, CJK and emoji", FieldType::String,
+        { text("caf\xC3\xA9 cr\xC3\xA8me"), text("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"),
+            text("\xF0\x9F\x98\x80 smile"), text("na\xC3\xAFve") },
+        text("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82"
+             "\xB9\xE3\x83\x88"));
+    add("right to left and mixed", FieldType::String,
+        { text("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"),
+            text("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"), text("abc \xD7\xA9\xD7\x9C 12") },
+        text("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7"
+             "\xD9\x84\xD9\x85"));
+    // Pairs a font may kern or join: the shaped width is not the sum of the letters'.
+    add("kerned and joined letters", FieldType::String,
+        { text("AVAVAV"), text("WAWAWA"), text("To Ty"), text("fi ffl") }, text("AVAVAVAVAVAV"));
+    add("integers", FieldType::LargeInt,
+        { qlonglong(1), qlonglong(-5), qlonglong(123456), qlonglong(0) },
+        QVariant(qlonglong(-1234567890123)));
+    add("floats", FieldType::Float, { 1.5, -0.000125, 3.14159, 0.0 }, QVariant(1.5e300));
+    add("date and time", FieldType::DateTime,
+        { QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
+            QDateTime(QDate(1999, 12, 31), QTime(23, 59)) },
+        QDateTime(QDate(2024, 11, 28), QTime(18, 48, 58)));
+    add("NULL among texts", FieldType::String, { text("abc"), null, text("a long one") },
+        text("wider than the rest"));
+    add("NULL wider than the texts", FieldType::String, { text("a"), null, text("b") }, null);
+    add("every value NULL", FieldType::String, { null }, null);
+    add("empty texts", FieldType::String, { text(""), text("") }, text("x"));
+    add("check boxes", FieldType::Boolean, { true, false }, null);
+    // Closing blanks, which a laid-out line may leave out of its width: measured as the style
+    // measures them.
+    add("closing blanks", FieldType::String, { text("abcdefgh"), text("ab  ") },
+        text("abc                              "));
+    add("tabs and line breaks", FieldType::String,
+        { text("a\tb"), text("one\ntwo"), text("x\r\ny") }, text("a line\nand a longer line"));
+    add("long text", FieldType::String, texts,
+        QVariant(QStringLiteral("0123456789").repeated(150)));
+    add("more rows than measured, the widest not measured", FieldType::String, texts,
+        text("never measured, so never fitted"), 500, 1000);
+    for (const auto &[name, edge] :
+        { std::pair { "the last row measured below the screen", int(MeasureEdge::LastBelow) },
+            std::pair { "the last row measured above the screen", int(MeasureEdge::LastAbove) },
+            std::pair {
+                "the first row not measured below the screen", int(MeasureEdge::PastBelow) },
+            std::pair {
+                "the first row not measured above the screen", int(MeasureEdge::PastAbove) } })
+        add(name, FieldType::String, texts, text("wider than every other text"), edge, 1000);
+}
+
+// The grid measures its own cells' texts once each and asks the style only for the widest:
+// the widths it fits are those QTableView finds by asking for the size of every sampled cell,
+// among the same rows.
+void TestGrid::fittedWidthIsWhatTheStyleAsksFor()
+{
+    QFETCH(int, type);
+    QFETCH(QVariantList, values);
+    QFETCH(QVariant, wide);
+    QFETCH(int, wideRow);
+    QFETCH(int, rows);
+    QFETCH(bool, bigBold);
+
+    const auto fill = [&](MemDataset &dataset, int row) {
+        QList<Row> data;
+        for (int i = 0; i < rows; ++i)
+            data.append(Row {
+                i == row ? wide : values.at(i % values.size()), QStringLiteral("note %1").arg(i) });
+        dataset.copyFrom(
+            { testColumn("value", FieldType(type)), testColumn("note", FieldType::String) },
+            std::move(data));
+    };
+    MemDataset dataset;
+    fill(dataset, wideRow);
+    MeasuredGrid grid;
+    if (bigBold) {
+        QFont font = grid.font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.5);
+        grid.setFont(font);
+    }
+    grid.resize(500, 400);
+    grid.setDataset(&dataset);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.horizontalHeader()->setResizeContentsPrecision(DataGrid::sizingSampleRows);
+    const bool scrolled = wideRow < 0;
+    bool measured = wideRow < DataGrid::sizingSampleRows;
+    if (scrolled) {
+        // Past the rows on screen QTableView measures a row below them after an even number of
+        // rows measured, one above after an odd number.
+        constexpr int top = 480;
+        const auto rowsOnScreen = [&] {
+            grid.scrollTo(dataset.index(top, 0), QAbstractItemView::PositionAtTop);
+            return grid.rowAt(0) == top ? grid.rowAt(grid.viewport()->height()) - top + 1 : -1;
+        };
+        // An odd number of rows on screen: the turns then give one row more above than below,
+        // so that the order of the turns shows.
+        int onScreen = rowsOnScreen();
+        if (onScreen % 2 == 0) {
+            grid.resize(grid.width(), grid.height() + grid.rowHeight(top));
+            onScreen = rowsOnScreen();
+        }
+        QVERIFY(onScreen > 1 && onScreen % 2 == 1);
+        const int bottom = top + onScreen - 1;
+        const int others = DataGrid::sizingSampleRows - onScreen;
+        const int above = (others + 1) / 2;
+        const int below = others - above;
+        const auto edge = MeasureEdge(wideRow);
+        measured = edge == MeasureEdge::LastBelow || edge == MeasureEdge::LastAbove;
+        switch (edge) {
+        case MeasureEdge::LastBelow:
+            wideRow = bottom + below;
+            break;
+        case MeasureEdge::LastAbove:
+            wideRow = top - above;
+            break;
+        case MeasureEdge::PastBelow:
+            wideRow = bottom + below + 1;
+            break;
+        case MeasureEdge::PastAbove:
+            wideRow = top - above - 1;
+            break;
+        }
+        fill(dataset, wideRow);
+        grid.scrollTo(dataset.index(top, 0), QAbstractItemView::PositionAtTop);
+        QCOMPARE(grid.rowAt(0), top);
+    }
+    for (int column = 0; column < 2; ++column)
+        QCOMPARE(grid.fitted(column), grid.asTheStyleSays(column));
+    // The case measures what it says: the wide value is among the measured cells, or lies just
+    // past them.
+    const int wideWidth = grid.sizeHintForIndex(dataset.index(wideRow, 0)).width();
+    if (measured)
+        QVERIFY(grid.fitted(0) > wideWidth);
+    else
+        QVERIFY(grid.fitted(0) <= wideWidth);
+}
+
+void TestGrid::textCellsShowWhatTheStyleDraws_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("alternating");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<bool>("active"); // the window
+
+    QTest::newRow("plain") << true << false << false << true;
+    QTest::newRow("alternating rows") << true << true << false << true;
+    QTest::newRow("focused, the current cell framed") << true << false << true << true;
+    QTest::newRow("disabled") << false << true << false << true;
+    QTest::newRow("in a window not active") << true << true << false << false;
+}
+
+// The grid's own cells lay a text that fits out once and draw it themselves; they show the
+// very pixels the style draws, whatever the cell's state, alignment or text, and a text that
+// does not fit is cut as the style cuts it.
+void TestGrid::textCellsShowWhatTheStyleDraws()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, alternating);
+    QFETCH(bool, focused);
+    QFETCH(bool, active);
+
+    const auto text = [](const char *utf8) { return QVariant(QString::fromUtf8(utf8)); };
+    const QList<QVariantList> values {
+        { text("plain"), text("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"),
+            text("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc"), QVariant(), text("AVAVA fi") },
+        { qlonglong(7), qlonglong(-1234567), qlonglong(0), QVariant(), qlonglong(42) },
+        { 1.5, -0.000125, 3.14159, 1e300, QVariant() },
+        { true, false, QVariant(), true, false },
+        { text("a text much too long for its narrow column"), text("tab\there"),
+            text("blanks at the end   "), text(""), QVariant() },
+    };
+    QList<Row> rows;
+    for (int row = 0; row < 10; ++row) {
+        Row cells;
+        for (const QVariantList &column : values)
+            cells.append(column.at(row % column.size()));
+        rows.append(cells);
+    }
+    MemDataset dataset;
+    dataset.copyFrom(
+        { testColumn("text", FieldType::String), testColumn("number", FieldType::LargeInt),
+            testColumn("fraction", FieldType::Float), testColumn("flag", FieldType::Boolean),
+            testColumn("narrow", FieldType::String) },
+        std::move(rows));
+
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    DataGrid ours(&window);
+    DataGrid styles(&window);
+    styles.setItemDelegate(new StyleDrawnCells(&styles));
+    for (DataGrid *grid : { &ours, &styles }) {
+        layout->addWidget(grid);
+        grid->setAlternatingRowColors(alternating);
+        grid->setShowGrid(true);
+        grid->setDataset(&dataset);
+    }
+    window.resize(1400, 400);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ours.fitColumnsToContents(0);
+    ours.setColumnWidth(4, 60);
+    for (int column = 0; column < dataset.columnCount(); ++column)
+        styles.setColumnWidth(column, ours.columnWidth(column));
+    dataset.moveTo(2);
+    window.setEnabled(enabled);
+    QWidget other;
+    if (!active) {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!window.isActiveWindow());
+    }
+
+    const auto drawn = [&](DataGrid &grid) {
+        if (focused)
+            grid.setFocus();
+        else
+            window.setFocus();
+        QCoreApplication::processEvents();
+        return grid.hasFocus() == focused ? grid.viewport()->grab().toImage() : QImage();
+    };
+    QCOMPARE(ours.viewport()->size(), styles.viewport()->size());
+    const QImage byStyle = drawn(styles);
+    const QImage byGrid = drawn(ours);
+    QVERIFY(!byGrid.isNull());
+    QVERIFY(!byStyle.isNull());
+    if (byGrid != byStyle) {
+        byGrid.save(QDir::temp().filePath(QStringLiteral("grid-cells-ours.png")));
+        byStyle.save(QDir::temp().filePath(QStringLiteral("grid-cells-style.png")));
+        QFAIL("the cells differ from the style's; both pictures saved in the temporary folder");
+    }
+}
+
 QLineEdit *TestGrid::typeInto(int row, int column, const QString &text, Qt::Key leaveKey)
 {
     const QModelIndex index = m_dataset->index(row, column);
@@ -722,6 +1001,62 @@ void TestGrid::sortArrowCutsNoTitle()
                            .arg(column)
                            .arg(fitted.at(column))
                            .arg(grid.columnWidth(column))));
+}
+
+void TestGrid::titlesMeasureAfterAChangeAsAtFirst_data()
+{
+    QTest::addColumn<QString>("change");
+
+    for (const char *change : { "bigger font", "renamed title", "more rows", "fewer rows" })
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+// The grid keeps what the style measured of each column title and row number: after a change
+// of font, titles or rows its titles measure as those of a grid measuring them for the first
+// time.
+void TestGrid::titlesMeasureAfterAChangeAsAtFirst()
+{
+    QFETCH(QString, change);
+
+    MemDataset dataset;
+    fill(dataset, 50);
+    const auto measures = [&](DataGrid &grid) {
+        QList<int> sizes { grid.verticalHeader()->sizeHint().width(),
+            grid.verticalHeader()->sizeHint().height() };
+        for (int column = 0; column < dataset.columnCount(); ++column)
+            sizes << grid.horizontalHeader()->sectionSizeHint(column);
+        return sizes;
+    };
+    const auto changeGrid = [&](DataGrid &grid) {
+        if (change == u"bigger font") {
+            QFont font = grid.font();
+            font.setPointSizeF(font.pointSizeF() * 2);
+            grid.setFont(font);
+        }
+    };
+    DataGrid used;
+    used.setDataset(&dataset);
+    used.verticalHeader()->show();
+    used.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&used));
+    const QList<int> before = measures(used);
+
+    changeGrid(used);
+    if (change == u"renamed title")
+        dataset.setDisplayLabel(u"nome", QStringLiteral("A much longer title for the name"));
+    else if (change == u"more rows")
+        fill(dataset, 123456);
+    else if (change == u"fewer rows")
+        fill(dataset, 7);
+    DataGrid fresh;
+    changeGrid(fresh);
+    fresh.setDataset(&dataset);
+    fresh.verticalHeader()->show();
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    const QList<int> after = measures(fresh);
+    QVERIFY(after != before);
+    QCOMPARE(measures(used), after);
 }
 
 QTEST_MAIN(TestGrid)

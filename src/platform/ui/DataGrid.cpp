@@ -5,6 +5,7 @@
 #include "platform/db/Dataset.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStyle>
 #include <QMetaProperty>
@@ -16,14 +17,20 @@
 
 namespace {
 
-// Column titles sized with room for the sort arrow whether it shows yet or not: the arrow
-// that appears once the rows are sorted would otherwise cover the end of a title that the
-// columns were fitted to.
+// The grid's titles: the column titles and the row numbers. Column titles are sized with room
+// for the sort arrow whether it shows yet or not: the arrow that appears once the rows are
+// sorted would otherwise cover the end of a title that the columns were fitted to.
+//
+// The style's measure of a title is kept by what the title shows. Every page of rows and every
+// reload shows the same titles and row numbers again, and the style lays each one's text out
+// to measure it. A dataset gives its titles a text and an alignment only (its row numbers a
+// text only), so those make the key, with the arrow's state and the header's; another font
+// or style measures afresh.
 class GridHeader : public QHeaderView
 {
 public:
-    explicit GridHeader(QWidget *parent)
-        : QHeaderView(Qt::Horizontal, parent)
+    GridHeader(Qt::Orientation orientation, QWidget *parent)
+        : QHeaderView(orientation, parent)
     {
         setSectionsClickable(true);
     }
@@ -31,14 +38,71 @@ public:
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override
     {
-        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        QSize size = measured(logicalIndex);
         // The style gives a shown arrow a square of the title's height and one margin.
-        if (!isSortIndicatorShown() && size.isValid())
+        if (orientation() == Qt::Horizontal && !isSortIndicatorShown() && size.isValid())
             size.rwidth()
                 += size.height() + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
         return size;
     }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        return QHeaderView::event(event);
+    }
+
+private:
+    QSize measured(int logicalIndex) const
+    {
+        const QAbstractItemModel *titles = model();
+        if (!qobject_cast<const Dataset *>(titles) || logicalIndex < 0)
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        // Compared at each measure: the header's own parts see a new font before the header
+        // hears of it, and measure with it.
+        if (font() != m_font || style() != m_style) {
+            m_sizes.clear();
+            m_font = font();
+            m_style = style();
+        }
+        const bool arrow = isSortIndicatorShown();
+        const int aligned = titles->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole)
+                                .value<Qt::Alignment>()
+                                .toInt();
+        const QString key = titles->headerData(logicalIndex, orientation()).toString() + QChar(0)
+            + QString::number(aligned) + QChar(isEnabled() ? u'e' : u'd')
+            + QChar(arrow ? (sortIndicatorSection() == logicalIndex ? u's' : u'a') : u'n');
+        if (const auto found = m_sizes.constFind(key); found != m_sizes.cend())
+            return *found;
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        // Row numbers pile up over results of many sizes: past this many, measure afresh.
+        if (m_sizes.size() >= 4096)
+            m_sizes.clear();
+        m_sizes.insert(key, size);
+        return size;
+    }
+
+    mutable QHash<QString, QSize> m_sizes;
+    mutable QFont m_font; // what the sizes were measured in
+    mutable const QStyle *m_style = nullptr;
 };
+
+// Whether the style's width for a cell's text is surely the text's advance in the cell's font:
+// one line (no line or paragraph break), no tab, control or other character that a laid-out
+// line may treat apart, and no blank at its end, which a line may leave out of its width.
+bool widthIsAdvance(QStringView text)
+{
+    if (!text.isEmpty() && text.back().isSpace())
+        return false;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x20 || (unit >= 0x7f && unit <= 0x9f) || unit == 0xad || unit == 0x2028
+            || unit == 0x2029 || unit == 0xfffc)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -46,7 +110,11 @@ DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent)
     , m_delegate(new DataGridDelegate(this))
 {
-    setHorizontalHeader(new GridHeader(this));
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    // As QTableView sets up its own.
+    auto *rowNumbers = new GridHeader(Qt::Vertical, this);
+    rowNumbers->setHighlightSections(true);
+    setVerticalHeader(rowNumbers);
     m_numberWalkTimer.setInterval(0);
     connect(&m_numberWalkTimer, &QTimer::timeout, this, &DataGrid::walkNumberColumns);
     setItemDelegate(m_delegate);
@@ -220,6 +288,99 @@ void DataGrid::fitColumnsToContents(int maxWidth)
     m_numberWalk = std::make_unique<NumberWalk>();
     m_numberWalk->columns = std::move(numberColumns);
     m_numberWalkTimer.start();
+}
+
+std::vector<int> DataGrid::sampledRows(int count) const
+{
+    std::vector<int> rows;
+    const QHeaderView *heads = verticalHeader();
+    const int last = model()->rowCount() - 1;
+    if (last < 0)
+        return rows;
+    rows.reserve(size_t(std::min(count, last + 1)));
+    const auto take = [&](int visual) {
+        const int row = heads->logicalIndex(visual);
+        if (heads->isSectionHidden(row))
+            return false;
+        rows.push_back(row);
+        return true;
+    };
+    const int top = std::max(0, heads->visualIndexAt(0));
+    int bottom = heads->visualIndexAt(viewport()->height());
+    if (!isVisible() || bottom == -1)
+        bottom = last;
+    int visual = top;
+    for (; visual <= bottom && int(rows.size()) < count; ++visual)
+        take(visual);
+    int above = top;
+    int below = visual - 1;
+    while (int(rows.size()) < count && (above > 0 || below < last)) {
+        // An odd number taken so far goes above, when there is room above.
+        if ((rows.size() % 2 == 1 && above > 0) || below == last) {
+            while (above > 0 && !take(--above)) { }
+        } else {
+            while (below < last && !take(++below)) { }
+        }
+    }
+    return rows;
+}
+
+int DataGrid::sizeHintForColumn(int column) const
+{
+    const QAbstractItemModel *rows = model();
+    // A precision of 0 or less (the rows on screen only, or every row) is left to Qt.
+    const int precision = horizontalHeader()->resizeContentsPrecision();
+    QAbstractItemDelegate *cells = itemDelegateForColumn(column);
+    if (!cells)
+        cells = itemDelegate();
+    auto *delegate
+        = rows && rows == m_dataset && precision > 0 && column >= 0 && column < rows->columnCount()
+        ? qobject_cast<DataGridDelegate *>(cells)
+        : nullptr;
+    if (!delegate || !delegate->sizedByText())
+        return QTableView::sizeHintForColumn(column);
+    ensurePolished();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QFontMetricsF metrics(option.font);
+    // The cells the delegate sizes alike, whatever their value, are asked for once: a NULL
+    // cell, one without text and every cell of a check-box column. Among the others the
+    // widest text makes the widest cell.
+    const bool checkBoxes = checkBoxColumn(column).has_value();
+    int nullRow = -1;
+    int textlessRow = -1;
+    int widestRow = -1;
+    qreal widest = -1;
+    int hint = 0;
+    for (const int row : sampledRows(precision)) {
+        const QModelIndex index = rows->index(row, column);
+        if (rows->data(index, Dataset::IsNullRole).toBool()) {
+            if (nullRow < 0)
+                nullRow = row;
+            continue;
+        }
+        const QVariant value = checkBoxes ? QVariant() : rows->data(index, Qt::DisplayRole);
+        if (!value.isValid() || value.isNull()) {
+            if (textlessRow < 0)
+                textlessRow = row;
+            continue;
+        }
+        const QString text = delegate->displayText(value, option.locale);
+        if (!widthIsAdvance(text)) {
+            hint = std::max(hint, delegate->sizeHint(option, index).width());
+            continue;
+        }
+        const qreal advance = metrics.horizontalAdvance(text);
+        if (advance > widest) {
+            widest = advance;
+            widestRow = row;
+        }
+    }
+    for (const int row : { nullRow, textlessRow, widestRow }) {
+        if (row >= 0)
+            hint = std::max(hint, delegate->sizeHint(option, rows->index(row, column)).width());
+    }
+    return showGrid() ? hint + 1 : hint;
 }
 
 void DataGrid::walkNumberColumns()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Dataset;
 class DataGridDelegate;
@@ -123,6 +124,11 @@ signals:
     void cellClicked(const QModelIndex &index);
 
 protected:
+    // What a column's contents need, as QTableView measures it (the same rows, the delegate's
+    // size of each cell), found for a column of the grid's own cells with one measure of each
+    // sampled text and the delegate asked for the widest: fitting a page of rows costs a
+    // fraction of what asking the style for every cell did.
+    int sizeHintForColumn(int column) const override;
     void mousePressEvent(QMouseEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(
         const QModelIndex &index, const QEvent *event) const override;
@@ -137,6 +143,10 @@ private:
     void rowsArrived();
     void datasetReset();
     bool handleModifiedClick(QMouseEvent *event, const QModelIndex &index);
+    // The rows QTableView measures a column by, in its order: those on screen from the top,
+    // then one below and one above them in turn, up to `count` rows (from the first row when
+    // the grid is not shown).
+    std::vector<int> sampledRows(int count) const;
     // Whether fitting compares a column's stored numbers.
     bool isMeasuredNumberColumn(int column) const;
     // Widens a number column to what its widest value needs, from the rows that hold its

@@ -11,11 +11,15 @@
 #include <QTextEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QAbstractItemView>
+
+#include <typeinfo>
 
 namespace {
 
@@ -63,6 +67,11 @@ QString DataGridDelegate::displayText(const QVariant &value, const QLocale &) co
     return valueText(value);
 }
 
+bool DataGridDelegate::sizedByText() const
+{
+    return typeid(*this) == typeid(DataGridDelegate);
+}
+
 void DataGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -93,15 +102,16 @@ QRect DataGridDelegate::checkRect(const QStyleOptionViewItem &option) const
 void DataGridDelegate::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const auto values = m_grid->checkBoxColumn(index.column());
-    if (!values || isNullCell(index)) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
     QStyleOptionViewItem cell(option);
     initStyleOption(&cell, index);
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
+    const auto values = m_grid->checkBoxColumn(index.column());
+    if (!values || isNullCell(index)) {
+        if (!sizedByText() || !drawTextCell(painter, cell, style))
+            style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        return;
+    }
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
 
     QStyleOptionViewItem check(cell);
@@ -119,6 +129,75 @@ void DataGridDelegate::paint(
         break;
     }
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+}
+
+bool DataGridDelegate::drawTextCell(
+    QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style) const
+{
+    const auto features = cell.features;
+    if (!(features & QStyleOptionViewItem::HasDisplay) || cell.text.isEmpty()
+        || (features
+            & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration
+                | QStyleOptionViewItem::WrapText))
+        // The style frames the focused cell over its text.
+        || (cell.state & (QStyle::State_HasFocus | QStyle::State_Editing)) || !isFusionStyle(style))
+        return false;
+    // One line that fits the cell's room for text, laid out as the style lays it out: what it
+    // shows needs no cutting, and this layout is the one drawn. A text that does not fit goes to
+    // the style, which cuts it; one of more characters than the room has pixels goes there
+    // without being laid out here first.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+    const QRect room = cell.rect.adjusted(margin, 0, -margin, 0);
+    if (cell.text.size() > room.width())
+        return false;
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(cell.direction);
+    textOption.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
+    QTextLayout layout(cell.text, cell.font);
+    layout.setTextOption(textOption);
+    // Kept shaped for the drawing below, which would otherwise shape the text again.
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(room.width());
+    line.setPosition(QPointF(0, 0));
+    const bool oneLine = !layout.createLine().isValid();
+    layout.endLayout();
+    if (!oneLine || line.naturalTextWidth() > room.width())
+        return false;
+
+    // The style draws the cell without its text: background, selection and the rest.
+    QStyleOptionViewItem bare(cell);
+    bare.text.clear();
+    bare.features &= ~QStyleOptionViewItem::HasDisplay;
+    style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, cell.widget);
+
+    // Then the text, in the style's colours, where the style puts it: the line centred (or
+    // aligned) in the cell's height.
+    QPalette::ColorGroup group
+        = cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const QRect lines = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.displayAlignment,
+        layout.boundingRect().size().toSize(), room);
+    painter->save();
+    if (painter->hasClipping())
+        painter->setClipRegion(painter->clipRegion() & cell.rect);
+    else
+        painter->setClipRect(cell.rect);
+    painter->setPen(cell.palette.color(
+        group, cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    layout.draw(painter, QPointF(room.x(), lines.top()));
+    painter->restore();
+    return true;
+}
+
+bool DataGridDelegate::isFusionStyle(const QStyle *style)
+{
+    while (const auto *proxy = qobject_cast<const QProxyStyle *>(style))
+        style = proxy->baseStyle();
+    return style->name().compare(u"fusion", Qt::CaseInsensitive) == 0;
 }
 
 bool DataGridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,

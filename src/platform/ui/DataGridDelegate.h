@@ -23,6 +23,11 @@ public:
     static QColor nullColor();
 
     QString displayText(const QVariant &value, const QLocale &locale) const override;
+    // Whether a cell's size is that of its display text alone, in the grid's font, as this
+    // class draws it; the grid then measures a column by its texts and asks for the size of
+    // its widest one only. A subclass that adds to a cell (an icon, a mark) is not, unless it
+    // says so.
+    virtual bool sizedByText() const;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;
 
@@ -41,6 +46,15 @@ protected:
 
 private:
     QRect checkRect(const QStyleOptionViewItem &option) const;
+    // Draws a cell of one line of text that fits, laying the text out once where the style
+    // lays it out three times (to place it, to cut it, to draw it), with the same pixels as a
+    // result; false, having drawn nothing, for any other cell and for a style that may draw
+    // text its own way.
+    bool drawTextCell(
+        QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style) const;
+    // Whether the style (under any proxies) is Qt's Fusion, the style of a desktop without a
+    // theme of its own, whose drawing of a cell's text drawTextCell() follows.
+    static bool isFusionStyle(const QStyle *style);
 
     DataGrid *m_grid;
     mutable bool m_refused = false; // the last setModelData() was refused
