@@ -8,7 +8,8 @@
 // 599 MB made of lines of about 1 MB each (as the server's dump tool writes its rows), with a
 // 10 ms heartbeat on the UI thread. For each: how long after the click the progress window was
 // first painted, the longest the event loop did not run during the open, and after it as the
-// page is painted with the text, the open's time and what the page holds against the file.
+// page is painted with the text, how long until the page showed whole, the open's time and what
+// the page holds against the file.
 // Arguments, when given, are the sizes in MB of the dumps to open, and only they are measured.
 // Needs no server.
 
@@ -134,6 +135,46 @@ private:
     qint64 m_paintNs = -1;
 };
 
+// Runs the event loop until the window has painted nothing for `quietMs` (a minute at most), as
+// the user looks at what was opened; how long after the start its last paint ended (as the next
+// event came, within 50 ms).
+double runEventLoopUntilPainted(QWidget *window, int quietMs)
+{
+    struct LastPaint : QObject
+    {
+        QWidget *window = nullptr;
+        QElapsedTimer clock;
+        qint64 lastNs = 0;
+        bool painting = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (painting) {
+                lastNs = clock.nsecsElapsed();
+                painting = false;
+            }
+            if (event->type() == QEvent::Paint && watched->isWidgetType()
+                && static_cast<QWidget *>(watched)->window() == window)
+                painting = true;
+            return false;
+        }
+    } lastPaint;
+    lastPaint.window = window;
+    lastPaint.clock.start();
+    QCoreApplication::instance()->installEventFilter(&lastPaint);
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        const qint64 now = lastPaint.clock.nsecsElapsed();
+        if ((!lastPaint.painting && now - lastPaint.lastNs > qint64(quietMs) * 1000000)
+            || now > 60000000000LL)
+            loop.quit();
+    });
+    check.start(50);
+    loop.exec();
+    QCoreApplication::instance()->removeEventFilter(&lastPaint);
+    return lastPaint.lastNs / 1e6;
+}
+
 // Runs the event loop for a while, as the user looks at what was opened.
 void runEventLoop(int ms)
 {
@@ -147,6 +188,7 @@ struct OpenFigures
     double paintMs = -1; // from the click to the progress window's first paint
     double longestMs = 0; // the longest the event loop did not run during the open
     double pagePaintMs = 0; // the longest it did not run after, as the page is painted
+    double pageDoneMs = 0; // from the end of the open until the page was painted whole
     double openMs = 0; // from the click until the open ended
     qint64 heldKiB = 0; // what the page holds
     qint64 length = 0; // the editor's text, in bytes
@@ -175,7 +217,7 @@ OpenFigures openThroughWindow(const QString &fileName)
     figures.openMs = timer.nsecsElapsed() / 1e6;
     figures.longestMs = heartbeat.longestDelayMs();
     heartbeat.reset();
-    runEventLoop(300);
+    figures.pageDoneMs = runEventLoopUntilPainted(window, 1000);
     figures.pagePaintMs = heartbeat.longestDelayMs();
     figures.paintMs = progressPaint.ms();
     figures.heldKiB = memory.heldKiB();
@@ -202,7 +244,7 @@ bool benchWindowOpen(const QTemporaryDir &folder, qint64 megabytes)
     std::printf("File > Open in the script window: a dump of %.1f MB in lines of about 1 MB\n",
         size / 1048576.0);
     std::fflush(stdout);
-    std::vector<double> paint, longest, pagePaint, open, held;
+    std::vector<double> paint, longest, pagePaint, pageDone, open, held;
     constexpr int rounds = 3;
     for (int round = 0; round <= rounds; ++round) {
         const OpenFigures figures = openThroughWindow(fileName);
@@ -213,23 +255,25 @@ bool benchWindowOpen(const QTemporaryDir &folder, qint64 megabytes)
         }
         std::printf("%s %d: progress painted after %.0f ms, longest without the event loop "
                     "%.0f ms, open %.0f ms, the page holds %.2fx the file; then the page's first "
-                    "paint %.0f ms without the event loop\n",
+                    "paint %.0f ms without the event loop, the page painted whole after %.0f ms\n",
             round ? "round" : "warm-up", round, figures.paintMs, figures.longestMs, figures.openMs,
-            figures.heldKiB / sizeKiB, figures.pagePaintMs);
+            figures.heldKiB / sizeKiB, figures.pagePaintMs, figures.pageDoneMs);
         std::fflush(stdout);
         if (round == 0)
             continue;
         paint.push_back(figures.paintMs);
         longest.push_back(figures.longestMs);
         pagePaint.push_back(figures.pagePaintMs);
+        pageDone.push_back(figures.pageDoneMs);
         open.push_back(figures.openMs);
         held.push_back(figures.heldKiB / sizeKiB);
     }
     std::printf("open %lld MB: progress painted after %.0f ms (goal 100 ms), longest without the "
                 "event loop %.0f ms (goal 100 ms), open %.0f ms, held %.2fx the file (goal "
-                "2.3x); the page's first paint then %.0f ms without the event loop\n",
+                "2.3x); the page's first paint then %.0f ms without the event loop (goal 100 ms), "
+                "the page painted whole after %.0f ms\n",
         megabytes, Bench::median(paint), Bench::median(longest), Bench::median(open),
-        Bench::median(held), Bench::median(pagePaint));
+        Bench::median(held), Bench::median(pagePaint), Bench::median(pageDone));
     return true;
 }
 

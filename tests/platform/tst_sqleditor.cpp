@@ -19,10 +19,29 @@ private slots:
     void textLinesSplitEveryKindOfBreak();
     void columnSelectionIsSetAsARectangle_data();
     void columnSelectionIsSetAsARectangle();
+    void longLinesGetTheirScrollRangeBeforeTheFirstPaint_data();
+    void longLinesGetTheirScrollRangeBeforeTheFirstPaint();
+    void longLinesArePaintedAFewAtATurnOfTheEventLoop_data();
+    void longLinesArePaintedAFewAtATurnOfTheEventLoop();
 
 private:
     static int styleAt(SqlEditor &editor, const QString &word);
+    static QString dumpLines(int count, int bytesEach);
 };
+
+// Lines as a dump writes them: one INSERT of many rows each.
+QString TestSqlEditor::dumpLines(int count, int bytesEach)
+{
+    QString text;
+    for (int line = 0, row = 0; line < count; ++line) {
+        QString insert = QStringLiteral("INSERT INTO `t` VALUES ");
+        while (insert.size() < bytesEach)
+            insert += QStringLiteral("(%1,'row %1',%1.25),").arg(++row);
+        insert.chop(1);
+        text += insert + QStringLiteral(";\n");
+    }
+    return text;
+}
 
 int TestSqlEditor::styleAt(SqlEditor &editor, const QString &word)
 {
@@ -163,6 +182,107 @@ void TestSqlEditor::columnSelectionIsSetAsARectangle()
     const LineSelection read = editor.lineSelection();
     QCOMPARE(read.mode, SelectionMode::Column);
     QCOMPARE(read.caret, caret);
+}
+
+void TestSqlEditor::longLinesGetTheirScrollRangeBeforeTheFirstPaint_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("bytesEach");
+    QTest::addColumn<bool>("byLoader");
+    QTest::newRow("short lines") << 200 << 120 << false;
+    QTest::newRow("long lines") << 3 << 100 * 1024 << false;
+    QTest::newRow("long lines through the loader") << 3 << 100 * 1024 << true;
+}
+
+void TestSqlEditor::longLinesGetTheirScrollRangeBeforeTheFirstPaint()
+{
+    QFETCH(int, lines);
+    QFETCH(int, bytesEach);
+    QFETCH(bool, byLoader);
+    SqlEditor editor;
+    editor.useScriptSettings();
+    const long before = editor.SendScintilla(QsciScintilla::SCI_GETSCROLLWIDTH);
+    const QString text = dumpLines(lines, bytesEach);
+    if (byLoader) {
+        editor.beginLoad(text.size());
+        editor.appendLoaded(text.toUtf8());
+        editor.endLoad();
+    } else {
+        editor.loadText(text);
+    }
+
+    const long scrollWidth = editor.SendScintilla(QsciScintilla::SCI_GETSCROLLWIDTH);
+    if (bytesEach < 64 * 1024) {
+        // The control finds the range as it paints, as it always did.
+        QCOMPARE(scrollWidth, before);
+        return;
+    }
+    // Wide enough for every line, so that painting them widens nothing.
+    for (const QString &line : SqlEditor::linesOf(text)) {
+        const QByteArray utf8 = line.toUtf8();
+        QVERIFY(scrollWidth >= editor.SendScintilla(QsciScintilla::SCI_TEXTWIDTH,
+                    static_cast<unsigned long>(QsciScintilla::STYLE_DEFAULT), utf8.constData()));
+    }
+}
+
+void TestSqlEditor::longLinesArePaintedAFewAtATurnOfTheEventLoop_data()
+{
+    QTest::addColumn<bool>("highlighted");
+    QTest::newRow("highlighted") << true;
+    QTest::newRow("plain") << false;
+}
+
+void TestSqlEditor::longLinesArePaintedAFewAtATurnOfTheEventLoop()
+{
+    QFETCH(bool, highlighted);
+    // Notes the turn of the event loop at which each paint of the text area came.
+    struct PaintWatch : QObject
+    {
+        int turn = 0;
+        QList<int> turns;
+        QList<int> tops;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                turns << turn;
+                tops << static_cast<QPaintEvent *>(event)->rect().top();
+            }
+            return false;
+        }
+    } watch;
+    SqlHighlighter settings;
+    SqlEditor editor;
+    editor.useScriptSettings();
+    editor.setHighlighter(highlighted ? &settings : nullptr);
+    constexpr int lines = 6;
+    editor.loadText(dumpLines(lines, 80 * 1024));
+    const long blink = editor.SendScintilla(QsciScintilla::SCI_GETCARETPERIOD);
+    QTimer turns;
+    connect(&turns, &QTimer::timeout, &watch, [&watch] { ++watch.turn; });
+    turns.start(0);
+    editor.viewport()->installEventFilter(&watch);
+    editor.resize(600, 400);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+
+    const int lineHeight = int(editor.SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0UL));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.tops.contains((lines - 1) * lineHeight), 120000);
+    // Each line came at a paint of its own, at a turn of the event loop of its own, top down.
+    int lastTurn = -1;
+    for (int line = 0; line < lines; ++line) {
+        const int at = int(watch.tops.indexOf(line * lineHeight));
+        QVERIFY2(
+            at >= 0, qPrintable(QStringLiteral("line %1 was not painted by itself").arg(line)));
+        QVERIFY(watch.turns.at(at) > lastTurn);
+        lastTurn = watch.turns.at(at);
+    }
+    // The caret, still meanwhile, blinks again once the area is painted whole.
+    QTRY_COMPARE(editor.SendScintilla(QsciScintilla::SCI_GETCARETPERIOD), blink);
+    // And what shows is highlighted.
+    if (highlighted) {
+        QVERIFY(editor.SendScintilla(QsciScintilla::SCI_GETENDSTYLED)
+            >= editor.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, lines - 1UL));
+    }
 }
 
 QTEST_MAIN(TestSqlEditor)

@@ -10,9 +10,13 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <new>
 #include <thread>
@@ -84,6 +88,12 @@ QFont editorFont()
     return font;
 }
 
+// About the most text the control lays out in one paint before the rest of the area waits for
+// the event loop's next turn: some tens of milliseconds.
+constexpr qint64 textPaintedAtOnce = 64 * 1024;
+// The same for highlighting, which takes a few tens of milliseconds a megabyte.
+constexpr long textStyledAtOnce = 2 * 1024 * 1024;
+
 // The room a loaded text gets beyond its own bytes, so that edits making it a little longer
 // (a Replace all of a longer name) fit without the control copying the whole text into a
 // bigger buffer.
@@ -139,6 +149,7 @@ void SqlEditor::setHighlighter(SqlHighlighter *highlighter)
 
 void SqlEditor::applyHighlighter()
 {
+    m_highlightingStuck = false;
     if (!m_highlighter) {
         setLexer(nullptr);
         setFont(editorFont());
@@ -156,6 +167,34 @@ void SqlEditor::fitLineNumberMargin()
     // Room for at least two digits, more as the text grows.
     const QString widest = QString(qMax(2, int(QString::number(lines()).size())) + 1, u'9');
     setMarginWidth(0, widest);
+}
+
+void SqlEditor::widenScrollRangeForLongLines()
+{
+    // The control widens its scroll range whenever it paints a line wider than any before, and
+    // then paints the whole area again: for lines of a megabyte (a dump's rows), each of which
+    // it lays out whole to paint it, that second paint takes as long as the first, seconds, and
+    // comes again at each wider line scrolled to. A text with lines that long gets at once the
+    // range its longest line can need in the fixed-pitch font, where a character takes at least
+    // a byte; a text of shorter lines keeps the range the control finds as it paints.
+    constexpr long longLine = 64 * 1024;
+    if (!SendScintilla(SCI_GETSCROLLWIDTHTRACKING))
+        return;
+    if (SendScintilla(SCI_GETLENGTH) < longLine)
+        return;
+    const long lineCount = SendScintilla(SCI_GETLINECOUNT);
+    long longest = 0;
+    for (long line = 0; line < lineCount; ++line)
+        longest = qMax(longest, SendScintilla(SCI_LINELENGTH, static_cast<unsigned long>(line)));
+    if (longest < longLine)
+        return;
+    static const QByteArray sample(1000, 'W');
+    const long sampleWidth = SendScintilla(
+        SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_DEFAULT), sample.constData());
+    const qint64 widest = qint64(longest) * (sampleWidth + 1) / sample.size() + 1;
+    if (widest > SendScintilla(SCI_GETSCROLLWIDTH))
+        SendScintilla(
+            SCI_SETSCROLLWIDTH, static_cast<unsigned long>(qMin<qint64>(widest, INT_MAX)));
 }
 
 void SqlEditor::useScriptSettings()
@@ -251,6 +290,7 @@ void SqlEditor::loadText(const QString &text)
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     forgetReplaceAllUndo(*this);
     setModified(false);
+    widenScrollRangeForLongLines();
 }
 
 // A text loaded beside the control's own: a document of the control's kind that the control
@@ -410,6 +450,7 @@ void SqlEditor::endLoad()
     forgetReplaceAllUndo(*this);
     setModified(false);
     fitLineNumberMargin();
+    widenScrollRangeForLongLines();
     emit textChanged();
 }
 
@@ -601,6 +642,105 @@ void SqlEditor::redo()
 {
     QsciScintilla::redo();
     settleReplaceAllUndo(*this);
+}
+
+void SqlEditor::resumeCaretBlink()
+{
+    if (m_blinkPaused >= 0) {
+        SendScintilla(SCI_SETCARETPERIOD, static_cast<unsigned long>(m_blinkPaused));
+        m_blinkPaused = -1;
+    }
+}
+
+void SqlEditor::fillWithPaper(const QRect &area)
+{
+    // What showed there before belongs to another moment of the text: blank until painted.
+    const long paper = SendScintilla(SCI_STYLEGETBACK, static_cast<unsigned long>(STYLE_DEFAULT));
+    QPainter painter(viewport());
+    painter.fillRect(area, QColor(paper & 0xff, (paper >> 8) & 0xff, (paper >> 16) & 0xff));
+}
+
+void SqlEditor::highlightAhead(long wanted)
+{
+    m_highlightingAhead = false;
+    const long from = SendScintilla(SCI_POSITIONFROMLINE,
+        static_cast<unsigned long>(
+            SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETENDSTYLED))));
+    const long to
+        = std::min({ wanted, from + textStyledAtOnce, long(SendScintilla(SCI_GETLENGTH)) });
+    if (to <= from)
+        return;
+    // The control paints the whole area again after this.
+    SendScintilla(SCI_COLOURISE, static_cast<unsigned long>(from), to);
+    // Without a lexer that highlights (none set), the paint goes on without waiting for it.
+    if (SendScintilla(SCI_GETENDSTYLED) <= from)
+        m_highlightingStuck = true;
+}
+
+void SqlEditor::paintEvent(QPaintEvent *event)
+{
+    // The control measures every character of each line it paints, however little of the line
+    // shows, at about a third of a second a megabyte: a page of lines of a megabyte each (a
+    // dump's rows) would hold the window for many seconds. The lines of a paint are therefore
+    // taken a few at a time, each group at a turn of the event loop of its own, so that the
+    // window keeps answering while the page fills in.
+    const QRect area = event->rect();
+    const int lineHeight = int(SendScintilla(SCI_TEXTHEIGHT, 0UL));
+    if (lineHeight <= 0 || area.isEmpty()) {
+        QsciScintilla::paintEvent(event);
+        return;
+    }
+    const long firstVisible = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long lineCount = SendScintilla(SCI_GETLINECOUNT);
+    const int firstRow = area.top() / lineHeight;
+    const int lastRow = area.bottom() / lineHeight;
+    qint64 bytes = 0;
+    int rowsNow = 0;
+    bool rowsLeft = false;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const long line = SendScintilla(SCI_DOCLINEFROMVISIBLE, firstVisible + row);
+        if (line >= lineCount)
+            break;
+        bytes += SendScintilla(SCI_LINELENGTH, static_cast<unsigned long>(line));
+        if (bytes > textPaintedAtOnce && row > firstRow) {
+            rowsLeft = true;
+            break;
+        }
+        rowsNow = row - firstRow + 1;
+    }
+    if (!rowsLeft) {
+        QsciScintilla::paintEvent(event);
+        resumeCaretBlink();
+        return;
+    }
+    const int splitAt = (firstRow + rowsNow) * lineHeight;
+    // A blink of the caret repaints its line, which the control then lays out anew when another
+    // line was laid out since: the caret stays still until the area is painted whole.
+    if (m_blinkPaused < 0) {
+        m_blinkPaused = int(SendScintilla(SCI_GETCARETPERIOD));
+        SendScintilla(SCI_SETCARETPERIOD, 0UL);
+    }
+    // Highlighting a line makes the control paint everything again, at once or at its next
+    // paint, which would start the steps over. So the lines shown, and the one after them that
+    // the control highlights with them, are highlighted before, a few at a turn of the event
+    // loop, outside any paint, with the area blank meanwhile.
+    const long lastShown = SendScintilla(SCI_DOCLINEFROMVISIBLE, firstVisible + lastRow);
+    const long wanted = lastShown + 2 < lineCount
+        ? SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastShown + 2))
+        : SendScintilla(SCI_GETLENGTH);
+    if (!m_highlightingStuck && SendScintilla(SCI_GETENDSTYLED) < wanted) {
+        fillWithPaper(area);
+        if (!m_highlightingAhead) {
+            m_highlightingAhead = true;
+            QTimer::singleShot(0, this, [this, wanted] { highlightAhead(wanted); });
+        }
+        return;
+    }
+    QPaintEvent now(QRect(area.left(), area.top(), area.width(), splitAt - area.top()));
+    QsciScintilla::paintEvent(&now);
+    const QRect later(area.left(), splitAt, area.width(), area.bottom() + 1 - splitAt);
+    fillWithPaper(later);
+    viewport()->update(later);
 }
 
 void SqlEditor::keyPressEvent(QKeyEvent *event)

@@ -133,10 +133,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyHighlighter();
     void fitLineNumberMargin();
+    void widenScrollRangeForLongLines();
+    void fillWithPaper(const QRect &area);
+    void resumeCaretBlink();
+    void highlightAhead(long wanted);
     void trackModification(int position, int modificationType, const char *text, int length,
         int linesAdded, int line, int foldLevelNow, int foldLevelPrev, int token,
         int annotationLinesAdded);
@@ -146,6 +151,9 @@ private:
     SqlLexer *m_lexer = nullptr;
     QMetaObject::Connection m_highlighterConnection;
     bool m_trackingChanges = false;
+    bool m_highlightingAhead = false; // a step of highlighting before a paint is due
+    bool m_highlightingStuck = false; // no lexer highlights the text
+    int m_blinkPaused = -1; // the caret's blink period while a paint goes in steps
     struct PendingLoad;
     PendingLoad &waitForLoadRoom();
 
