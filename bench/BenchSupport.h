@@ -69,8 +69,9 @@ inline void preferOffscreenPlatform()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-// Whether a heartbeat benchmark measures the old way (its argument --on-ui-thread): every
-// statement waits for the server on the UI thread, for the figure to compare with.
+// Whether a heartbeat benchmark measures the old way (its argument --on-ui-thread, which
+// bench_heartbeat_first_connect takes): the session opens on the UI thread, for the figure to
+// compare with.
 inline bool onUiThread(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {

@@ -48,7 +48,6 @@ int main(int argc, char **argv)
     Bench::configure(*Conexao, *server);
     qrAuxiliar = std::make_unique<Query>(Conexao.get());
     qrAuxiliar->setReadOnly(true);
-    qrAuxiliar->setWaitOnWorker(true);
     TipoBanco = QStringLiteral("mysql");
 
     const char *const names[] = { "first", "middle", "last" };

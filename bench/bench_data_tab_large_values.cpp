@@ -85,7 +85,6 @@ int main(int argc, char **argv)
     Bench::configure(*Conexao, *server);
     qrAuxiliar = std::make_unique<Query>(Conexao.get());
     qrAuxiliar->setReadOnly(true);
-    qrAuxiliar->setWaitOnWorker(true);
     TipoBanco = QStringLiteral("mysql");
 
     const double valuesMiB = double(kTextBytes + kBinaryBytes) / (1024.0 * 1024.0);

@@ -12,8 +12,7 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM names another platform (xcb, with DISPLAY, for an X
 // server). VEXA_BENCH_STACKS=MS prints the UI thread's stacks during each delay over MS ms
-// (BenchLateTicks.h). --on-ui-thread runs the catalogue's statements on the UI thread, as
-// they ran before they waited on a worker, for the figure to compare with.
+// (BenchLateTicks.h).
 
 #include "BenchHeartbeatCatalogue.h"
 #include "BenchLateTicks.h"
@@ -36,21 +35,16 @@ int main(int argc, char **argv)
     if (!server)
         return 2;
     const QString database = Bench::catalogueDatabase(argc, argv);
-    const bool onUiThread = Bench::onUiThread(argc, argv);
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
 
     try {
         if (!Bench::ensureCatalogueDatabase(*server, database))
             return 1;
         Bench::ProgramWindow program(*server, database);
-        if (onUiThread) {
-            qrMetadados->setWaitOnWorker(false);
-            qrAuxiliar->setWaitOnWorker(false);
-        }
         app.processEvents();
         Bench::LateTickStacks stacks;
         int number = 0;
-        Bench::heartbeatRounds("catalogue_load", onUiThread, [&](QString &detail) {
+        Bench::heartbeatRounds("catalogue_load", false, [&](QString &detail) {
             Bench::Heartbeat heartbeat;
             QElapsedTimer timer;
             timer.start();

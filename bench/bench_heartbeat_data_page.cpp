@@ -7,8 +7,7 @@
 // one frame, 16 ms.
 //
 // The table (bench_paging, Bench::ensurePagingTable) is generated once into the test
-// database and kept. --on-ui-thread runs the statements on the UI thread, as before they
-// waited on a worker, for the figure to compare with.
+// database and kept.
 
 #include "BenchSupport.h"
 #include "core/uDados.h"
@@ -37,7 +36,6 @@ int main(int argc, char **argv)
     const std::optional<Bench::Server> server = Bench::serverFromEnvironment();
     if (!server)
         return 2;
-    const bool onUiThread = Bench::onUiThread(argc, argv);
 
     try {
         Conexao = std::make_unique<Connection>();
@@ -47,9 +45,7 @@ int main(int argc, char **argv)
         TipoBanco = QStringLiteral("mysql");
         // As the data module and the data tab set them.
         qrAuxiliar = std::make_unique<Query>(Conexao.get());
-        qrAuxiliar->setWaitOnWorker(!onUiThread);
         Query tbDados(Conexao.get());
-        tbDados.setWaitOnWorker(!onUiThread);
         DataGrid grid;
         grid.setDataset(&tbDados);
         grid.resize(1000, 700);
@@ -58,7 +54,7 @@ int main(int argc, char **argv)
 
         const int pages[] = { 1, int(Bench::pagingTableRows / pageRows / 2),
             int(Bench::pagingTableRows / pageRows) };
-        Bench::heartbeatRounds("data_page", onUiThread, [&](QString &detail) {
+        Bench::heartbeatRounds("data_page", false, [&](QString &detail) {
             double delayMs = 0;
             QElapsedTimer timer;
             timer.start();

@@ -12,8 +12,7 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM names another platform (xcb, with DISPLAY, for an X
 // server). VEXA_BENCH_STACKS=MS prints the UI thread's stacks during each delay over MS ms
-// (BenchLateTicks.h). --on-ui-thread runs the catalogue's statements on the UI thread, as
-// before they waited on a worker, for the figure to compare with.
+// (BenchLateTicks.h).
 
 #include "BenchHeartbeatCatalogue.h"
 #include "BenchLateTicks.h"
@@ -35,17 +34,12 @@ int main(int argc, char **argv)
     if (!server)
         return 2;
     const QString big = Bench::catalogueDatabase(argc, argv);
-    const bool onUiThread = Bench::onUiThread(argc, argv);
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
 
     try {
         if (!Bench::ensureCatalogueDatabase(*server, big))
             return 1;
         Bench::ProgramWindow program(*server, server->database);
-        if (onUiThread) {
-            qrMetadados->setWaitOnWorker(false);
-            qrAuxiliar->setWaitOnWorker(false);
-        }
         program.doubleClickSavedConnection();
         app.processEvents();
         Bench::LateTickStacks stacks;
@@ -57,7 +51,7 @@ int main(int argc, char **argv)
             return heartbeat.longestDelayMs();
         };
         int number = 0;
-        Bench::heartbeatRounds("database_change", onUiThread, [&](QString &detail) {
+        Bench::heartbeatRounds("database_change", false, [&](QString &detail) {
             QElapsedTimer timer;
             timer.start();
             const double toBig = change(big);

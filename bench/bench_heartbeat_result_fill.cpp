@@ -9,10 +9,9 @@
 // QT_QPA_PLATFORM=xcb on an X display for the figures of a real one.
 //
 // The table (bench_paging, Bench::ensurePagingTable) is generated once into the test database
-// and kept. An argument gives another number of rows (at most the table's). --on-ui-thread
-// runs the statement on the UI thread, as before it waited on a worker, and --at-end fills the
-// grid only once the read has ended, as before the rows were shown while they arrive: both for
-// the figures to compare with.
+// and kept. An argument gives another number of rows (at most the table's). --at-end fills the
+// grid only once the read has ended, as before the rows were shown while they arrive, for the
+// figures to compare with.
 
 #include "BenchSupport.h"
 #include "platform/db/Query.h"
@@ -72,7 +71,6 @@ int main(int argc, char **argv)
     const std::optional<Bench::Server> server = Bench::serverFromEnvironment();
     if (!server)
         return 2;
-    const bool onUiThread = Bench::onUiThread(argc, argv);
     bool atEnd = false;
     qint64 rows = 3000000;
     for (int i = 1; i < argc; ++i) {
@@ -89,7 +87,6 @@ int main(int argc, char **argv)
         Bench::ensurePagingTable(connection);
         Query result(&connection);
         // As the script window's result sets it.
-        result.setWaitOnWorker(!onUiThread);
         result.setShowRowsWhileReading(!atEnd);
         result.setFiltered(true);
         result.setSql(QStringLiteral("SELECT * FROM bench_paging LIMIT %1").arg(rows));
@@ -106,7 +103,7 @@ int main(int argc, char **argv)
         Bench::MemoryProbe memory;
 
         Bench::heartbeatRounds(
-            "result_fill", onUiThread,
+            "result_fill", false,
             [&](QString &detail) {
                 // Run again over the result shown, as F5 does: the old rows go, the new ones come.
                 Bench::Heartbeat heartbeat;
@@ -147,7 +144,7 @@ int main(int argc, char **argv)
                     figures->erase(figures->begin());
                 std::printf("first rows shown: median %.0f ms after the run (rows shown %s)\n",
                     Bench::median(firstRowsMs),
-                    atEnd || onUiThread ? "once the read has ended" : "while they arrive");
+                    atEnd ? "once the read has ended" : "while they arrive");
                 std::printf("memory of the result: held %.0f KiB, peak %.0f KiB (medians)\n",
                     Bench::median(heldKiB), Bench::median(peakKiB));
                 std::printf("goal: longest delay <= 16 ms quiet on 2 cores, <= 100 ms at a load "

@@ -373,7 +373,7 @@ void TfrmInicial::FormCreate()
         dm->tbHosts->setFiltered(true);
         if (!dm->tbHosts->isActive())
             dm->tbHosts->open();
-        mConexoes = std::make_unique<Query>(dm->dbVexaAdmin.get());
+        mConexoes = std::make_unique<Query>(*dm->dbVexaAdmin);
         mConexoes->setObjectName(QStringLiteral("mConexoes"));
         mConexoes->setSql(QStringLiteral("select * from hosts order by nome, tipo"));
         mConexoes->setReadOnly(true);

@@ -71,9 +71,8 @@ TfSplashScreen::TfSplashScreen(QWidget *parent)
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TfSplashScreen::Timer1Timer);
 
-    dbMaster = std::make_unique<Connection>();
-    dbMaster->setProtocol(QStringLiteral("sqlite-3"));
-    tbImagens = std::make_unique<Query>(dbMaster.get());
+    dbMaster = std::make_unique<LocalFileConnection>();
+    tbImagens = std::make_unique<Query>(*dbMaster);
     tbImagens->setObjectName(QStringLiteral("tbImagens"));
     tbImagens->setReadOnly(true);
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class Connection;
+class LocalFileConnection;
 class Query;
 class QLabel;
 class QTimer;
@@ -32,7 +32,7 @@ public:
     QLabel *Image1 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
-    std::unique_ptr<Connection> dbMaster;
+    std::unique_ptr<LocalFileConnection> dbMaster;
     std::unique_ptr<Query> tbImagens;
     QTimer *Timer1 = nullptr;
 

@@ -6,6 +6,7 @@
 #include "core/ErrorHandler.h"
 #include "core/uDados.h"
 
+#include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>

@@ -191,20 +191,19 @@ Tdm::Tdm(QObject *parent)
 {
     setObjectName(QStringLiteral("dm"));
 
-    dbVexaAdmin = std::make_unique<Connection>();
-    dbVexaAdmin->setProtocol(QStringLiteral("sqlite-3"));
+    dbVexaAdmin = std::make_unique<LocalFileConnection>();
     // The settings file is copied from the template before it is opened; opening must
     // never create an empty one instead.
     dbVexaAdmin->setProperties({ QStringLiteral("create=false") });
 
-    tbConfigs = std::make_unique<Query>(dbVexaAdmin.get());
+    tbConfigs = std::make_unique<Query>(*dbVexaAdmin);
     tbConfigs->setObjectName(QStringLiteral("tbConfigs"));
     tbConfigs->setSql(QStringLiteral("select * from configs"));
     tbConfigs->setUpdateMode(Query::UpdateMode::Immediate);
     tbConfigs->setUpdateTable(QStringLiteral("configs"));
     tbConfigs->setFiltered(true);
 
-    tbHosts = std::make_unique<Query>(dbVexaAdmin.get());
+    tbHosts = std::make_unique<Query>(*dbVexaAdmin);
     tbHosts->setObjectName(QStringLiteral("tbHosts"));
     tbHosts->setSql(QStringLiteral("select * from hosts order by nome, tipo"));
     tbHosts->setUpdateMode(Query::UpdateMode::Immediate);
@@ -236,11 +235,9 @@ void Tdm::DataModuleCreate()
     qrMetadados = std::make_unique<Query>();
     qrMetadados->setObjectName(QStringLiteral("qrMetadados"));
     qrMetadados->setReadOnly(true);
-    qrMetadados->setWaitOnWorker(true);
     qrAuxiliar = std::make_unique<Query>();
     qrAuxiliar->setObjectName(QStringLiteral("qrAuxiliar"));
     qrAuxiliar->setReadOnly(true);
-    qrAuxiliar->setWaitOnWorker(true);
 
     Conexao->setIsolation(Connection::Isolation::ReadCommitted);
 }

@@ -20,6 +20,7 @@
 #include <memory>
 
 class Connection;
+class LocalFileConnection;
 class Query;
 class MemDataset;
 class ScriptProcessor;
@@ -105,7 +106,7 @@ public:
     bool applyRegionalFormats(BadNumber badNumber);
 
     // Components.
-    std::unique_ptr<Connection> dbVexaAdmin; // the settings file, protocol "sqlite-3"
+    std::unique_ptr<LocalFileConnection> dbVexaAdmin; // the settings file
     std::unique_ptr<Query> tbConfigs; // every row of "configs", filtered by group
     std::unique_ptr<Query> tbHosts; // every row of "hosts" by "nome", "tipo"
     std::unique_ptr<MemDataset> CharCollations;

@@ -112,7 +112,6 @@ TAbaDados::TAbaDados(QWidget *parent)
 {
     setObjectName(QStringLiteral("AbaDados"));
     tbDados->setObjectName(QStringLiteral("tbDados"));
-    tbDados->setWaitOnWorker(true); // a page of a big table must not freeze the window
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

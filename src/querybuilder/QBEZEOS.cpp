@@ -16,7 +16,6 @@ TOQBEngineZEOS::TOQBEngineZEOS(QObject *parent)
     , m_resultQuery(new Query(nullptr, this))
 {
     m_resultQuery->setObjectName(QStringLiteral("ResultQuery"));
-    m_resultQuery->setWaitOnWorker(true); // the windows repaint while the result is read
 }
 
 TOQBEngineZEOS::~TOQBEngineZEOS() = default;

@@ -63,8 +63,7 @@ void TfScriptSQLPanel::buildResultArea()
     tbDados = std::make_unique<Query>(Conexao.get());
     tbDados->setObjectName(QStringLiteral("tbDados"));
     tbDados->setFiltered(true);
-    tbDados->setWaitOnWorker(true); // a big result must not freeze the window
-    tbDados->setShowRowsWhileReading(true); // nor keep its first rows from the user
+    tbDados->setShowRowsWhileReading(true); // a big result must not keep its first rows back
 
     auto *layout = new QVBoxLayout(TabSheet1);
     layout->setContentsMargins(0, 0, 0, 0);

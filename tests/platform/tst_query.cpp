@@ -44,14 +44,12 @@ private:
 
     // A query over a fresh "query_types", open; expected gets its rows as the connection
     // reads them.
-    static std::unique_ptr<Query> openTypesQuery(
-        Connection &connection, QList<Row> &expected, bool waitOnWorker)
+    static std::unique_ptr<Query> openTypesQuery(Connection &connection, QList<Row> &expected)
     {
         createTypesTable(connection);
         const QString sql = QStringLiteral("SELECT * FROM query_types ORDER BY id");
         expected = heldSession(connection).query(sql).rows;
         auto query = std::make_unique<Query>(&connection);
-        query->setWaitOnWorker(waitOnWorker);
         query->setSql(sql);
         query->setUpdateTable(QStringLiteral("query_types"));
         query->open();
@@ -80,10 +78,9 @@ private:
 
     // A fresh settings-like database with a "configs" table without a key and a "hosts"
     // table keyed by name and type.
-    std::unique_ptr<Connection> settingsDatabase()
+    std::unique_ptr<LocalFileConnection> settingsDatabase()
     {
-        auto connection = std::make_unique<Connection>();
-        connection->setProtocol(QStringLiteral("sqlite-3"));
+        auto connection = std::make_unique<LocalFileConnection>();
         connection->setDatabase(m_dir.filePath(QStringLiteral("settings%1.db").arg(++m_files)));
         heldSession(*connection).connect();
         for (const char *sql : {
@@ -104,9 +101,9 @@ private:
         return connection;
     }
 
-    static std::unique_ptr<Query> configs(Connection &connection)
+    static std::unique_ptr<Query> configs(LocalFileConnection &connection)
     {
-        auto query = std::make_unique<Query>(&connection);
+        auto query = std::make_unique<Query>(connection);
         query->setSql(QStringLiteral("SELECT * FROM configs"));
         query->setUpdateMode(Query::UpdateMode::Immediate);
         query->setUpdateTable(QStringLiteral("configs"));
@@ -114,9 +111,9 @@ private:
         return query;
     }
 
-    static std::unique_ptr<Query> hosts(Connection &connection)
+    static std::unique_ptr<Query> hosts(LocalFileConnection &connection)
     {
-        auto query = std::make_unique<Query>(&connection);
+        auto query = std::make_unique<Query>(connection);
         query->setSql(QStringLiteral("SELECT * FROM hosts ORDER BY nome, tipo"));
         query->setUpdateMode(Query::UpdateMode::Immediate);
         query->setUpdateTable(QStringLiteral("hosts"));
@@ -203,24 +200,16 @@ private slots:
         heldSession(*connection).executeDirect(QStringLiteral("DROP TABLE query_types"));
     }
 
-    void mariaDbRowsKeepTheValuesTheServerSent_data()
-    {
-        QTest::addColumn<bool>("waitOnWorker");
-        QTest::newRow("read on the calling thread") << false;
-        QTest::newRow("read on the worker") << true;
-    }
-
-    // The rows a query keeps are stored compactly, streamed into the store on the calling
-    // thread or on the waits' worker; what it gives back must be what the connection read,
+    // The rows a query keeps are stored compactly, streamed into the store on the waits'
+    // worker; what it gives back must be what the connection read,
     // before and after cached edits and their cancelling, and the connection is free again
     // once the result is read.
     void mariaDbRowsKeepTheValuesTheServerSent()
     {
         REQUIRE_TEST_SERVER();
-        QFETCH(bool, waitOnWorker);
         auto connection = TestServer::connect();
         QList<Row> expected;
-        const auto opened = openTypesQuery(*connection, expected, waitOnWorker);
+        const auto opened = openTypesQuery(*connection, expected);
         Query &query = *opened;
         QVERIFY(!connection->inUse());
         compareWithConnection(query, expected);
@@ -270,7 +259,7 @@ private slots:
         REQUIRE_TEST_SERVER();
         auto connection = TestServer::connect();
         QList<Row> expected;
-        const auto opened = openTypesQuery(*connection, expected, false);
+        const auto opened = openTypesQuery(*connection, expected);
         Query &query = *opened;
         MemDataset list;
         list.copyFrom(query);
@@ -499,7 +488,7 @@ private slots:
     void cachedUpdatesKeepOriginalsUntilCancelled()
     {
         auto connection = settingsDatabase();
-        Query query(connection.get());
+        Query query(*connection);
         query.setSql(QStringLiteral("SELECT nome, tipo, porta FROM hosts ORDER BY nome"));
         query.setUpdateTable(QStringLiteral("hosts"));
         query.open();

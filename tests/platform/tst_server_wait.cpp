@@ -87,7 +87,6 @@ const QString pausingRead
 // A query that shows its rows while they arrive, as the script window's result does.
 void showRowsWhileReading(Query &query, const QString &sql)
 {
-    query.setWaitOnWorker(true);
     query.setShowRowsWhileReading(true);
     query.setSql(sql);
 }
@@ -195,7 +194,6 @@ void TestServerWait::queryOpenKeepsTimersRunningAndRefusesTyping()
     QTimer::singleShot(100, &edit, [&] { sendKeyLater(edit, Qt::Key_X, Qt::NoModifier, "x"); });
 
     Query query(connection.get());
-    query.setWaitOnWorker(true);
     query.setSql(QStringLiteral("SELECT SLEEP(0.6) AS slept, 'answer' AS word"));
     query.open();
     heartbeat.stop();
@@ -387,7 +385,6 @@ void TestServerWait::failureIsThrownToTheCaller()
     try {
         if (viaQuery) {
             Query query(connection.get());
-            query.setWaitOnWorker(true);
             query.setSql(wrong);
             query.open();
         } else {
@@ -505,7 +502,9 @@ void TestServerWait::callsThatSkipTheWaitAreCounted_data()
     QTest::newRow("statements in a wait") << "waitForServer" << 0;
     QTest::newRow("result of a wait") << "waitForResult" << 0;
     QTest::newRow("streamed read") << "StreamedRows" << 0;
-    QTest::newRow("query that waits on the worker") << "Query" << 0;
+    QTest::newRow("query") << "Query" << 0;
+    QTest::newRow("query's statement without rows") << "execSql" << 0;
+    QTest::newRow("query's row written at once") << "writeNow" << 0;
     QTest::newRow("a thread of its own") << "thread" << 0;
 }
 
@@ -516,6 +515,9 @@ void TestServerWait::callsThatSkipTheWaitAreCounted()
     auto connection = TestServer::connect();
     Connection &session = *connection;
     const QString sql = QStringLiteral("SELECT 1");
+    if (call == u"writeNow")
+        heldSession(session).executeDirect(
+            QStringLiteral("CREATE TEMPORARY TABLE written_at_once (id INT PRIMARY KEY, v INT)"));
     const quint64 before = mainThreadCalls(session);
     if (call == u"query") {
         heldSession(session).query(sql);
@@ -545,10 +547,31 @@ void TestServerWait::callsThatSkipTheWaitAreCounted()
         QCOMPARE(store.size(), 10);
     } else if (call == u"Query") {
         Query query(&session);
-        query.setWaitOnWorker(true);
         query.setSql(sql);
         query.open();
         QCOMPARE(query.recordCount(), 1);
+    } else if (call == u"execSql") {
+        Query query(&session);
+        query.setSql(QStringLiteral("DO 1"));
+        query.execSql();
+    } else if (call == u"writeNow") {
+        Query query(&session);
+        query.setSql(QStringLiteral("SELECT id, v FROM written_at_once"));
+        query.setUpdateMode(Query::UpdateMode::Immediate);
+        query.setUpdateTable(QStringLiteral("written_at_once"));
+        query.open();
+        query.append();
+        query.setValue(u"id", 1);
+        query.setValue(u"v", 2);
+        query.post();
+        QCOMPARE(waitForResult(session,
+                     [](Session &session) {
+                         return session.query(QStringLiteral("SELECT v FROM written_at_once"));
+                     })
+                     .rows.value(0)
+                     .value(0)
+                     .toInt(),
+            2);
     } else {
         std::thread worker([&] {
             const ClientThreadScope clientThread;

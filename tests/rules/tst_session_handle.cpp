@@ -20,7 +20,7 @@ QStringList compilerLine()
 // Code that holds nothing cannot send to a server: the statements are on Session, which only a
 // hold hands out, and the hold is made only by its holders. Each row is a small unit the
 // compiler is asked to check: what would send outside a hold must not compile, and what sends
-// through a wait must.
+// through a wait must. Only a file of the program's own (`f`) is held or queried in place.
 class TstSessionHandle : public QObject
 {
     Q_OBJECT
@@ -50,6 +50,17 @@ void TstSessionHandle::sendingNeedsAHeldSession_data()
         << "Session *kept = nullptr; waitForServer(c, [&](Session &s) { kept = &s; });"
            " Session copy(*kept);"
         << false;
+    QTest::newRow("a hold on a file of the program's own")
+        << "ConnectionUse use(f); use.session().executeDirect(QString());" << true;
+    QTest::newRow("a hold on a file passed as a server's connection")
+        << "ConnectionUse use(static_cast<Connection &>(f));" << false;
+    QTest::newRow("a query through the waits")
+        << "Query q(&c); q.open(); q.execSql(); q.setConnection(&f); q.execSql();" << true;
+    QTest::newRow("a query in place on a file of the program's own")
+        << "Query q(f); q.open(); q.execSql(); Query r; r.setConnection(f); r.open();" << true;
+    QTest::newRow("a query in place on a server's connection") << "Query q(c);" << false;
+    QTest::newRow("a server's connection set on a query in place")
+        << "Query q; q.setConnection(c);" << false;
 }
 
 void TstSessionHandle::sendingNeedsAHeldSession()
@@ -65,9 +76,12 @@ void TstSessionHandle::sendingNeedsAHeldSession()
     const QString unit = folder.filePath(QStringLiteral("unit.cpp"));
     QFile file(unit);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#include \"platform/db/Connection.h\"\n"
-               "#include \"platform/db/ServerWait.h\"\n"
-               "void plainCode(Connection &c)\n{\n    ");
+    file.write(
+        "#include \"platform/db/Connection.h\"\n"
+        "#include \"platform/db/Query.h\"\n"
+        "#include \"platform/db/ServerWait.h\"\n"
+        "void plainCode([[maybe_unused]] Connection &c, [[maybe_unused]] LocalFileConnection &f)\n"
+        "{\n    ");
     file.write(body.toUtf8());
     file.write("\n}\n");
     file.close();

@@ -22,7 +22,6 @@ TAbaDados *DataTabFixture::setUp(
     Conexao = TestServer::connect(database);
     qrAuxiliar = std::make_unique<Query>(Conexao.get());
     qrAuxiliar->setReadOnly(true);
-    qrAuxiliar->setWaitOnWorker(true); // as the program's data module sets it up
     m_boxes = std::make_unique<DialogSeamTesting::Scope>();
     m_tab = std::make_unique<TAbaDados>();
     m_tab->applyTexts();

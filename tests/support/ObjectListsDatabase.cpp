@@ -30,7 +30,6 @@ void ObjectListsDatabase::create()
     Conexao = TestServer::connect(m_database);
     qrMetadados = std::make_unique<Query>(Conexao.get());
     qrMetadados->setReadOnly(true);
-    qrMetadados->setWaitOnWorker(true); // as the program's data module sets it up
     TipoBanco = QStringLiteral("mysql");
     Traducoes = std::make_unique<LanguageTexts>();
     installLanguageLookup();

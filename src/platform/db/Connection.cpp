@@ -96,6 +96,11 @@ const char *isolationLevelName(Connection::Isolation isolation)
 
 Connection::Connection() = default;
 
+LocalFileConnection::LocalFileConnection()
+{
+    Connection::setProtocol(QStringLiteral("sqlite-3"));
+}
+
 Connection::~Connection()
 {
     disconnect();
@@ -473,6 +478,11 @@ ConnectionUse::ConnectionUse(Connection &connection, std::thread::id holder)
     , m_session(connection)
 {
     m_connection.m_holding->take(holder);
+}
+
+ConnectionUse::ConnectionUse(LocalFileConnection &connection)
+    : ConnectionUse(static_cast<Connection &>(connection))
+{
 }
 
 ConnectionUse::~ConnectionUse()

@@ -183,6 +183,21 @@ private:
     std::shared_ptr<ConnectionHolding> m_holding = std::make_shared<ConnectionHolding>();
 };
 
+// A file of the program's own (its settings file, its pictures file): an SQLite database on
+// this machine, which answers at once, so that it is read and written in place by whatever
+// thread uses it, the UI thread included. Only this type gives a hold in place
+// (ConnectionUse's public constructor) and a Query that reads and writes in place; a plain
+// Connection, a server's, is used through a wait.
+class LocalFileConnection final : public Connection
+{
+public:
+    LocalFileConnection();
+
+private:
+    // An SQLite file, always: its protocol is not to be changed to a server's.
+    using Connection::setProtocol;
+};
+
 // The statements of a connection's session, for whoever holds the connection: a Session exists
 // only inside a hold (ConnectionUse::session(), the work of waitForServer(), a streamed read), so
 // code that holds nothing, the UI thread outside a wait included, has no way to send. It is a
@@ -312,13 +327,14 @@ private:
 // worker it hands its work to). Uses of one holder nest; a use for another thread while one is
 // held throws the busy error.
 //
-// Only the holders below make one: a server task (ServerTask.h: the waits, StreamedRows, the
-// statement runner, an F9 run, the dump), a Query that does not wait (the tables of the
-// program's own settings file, a worker's reads), and the tests' own accessor. Code on the UI
-// thread gets its Session from a wait.
+// On a server's connection only the holders below make one: a server task (ServerTask.h: the
+// waits, StreamedRows, the statement runner, an F9 run, the dump) and the tests' own accessor.
+// Code on the UI thread gets its Session from a wait. A file of the program's own
+// (LocalFileConnection) is held by whoever uses it, in place.
 class ConnectionUse
 {
 public:
+    explicit ConnectionUse(LocalFileConnection &connection);
     ~ConnectionUse();
     ConnectionUse(const ConnectionUse &) = delete;
     ConnectionUse &operator=(const ConnectionUse &) = delete;
@@ -327,7 +343,6 @@ public:
 
 private:
     friend class ServerTask;
-    friend class Query;
     friend class HeldSession;
 
     explicit ConnectionUse(

@@ -18,6 +18,13 @@ Query::Query(Connection *connection, QObject *parent)
 {
 }
 
+Query::Query(LocalFileConnection &connection, QObject *parent)
+    : Dataset(parent)
+    , m_connection(&connection)
+    , m_localFile(&connection)
+{
+}
+
 Query::~Query() = default;
 
 Connection &Query::requireConnection() const
@@ -27,10 +34,22 @@ Connection &Query::requireConnection() const
     return *m_connection;
 }
 
+void Query::runStatements(const std::function<void(Session &)> &work)
+{
+    if (m_localFile) {
+        ConnectionUse use(*m_localFile);
+        work(use.session());
+    } else {
+        waitForServer(requireConnection(), work);
+    }
+}
+
 qint64 Query::execSql()
 {
-    ConnectionUse use(requireConnection());
-    return use.session().executeDirect(m_sql);
+    const QString sql = m_sql; // the worker's own copy: the UI thread may change the text
+    qint64 affected = 0;
+    runStatements([&](Session &session) { affected = session.executeDirect(sql); });
+    return affected;
 }
 
 void Query::setUpdateTable(const QString &table, const QString &database)
@@ -43,7 +62,15 @@ void Query::setUpdateTable(const QString &table, const QString &database)
 void Query::setConnection(Connection *connection)
 {
     m_connection = connection;
+    m_localFile = nullptr;
     m_updateTarget.reset(); // it escapes texts through the connection
+}
+
+void Query::setConnection(LocalFileConnection &connection)
+{
+    m_connection = &connection;
+    m_localFile = &connection;
+    m_updateTarget.reset();
 }
 
 void Query::setKeyFields(const QStringList &fields)
@@ -56,11 +83,10 @@ void Query::setKeyFields(const QStringList &fields)
 
 // Reads the statement's (first) result whole into a row store. Database servers stream the
 // rows into it, so the result is never held twice, once by the client library and once by
-// us; other engines read it as query() does. With waitOnWorker the whole read, the filling
-// of the store included, runs on the waits' worker (waitForServer).
+// us; other engines read it as query() does. On a server's connection the whole read, the
+// filling of the store included, runs on the waits' worker (waitForServer).
 RowStore Query::readResult(QList<ColumnInfo> &columns)
 {
-    Connection &connection = requireConnection();
     RowStore rows;
     const QString sql = m_sql; // the worker's own copy: the UI thread may change the text
     const auto read = [&](Session &session) {
@@ -75,12 +101,7 @@ RowStore Query::readResult(QList<ColumnInfo> &columns)
         while (cursor->next())
             cursor->appendTo(rows);
     };
-    if (m_waitOnWorker) {
-        waitForServer(connection, read);
-    } else {
-        ConnectionUse use(connection);
-        read(use.session());
-    }
+    runStatements(read);
     return rows;
 }
 
@@ -88,7 +109,7 @@ void Query::doOpen()
 {
     QList<ColumnInfo> columns;
     RowStore rows;
-    if (m_waitOnWorker && m_showRowsWhileReading) {
+    if (!m_localFile && m_showRowsWhileReading) {
         // The columns and the first rows now; doFinishOpen() adds the rest.
         auto stream = std::make_shared<StreamedRows>(requireConnection(), m_sql);
         columns = stream->columns();
@@ -370,10 +391,10 @@ const UpdateTarget &Query::updateTarget(Session &session)
 
 void Query::writeNow(const PendingUpdate &update, Row *written)
 {
-    // Written in place, as the tables of the program's own settings file are.
-    ConnectionUse use(requireConnection());
-    const GeneratedValue generated
-        = writeSingleUpdate(update, updateTarget(use.session()), use.session());
+    GeneratedValue generated;
+    runStatements([&](Session &session) {
+        generated = writeSingleUpdate(update, updateTarget(session), session);
+    });
     // Show the key the database generated, as a reopen would.
     if (written && generated.column >= 0 && !written->at(generated.column).isValid())
         (*written)[generated.column] = coerceValue(fields().at(generated.column), generated.value);

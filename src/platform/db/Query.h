@@ -4,11 +4,13 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 class Connection;
+class LocalFileConnection;
 class Session;
 class StreamedRows;
 struct UpdateTarget;
@@ -22,6 +24,11 @@ struct UpdateTarget;
 // DELETE on updateTable(), made as UpdateResolver makes them. A written row is found by
 // the table's key, or, for a table without one, by all its original values; an UPDATE or
 // DELETE that does not hit exactly one row throws SqlError and keeps the edit.
+//
+// On a server's connection every statement (the read of open() and reload(), execSql(), an
+// Immediate write) waits for the server as waitForServer() does: the statement runs on a worker
+// while the windows keep repainting (in place off the main thread). Only on a file of the
+// program's own (LocalFileConnection) does it run in place.
 class Query : public Dataset
 {
     Q_OBJECT
@@ -41,10 +48,16 @@ public:
         std::vector<bool> assigned; // per field: set by the user in any post of the row
     };
 
+    // Given by address, a connection is used through the waits; given by reference, a file of
+    // the program's own is used in place. A server's connection is never used in place.
     explicit Query(Connection *connection = nullptr, QObject *parent = nullptr);
+    explicit Query(LocalFileConnection &connection, QObject *parent = nullptr);
+    explicit Query(Connection &connection, QObject *parent = nullptr) = delete;
     ~Query() override;
 
     void setConnection(Connection *connection);
+    void setConnection(LocalFileConnection &connection);
+    void setConnection(Connection &connection) = delete;
     Connection *connection() const { return m_connection; }
     void setSql(const QString &sql) { m_sql = sql; }
     QString sql() const { return m_sql; }
@@ -52,13 +65,10 @@ public:
     // Runs the SQL text as a statement without rows; returns the affected rows.
     qint64 execSql();
 
-    // With it set, open() and reload() wait for the server as waitForServer does: the
-    // statement runs on a worker while the windows keep repainting. Off by default.
-    void setWaitOnWorker(bool on) { m_waitOnWorker = on; }
-    bool waitsOnWorker() const { return m_waitOnWorker; }
-    // With it set as well, open() shows the rows while they arrive: the dataset opens with the
-    // columns and the first rows, and the rest are added as the worker reads them, bound grids
-    // following; open() still returns once the read has ended. Off by default.
+    // With it set, open() on a server's connection shows the rows while they arrive: the
+    // dataset opens with the columns and the first rows, and the rest are added as the worker
+    // reads them, bound grids following; open() still returns once the read has ended. Off by
+    // default.
     void setShowRowsWhileReading(bool on) { m_showRowsWhileReading = on; }
     bool showsRowsWhileReading() const { return m_showRowsWhileReading; }
     // Whether an open() is still reading rows.
@@ -125,7 +135,10 @@ private:
     };
 
     Connection &requireConnection() const;
-    // Runs the statement and reads its whole result (on the worker with waitOnWorker).
+    // Runs `work` on the connection: in place on a file of the program's own, through a wait
+    // otherwise.
+    void runStatements(const std::function<void(Session &)> &work);
+    // Runs the statement and reads its whole result.
     RowStore readResult(QList<ColumnInfo> &columns);
     const UpdateTarget &updateTarget(Session &session);
     void writeNow(const PendingUpdate &update, Row *written);
@@ -134,13 +147,13 @@ private:
         const std::vector<bool> *assigned = nullptr);
 
     Connection *m_connection = nullptr;
+    LocalFileConnection *m_localFile = nullptr; // m_connection when it is a file of our own
     QString m_sql;
     QList<ColumnInfo> m_columns;
     UpdateMode m_updateMode = UpdateMode::Cached;
     QString m_updateTable;
     QString m_updateDatabase;
     QStringList m_keyFields;
-    bool m_waitOnWorker = false;
     bool m_showRowsWhileReading = false;
     // The read of an open() that shows its rows while they arrive, until it has ended.
     std::shared_ptr<StreamedRows> m_stream;

@@ -7,11 +7,11 @@
 // (Connection.h): the statements, the connects, the commits, the catalogue reads. A Connection
 // keeps only settings and what it knows without asking (its engine, whether it is connected,
 // its backslash mode, its table locks, its transaction count), and a Session is handed out only
-// inside a hold on the connection: a ConnectionUse, whose constructor only the holders reach
-// (a server task, a Query that does not wait, the tests' own accessor). So code that holds
-// nothing has no Session to send on: a statement written on the UI thread outside a wait does
-// not compile. Server work runs as a server task (ServerTask.h), which holds the connection for
-// the thread that runs it, from before its work starts until its end has been told on the UI
+// inside a hold on the connection: a ConnectionUse, whose constructor for a server's
+// connection only the holders reach (a server task, the tests' own accessor). So code that
+// holds nothing has no Session to send on: a statement written on the UI thread outside a wait
+// does not compile. Server work runs as a server task (ServerTask.h), which holds the connection
+// for the thread that runs it, from before its work starts until its end has been told on the UI
 // thread (for a wait, until the wait returns), and hands its work that hold's Session; a
 // streamed cursor holds it until read to its end or destroyed. One thread at a time holds a
 // connection: while it is held, a hold or a statement from any other thread (the UI thread
@@ -22,11 +22,14 @@
 // behalf. Nothing is queued for later: a statement refused as busy has failed.
 //
 // Where each promise is kept. By the compiler: no statement without a Session, no Session
-// without a hold, no hold but by its holders. At run time: one holding thread at a time (the
-// busy error), the renewal of a lost session, the KeepSession rule, and the count of calls
-// that reached the server from the main thread (mainThreadCalls()), which still sees the two
-// holders that may run there in place: a Query that does not wait (the tables of the
-// program's own settings file) and the tests' accessor. A setting changed on a Connection
+// without a hold, no hold on a server's connection but by its holders, and nothing in place but
+// on a file of the program's own: only a LocalFileConnection (Connection.h; the settings file,
+// the pictures file) gives a hold to anyone and makes a Query read and write in place, and a
+// Query on any other Connection goes through a wait for every statement it sends. At run
+// time: one holding thread at a time (the busy error), the renewal of a lost session, the
+// KeepSession rule, and the count of calls that reached the server from the main thread
+// (mainThreadCalls()), which still sees the one holder of a server's connection that may run
+// there in place: the tests' accessor. A setting changed on a Connection
 // (setAutoCommit(), setIsolation()) while its session is open is sent through a wait, or in
 // place by the thread that holds it.
 //
@@ -40,11 +43,12 @@
 //
 // One way to wait. The UI thread sends nothing to a server itself: every statement it starts
 // (a connect and a session setting included) goes through waitForServer(), waitForResult() or
-// StreamedRows, directly or through a wrapper built on them (a Query with waitOnWorker, the
-// statement runner ExecutaSQLThread, queryWaiting(), executeWaiting(),
+// StreamedRows, directly or through a wrapper built on them (a Query on a server's connection,
+// the statement runner ExecutaSQLThread, queryWaiting(), executeWaiting(),
 // executeProcessadorScript()), whose work is handed the Session it sends on, so the windows
-// repaint while the server works. The program's own settings file, a local file, is the one
-// exception: its tables (a Query that does not wait) read and write it in place.
+// repaint while the server works. The program's own files (LocalFileConnection: the settings
+// file and its tables, the pictures file), local files that answer at once, are the one
+// exception: they are read and written in place.
 // mainThreadCalls() counts every call that reached the server from the main thread otherwise,
 // and the tests of the program's roads check that it stays where it was.
 //
