@@ -5,6 +5,7 @@
 #include "drivers/ConnectionDriver.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <mysql.h>
@@ -356,7 +357,7 @@ qint64 Connection::executeDirect(const QString &sql)
 {
     const qint64 rows
         = send(true, [&](ConnectionDriver &session) { return session.executeDirect(sql); });
-    noteTableLocks(sql);
+    noteSessionState(sql);
     return rows;
 }
 
@@ -364,21 +365,21 @@ qint64 Connection::executeDirect(const QString &sql, QByteArrayView bytes)
 {
     const qint64 rows
         = send(true, [&](ConnectionDriver &session) { return session.executeBytes(sql, bytes); });
-    noteTableLocks(sql);
+    noteSessionState(sql);
     return rows;
 }
 
 ResultSet Connection::query(const QString &sql)
 {
     ResultSet result = send(true, [&](ConnectionDriver &session) { return session.query(sql); });
-    noteTableLocks(sql);
+    noteSessionState(sql);
     return result;
 }
 
 std::unique_ptr<Cursor> Connection::openCursor(const QString &sql)
 {
     auto cursor = send(true, [&](ConnectionDriver &session) { return session.openCursor(sql); });
-    noteTableLocks(sql);
+    noteSessionState(sql);
     return holdWhilePending(std::move(cursor));
 }
 
@@ -387,11 +388,51 @@ bool Connection::holdsTableLocks() const
     return m_driver && m_driver->holdsTableLocks;
 }
 
-void Connection::noteTableLocks(const QString &sql)
+bool Connection::temporaryTablesCreated() const
+{
+    return m_driver && m_driver->temporaryTablesCreated;
+}
+
+QString Connection::isolationSetOnSession() const
+{
+    return m_driver ? m_driver->isolationSet : QString();
+}
+
+namespace {
+
+// The level a SET statement gives the session's transactions from now on, or a null text when
+// it sets none for the session (a GLOBAL one, one for the next transaction only, or none at
+// all). Only called for statements that start with SET.
+QString sessionIsolationSetBy(const QString &sql)
+{
+    const QString text = sql.simplified().toUpper();
+    static const QRegularExpression levelClause(QStringLiteral(
+        R"(^SET\s+(?:SESSION|LOCAL)\s+TRANSACTION\b.*\bISOLATION\s+LEVEL\s+)"
+        R"((READ\s+UNCOMMITTED|READ\s+COMMITTED|REPEATABLE\s+READ|SERIALIZABLE)\b)"));
+    if (const QRegularExpressionMatch match = levelClause.match(text); match.hasMatch())
+        return match.captured(1).simplified();
+    // @@GLOBAL.name and GLOBAL name set the server's default; a bare @@name, the next
+    // transaction only; SESSION, LOCAL or no keyword at all, the session.
+    static const QRegularExpression variable(
+        QStringLiteral(R"((@@GLOBAL\.|\bGLOBAL\s+|@@(?=TX_|TRANSACTION_))?)"
+                       R"((?:@@SESSION\.|@@LOCAL\.|\bSESSION\s+|\bLOCAL\s+)?)"
+                       R"(\b(?:TX|TRANSACTION)_ISOLATION\s*:?=\s*['"]?([A-Z][A-Z -]*[A-Z])['"]?)"));
+    QString level;
+    for (auto matches = variable.globalMatch(text); matches.hasNext();) {
+        const QRegularExpressionMatch match = matches.next();
+        if (match.capturedLength(1) == 0)
+            level = match.captured(2).replace(u'-', u' ').simplified();
+    }
+    return level;
+}
+
+} // namespace
+
+void Connection::noteSessionState(const QString &sql)
 {
     if (!m_driver)
         return;
-    const QStringList words = leadingWords(sql, 2);
+    const QStringList words = leadingWords(sql, 5);
     if (words.isEmpty())
         return;
     const QString &first = words.first();
@@ -407,6 +448,15 @@ void Connection::noteTableLocks(const QString &sql)
         const QString rest = sql.simplified().toUpper();
         if (rest.contains(u"WITH READ LOCK") || rest.contains(u"FOR EXPORT"))
             m_driver->holdsTableLocks = true;
+    } else if (first == u"CREATE") {
+        // CREATE [OR REPLACE] TEMPORARY TABLE; SQLite also says TEMP.
+        const qsizetype kind = second == u"OR" ? 3 : 1;
+        if ((words.value(kind) == u"TEMPORARY" || words.value(kind) == u"TEMP")
+            && words.value(kind + 1) == u"TABLE")
+            m_driver->temporaryTablesCreated = true;
+    } else if (first == u"SET" && second != u"STATEMENT") { // SET STATEMENT … FOR: one statement
+        if (const QString level = sessionIsolationSetBy(sql); !level.isNull())
+            m_driver->isolationSet = level;
     }
 }
 

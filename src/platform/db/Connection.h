@@ -108,6 +108,16 @@ public:
     // session's end). Every statement passes Connection, so nothing escapes it; a lock taken
     // inside a routine cannot be (the server refuses LOCK TABLES there). Any thread.
     bool holdsTableLocks() const;
+    // Whether a statement sent on the session created a temporary table (CREATE TEMPORARY
+    // TABLE, also CREATE TEMP TABLE on SQLite) since it began: the table may have been dropped
+    // since, but the program does not follow names. Any thread.
+    bool temporaryTablesCreated() const;
+    // The isolation level a statement sent on the session set for the session's remaining
+    // transactions ("SERIALIZABLE", "READ COMMITTED", "DEFAULT", … as the statement named it;
+    // SET SESSION TRANSACTION ISOLATION LEVEL …, SET [SESSION] tx_isolation / transaction_isolation
+    // = …), the last one sent; empty when none did since the session began. The program's own
+    // setting (setIsolation()) is sent by the driver and not counted. Any thread.
+    QString isolationSetOnSession() const;
 
     // How many times the session was seen with no transaction open after a statement, or was
     // begun, renewed or ended: while the count stays the same, a transaction that was open when
@@ -157,8 +167,9 @@ private:
     // Runs a statement's call on the driver; a session it finds ended with a transaction open
     // fails with the lost-transaction error instead of the client library's.
     template<typename Call> auto send(bool renew, Call call);
-    // Follows what a statement sent on the session did to its table locks.
-    void noteTableLocks(const QString &sql);
+    // Follows what a statement sent on the session did to its table locks, temporary tables
+    // and isolation level.
+    void noteSessionState(const QString &sql);
     // Counts the end of a transaction when the session has none open after a statement.
     void noteTransactionState();
     // A cursor with rows still to come keeps the session in use until it is done.

@@ -82,6 +82,11 @@ public:
     // Table locks that statements sent on this session took and have not released (see
     // Connection::holdsTableLocks()). A new session holds none.
     bool holdsTableLocks = false;
+    // Whether a statement sent on this session created a temporary table, and the isolation
+    // level one set for the session (Connection::temporaryTablesCreated(),
+    // Connection::isolationSetOnSession()). A new session has neither.
+    bool temporaryTablesCreated = false;
+    QString isolationSet;
 };
 
 std::unique_ptr<ConnectionDriver> createMariaDbDriver(const ConnectionSettings &settings);
