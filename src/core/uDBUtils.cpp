@@ -1,6 +1,7 @@
 #include "uDBUtils.h"
 
 #include "core/ErrorHandler.h"
+#include "core/SessionQuestions.h"
 #include "core/uDados.h"
 
 #include "platform/db/Connection.h"
@@ -34,24 +35,6 @@ public:
     RunMark &operator=(const RunMark &) = delete;
 };
 
-// A failed run must not leave the shared connection in manual-commit mode, where every
-// later statement of the program would sit in a transaction nobody commits. Runs after every
-// run, on the thread of the run; a connection that is gone by now just keeps the settings
-// for its next connect.
-void restoreDefaultTransactionSettings()
-{
-    if (!Conexao)
-        return;
-    try {
-        Conexao->setIsolation(Connection::Isolation::ReadCommitted);
-    } catch (...) {
-    }
-    try {
-        Conexao->setAutoCommit(true);
-    } catch (...) {
-    }
-}
-
 // The engine family of the session the run uses.
 QString runFamily()
 {
@@ -80,13 +63,14 @@ TSQLThread::TSQLThread(const QStringList &statements)
 
 TSQLThread::~TSQLThread() = default;
 
-QStringList TSQLThread::wrapperLines(const QString &text, const QString &engineFamily)
+QStringList TSQLThread::wrapperLines(
+    const QString &text, const QString &engineFamily, bool autoCommitAfter)
 {
     // The closing line starts with the delimiter, so a last statement typed without its
     // ";" still ends before COMMIT.
     if (engineFamily == u"mysql") {
         return { QStringLiteral("SET AUTOCOMMIT=OFF;"), QStringLiteral("START TRANSACTION;"), text,
-            QStringLiteral("; COMMIT;"), QStringLiteral("SET AUTOCOMMIT=ON;") };
+            QStringLiteral("; COMMIT;"), autoCommitStatement(autoCommitAfter) + u';' };
     }
     if (engineFamily == u"postgresql")
         return { QStringLiteral("BEGIN;"), text, QStringLiteral("; COMMIT;") };
@@ -99,12 +83,19 @@ QStringList TSQLThread::wrapperLines(const QString &text, const QString &engineF
 
 namespace {
 
-// The session as both kinds of run want it: no isolation level asked for, and auto-commit off
-// so the wrapper's statements make one transaction. SQLite's wrapper opens and ends its
+// The session as both kinds of run want it: auto-commit off, so the wrapper's statements make
+// one transaction. On MariaDB/MySQL the wrapper's own SET AUTOCOMMIT lines do it, on the
+// session alone: the connection's settings, which a renewed session starts with, stay the
+// program's, and no isolation level is sent, so the session keeps the one it has. The other
+// engines' drivers keep their transactions themselves: their connection runs with no
+// isolation level asked for and auto-commit off. SQLite's wrapper opens and ends its
 // transaction itself (with auto-commit off the connection would already hold one and the
 // wrapper's BEGIN would fail), on a session reopened for the run.
-void prepareSessionForRun(Session &session, bool sqlite)
+void prepareSessionForRun(Session &session, const QString &family)
 {
+    if (family == u"mysql")
+        return;
+    const bool sqlite = family == u"sqlite";
     if (sqlite)
         session.reconnect();
     session.setIsolation(Connection::Isolation::None);
@@ -114,11 +105,26 @@ void prepareSessionForRun(Session &session, bool sqlite)
 
 } // namespace
 
+QString TSQLThread::autoCommitStatement(bool on)
+{
+    return on ? QStringLiteral("SET AUTOCOMMIT=ON") : QStringLiteral("SET AUTOCOMMIT=OFF");
+}
+
 void TSQLThread::Execute(Session &session)
 {
     m_succeeded = false;
     m_errorMessage.clear();
-    const bool sqlite = runFamily() == u"sqlite";
+    const QString family = runFamily();
+    const bool sqlite = family == u"sqlite";
+    // What the run changes it puts back as it found it, not as the program would have it: a
+    // user's SET autocommit=0 or SET SESSION TRANSACTION ISOLATION LEVEL stays, and the
+    // user's next INSERT is not committed behind the user's back.
+    if (Conexao) {
+        m_before.sessionId = serverSessionId(*Conexao);
+        m_before.autoCommit = sessionAutoCommit(*Conexao);
+        m_before.ownAutoCommit = Conexao->autoCommit();
+        m_before.ownIsolation = Conexao->isolation();
+    }
     try {
         if (!Conexao)
             throw SqlError(QStringLiteral("no connection"));
@@ -129,7 +135,7 @@ void TSQLThread::Execute(Session &session)
         m_succeeded = true;
     } catch (...) {
         m_errorMessage = exceptionMessage(std::current_exception());
-        // Before auto-commit is switched back on, which would commit what ran so far.
+        // Before auto-commit is put back on, which would commit what ran so far.
         try {
             if (Conexao)
                 session.rollback();
@@ -146,6 +152,39 @@ void TSQLThread::Execute(Session &session)
             }
         }
     }
+    putSessionBack(session);
+}
+
+void TSQLThread::putSessionBack(Session &session)
+{
+    if (!Conexao)
+        return;
+    Connection &connection = *Conexao;
+    // A failed run must not leave the session in manual-commit mode, where every later
+    // statement would sit in a transaction nobody commits; nor in auto-commit when the user
+    // had it off. Only on the session the run began on: a session renewed meanwhile starts
+    // with the program's settings, and is sent nothing for the old one.
+    if (connection.engineFamily() == u"mysql") {
+        try {
+            // A run that found no session open began on the one its first statement opened.
+            const bool sameSession
+                = m_before.sessionId == 0 || serverSessionId(connection) == m_before.sessionId;
+            if (connection.isConnected() && sameSession
+                && sessionAutoCommit(connection) != m_before.autoCommit)
+                session.executeDirect(autoCommitStatement(m_before.autoCommit));
+        } catch (...) {
+        }
+        return;
+    }
+    // A session that is gone just keeps the settings for its next connect.
+    try {
+        session.setIsolation(m_before.ownIsolation);
+    } catch (...) {
+    }
+    try {
+        session.setAutoCommit(m_before.ownAutoCommit);
+    } catch (...) {
+    }
 }
 
 void TSQLThread::runScript(Session &session)
@@ -153,7 +192,7 @@ void TSQLThread::runScript(Session &session)
     const QString family = runFamily();
     const bool mysql = family == u"mysql";
     const bool sqlite = family == u"sqlite";
-    prepareSessionForRun(session, sqlite);
+    prepareSessionForRun(session, family);
 
     m_processor->setConnection(Conexao.get());
     m_processor->setParamCheck(false);
@@ -161,7 +200,7 @@ void TSQLThread::runScript(Session &session)
     m_processor->clear();
     m_processor->setDelimiterType(mysql ? ScriptProcessor::DelimiterType::Delimiter
                                         : ScriptProcessor::DelimiterType::SetTerm);
-    const QStringList lines = wrapperLines(m_text, family);
+    const QStringList lines = wrapperLines(m_text, family, m_before.autoCommit);
     if (sqlite) {
         session.executeDirect(lines.join(QStringLiteral("\r\n")));
     } else if (!lines.isEmpty()) {
@@ -177,7 +216,7 @@ void TSQLThread::runStatements(Session &session)
     const QString family = runFamily();
     const bool mysql = family == u"mysql";
     const bool sqlite = family == u"sqlite";
-    prepareSessionForRun(session, sqlite);
+    prepareSessionForRun(session, family);
     QStringList sent;
     if (mysql)
         sent << QStringLiteral("SET AUTOCOMMIT=OFF") << QStringLiteral("START TRANSACTION");
@@ -194,7 +233,7 @@ void TSQLThread::runStatements(Session &session)
     }
     sent << QStringLiteral("COMMIT");
     if (mysql)
-        sent << QStringLiteral("SET AUTOCOMMIT=ON");
+        sent << autoCommitStatement(m_before.autoCommit);
     for (const QString &statement : std::as_const(sent))
         session.executeDirect(statement);
     session.commit();
@@ -206,14 +245,9 @@ template<typename Work> bool runAndReport(const Work &work, bool playSound)
 {
     const RunMark mark;
     // The wrapper ends whatever transaction the session holds (START TRANSACTION commits it;
-    // SQLite's reconnect drops it): one the user opened in a script page is ended only if the
-    // user agrees, else nothing is sent.
-    if (Conexao && userTransactionOpen(*Conexao)
-        && !Dialogs::confirm(u"transacao_usuario_aberta_confirmar"))
-        return false;
-    // Table locks the user took end with the wrapper's START TRANSACTION too.
-    if (Conexao && Conexao->engineFamily() == u"mysql" && Conexao->holdsTableLocks()
-        && !Dialogs::confirm(u"transacao_usuario_bloqueios_confirmar"))
+    // SQLite's reconnect drops it) and the table locks the user took: ended only if the user
+    // agrees, else nothing is sent.
+    if (!confirmRunnerTransaction())
         return false;
     bool succeeded = false;
     QString errorMessage;
@@ -225,10 +259,8 @@ template<typename Work> bool runAndReport(const Work &work, bool playSound)
         } else {
             // A task on the waits' worker, which holds the session meanwhile: the windows keep
             // repainting, but no click or key can start anything that would use it.
-            ServerTask task(*Conexao, [&thread](ServerTask &, Session &session) {
-                thread.Execute(session);
-                restoreDefaultTransactionSettings();
-            });
+            ServerTask task(
+                *Conexao, [&thread](ServerTask &, Session &session) { thread.Execute(session); });
             if (const ServerTask::Report &report = task.run(ServerTask::Runner::SharedWorker);
                 report.failure) {
                 // The session is held by someone else: nothing was sent.
@@ -239,7 +271,7 @@ template<typename Work> bool runAndReport(const Work &work, bool playSound)
             }
         }
     }
-    // The connection is back in its default mode here, so whatever the box's own event loop
+    // The session has its own auto-commit back here, so whatever the box's own event loop
     // lets run finds it usable.
     if (!succeeded)
         Dialogs::errorBox(u"nao_possivel_acao_sql", errorMessage);

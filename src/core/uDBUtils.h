@@ -1,18 +1,22 @@
 #pragma once
 
+#include "platform/db/Connection.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
 class ScriptProcessor;
-class Session;
 
 // Runs a text of one or more statements on `Conexao` inside the transaction wrapper of the
 // session's engine family (Conexao's, which is what TipoBanco becomes once a connect has gone
 // through): commits on success; on any failure rolls back and shows the error box
-// "nao_possivel_acao_sql" with the error's message. `Conexao` is back in auto-commit
-// mode with read-committed isolation afterwards, whatever happened. The statements are sent
+// "nao_possivel_acao_sql" with the error's message. The session is left with the auto-commit
+// and isolation level it had before, whatever happened: on MariaDB/MySQL the wrapper sends no
+// isolation level and its closing SET AUTOCOMMIT puts back the session's own (a user's
+// SET autocommit=0 stays); the other engines' connection settings are put back as they were
+// (on the session the run began on only: a renewed one starts with them). The statements are sent
 // as typed (":name" and "?" are not parameters); "DELIMITER" lines work for MariaDB/MySQL.
 //
 // The run goes to the server as every statement of the UI thread does: a server task
@@ -24,8 +28,8 @@ class Session;
 // run succeeded.
 //
 // A transaction the user opened on `Conexao` (a script page's START TRANSACTION) would be ended
-// by the wrapper: the run first asks "transacao_usuario_aberta_confirmar" (Yes/No) and, on No,
-// sends nothing and returns false without an error box.
+// by the wrapper, and table locks released: the run first asks (confirmRunnerTransaction(),
+// SessionQuestions.h) and, on No, sends nothing and returns false without an error box.
 //
 // Returns true when every statement ran and the commit succeeded. Call it from the UI
 // thread only, one run at a time.
@@ -63,17 +67,31 @@ public:
 
     // The lines of the wrapper script around a text for an engine family, in the order the
     // processor receives them ("sqlite": joined by CR LF and sent in one direct execution);
-    // empty for a family without a wrapper, which then sends nothing.
-    static QStringList wrapperLines(const QString &text, const QString &engineFamily);
+    // empty for a family without a wrapper, which then sends nothing. "mysql" ends with the
+    // auto-commit the session is to have after the run.
+    static QStringList wrapperLines(
+        const QString &text, const QString &engineFamily, bool autoCommitAfter = true);
 
 private:
+    // The session before the run, to be put back after it.
+    struct Before
+    {
+        quint64 sessionId = 0;
+        bool autoCommit = true; // the session's own, as the server said
+        bool ownAutoCommit = true; // the connection's settings
+        Connection::Isolation ownIsolation = Connection::Isolation::None;
+    };
+
+    static QString autoCommitStatement(bool on);
     void runScript(Session &session);
     void runStatements(Session &session);
+    void putSessionBack(Session &session);
 
     QString m_text;
     QStringList m_statements;
     bool m_wholeStatements = false;
     std::unique_ptr<ScriptProcessor> m_processor;
+    Before m_before;
     bool m_succeeded = false;
     QString m_errorMessage;
 };

@@ -41,6 +41,8 @@ private slots:
     void sessionHeldElsewhereRunsNothing();
     void sqliteRunsAsOneTransaction_data();
     void sqliteRunsAsOneTransaction();
+    void theSessionKeepsTheSettingsTheUserGaveIt_data();
+    void theSessionKeepsTheSettingsTheUserGaveIt();
 
 private:
     QStringList tableRows() const;
@@ -129,23 +131,34 @@ void TstStatementRunner::checkDefaultTransactionSettings() const
 void TstStatementRunner::wrapperScriptPerEngine_data()
 {
     QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("autoCommitAfter");
     QTest::addColumn<QStringList>("lines");
 
     const QString text = QStringLiteral("UPDATE t SET a = 1");
-    QTest::newRow("mysql") << "mysql"
+    QTest::newRow("mysql") << "mysql" << true
                            << QStringList { "SET AUTOCOMMIT=OFF;", "START TRANSACTION;", text,
                                   "; COMMIT;", "SET AUTOCOMMIT=ON;" };
-    QTest::newRow("postgresql") << "postgresql" << QStringList { "BEGIN;", text, "; COMMIT;" };
-    QTest::newRow("firebird") << "firebird" << QStringList { text, "; COMMIT;" };
-    QTest::newRow("sqlite") << "sqlite" << QStringList { "BEGIN TRANSACTION;", text, "; COMMIT;" };
-    QTest::newRow("unknown family sends nothing") << "oracle" << QStringList {};
+    // The session had auto-commit off before the run: it ends as it was.
+    QTest::newRow("mysql, auto-commit off before")
+        << "mysql" << false
+        << QStringList { "SET AUTOCOMMIT=OFF;", "START TRANSACTION;", text, "; COMMIT;",
+               "SET AUTOCOMMIT=OFF;" };
+    QTest::newRow("postgresql") << "postgresql" << true
+                                << QStringList { "BEGIN;", text, "; COMMIT;" };
+    QTest::newRow("firebird") << "firebird" << true << QStringList { text, "; COMMIT;" };
+    QTest::newRow("sqlite") << "sqlite" << true
+                            << QStringList { "BEGIN TRANSACTION;", text, "; COMMIT;" };
+    QTest::newRow("unknown family sends nothing") << "oracle" << true << QStringList {};
 }
 
 void TstStatementRunner::wrapperScriptPerEngine()
 {
     QFETCH(QString, family);
+    QFETCH(bool, autoCommitAfter);
     QFETCH(QStringList, lines);
-    QCOMPARE(TSQLThread::wrapperLines(QStringLiteral("UPDATE t SET a = 1"), family), lines);
+    QCOMPARE(
+        TSQLThread::wrapperLines(QStringLiteral("UPDATE t SET a = 1"), family, autoCommitAfter),
+        lines);
 }
 
 void TstStatementRunner::runsInsideTransaction_data()
@@ -400,6 +413,84 @@ void TstStatementRunner::sqliteRunsAsOneTransaction()
     QVERIFY(Conexao->autoCommit());
     QCOMPARE(sessionQuery(QStringLiteral("SELECT COUNT(*) FROM t")).rows.at(0).at(0).toLongLong(),
         rowsAfter);
+}
+
+// The user switched auto-commit off or set the session's isolation level (F5 on a script page,
+// no transaction open yet), then a dialog ran its statement through the runner: the session
+// keeps both, whichever way the run ends, so that the user's next INSERT still waits for the
+// user's COMMIT. Nothing is asked: nothing of the user's ends.
+void TstStatementRunner::theSessionKeepsTheSettingsTheUserGaveIt_data()
+{
+    QTest::addColumn<QStringList>("userStatements");
+    QTest::addColumn<bool>("wholeStatements"); // ExecutaSQLStatements, else ExecutaSQLThread
+    QTest::addColumn<bool>("succeeds");
+
+    const QStringList autoCommitOff { QStringLiteral("SET autocommit=0") };
+    const QStringList serializable { QStringLiteral(
+        "SET SESSION TRANSACTION ISOLATION LEVEL SERIALIZABLE") };
+    const QStringList both = autoCommitOff + serializable;
+    for (const bool whole : { false, true }) {
+        const char *kind = whole ? "statements" : "script";
+        QTest::addRow("auto-commit off, %s", kind) << autoCommitOff << whole << true;
+        QTest::addRow("serializable, %s", kind) << serializable << whole << true;
+        QTest::addRow("both, %s", kind) << both << whole << true;
+        QTest::addRow("both, %s that fails", kind) << both << whole << false;
+        QTest::addRow("auto-commit off, %s that fails", kind) << autoCommitOff << whole << false;
+    }
+}
+
+void TstStatementRunner::theSessionKeepsTheSettingsTheUserGaveIt()
+{
+    REQUIRE_TEST_SERVER();
+    QFETCH(QStringList, userStatements);
+    QFETCH(bool, wholeStatements);
+    QFETCH(bool, succeeds);
+    const auto restore = qScopeGuard([] {
+        sessionExecute(QStringLiteral("ROLLBACK"));
+        sessionExecute(QStringLiteral("SET autocommit=1"));
+        sessionExecute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+    });
+    for (const QString &sql : std::as_const(userStatements))
+        sessionExecute(sql);
+    const QString before = sessionQuery(QStringLiteral("SELECT CONCAT(@@autocommit, ' ', "
+                                                       "@@tx_isolation)"))
+                               .rows.at(0)
+                               .at(0)
+                               .toString();
+    qint64 session = 0;
+    waitForServer(*Conexao, [&session](Session &held) { session = sessionId(held); });
+    const GeneralLog log;
+
+    const QString insert = succeeds ? QStringLiteral("INSERT INTO runner_rows (v) VALUES ('run')")
+                                    : QStringLiteral("INSERT INTO runner_missing (v) VALUES (1)");
+    if (!succeeds)
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+    QCOMPARE(
+        wholeStatements ? ExecutaSQLStatements({ insert }, false) : ExecutaSQLThread(insert, false),
+        succeeds);
+    QCOMPARE(DialogSeamTesting::shown().size(), succeeds ? 0 : 1);
+
+    QCOMPARE(serverSessionId(*Conexao), quint64(session));
+    QCOMPARE(sessionQuery(QStringLiteral("SELECT CONCAT(@@autocommit, ' ', @@tx_isolation)"))
+                 .rows.at(0)
+                 .at(0)
+                 .toString(),
+        before);
+    for (const QString &sent : log.queries(session)) {
+        QVERIFY2(!sent.contains(u"ISOLATION LEVEL", Qt::CaseInsensitive), qPrintable(sent));
+        if (userStatements.contains(QStringLiteral("SET autocommit=0")))
+            QVERIFY2(!sent.contains(u"AUTOCOMMIT=1", Qt::CaseInsensitive)
+                    && !sent.contains(u"AUTOCOMMIT=ON", Qt::CaseInsensitive),
+                qPrintable(sent));
+    }
+    QCOMPARE(tableRows(), succeeds ? QStringList { "run" } : QStringList {});
+    // The user's next write: only the user's COMMIT makes it final when auto-commit is off.
+    sessionExecute(QStringLiteral("INSERT INTO runner_rows (v) VALUES ('user')"));
+    const bool autoCommitOff = userStatements.contains(QStringLiteral("SET autocommit=0"));
+    QCOMPARE(tableRows().contains(QStringLiteral("user")), !autoCommitOff);
+    // The connection's own settings, which a new session starts with, are the program's.
+    QVERIFY(Conexao->autoCommit());
+    QCOMPARE(Conexao->isolation(), Connection::Isolation::ReadCommitted);
 }
 
 QTEST_MAIN(TstStatementRunner)
