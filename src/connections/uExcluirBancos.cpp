@@ -5,6 +5,7 @@
 #include "core/DataUtils.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
+#include "core/SessionQuestions.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/ServerWait.h"
@@ -71,7 +72,7 @@ void TfExcluirBancos::BitBtn1Click()
         Dialogs::messageBox(u"ddbexc_4", u"mensagem", QMessageBox::Information);
         return;
     }
-    if (!Dialogs::confirmNamed(u"ddbexc_5", {}, ticked))
+    if (!Dialogs::confirmNamed(u"ddbexc_5", {}, ticked) || !confirmImplicitCommit())
         return;
 
     // The names come from the server and may hold any character: each is quoted whole, so a

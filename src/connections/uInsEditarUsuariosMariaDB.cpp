@@ -6,6 +6,7 @@
 #include "core/LanguageTexts.h"
 #include "core/uDBUtils.h"
 #include "core/uDados.h"
+#include "core/SessionQuestions.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
@@ -338,7 +339,7 @@ TfInsEditarUsuariosMariaDB::SaveOutcome TfInsEditarUsuariosMariaDB::saveAccount(
     // The server commits every account statement on its own, and a transaction open on the
     // session with it (a page's START TRANSACTION) first: that is the user's to agree to. A
     // transaction of the save's own would protect nothing, so none is opened.
-    if (userTransactionOpen(*Conexao) && !Dialogs::confirm(u"transacao_usuario_aberta_confirmar"))
+    if (!confirmImplicitCommit())
         return SaveOutcome::NotSent;
     qsizetype ran = 0;
     QString failure;
@@ -462,7 +463,8 @@ bool dropSelectedAccounts(DataGrid &grid, Dataset &users)
             { users.asString(u"nome") + QStringLiteral("'@'") + users.asString(u"Host") })
         : Dialogs::confirmNamed(
             u"excluir_usuarios_sel", { QString::number(selected.size()) }, named);
-    if (!confirmed)
+    // DROP USER commits the user's open transaction.
+    if (!confirmed || !confirmImplicitCommit())
         return false;
 
     QList<std::pair<QString, QString>> accounts;

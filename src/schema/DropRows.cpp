@@ -2,6 +2,7 @@
 
 #include "core/DataUtils.h"
 #include "core/uDados.h"
+#include "core/SessionQuestions.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlError.h"
@@ -27,7 +28,9 @@ bool dropRows(Dataset &list, DataGrid &grid, const DropTexts &texts, const DropS
     const bool confirmed = selected.isEmpty()
         ? Dialogs::confirmIrreversible(texts.oneQuestion, u"confirmacao", { steps.currentName() })
         : Dialogs::confirmNamed(texts.manyQuestion, { QString::number(selected.size()) }, names);
-    if (!confirmed || (steps.beforeRun && !steps.beforeRun()))
+    // On MariaDB/MySQL a DROP commits the user's open transaction: that is asked last, so that
+    // edits written into it on the way are committed with it.
+    if (!confirmed || (steps.beforeRun && !steps.beforeRun()) || !confirmImplicitCommit())
         return false;
 
     const ControlsDisabled frozen(list);

@@ -9,6 +9,7 @@
 #include "core/OpenDocument.h"
 #include "core/TextUtils.h"
 #include "core/uDados.h"
+#include "core/SessionQuestions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
@@ -386,6 +387,9 @@ void TfCriarMultiTabelas::btedSalvarClick()
 
 bool TfCriarMultiTabelas::runScript(const QString &script)
 {
+    // Its CREATE TABLE statements commit the user's open transaction on MariaDB/MySQL.
+    if (!confirmImplicitCommit())
+        return false;
     try {
         ProcessadorScript->clear();
         ProcessadorScript->setConnection(Conexao.get());

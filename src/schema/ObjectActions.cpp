@@ -19,6 +19,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
 #include "core/OpenDocument.h"
+#include "core/SessionQuestions.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -498,7 +499,8 @@ void ObjectActions::comment(SchemaObject object)
     const QString name = text(list, what.nameColumn);
     const QString routineKind = object == SchemaObject::Routine ? text(list, u"tipo") : QString();
     const std::optional<QString> edited = editedComment(list);
-    if (!edited)
+    // The ALTER (or the object's re-creation) commits the user's open transaction.
+    if (!edited || !confirmImplicitCommit())
         return;
     const QString &comment = *edited;
     try {
@@ -615,6 +617,8 @@ void ObjectActions::rename(SchemaObject object, QStringView titleKey)
     }
     bool renamed = false;
     if (object == SchemaObject::Event) {
+        if (!confirmImplicitCommit())
+            return;
         try {
             WaitCursor wait;
             renewLostSession();
@@ -714,6 +718,8 @@ void ObjectActions::recreateUnderNewName(
     }
     if (!grantsRead
         && !Dialogs::confirm(u"renomear_perde_privilegios", u"confirmacao", { oldName }))
+        return;
+    if (!confirmImplicitCommit())
         return;
 
     bool created = false;

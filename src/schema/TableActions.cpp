@@ -4,6 +4,7 @@
 #include "core/DataUtils.h"
 #include "core/LanguageTexts.h"
 #include "core/uDados.h"
+#include "core/SessionQuestions.h"
 #include "schema/DropRows.h"
 #include "schema/TableStatements.h"
 #include "schema/uInserirEditarCampo.h"
@@ -273,6 +274,10 @@ void TableActions::btExcluirTabelaClick()
             [this] {
                 if (confirmPendingEdits && !confirmPendingEdits())
                     return false;
+                // Those engines' drop ends with a new session, which takes what the user made
+                // of this one.
+                if (needsFreshSessionForDrop() && !confirmSessionRenewal())
+                    return false;
                 if (needsFreshSessionForDrop() && closeDataTab)
                     closeDataTab();
                 return true;
@@ -293,6 +298,8 @@ void TableActions::dropWholeTable()
     if (!Dialogs::confirmIrreversible(u"sel_todos_campos_excl_tabela", u"confirmacao"))
         return;
     if (confirmPendingEdits && !confirmPendingEdits())
+        return;
+    if (!confirmImplicitCommit())
         return;
     try {
         WaitCursor wait;
