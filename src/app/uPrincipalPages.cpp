@@ -158,8 +158,7 @@ void TfrmInicial::buildObjectPages()
         }
     };
     tableActions->afterColumnChange = [this, reloadStructure] {
-        // The next opening of the table reads its new shape on a fresh session.
-        AbaDados->schemaChanged = true;
+        // The next opening of the table reads its new shape.
         AbaDados->closeTable();
         reloadStructure();
     };
@@ -190,10 +189,8 @@ void TfrmInicial::buildObjectPages()
     tableActions->afterStructureDrop = [this, reloadStructure] {
         reloadStructure();
         // The table shown in the data tab may have lost a column: it is opened afresh.
-        if (AbaDados->tbDados && AbaDados->tbDados->isActive()) {
-            AbaDados->schemaChanged = true;
+        if (AbaDados->tbDados && AbaDados->tbDados->isActive())
             AbaDados->cbTabelasChange();
-        }
     };
     tableActions->closeDataTab = [this] { AbaDados->closeTable(); };
     const std::pair<QAbstractButton *, void (TableActions::*)()> dropButtons[] = {

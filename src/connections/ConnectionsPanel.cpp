@@ -18,6 +18,7 @@
 #include "core/UserTransaction.h"
 #include "core/uDBUtils.h"
 #include "core/uDados.h"
+#include "core/SessionQuestions.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
@@ -758,8 +759,9 @@ void ConnectionsPanel::MenuItem211bClick()
         Dialogs::messageBox(u"precisa_conexao", u"mensagem", QMessageBox::Information);
         return;
     }
-    // A new session is a new one: the user's open transaction is settled first.
-    if (!confirmEndOfUserTransaction())
+    // A new session is a new one: what the user made of this one (its open transaction, table
+    // locks, temporary tables, settings) is asked about first.
+    if (!confirmSessionRenewal())
         return;
     try {
         WaitCursor wait;

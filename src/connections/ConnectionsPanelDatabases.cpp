@@ -13,6 +13,7 @@
 #include "core/UserTransaction.h"
 #include "core/uDBUtils.h"
 #include "core/uDados.h"
+#include "core/SessionQuestions.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
@@ -127,7 +128,8 @@ void ConnectionsPanel::GridBancosDblClick()
 {
     if (!mBancos->isActive() || mBancos->isEmpty())
         return;
-    if (!dataTabMayClose() || !confirmEndOfUserTransaction())
+    // The change opens a new session: what the user made of this one is asked about first.
+    if (!dataTabMayClose() || !confirmSessionRenewal())
         return;
     pump();
     WaitCursor wait;

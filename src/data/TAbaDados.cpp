@@ -16,7 +16,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ServerWait.h"
 #include "platform/db/Query.h"
-#include "platform/db/SessionControl.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/StandardIcons.h"
@@ -529,14 +528,10 @@ void TAbaDados::openChosenObject()
         tbDados->setConnection(&connection);
         if (!connection.isConnected())
             waitForServer(connection, [](Session &session) { session.connect(); });
-        // Only a schema change gets a fresh session, once: the column editor changed the
-        // table under it. Any other opening keeps the session, which a script page's open
-        // transaction, temporary tables and variables live in; a transaction the user
-        // opened since holds the renewal off until an opening outside it.
-        if (schemaChanged && !sessionInTransaction(connection)) {
-            reconnectKeepingDatabase(connection);
-            schemaChanged = false;
-        }
+        // Every opening reads the table's shape afresh (its columns from the result, its key
+        // for the edits once they are written), so a structure changed since needs no new
+        // session: the session stays the user's, with its transaction, locks, temporary tables
+        // and variables.
         // Qualified with the shown database: a script page may have moved the session.
         tbDados->setUpdateTable(object, shownDatabase());
         lbLinhasTotal->setText(TotalRegistros(object, TipoBanco, shownDatabase()));

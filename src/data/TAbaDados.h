@@ -189,10 +189,6 @@ public:
     // table, every entry is a view).
     int UltimoIndiceTabela = -1;
 
-    // Raised by the column editor after it added a column: the next opening then reconnects
-    // the server connection once; every other opening keeps the session as it is.
-    bool schemaChanged = false;
-
     // Every column 100 wide instead of fitted to its contents.
     bool LargurasIguais = false;
 

@@ -214,7 +214,8 @@ void TestSchemaLaunchers::columnEditorRefreshesTheStructure()
     QCOMPARE(serverValue(u"SELECT column_comment FROM information_schema.columns WHERE "
                          "table_schema = '%1' AND column_name = 'name'"_qs.arg(database)),
         u"noted"_qs);
-    QVERIFY(m_window->AbaDados->schemaChanged);
+    // The data tab let go of the table; its next opening reads the new shape.
+    QVERIFY(!m_window->AbaDados->tbDados->isActive());
     QVERIFY(!m_window->AbaDados->tbDados->updatesPending());
     QCOMPARE(serverValue(u"SELECT name FROM notes WHERE id = 1"_qs), u"one"_qs);
     QVERIFY(structure->mCampos->locate(u"nome_campo", u"name"_qs));

@@ -687,19 +687,15 @@ void TestDataTabPaging::aFailedOpenShowsTheErrorAndStaysClosed()
 void TestDataTabPaging::reopeningKeepsTheChosenDatabase()
 {
     // The main window changed the database after connecting: an opening reads that one and
-    // keeps the session there, and so does the one reconnect after a schema change.
+    // keeps the session there.
     Conexao->setDatabase(otherDatabase);
     heldSession(*Conexao).executeDirect(QStringLiteral("USE ") + otherDatabase);
     m_tab->cbTabelas->addItem(QStringLiteral("only_here"));
-    for (const bool schemaChanged : { false, true }) {
-        m_tab->schemaChanged = schemaChanged;
-        open("only_here");
-        QVERIFY2(DialogSeamTesting::shown().isEmpty(), "an error box was shown");
-        QCOMPARE(firstColumn(*m_tab->tbDados), (QList<int> { 7, 8 }));
-        QCOMPARE(m_tab->lbLinhasTotal->text(), QStringLiteral("000002"));
-        QVERIFY(!m_tab->schemaChanged);
-        QCOMPARE(heldSession(*Conexao).currentDatabase(), otherDatabase);
-    }
+    open("only_here");
+    QVERIFY2(DialogSeamTesting::shown().isEmpty(), "an error box was shown");
+    QCOMPARE(firstColumn(*m_tab->tbDados), (QList<int> { 7, 8 }));
+    QCOMPARE(m_tab->lbLinhasTotal->text(), QStringLiteral("000002"));
+    QCOMPARE(heldSession(*Conexao).currentDatabase(), otherDatabase);
 }
 
 void TestDataTabPaging::pendingEditsAreNotDroppedSilently_data()

@@ -93,8 +93,8 @@ private slots:
 
     void aScriptSessionOutlivesTheDataTab_data();
     void aScriptSessionOutlivesTheDataTab();
-    void aSchemaChangeRenewsTheSessionOnce_data();
-    void aSchemaChangeRenewsTheSessionOnce();
+    void aStructureChangeKeepsTheSession_data();
+    void aStructureChangeKeepsTheSession();
     void actionsActOnTheShownDatabase_data();
     void actionsActOnTheShownDatabase();
     void showDataOfAnObjectTheBoxLacksClosesTheShownOne_data();
@@ -295,41 +295,67 @@ void TestDataTabSession::aScriptSessionOutlivesTheDataTab()
     heldSession(session).executeDirect(QStringLiteral("ROLLBACK"));
 }
 
-void TestDataTabSession::aSchemaChangeRenewsTheSessionOnce_data()
+void TestDataTabSession::aStructureChangeKeepsTheSession_data()
 {
-    QTest::addColumn<bool>("userTransaction");
-    QTest::newRow("idle session") << false;
-    // A renewal would roll back what the user's script page has not committed: it waits
-    // for an opening outside the transaction.
-    QTest::newRow("a script page's transaction open") << true;
+    QTest::addColumn<QStringList>("userStatements");
+    QTest::newRow("idle session") << QStringList();
+    QTest::newRow("a script page's transaction open")
+        << QStringList { "START TRANSACTION", "UPDATE script_side SET v = 'uncommitted'" };
+    QTest::newRow("table locks") << QStringList { "LOCK TABLES items WRITE, script_side WRITE" };
+    QTest::newRow("a temporary table and a variable, auto-commit off")
+        << QStringList { "CREATE TEMPORARY TABLE kept_rows (a INT)", "SET @kept = 7",
+               "SET autocommit=0" };
 }
 
-void TestDataTabSession::aSchemaChangeRenewsTheSessionOnce()
+// A column was added to the table while the user's session held what a script page made of
+// it: opening the table shows the new column, read on the same session, which keeps all of it.
+void TestDataTabSession::aStructureChangeKeepsTheSession()
 {
-    QFETCH(bool, userTransaction);
+    QFETCH(QStringList, userStatements);
+    const auto restore = qScopeGuard([] {
+        heldSession(*Conexao).executeDirect(QStringLiteral("ROLLBACK"));
+        heldSession(*Conexao).executeDirect(QStringLiteral("UNLOCK TABLES"));
+        heldSession(*Conexao).executeDirect(QStringLiteral("SET autocommit=1"));
+    });
+    open(QStringLiteral("items"));
     const auto session = [] { return scalar(*Conexao, QStringLiteral("SELECT CONNECTION_ID()")); };
     const QString first = session();
-    if (userTransaction) {
-        heldSession(*Conexao).executeDirect(QStringLiteral("START TRANSACTION"));
-        heldSession(*Conexao).executeDirect(
-            QStringLiteral("UPDATE script_side SET v = 'uncommitted'"));
-    }
-    m_tab->schemaChanged = true;
+    for (const QString &sql : std::as_const(userStatements))
+        heldSession(*Conexao).executeDirect(sql);
+    const bool locks = userStatements.value(0).startsWith(u"LOCK");
+    // The column editor's statement; under the user's locks only the session that holds them
+    // may change the table.
+    const QString alter = QStringLiteral("ALTER TABLE items ADD COLUMN added INT DEFAULT 5");
+    if (locks)
+        heldSession(*Conexao).executeDirect(alter);
+    else
+        heldSession(*TestServer::connect(windowDatabase)).executeDirect(alter);
+
+    open(QStringLiteral("script_side"));
     open(QStringLiteral("items"));
-    if (userTransaction) {
-        QCOMPARE(session(), first);
+    QVERIFY2(DialogSeamTesting::shown().isEmpty(), "a box was shown");
+    QVERIFY(m_tab->tbDados->fieldIndex(u"added") >= 0);
+    QCOMPARE(m_tab->tbDados->asString(u"added"), QStringLiteral("5"));
+    QCOMPARE(session(), first);
+    if (userStatements.value(0) == u"START TRANSACTION") {
+        QCOMPARE(scalar(*Conexao, QStringLiteral("SELECT @@in_transaction")), QStringLiteral("1"));
         QCOMPARE(scalar(*Conexao, QStringLiteral("SELECT v FROM script_side")),
             QStringLiteral("uncommitted"));
-        QVERIFY(m_tab->schemaChanged);
-        heldSession(*Conexao).executeDirect(QStringLiteral("ROLLBACK"));
-        open(QStringLiteral("script_side"));
     }
-    const QString renewed = session();
-    QVERIFY(renewed != first);
-    QVERIFY(!m_tab->schemaChanged);
-    open(QStringLiteral("script_side"));
-    QCOMPARE(session(), renewed);
-    QVERIFY2(DialogSeamTesting::shown().isEmpty(), "a box was shown");
+    if (locks) {
+        QVERIFY(Conexao->holdsTableLocks());
+        // Another session still waits for the locks.
+        auto other = TestServer::connect(windowDatabase);
+        heldSession(*other).executeDirect(QStringLiteral("SET SESSION lock_wait_timeout = 1"));
+        QVERIFY_THROWS_EXCEPTION(SqlError,
+            heldSession(*other).executeDirect(QStringLiteral("UPDATE items SET name = 'x'")));
+    }
+    if (userStatements.contains(QStringLiteral("SET @kept = 7"))) {
+        QCOMPARE(scalar(*Conexao, QStringLiteral("SELECT COUNT(*) FROM kept_rows")),
+            QStringLiteral("0"));
+        QCOMPARE(scalar(*Conexao, QStringLiteral("SELECT @kept")), QStringLiteral("7"));
+        QCOMPARE(scalar(*Conexao, QStringLiteral("SELECT @@autocommit")), QStringLiteral("0"));
+    }
 }
 
 void TestDataTabSession::actionsActOnTheShownDatabase_data()

@@ -113,10 +113,17 @@
 // statement of its own: sessionInTransaction() and sessionAutoCommit() read the server's
 // status flags; Connection::holdsTableLocks() follows every LOCK TABLES, UNLOCK TABLES,
 // START TRANSACTION or BEGIN and FLUSH … WITH READ LOCK sent (every statement passes
-// Connection), and a new session holds none; Connection::transactionEnds() counts every end
+// Connection), and a new session holds none; temporaryTablesCreated() and
+// isolationSetOnSession() follow CREATE TEMPORARY TABLE and a SET of the session's isolation
+// level the same way; Connection::transactionEnds() counts every end
 // of a transaction (a statement after which the session has none open, a session begun,
 // ended or found dead), so that whatever shows something about the user's transaction shows
 // it only while it is still the same one.
+//
+// Which roads would change, end or commit what the user made of the session, what each would
+// take, and so which roads ask first, is kept in one place: SessionRoads.h (the answer) and
+// core/SessionQuestions.h (the questions). Every road that writes a statement the server
+// commits on its own, renews the session or puts back a setting asks there.
 //
 // Nothing is sent again without the user. The one statement the program repeats on its own is
 // the refresh a script page owes after an F5, on the next activation or page change
@@ -131,7 +138,10 @@
 // session: switching it on commits that transaction. An F9 run reads the in-transaction flag
 // first; with a transaction open, the script's statements run inside it and only its own
 // COMMIT or ROLLBACK ends it; with none open, auto-commit is set on, which ends nothing. A
-// user's own SET autocommit=0 is left as the user set it.
+// user's own SET autocommit=0 is left as the user set it: the statement runner's wrapper,
+// which switches auto-commit off for its transaction, ends with the auto-commit the session
+// had before it, and sends no isolation level, so that a user's SET SESSION TRANSACTION
+// ISOLATION LEVEL stays too.
 //
 // Table locks. The program never sends a START TRANSACTION or BEGIN of its own while the
 // user holds table locks, since the server takes either as UNLOCK TABLES. A grid's commit
@@ -163,7 +173,9 @@
 // statements (CREATE, RENAME and DROP USER, GRANT, REVOKE, SET PASSWORD) commit implicitly:
 // wrapping them in START TRANSACTION … COMMIT protects nothing and would first commit the
 // user's transaction. They go one by one, after asking when a transaction the user opened is
-// open, and a refusal is reported with the statements that took effect and stay.
+// open, and a refusal is reported with the statements that took effect and stay. So do DDL
+// statements (drops, the DDL dialogs, renames and comments of objects): every road that writes
+// one asks first when the user's transaction is open (confirmImplicitCommit()).
 //
 // Ending or renewing a session that holds the user's transaction. No road ends or renews the
 // shared session while the server says a transaction is open on it without asking first:
@@ -173,7 +185,11 @@
 // stay. It is asked last, right before the session ends, after the data tab's and the editor
 // windows' own questions, so that edits the user chose to write into the transaction on the
 // way are committed or rolled back with it; if the COMMIT or ROLLBACK fails, the user stays
-// connected with the session as the server left it.
+// connected with the session as the server left it. A change of database and Reconnect, which
+// renew the session, first also ask when the session holds table locks or temporary tables,
+// or runs with auto-commit switched off or an isolation level the user set, naming what the
+// new session will not have (confirmSessionRenewal(), core/SessionQuestions.h). Opening a
+// table never renews the session.
 //
 // Saying so. An open transaction is shown on every script page and in the main window's
 // status bar, with the page whose run opened it (OpenTransaction, core/OpenTransaction.h):
