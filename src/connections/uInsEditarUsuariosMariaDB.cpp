@@ -338,7 +338,8 @@ TfInsEditarUsuariosMariaDB::SaveOutcome TfInsEditarUsuariosMariaDB::saveAccount(
     // The server commits every account statement on its own, and a transaction open on the
     // session with it (a page's START TRANSACTION) first: that is the user's to agree to. A
     // transaction of the save's own would protect nothing, so none is opened.
-    if (userTransactionOpen(*Conexao) && !Dialogs::confirm(u"transacao_usuario_aberta_confirmar"))
+    if (userTransactionOpen(*Conexao)
+        && !Dialogs::confirmIrreversible(u"transacao_usuario_aberta_confirmar"))
         return SaveOutcome::NotSent;
     qsizetype ran = 0;
     QString failure;

@@ -209,11 +209,11 @@ template<typename Work> bool runAndReport(const Work &work, bool playSound)
     // SQLite's reconnect drops it): one the user opened in a script page is ended only if the
     // user agrees, else nothing is sent.
     if (Conexao && userTransactionOpen(*Conexao)
-        && !Dialogs::confirm(u"transacao_usuario_aberta_confirmar"))
+        && !Dialogs::confirmIrreversible(u"transacao_usuario_aberta_confirmar"))
         return false;
     // Table locks the user took end with the wrapper's START TRANSACTION too.
     if (Conexao && Conexao->engineFamily() == u"mysql" && Conexao->holdsTableLocks()
-        && !Dialogs::confirm(u"transacao_usuario_bloqueios_confirmar"))
+        && !Dialogs::confirmIrreversible(u"transacao_usuario_bloqueios_confirmar"))
         return false;
     bool succeeded = false;
     QString errorMessage;

@@ -24,8 +24,8 @@ class Session;
 // run succeeded.
 //
 // A transaction the user opened on `Conexao` (a script page's START TRANSACTION) would be ended
-// by the wrapper: the run first asks "transacao_usuario_aberta_confirmar" (Yes/No) and, on No,
-// sends nothing and returns false without an error box.
+// by the wrapper: the run first asks "transacao_usuario_aberta_confirmar" (Yes/No, No the default)
+// and, on No, sends nothing and returns false without an error box.
 //
 // Returns true when every statement ran and the commit succeeded. Call it from the UI
 // thread only, one run at a time.
