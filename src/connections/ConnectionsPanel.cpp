@@ -455,7 +455,7 @@ void ConnectionsPanel::GridConexoesDblClick()
         return;
     pump();
     if (Conectado) {
-        if (!closeEditorWindowsBeforeDisconnect(true) || !confirmEndOfUserTransaction())
+        if (!closeEditorWindowsForEndOfSession(true))
             return;
         DesconectaServidor();
     }
@@ -521,7 +521,7 @@ void ConnectionsPanel::btConDescClick()
     if (Conectado) {
         if (!dataTabMayClose())
             return;
-        if (!closeEditorWindowsBeforeDisconnect(true) || !confirmEndOfUserTransaction())
+        if (!closeEditorWindowsForEndOfSession(true))
             return;
         DesconectaServidor();
         return;
@@ -567,8 +567,7 @@ void ConnectionsPanel::MenuItem204Click()
     if (Conectado) {
         if (!Dialogs::confirm(u"desconect_abrir_gerenc"))
             return;
-        if (!dataTabMayClose() || !closeEditorWindowsBeforeDisconnect(false)
-            || !confirmEndOfUserTransaction())
+        if (!dataTabMayClose() || !closeEditorWindowsForEndOfSession(false))
             return;
         DesconectaServidor();
     }
@@ -782,8 +781,7 @@ void ConnectionsPanel::MenuItem212Click()
         return;
     }
     if (Conectado) {
-        if (!dataTabMayClose() || !closeEditorWindowsBeforeDisconnect(false)
-            || !confirmEndOfUserTransaction())
+        if (!dataTabMayClose() || !closeEditorWindowsForEndOfSession(false))
             return;
         DesconectaServidor();
     }
@@ -794,7 +792,8 @@ void ConnectionsPanel::MenuItem234Click()
     Query *saved = m_saved;
     if (!saved || !saved->isActive() || saved->isEmpty())
         return;
-    if (!Dialogs::confirm(u"excluir_conexao"))
+    if (!Dialogs::confirmIrreversible(
+            u"excluir_conexao", u"confirmacao", { saved->asString(u"nome") }))
         return;
     const int row = saved->recNo();
     const SavedConnection removed = removeSavedConnection(*dm->dbVexaAdmin, *saved);
