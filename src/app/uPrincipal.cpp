@@ -453,21 +453,17 @@ void TfrmInicial::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // Either editor window may hold unsaved work the user wants to keep (the script window
+    // asks about its pages' text and their results' cached edits), and the end of the program
+    // ends the session, whose open transaction is committed or rolled back as the user says.
+    // Everything is asked before anything closes: a refusal keeps every window as it was,
+    // the kept window in front.
+    if (!closeEditorWindowsForEndOfSession(true)) {
+        event->ignore();
+        return;
+    }
     if (fMonitorMariaDB)
         fMonitorMariaDB->close();
-    // Either editor window may hold unsaved work the user wants to keep: then everything
-    // stays open, the kept window in front. The script window asks about its pages' text and
-    // their results' cached edits in its own close.
-    if (closeKeepsWindowOpen(fCriarMultiTabelas, true) || closeKeepsWindowOpen(fScriptSQL, true)) {
-        event->ignore();
-        return;
-    }
-    // The end of the program ends the session: a transaction the user has open on it is
-    // committed or rolled back as the user says, or the program stays.
-    if (!confirmEndOfUserTransaction()) {
-        event->ignore();
-        return;
-    }
     event->accept();
     requestApplicationEnd();
 }

@@ -456,7 +456,7 @@ void ConnectionsPanel::GridConexoesDblClick()
         return;
     pump();
     if (Conectado) {
-        if (!closeEditorWindowsBeforeDisconnect(true) || !confirmEndOfUserTransaction())
+        if (!closeEditorWindowsForEndOfSession(true))
             return;
         DesconectaServidor();
     }
@@ -522,7 +522,7 @@ void ConnectionsPanel::btConDescClick()
     if (Conectado) {
         if (!dataTabMayClose())
             return;
-        if (!closeEditorWindowsBeforeDisconnect(true) || !confirmEndOfUserTransaction())
+        if (!closeEditorWindowsForEndOfSession(true))
             return;
         DesconectaServidor();
         return;
@@ -568,8 +568,7 @@ void ConnectionsPanel::MenuItem204Click()
     if (Conectado) {
         if (!Dialogs::confirm(u"desconect_abrir_gerenc"))
             return;
-        if (!dataTabMayClose() || !closeEditorWindowsBeforeDisconnect(false)
-            || !confirmEndOfUserTransaction())
+        if (!dataTabMayClose() || !closeEditorWindowsForEndOfSession(false))
             return;
         DesconectaServidor();
     }
@@ -784,8 +783,7 @@ void ConnectionsPanel::MenuItem212Click()
         return;
     }
     if (Conectado) {
-        if (!dataTabMayClose() || !closeEditorWindowsBeforeDisconnect(false)
-            || !confirmEndOfUserTransaction())
+        if (!dataTabMayClose() || !closeEditorWindowsForEndOfSession(false))
             return;
         DesconectaServidor();
     }
@@ -796,7 +794,8 @@ void ConnectionsPanel::MenuItem234Click()
     Query *saved = m_saved;
     if (!saved || !saved->isActive() || saved->isEmpty())
         return;
-    if (!Dialogs::confirm(u"excluir_conexao"))
+    if (!Dialogs::confirmIrreversible(
+            u"excluir_conexao", u"confirmacao", { saved->asString(u"nome") }))
         return;
     const int row = saved->recNo();
     const SavedConnection removed = removeSavedConnection(*dm->dbVexaAdmin, *saved);

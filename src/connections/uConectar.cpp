@@ -547,9 +547,13 @@ void TfConectar::moveToRow(int row)
 
 void TfConectar::btExcluirClick()
 {
-    if (!Dialogs::confirm(u"dcon_exc_con"))
-        return;
     Query &table = hosts();
+    // The question names what goes (a new row not saved yet by the name typed), and Enter keeps
+    // it.
+    const QString name
+        = table.isEmpty() || table.isEditing() ? edNome->text() : table.asString(u"nome");
+    if (!Dialogs::confirmIrreversible(u"dcon_exc_con", u"confirmacao", { name }))
+        return;
     const int row = table.recNo();
     std::optional<SavedConnection> removed;
     {

@@ -1,5 +1,7 @@
 #include "EditorWindows.h"
 
+#include "core/UserTransaction.h"
+
 QPointer<QWidget> fScriptSQL;
 QPointer<QWidget> fCriarMultiTabelas;
 QPointer<QWidget> fMonitorMariaDB;
@@ -21,9 +23,39 @@ bool closeKeepsWindowOpen(QWidget *window, bool bringToFront)
     return flag && flag->FechamentoCancelado;
 }
 
-bool closeEditorWindowsBeforeDisconnect(bool showScriptWindow)
+namespace {
+
+CancellableClose *closeProtocolOf(QWidget *window)
 {
-    if (closeKeepsWindowOpen(fCriarMultiTabelas, true))
+    return window ? dynamic_cast<CancellableClose *>(window) : nullptr;
+}
+
+bool askBeforeClose(QWidget *window, bool bringToFront)
+{
+    CancellableClose *protocol = closeProtocolOf(window);
+    if (!protocol)
+        return true;
+    if (bringToFront) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    return protocol->askBeforeClose();
+}
+
+} // namespace
+
+bool closeEditorWindowsForEndOfSession(bool showScriptWindow)
+{
+    const QPointer<QWidget> windows[] = { fCriarMultiTabelas, fScriptSQL };
+    if (!askBeforeClose(fCriarMultiTabelas, true) || !askBeforeClose(fScriptSQL, showScriptWindow)
+        || !confirmEndOfUserTransaction()) {
+        for (const QPointer<QWidget> &window : windows) {
+            if (CancellableClose *protocol = closeProtocolOf(window))
+                protocol->forgetCloseAnswers();
+        }
         return false;
-    return !closeKeepsWindowOpen(fScriptSQL, showScriptWindow);
+    }
+    return !closeKeepsWindowOpen(fCriarMultiTabelas, false)
+        && !closeKeepsWindowOpen(fScriptSQL, false);
 }

@@ -17,6 +17,12 @@ class CancellableClose
 public:
     bool FechamentoCancelado = false;
 
+    // Asks now what the window's close would ask (its unsaved work), closing nothing; the
+    // answers stand for its next close, which then asks nothing, until forgetCloseAnswers().
+    // False when the user keeps the work: nothing of it was agreed.
+    virtual bool askBeforeClose() { return true; }
+    virtual void forgetCloseAnswers() { }
+
 protected:
     ~CancellableClose() = default;
 };
@@ -26,7 +32,12 @@ protected:
 // because the user kept it open; false when there was no window or it closed.
 bool closeKeepsWindowOpen(QWidget *window, bool bringToFront);
 
-// The close that has to come before a disconnect: the multi-table window (brought to the
-// front), then the SQL script window (brought to the front when showScriptWindow). Stops at
-// the first window that stays open and returns false then; true when both are gone.
-bool closeEditorWindowsBeforeDisconnect(bool showScriptWindow);
+// The end of the shared session with the editor windows closed before it (a disconnect, the
+// program's close): every question is asked before anything closes. First what each window's
+// close asks (the multi-table window brought to the front, the script window when
+// showScriptWindow), then the open transaction's question (confirmEndOfUserTransaction(), so
+// that edits written into the transaction on the way are settled with it), and only when all
+// agreed are the windows closed. A refusal anywhere closes nothing: every page stays, and the
+// answers given so far are forgotten (a page saved on the way stays saved). True when the
+// windows are gone and the session may end.
+bool closeEditorWindowsForEndOfSession(bool showScriptWindow);

@@ -13,6 +13,10 @@
 // (sessionInTransaction): reading it sends nothing. It is read on the UI thread after every
 // wait on the server has ended, once the session is free (a run, a commit, a connect or a
 // renewal of the session all end that way), and when asked (check(), after a disconnect).
+// While one shows open, the idle session is also watched for its end at the server (a KILL, a
+// timeout) without a statement: a session found gone took the transaction with it.
+class QTimer;
+
 class OpenTransaction : public QObject
 {
     Q_OBJECT
@@ -30,6 +34,8 @@ public:
     void noteRunFrom(QObject *page, const QString &name);
     // The page goes by another name now (saved to a file).
     void renamePage(QObject *page, const QString &name);
+    // The page is closed: the transaction it opened is no longer named after it.
+    void pageClosed(QObject *page);
     // Reads the flag again now, when no wait runs and nobody holds the session; otherwise the
     // end of that wait reads it.
     void check();
@@ -43,10 +49,13 @@ signals:
 
 private:
     OpenTransaction();
+    // While a transaction shows open: whether the server has ended the idle session since.
+    void watchSession();
 
     bool m_open = false;
     QPointer<QObject> m_origin;
     QString m_originName;
     QPointer<QObject> m_running; // the page that ran the user's statements last
     QString m_runningName;
+    QTimer *m_sessionWatch = nullptr;
 };

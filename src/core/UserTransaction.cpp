@@ -16,8 +16,10 @@ bool confirmEndOfUserTransaction()
     if (!Conexao || !Conexao->isConnected() || !sessionInTransaction(*Conexao))
         return true;
     QString statement;
-    switch (Dialogs::messageBox(u"transacao_usuario_fim_sessao", u"confirmacao",
-        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    // Enter stays: a COMMIT or a ROLLBACK given by habit could not be taken back.
+    switch (
+        Dialogs::messageBox(u"transacao_usuario_fim_sessao", u"confirmacao", QMessageBox::Question,
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, {}, QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         statement = QStringLiteral("COMMIT");
         break;

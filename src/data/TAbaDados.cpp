@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -43,6 +44,33 @@ namespace {
 
 // The grid's alternate row colour as designed, a Windows colour number: a light green.
 constexpr int designedAlternateRowColour = 15989489;
+
+// A one-line note in the tab's footer: it takes the width it is given and no more, so a long
+// text never widens the tab (and with it the main window), cut with "…" where it does not fit
+// and whole in its tooltip.
+class FooterNote : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
+
+    void setNote(const QString &text)
+    {
+        setText(text);
+        setToolTip(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(area, int(Qt::AlignLeft | Qt::AlignVCenter),
+            fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
 
 // Draws each entry of the tables box with the picture of its kind: a table up to the tab's
 // last table index, a view after it.
@@ -223,7 +251,7 @@ TAbaDados::TAbaDados(QWidget *parent)
     lbLinhasTotal = new QLabel(QStringLiteral("000000"), Panel20);
     lbLinhasTotal->setObjectName(QStringLiteral("lbLinhasTotal"));
     counter->addWidget(lbLinhasTotal);
-    lbUserTransaction = new QLabel(Panel20);
+    lbUserTransaction = new FooterNote(Panel20);
     lbUserTransaction->setObjectName(QStringLiteral("lbUserTransaction"));
     lbUserTransaction->setVisible(false);
     counter->addWidget(lbUserTransaction);
@@ -331,7 +359,7 @@ void TAbaDados::applyTexts()
     LabelLT->setText(textOf(u"total_de_reg"));
     cbLimitarRegistros->setText(textOf(u"Limitar"));
     Label4->setText(textOf(u"reg_por_pg"));
-    lbUserTransaction->setText(textOf(u"dados_gravados_transacao_usuario"));
+    showUserTransactionNote();
     btPaginaPrimeira->setToolTip(textOf(u"pagina_primeira"));
     btPaginaAnterior->setToolTip(textOf(u"pagina_anterior"));
     btPaginaProxima->setToolTip(textOf(u"pagina_proxima"));
@@ -361,15 +389,30 @@ void TAbaDados::showUserTransactionNote()
     // holds the session.
     if (m_writtenInside
         && (!Conexao || Conexao.get() != m_writtenInside->connection
-            || Conexao->transactionEnds() != m_writtenInside->transactionEnds))
+            || Conexao->transactionEnds() != m_writtenInside->transactionEnds)) {
+        // Ended by a ROLLBACK or with the session: the rows the grid shows as written are not
+        // on the server any more, and say so until the tab reads them again.
+        if (Conexao && Conexao.get() == m_writtenInside->connection
+            && Conexao->transactionRollbacks() != m_writtenInside->transactionRollbacks)
+            m_rolledBackInside = m_writtenInside;
         m_writtenInside.reset();
+    }
+    const auto showsTheWrittenObject = [this](const std::optional<WrittenInsideTransaction> &at) {
+        return at && tbDados->isActive() && m_openObject == at->object
+            && shownDatabase() == at->database;
+    };
     // Another table shown meanwhile hides the note; back on the table, it is true again.
-    const bool shown = m_writtenInside && tbDados->isActive()
-        && m_openObject == m_writtenInside->object && shownDatabase() == m_writtenInside->database;
     // In the language in force when it shows: the main window's texts pass the tab by.
-    if (shown)
-        lbUserTransaction->setText(textOf(u"dados_gravados_transacao_usuario"));
-    lbUserTransaction->setVisible(shown);
+    auto *note = static_cast<FooterNote *>(lbUserTransaction);
+    if (showsTheWrittenObject(m_writtenInside)) {
+        note->setNote(textOf(u"dados_gravados_transacao_usuario"));
+        note->setVisible(true);
+    } else if (showsTheWrittenObject(m_rolledBackInside)) {
+        note->setNote(textOf(u"dados_transacao_usuario_desfeita"));
+        note->setVisible(true);
+    } else {
+        note->setVisible(false);
+    }
 }
 
 void TAbaDados::resetForLists()
@@ -443,6 +486,8 @@ void TAbaDados::DepoisDeAbrirTabelaDados()
 {
     m_editor->resultOpened();
     showSortIndicator();
+    // The rows are the server's own again.
+    m_rolledBackInside.reset();
     showUserTransactionNote();
 }
 
@@ -816,6 +861,7 @@ void TAbaDados::resetForDisconnect()
     LabelLT->setText(textOf("total_de_reg"));
     lbLinhasTotal->setText(QStringLiteral("000000"));
     m_writtenInside.reset();
+    m_rolledBackInside.reset();
     showUserTransactionNote();
 }
 
@@ -824,6 +870,7 @@ void TAbaDados::resetForDatabaseChange()
     closeTable();
     cbTabelas->setCurrentIndex(-1);
     m_writtenInside.reset();
+    m_rolledBackInside.reset();
     showUserTransactionNote();
 }
 

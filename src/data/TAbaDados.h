@@ -298,7 +298,9 @@ private:
     // Shows lbUserTransaction while it says the truth: the tab shows the object of the
     // database whose edits went into the user's transaction, and that transaction is still
     // open on the same session. Watched for as long as it is open, since the user ends it
-    // elsewhere (a script page's COMMIT or ROLLBACK).
+    // elsewhere (a script page's COMMIT or ROLLBACK). When it ended by a rollback (or with the
+    // session), the note says instead that the rows shown as written were undone, until the
+    // tab reads the object again.
     void showUserTransactionNote();
 
     TextListModel *m_tableBoxEntries = nullptr; // cbTabelas's entries
@@ -308,10 +310,14 @@ private:
     {
         const Connection *connection = nullptr;
         quint64 transactionEnds = 0; // Connection::transactionEnds() right after the write
+        quint64 transactionRollbacks = 0; // Connection::transactionRollbacks() then
         QString object;
         QString database;
     };
     std::optional<WrittenInsideTransaction> m_writtenInside;
+    // Where the tab wrote inside a transaction that was rolled back since: the grid still
+    // shows those rows as written until it reads them again, and says so.
+    std::optional<WrittenInsideTransaction> m_rolledBackInside;
     // The grid's editing, over tbDados with the tab's controls; made last, gone first.
     std::unique_ptr<GridEditor> m_editor;
 

@@ -188,7 +188,7 @@ bool TAbaDados::commitPendingEdits()
         // The user's own transaction took the changes: they last only if the user commits it.
         if (m_editor->committedInsideUserTransaction() && Conexao)
             m_writtenInside = WrittenInsideTransaction { Conexao.get(), Conexao->transactionEnds(),
-                m_openObject, shownDatabase() };
+                Conexao->transactionRollbacks(), m_openObject, shownDatabase() };
         showUserTransactionNote();
     }
     return committed;

@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The design grid's columns after the hidden row identity: field, title key (or a fixed
@@ -422,10 +424,18 @@ void TfCriarMultiTabelas::TabSheet1Show()
     edNomeTabela->setFocus();
 }
 
+bool TfCriarMultiTabelas::askBeforeClose()
+{
+    m_closeAgreed = MultiCreateTables->isEmpty() || Dialogs::confirm(u"dctab_c1", u"confirmacao");
+    return m_closeAgreed;
+}
+
 void TfCriarMultiTabelas::closeEvent(QCloseEvent *event)
 {
     FechamentoCancelado = false;
-    if (!MultiCreateTables->isEmpty() && !Dialogs::confirm(u"dctab_c1", u"confirmacao")) {
+    const bool agreed = std::exchange(m_closeAgreed, false);
+    if (!agreed && !MultiCreateTables->isEmpty()
+        && !Dialogs::confirm(u"dctab_c1", u"confirmacao")) {
         FechamentoCancelado = true;
         event->ignore();
         return;

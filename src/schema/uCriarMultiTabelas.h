@@ -175,6 +175,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+public:
+    bool askBeforeClose() override;
+    void forgetCloseAnswers() override { m_closeAgreed = false; }
+
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(class QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -211,4 +217,6 @@ private:
     SqlFileDialogState m_saveState;
     // A completion list is to open once the session is free.
     bool m_completionOwed = false;
+    // askBeforeClose() was answered: the next close asks nothing.
+    bool m_closeAgreed = false;
 };

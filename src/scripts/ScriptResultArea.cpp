@@ -344,12 +344,14 @@ void TfScriptSQLPanel::runAsQuery()
         renewLostSession();
         QElapsedTimer timer;
         timer.start();
+        const std::optional<QString> database = Conexao->sessionDatabase();
         // The area is shown as soon as the result opens, for its rows to be seen arriving.
         m_showResultOnOpen = true;
         {
             const auto once = qScopeGuard([this] { m_showResultOnOpen = false; });
             tbDados->open();
         }
+        noteReadOn(database);
         // The columns were sized on the first rows; the rest have come now.
         m_editor->fitColumns();
         showResultArea();
@@ -482,8 +484,17 @@ void TfScriptSQLPanel::reopenResult()
         throw SqlError(QStringLiteral("Not connected"));
     // The connection of the run may have been replaced since (a disconnect makes a new one).
     tbDados->setConnection(Conexao.get());
+    const std::optional<QString> database = Conexao->sessionDatabase();
     tbDados->open();
+    noteReadOn(database);
     m_editor->fitColumns();
+}
+
+void TfScriptSQLPanel::noteReadOn(const std::optional<QString> &database)
+{
+    // Read once the open has returned: a session the open itself renewed is the one read on.
+    m_readOnSession = Conexao ? Conexao->sessionSerial() : 0;
+    m_readOnDatabase = database;
 }
 
 void TfScriptSQLPanel::btAtualizaGridDadosClick()
@@ -520,6 +531,12 @@ void TfScriptSQLPanel::refreshPendingResult()
     if (!isPlainRead(tbDados->sql()) || !Conexao || !Conexao->isConnected()
         || sessionInTransaction(*Conexao) || !sessionAutoCommit(*Conexao)
         || Conexao->holdsTableLocks())
+        return;
+    // The rows belong to the session and the database they were read on: on another session
+    // (a change of database in the main window, a reconnect, a renewal) or after a USE, the
+    // same text would read something else, or fail, on a session the user has not run it on.
+    if (Conexao->sessionSerial() != m_readOnSession
+        || Conexao->sessionDatabase() != m_readOnDatabase)
         return;
     // This refresh never reports: a result that cannot be read again stays closed.
     try {

@@ -47,6 +47,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -136,6 +137,10 @@ TfScriptSQL::TfScriptSQL(QWidget *owner)
     connect(ReplaceDialog1, &FindReplaceDialog::replaceRequested, this,
         [this](bool all) { ReplaceSynEdit(all); });
     buildStatusBar();
+    // The session may move to another database (a change in the main window, a page's USE):
+    // each wait's end, when the open transaction is read again, reads where it is too.
+    connect(&OpenTransaction::instance(), &OpenTransaction::checked, this,
+        &TfScriptSQL::showSessionDatabase);
     FormCreate();
 
     if (owner) {
@@ -243,6 +248,18 @@ void TfScriptSQL::buildCommands()
     editorClipboardStateChanged(false, false);
 }
 
+void TfScriptSQL::showSessionDatabase()
+{
+    // The pages run on the session, so the bar names the database the session is on, which
+    // only the client library's record of the server's answers knows without a statement.
+    // Read between waits only; an engine that does not move its sessions keeps the main
+    // window's name.
+    if (!Conexao || !Conexao->isConnected() || serverWaitDepth() > 0 || Conexao->inUse())
+        return;
+    if (const std::optional<QString> database = Conexao->sessionDatabase())
+        lbBanco->setText(*database);
+}
+
 void TfScriptSQL::buildStatusBar()
 {
     Panel2 = new QWidget(this);
@@ -317,6 +334,7 @@ void TfScriptSQL::showFromMainWindow(QWidget *owner, const ConnectionStatus &sta
     }
     window->SepStatus1->setVisible(status.separatorShown);
     window->SepStatus1->setFixedWidth(std::max(status.separatorWidth, 2));
+    window->showSessionDatabase();
     window->show();
     window->raise();
 }
@@ -688,6 +706,9 @@ void TfScriptSQL::closePage(int tabIndex)
     QWidget *sheet = PageControl1->widget(tabIndex);
     TfScriptSQLPanel *panel = panelAt(tabIndex);
     PageControl1->removeTab(tabIndex);
+    // The status bar and the other pages no longer name it as the page that opened the
+    // transaction.
+    OpenTransaction::instance().pageClosed(panel);
     if (panel)
         panel->FormClose();
     if (sheet) {
@@ -706,9 +727,22 @@ void TfScriptSQL::mFecharClick()
         btedNovoClick();
 }
 
+bool TfScriptSQL::askBeforeClose()
+{
+    m_closeAgreed = false;
+    for (int tab = 0; tab < PageControl1->count(); ++tab) {
+        PageControl1->setCurrentIndex(tab);
+        if (!confirmPageClose(tab))
+            return false;
+    }
+    m_closeAgreed = true;
+    return true;
+}
+
 void TfScriptSQL::closeEvent(QCloseEvent *event)
 {
     FechamentoCancelado = false;
+    const bool agreed = std::exchange(m_closeAgreed, false);
     const auto finish = [this, event] {
         if (FechamentoCancelado) {
             event->ignore();
@@ -725,7 +759,7 @@ void TfScriptSQL::closeEvent(QCloseEvent *event)
             const int tab = PageControl1->currentIndex();
             if (tab < 0)
                 break;
-            if (!confirmPageClose(tab)) {
+            if (!agreed && !confirmPageClose(tab)) {
                 FechamentoCancelado = true;
                 break;
             }

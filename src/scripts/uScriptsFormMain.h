@@ -169,6 +169,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+public:
+    // Every page's questions (its result's cached edits, its unsaved text), each page shown
+    // as it is asked about; nothing closes.
+    bool askBeforeClose() override;
+    void forgetCloseAnswers() override { m_closeAgreed = false; }
+
+protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
 
@@ -176,6 +184,8 @@ private:
     void FormCreate();
     void buildCommands();
     void buildStatusBar();
+    // The status bar's database: the one the shared session is on now.
+    void showSessionDatabase();
     // Saves the page of a tab; asks for a file when it has none or when asked to. False
     // when the user cancelled or the save failed (the failure was shown).
     bool savePage(int tabIndex, bool askForFile);
@@ -201,4 +211,6 @@ private:
 
     QString m_htmlFolder;
     QString m_lastFolder;
+    // askBeforeClose() was answered for every page: the next close asks nothing.
+    bool m_closeAgreed = false;
 };

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct GridEditingControls;
 class CellPictureLabel;
@@ -81,7 +82,8 @@ public:
     // server, a failure ignored; a result with edits the user has not committed is left
     // alone, and so is a statement that is not a plain read (isPlainRead) or one the session
     // would not run as a transaction of its own (a transaction open, auto-commit off, table
-    // locks held): nothing but such a read is sent without the user's run. The tag is 0
+    // locks held), or one read on a session or a database the session is no longer on:
+    // nothing but such a read is sent without the user's run. The tag is 0
     // afterwards in every case, but while the connection is in use (a page's rows still
     // arriving) nothing happens and the refresh stays owed.
     void refreshPendingResult();
@@ -151,6 +153,9 @@ public:
     // 1 from each open of tbDados until the next page change or window activation, which
     // read the result again.
     int tbDadosTag = 0;
+    // The session (Connection::sessionSerial()) and the database the result was last read on.
+    quint64 m_readOnSession = 0;
+    std::optional<QString> m_readOnDatabase;
     // Runs when the grid's current column changes; empty while a run or a reload detaches
     // it.
     std::function<void()> GridDadosOnColEnter;
@@ -220,6 +225,8 @@ private:
     // Closes tbDados and opens it again on the same statement, the grid's column handler
     // detached meanwhile; SqlError passes on.
     void reopenResult();
+    // Notes the session the result was just read on, and the database it was on before.
+    void noteReadOn(const std::optional<QString> &database);
     void showResultArea();
     void sortBy(int column, Qt::SortOrder order);
     // Marks the grid title of the column the result is sorted by.

@@ -99,6 +99,29 @@ public:
     AutoCommitBackOn &operator=(const AutoCommitBackOn &) = delete;
 };
 
+// Whether what the statement did lives only in the session, so that it is gone with it: the
+// database a USE chose, a session setting or variable, a temporary table, table locks, a read.
+// A SET that may reach further (GLOBAL, PERSIST, a password, a default role, anything it calls)
+// is not taken for one.
+bool leavesNothingPastTheSession(const QString &statement)
+{
+    const QStringList words = leadingWords(statement, 3);
+    const QString first = words.value(0);
+    const QString second = words.value(1);
+    if (first == u"USE")
+        return true;
+    if (first == u"SET") {
+        const QString upper = statement.toUpper();
+        return !upper.contains(u"GLOBAL") && !upper.contains(u"PERSIST") && !upper.contains(u'(')
+            && second != u"PASSWORD" && second != u"DEFAULT";
+    }
+    if ((first == u"CREATE" || first == u"DROP") && second == u"TEMPORARY")
+        return true;
+    if ((first == u"LOCK" || first == u"UNLOCK") && (second == u"TABLE" || second == u"TABLES"))
+        return true;
+    return isPlainRead(statement);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -420,10 +443,14 @@ void TMinhaThread::runStatements()
 
 void TMinhaThread::noteStatementRan(const ScriptStatement &statement)
 {
-    if (!m_ran.isEmpty() && m_ran.last().second == Contador - 1)
-        m_ran.last().second = Contador;
-    else
-        m_ran.append({ Contador, Contador });
+    // Only work that outlives the session is counted: the lost-session report says which
+    // statements' work stays, and a USE or a SET went with the session.
+    if (!leavesNothingPastTheSession(statement.text)) {
+        if (!m_ran.isEmpty() && m_ran.last().second == Contador - 1)
+            m_ran.last().second = Contador;
+        else
+            m_ran.append({ Contador, Contador });
+    }
     const QString text = statement.text.trimmed();
     if (text == sessionModesSaveStatement())
         m_restoreOwed = true;

@@ -124,7 +124,8 @@ private:
     // The statement (from 0) since which a transaction is open, -1 since before the run,
     // noTransaction when none is.
     qint64 m_transactionSince = noTransaction;
-    // The statements (from 0, runs of consecutive ones) that ran without an error.
+    // The statements (from 0, runs of consecutive ones) that ran without an error and left
+    // work past the session (not a USE, a session setting, a read).
     QList<std::pair<qint64, qint64>> m_ran;
     // The statement (from 0) that found the session gone, -1 while it is there.
     qint64 m_lostAt = -1;

@@ -12,6 +12,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
+#include "platform/db/SessionControl.h"
 #include "platform/db/Query.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/DataGrid.h"
@@ -56,8 +57,12 @@ private slots:
 
     void onlyAPlainReadIsReadAgainOnItsOwn_data();
     void onlyAPlainReadIsReadAgainOnItsOwn();
+    void aRefreshIsDroppedWithTheSessionOrDatabaseItWasReadOn_data();
+    void aRefreshIsDroppedWithTheSessionOrDatabaseItWasReadOn();
     void anOpenTransactionShowsOnEveryPageUntilItEnds_data();
     void anOpenTransactionShowsOnEveryPageUntilItEnds();
+    void aClosedPageIsNoLongerNamedAsTheTransactions();
+    void disconnectAsksEverythingBeforeClosingAnything();
 
 private:
     TfScriptSQL *openScriptWindow();
@@ -91,6 +96,7 @@ void TestScriptSession::init()
         u"INSERT INTO %1.t5 VALUES (1, 1), (2, 10)"_qs.arg(database));
     heldSession(*server).executeDirect(
         u"CREATE TABLE %1.tx (id INT) ENGINE=InnoDB"_qs.arg(database));
+    heldSession(*server).executeDirect(u"CREATE SEQUENCE %1.s START WITH 1001"_qs.arg(database));
 
     m_program.setUp();
     FIXTURE_STEP(m_program.startConnectedToTestServer(m_window, database));
@@ -168,23 +174,32 @@ QString TestScriptSession::statusMark() const
 
 void TestScriptSession::onlyAPlainReadIsReadAgainOnItsOwn_data()
 {
+    QTest::addColumn<QString>("sqlMode"); // the session's, set before the run when given
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("timesSent"); // by the end of the walk
     QTest::addColumn<int>("a"); // t5.a of row 1 by then
 
     // The result a page owes after a run: read once more on the first return, and only then.
-    QTest::newRow("a plain read") << "SELECT * FROM t5 ORDER BY id" << 2 << 1;
-    QTest::newRow("a write") << "UPDATE t5 SET a=a+1 WHERE id=1" << 1 << 2;
-    QTest::newRow("a read that takes row locks") << "SELECT * FROM t5 FOR UPDATE" << 1 << 1;
-    QTest::newRow("a read that waits") << "SELECT SLEEP(1)" << 1 << 1;
-    QTest::newRow("a read that sets a variable") << "SELECT @n := IFNULL(@n, 0) + 1" << 1 << 1;
-    QTest::newRow("table locks") << "LOCK TABLES tx WRITE" << 1 << 1;
+    QTest::newRow("a plain read") << QString() << "SELECT * FROM t5 ORDER BY id" << 2 << 1;
+    QTest::newRow("a write") << QString() << "UPDATE t5 SET a=a+1 WHERE id=1" << 1 << 2;
+    QTest::newRow("a read that takes row locks")
+        << QString() << "SELECT * FROM t5 FOR UPDATE" << 1 << 1;
+    QTest::newRow("a read that waits") << QString() << "SELECT SLEEP(1)" << 1 << 1;
+    QTest::newRow("a read that sets a variable")
+        << QString() << "SELECT @n := IFNULL(@n, 0) + 1" << 1 << 1;
+    QTest::newRow("table locks") << QString() << "LOCK TABLES tx WRITE" << 1 << 1;
+    QTest::newRow("a sequence drawn") << QString() << "SELECT NEXTVAL(s)" << 1 << 1;
+    QTest::newRow("a sequence drawn the oracle way") << "ORACLE"
+                                                     << "SELECT s.nextval" << 1 << 1;
+    QTest::newRow("a sequence's current value the oracle way") << "ORACLE"
+                                                               << "SELECT s.currval" << 1 << 1;
 }
 
 // F5 on a page, then what a user does around it with its result open: the main window and back,
 // the result's tabs, another page and back, another database in the main window and back.
 void TestScriptSession::onlyAPlainReadIsReadAgainOnItsOwn()
 {
+    QFETCH(QString, sqlMode);
     QFETCH(QString, sql);
     QFETCH(int, timesSent);
     QFETCH(int, a);
@@ -193,6 +208,12 @@ void TestScriptSession::onlyAPlainReadIsReadAgainOnItsOwn()
     QVERIFY(window);
     TfScriptSQLPanel *page = window->currentPanel();
     QVERIFY(page);
+    if (!sqlMode.isEmpty()) {
+        run(page, u"SET SESSION sql_mode = '%1'"_qs.arg(sqlMode));
+        // A sequence's current value is there once this session has drawn one.
+        if (sql.contains(u"currval"_qs))
+            run(page, QStringLiteral("SELECT NEXT VALUE FOR s"));
+    }
     const GeneralLog log;
     run(page, sql);
     QCOMPARE(log.timesSent(sql), 1);
@@ -224,6 +245,64 @@ void TestScriptSession::onlyAPlainReadIsReadAgainOnItsOwn()
 
     QCOMPARE(log.timesSent(sql), timesSent);
     QCOMPARE(valueOfA(), a);
+}
+
+void TestScriptSession::aRefreshIsDroppedWithTheSessionOrDatabaseItWasReadOn_data()
+{
+    QTest::addColumn<QString>("move"); // what takes the session elsewhere before the return
+
+    QTest::newRow("another database chosen in the main window") << "database";
+    QTest::newRow("a USE on another page") << "use";
+    QTest::newRow("the session renewed after a kill") << "kill";
+}
+
+// F5 on a page, then the session is moved before the page is shown again: the read it owes is
+// dropped rather than sent on a session or a database the user did not run it on, and the
+// script window's status bar names the database the session is on.
+void TestScriptSession::aRefreshIsDroppedWithTheSessionOrDatabaseItWasReadOn()
+{
+    QFETCH(QString, move);
+
+    TfScriptSQL *window = openScriptWindow();
+    QVERIFY(window);
+    TfScriptSQLPanel *page = window->currentPanel();
+    QVERIFY(page);
+    QCOMPARE(window->lbBanco->text(), database);
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM t5");
+    const GeneralLog log;
+    run(page, sql);
+    QCOMPARE(log.timesSent(sql), 1);
+
+    QString sessionDatabase = database;
+    if (move == u"database") {
+        activate(m_window.get());
+        FIXTURE_STEP(doubleClickDatabase(otherDatabase));
+        QCOMPARE(Conexao->database(), otherDatabase);
+        sessionDatabase = otherDatabase;
+        activate(window);
+    } else {
+        window->btedNovo->click();
+        TfScriptSQLPanel *other = window->currentPanel();
+        QVERIFY(other && other != page);
+        if (move == u"use") {
+            run(other, u"USE "_qs + otherDatabase);
+            sessionDatabase = otherDatabase;
+        } else {
+            auto admin = TestServer::connect();
+            QVERIFY(killSession(*admin, qint64(serverSessionId(*Conexao))));
+            // The next statement finds the session gone and runs on a new one.
+            run(other, QStringLiteral("SELECT 1"));
+            QCOMPARE(other->tbDados->recordCount(), 1);
+        }
+        window->PageControl1->setCurrentIndex(0);
+        activate(m_window.get());
+        activate(window);
+    }
+    QCoreApplication::processEvents();
+
+    QCOMPARE(log.timesSent(sql), 1);
+    QCOMPARE(heldSession(*Conexao).currentDatabase(), sessionDatabase);
+    QCOMPARE(window->lbBanco->text(), sessionDatabase);
 }
 
 void TestScriptSession::anOpenTransactionShowsOnEveryPageUntilItEnds_data()
@@ -297,8 +376,10 @@ void TestScriptSession::anOpenTransactionShowsOnEveryPageUntilItEnds()
                                    .at(0)
                                    .toLongLong();
         QVERIFY(killSession(*admin, session));
-        // Nothing has told the program yet.
-        QCOMPARE(statusMark(), textOf("transacao_aberta_status_pagina").arg(firstName));
+        // The session is seen gone without a statement, and its transaction with it.
+        QTRY_COMPARE(statusMark(), QString());
+        for (TfScriptSQLPanel *page : { first, second, third })
+            QCOMPARE(pageMark(page), QString());
     }
     window->PageControl1->setCurrentIndex(endingPage);
     run(window->currentPanel(), end);
@@ -306,6 +387,83 @@ void TestScriptSession::anOpenTransactionShowsOnEveryPageUntilItEnds()
         QCOMPARE(pageMark(page), QString());
     QCOMPARE(statusMark(), QString());
     QCOMPARE(valueOfA(), end == u"COMMIT" ? 2 : 1);
+}
+
+// The page whose run opened the transaction is closed while the transaction stays open: the
+// marks say a transaction is open, no longer on which page.
+void TestScriptSession::aClosedPageIsNoLongerNamedAsTheTransactions()
+{
+    TfScriptSQL *window = openScriptWindow();
+    QVERIFY(window);
+    TfScriptSQLPanel *first = window->currentPanel();
+    window->btedNovo->click();
+    TfScriptSQLPanel *second = window->currentPanel();
+    window->PageControl1->setCurrentIndex(0);
+    run(first, QStringLiteral("START TRANSACTION"));
+    const QString firstName = window->PageControl1->tabText(0);
+    QCOMPARE(statusMark(), textOf("transacao_aberta_status_pagina").arg(firstName));
+
+    DialogSeamTesting::queueButton(QMessageBox::No); // its text is not kept
+    window->mFecharClick();
+    QCOMPARE(window->PageControl1->count(), 1);
+    QVERIFY(sessionInTransaction(*Conexao));
+    QCOMPARE(statusMark(), textOf("transacao_aberta_status"));
+    QCOMPARE(pageMark(second), textOf("transacao_aberta_sessao"));
+    heldSession(*Conexao).executeDirect(QStringLiteral("ROLLBACK"));
+}
+
+// A disconnect with two pages of unsaved text and a transaction open on the session: the pages'
+// questions and the transaction's are all asked before anything closes, Enter at the last keeps
+// the session, and Cancel there keeps every page, the session and its transaction as they were.
+void TestScriptSession::disconnectAsksEverythingBeforeClosingAnything()
+{
+    TfScriptSQL *window = openScriptWindow();
+    QVERIFY(window);
+    TfScriptSQLPanel *first = window->currentPanel();
+    window->btedNovo->click();
+    TfScriptSQLPanel *second = window->currentPanel();
+    second->SynMemo1->setText(QStringLiteral("SELECT 2"));
+    window->PageControl1->setCurrentIndex(0);
+    run(first, QStringLiteral("START TRANSACTION"));
+    run(first, QStringLiteral("UPDATE t5 SET a = 7 WHERE id = 1"));
+    const QString firstName = window->PageControl1->tabText(0);
+    const QStringList pageQuestions { Dialogs::formatText(textOf("dedit_20"), { firstName }),
+        Dialogs::formatText(textOf("dedit_20"), { window->PageControl1->tabText(1) }) };
+    QCOMPARE(statusMark(), textOf("transacao_aberta_status_pagina").arg(firstName));
+    DialogSeamTesting::clearShown();
+
+    DialogSeamTesting::queueButton(QMessageBox::No);
+    DialogSeamTesting::queueButton(QMessageBox::No);
+    DialogSeamTesting::queueButton(QMessageBox::Cancel);
+    m_window->btConDesc->click();
+    auto shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[0].text, pageQuestions[0]);
+    QCOMPARE(shown[1].text, pageQuestions[1]);
+    QCOMPARE(shown[2].text, textOf("transacao_usuario_fim_sessao"));
+    QCOMPARE(shown[2].defaultButton, QMessageBox::Cancel);
+    QCOMPARE(fScriptSQL.data(), window);
+    QCOMPARE(window->PageControl1->count(), 2);
+    QCOMPARE(window->currentPanel()->SynMemo1->text().isEmpty(), false);
+    QVERIFY(Conectado);
+    QVERIFY(sessionInTransaction(*Conexao));
+    QCOMPARE(statusMark(), textOf("transacao_aberta_status_pagina").arg(firstName));
+    QCOMPARE(valueOfA(), 1);
+
+    // Asked again, the same questions: No to both pages and ROLLBACK end it all.
+    DialogSeamTesting::clearShown();
+    DialogSeamTesting::queueButton(QMessageBox::No);
+    DialogSeamTesting::queueButton(QMessageBox::No);
+    DialogSeamTesting::queueButton(QMessageBox::No);
+    m_window->btConDesc->click();
+    shown = DialogSeamTesting::shown();
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[0].text, pageQuestions[0]);
+    QCOMPARE(shown[2].text, textOf("transacao_usuario_fim_sessao"));
+    QTRY_VERIFY(!fScriptSQL);
+    QVERIFY(!Conectado);
+    QCOMPARE(statusMark(), QString());
+    QCOMPARE(valueOfA(), 1);
 }
 
 QTEST_MAIN(TestScriptSession)

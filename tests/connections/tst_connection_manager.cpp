@@ -428,8 +428,11 @@ void TestConnectionManager::renameMovesPasswordAndDeleteRemovesIt()
     find<QPushButton>("btExcluir")->click();
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown[1].text, textOf("dcon_exc_con"));
+    // The question names the connection, and Enter keeps it.
+    QCOMPARE(shown[1].text, Dialogs::formatText(textOf("dcon_exc_con"), { u"gamma"_qs }));
+    QVERIFY(shown[1].text.contains(u"gamma"_qs));
     QCOMPARE(shown[1].caption, textOf("confirmacao"));
+    QCOMPARE(shown[1].defaultButton, QMessageBox::No);
     names.clear();
     for (const HostRow &row : hostRows())
         names << row.nome;

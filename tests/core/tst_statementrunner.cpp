@@ -260,6 +260,8 @@ void TstStatementRunner::userTransactionEndsOnlyWhenTheUserAgrees()
     const auto shown = DialogSeamTesting::shown();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().text.startsWith(question + u'|'), qPrintable(shown.first().text));
+    // Enter keeps the user's transaction and locks.
+    QCOMPARE(shown.first().defaultButton, QMessageBox::No);
 
     const QStringList sent = log.queries(serverSessionId(*Conexao));
     if (agree) {

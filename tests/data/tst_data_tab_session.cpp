@@ -5,16 +5,19 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServerWait.h"
+#include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TextLookup.h"
 #include "support/FixtureStep.h"
 #include "support/DataTabFixture.h"
+#include "support/ServerSessions.h"
 #include "support/TestServer.h"
 #include "support/HeldSession.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -138,6 +141,7 @@ void TestDataTabSession::initTestCase()
                        u"atencao=Warning\n"
                        u"objeto_nao_selecionavel=%1 is not in the box.\n"
                        u"dados_gravados_transacao_usuario=Written inside the open transaction.\n"
+                       u"dados_transacao_usuario_desfeita=The transaction was rolled back.\n"
                        u"dados_bloqueios_tabela_usuario=Your table locks stay; nothing written.\n"
                        u"sucesso_excluir_tabela_transacao=%1 emptied inside the transaction.\n");
     installLanguageLookup();
@@ -661,38 +665,58 @@ void TestDataTabSession::emptyingInsideTheUserTransactionSaysCommitMakesItFinal(
 void TestDataTabSession::theTransactionNoteShowsOnlyWhileItIsTrue_data()
 {
     QTest::addColumn<QString>("then"); // what happens after the commit into the transaction
-    QTest::addColumn<bool>("shown"); // the note afterwards
+    QTest::addColumn<QString>("note"); // the note afterwards: none, "written" or "undone"
 
-    QTest::newRow("nothing") << "" << true;
-    QTest::newRow("the table refreshed") << "refresh" << true;
+    const QString written = QStringLiteral("written");
+    const QString undone = QStringLiteral("undone");
+    QTest::newRow("nothing") << "" << written;
+    QTest::newRow("the table refreshed") << "refresh" << written;
     QTest::newRow("another statement in the transaction")
-        << "UPDATE script_side SET v = 'more'" << true;
-    QTest::newRow("COMMIT on a script page") << "COMMIT" << false;
-    QTest::newRow("ROLLBACK on a script page") << "ROLLBACK" << false;
-    QTest::newRow("COMMIT, then a new transaction") << "COMMIT; START TRANSACTION" << false;
+        << "UPDATE script_side SET v = 'more'" << written;
+    QTest::newRow("COMMIT on a script page") << "COMMIT" << QString();
+    QTest::newRow("ROLLBACK on a script page") << "ROLLBACK" << undone;
+    QTest::newRow("ROLLBACK to a savepoint") << "SAVEPOINT s; ROLLBACK TO SAVEPOINT s" << written;
+    QTest::newRow("COMMIT, then a new transaction") << "COMMIT; START TRANSACTION" << QString();
+    QTest::newRow("COMMIT, then a new transaction rolled back")
+        << "COMMIT; START TRANSACTION; ROLLBACK" << QString();
     QTest::newRow("a statement that commits on its own")
-        << "CREATE TABLE committed_it (id INT)" << false;
-    QTest::newRow("another table opened") << "open script_side" << false;
-    QTest::newRow("another database shown") << "change database" << false;
-    QTest::newRow("disconnected") << "disconnect" << false;
+        << "CREATE TABLE committed_it (id INT)" << QString();
+    QTest::newRow("the session killed") << "kill" << undone;
+    QTest::newRow("another table opened") << "open script_side" << QString();
+    QTest::newRow("another database shown") << "change database" << QString();
+    QTest::newRow("disconnected") << "disconnect" << QString();
 }
 
 // The note under the grid says the tab's changes went into a transaction still open: it goes
 // as soon as that is no longer so, whoever ended the transaction, and it does not follow the
-// tab to another table or database.
+// tab to another table or database. A transaction rolled back (or gone with its session) took
+// the changes with it: the grid, which still shows them, says so until it reads the table
+// again. However long the note, the footer asks no more width for it.
 void TestDataTabSession::theTransactionNoteShowsOnlyWhileItIsTrue()
 {
     QFETCH(QString, then);
-    QFETCH(bool, shown);
+    QFETCH(QString, note);
 
     open(QStringLiteral("items"));
     Connection &session = *Conexao;
+    // The footer asks for the width of what it had before the note and a few letters more
+    // at most, never for the note's whole text.
+    const int footerWidth = m_tab->Panel20->minimumSizeHint().width();
+    const auto footerFits = [this, footerWidth] {
+        const QLabel *shown = m_tab->lbUserTransaction;
+        const int allowed
+            = footerWidth + shown->fontMetrics().horizontalAdvance(shown->text().left(4));
+        return m_tab->Panel20->minimumSizeHint().width() <= allowed;
+    };
     heldSession(session).executeDirect(QStringLiteral("START TRANSACTION"));
     changeFirstName();
     click("btCommitGridDados");
     QVERIFY(m_tab->lbUserTransaction->isVisibleTo(m_tab));
+    QVERIFY(footerFits());
 
-    if (then == u"refresh") {
+    if (then == u"kill") {
+        QVERIFY(killSession(*m_admin, qint64(serverSessionId(session))));
+    } else if (then == u"refresh") {
         click("btAtualizaGridDados");
     } else if (then == u"open script_side") {
         open(QStringLiteral("script_side"));
@@ -702,13 +726,34 @@ void TestDataTabSession::theTransactionNoteShowsOnlyWhileItIsTrue()
     } else if (then == u"disconnect") {
         m_tab->resetForDisconnect();
     } else if (!then.isEmpty()) {
-        // Sent as a script page sends them: through a wait on the session.
-        for (const QString &statement : then.split(QStringLiteral("; ")))
+        // Sent as a script page's F5 sends them, one run at a time: through a wait on the
+        // session, whose end is followed from the event loop.
+        for (const QString &statement : then.split(QStringLiteral("; "))) {
             waitForServer(session, [&](Session &session) { session.executeDirect(statement); });
+            QCoreApplication::processEvents();
+        }
     }
-    if (shown) {
+    const QString firstShown = [this] { return m_tab->tbDados->valueAt(0, 1).toString(); }();
+    if (note == u"written") {
         QTest::qWait(600);
         QVERIFY(m_tab->lbUserTransaction->isVisibleTo(m_tab));
+        QCOMPARE(m_tab->lbUserTransaction->text(), textOf(u"dados_gravados_transacao_usuario"));
+    } else if (note == u"undone") {
+        QTRY_COMPARE(m_tab->lbUserTransaction->text(), textOf(u"dados_transacao_usuario_desfeita"));
+        QVERIFY(m_tab->lbUserTransaction->isVisibleTo(m_tab));
+        QCOMPARE(m_tab->lbUserTransaction->toolTip(), m_tab->lbUserTransaction->text());
+        QVERIFY(footerFits());
+        // The grid still shows the change, marked; read again, it shows the server's row.
+        QCOMPARE(firstShown, QStringLiteral("changed"));
+        if (then == u"kill") {
+            // The first statement on a session lost with a transaction open says so.
+            QVERIFY_THROWS_EXCEPTION(
+                SqlError, heldSession(session).executeDirect(QStringLiteral("SELECT 1")));
+        } else {
+            click("btAtualizaGridDados");
+            QCOMPARE(m_tab->tbDados->valueAt(0, 1).toString(), QStringLiteral("shown 1"));
+            QVERIFY(!m_tab->lbUserTransaction->isVisibleTo(m_tab));
+        }
     } else {
         QTRY_VERIFY(!m_tab->lbUserTransaction->isVisibleTo(m_tab));
     }

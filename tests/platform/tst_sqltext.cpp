@@ -243,6 +243,8 @@ void TestSqlText::plainReadsAreToldFromTheRest_data()
         << "SELECT 'SLEEP(5)', `GET_LOCK` FROM t WHERE c = \"x; UPDATE t\"" << true;
     QTest::newRow("words of a lock in a text") << "SELECT 'FOR UPDATE' AS w" << true;
     QTest::newRow("a user variable read") << "SELECT @n, @@autocommit" << true;
+    QTest::newRow("a column named nextval") << "SELECT nextval, currval FROM t" << true;
+    QTest::newRow("the word nextval in a text") << "SELECT 's.nextval' AS w" << true;
 
     QTest::newRow("update") << "UPDATE t5 SET a = a + 1 WHERE id = 1" << false;
     QTest::newRow("insert") << "INSERT INTO t VALUES (1)" << false;
@@ -269,6 +271,21 @@ void TestSqlText::plainReadsAreToldFromTheRest_data()
         << "SELECT * FROM t WHERE a = counter_next()" << false;
     QTest::newRow("a sequence's next value") << "SELECT NEXT VALUE FOR s" << false;
     QTest::newRow("nextval") << "SELECT NEXTVAL(s)" << false;
+    QTest::newRow("nextval after a blank") << "SELECT nextval (s)" << false;
+    QTest::newRow("lastval") << "SELECT LASTVAL(s)" << false;
+    QTest::newRow("setval") << "SELECT SETVAL(s, 10)" << false;
+    QTest::newRow("a sequence's next value the oracle way") << "SELECT s.nextval" << false;
+    QTest::newRow("a sequence's next value in upper case") << "SELECT S.NEXTVAL FROM DUAL" << false;
+    QTest::newRow("a sequence of a database the oracle way") << "SELECT db.s.nextval" << false;
+    QTest::newRow("a quoted sequence the oracle way") << "SELECT `s`.nextval" << false;
+    QTest::newRow("nextval quoted after the dot") << "SELECT s.`NextVal`" << false;
+    QTest::newRow("nextval in double quotes after the dot")
+        << "SELECT s.\"nextval\" FROM dual" << false;
+    QTest::newRow("nextval after a dot and blanks") << "SELECT s . nextval" << false;
+    QTest::newRow("a sequence's current value the oracle way") << "SELECT s.currval" << false;
+    QTest::newRow("nextval in a where clause") << "SELECT * FROM t WHERE id = s.nextval" << false;
+    QTest::newRow("nextval inside an executable comment")
+        << "SELECT /*!100300 s.nextval, */ 1" << false;
     QTest::newRow("a second statement") << "SELECT 1; UPDATE t SET a = 1" << false;
     QTest::newRow("with that updates")
         << "WITH c AS (SELECT 1 AS id) UPDATE t, c SET t.a = 0 WHERE t.id = c.id" << false;

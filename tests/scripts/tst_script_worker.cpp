@@ -1283,7 +1283,7 @@ void TestScriptWorker::lostSessionStopsTheRun_data()
         << QStringLiteral("USE %1;\nSTART TRANSACTION;\nINSERT INTO worker_items VALUES (10);\n"
                           "SELECT SLEEP(30);\nINSERT INTO worker_items VALUES (11);\n"
                           "CREATE TABLE worker_after_kill (id INT);\nCOMMIT;\n")
-        << QStringList { QStringLiteral("Statements whose work stays: 1."),
+        << QStringList { QStringLiteral("No statement of the script left work that stays."),
                QStringLiteral("The transaction open since statement 2 was never committed: the "
                               "server undid its work when the session ended."),
                QStringLiteral("Statements whose work was undone with it: 2-3."), fresh }
@@ -1294,8 +1294,18 @@ void TestScriptWorker::lostSessionStopsTheRun_data()
         << QStringLiteral("USE %1;\nINSERT INTO worker_items VALUES (10);\n"
                           "INSERT INTO worker_missing VALUES (1);\nSELECT SLEEP(30);\n"
                           "CREATE TABLE worker_after_kill (id INT);\n")
-        << QStringList { QStringLiteral("Statements whose work stays: 1-2."), fresh }
+        << QStringList { QStringLiteral("Statements whose work stays: 2."), fresh }
         << QStringLiteral("Connection to the server lost at statement 4 of 5: it did not "
+                          "complete, and no statement after it was sent");
+    // What lives only in the session (the database chosen, a setting, a temporary table, a
+    // read) went with it: none of it is work that stays.
+    QTest::newRow("only the session's own")
+        << QString()
+        << QStringLiteral("USE %1;\nSET @marker = 1;\nSET SESSION sql_mode = 'ANSI_QUOTES';\n"
+                          "CREATE TEMPORARY TABLE worker_scratch (id INT);\nSELECT 1;\n"
+                          "SELECT SLEEP(30);\nCREATE TABLE worker_after_kill (id INT);\n")
+        << QStringList { QStringLiteral("No statement of the script left work that stays."), fresh }
+        << QStringLiteral("Connection to the server lost at statement 6 of 7: it did not "
                           "complete, and no statement after it was sent");
     QTest::newRow("transaction open before the run")
         << QStringLiteral("START TRANSACTION")
@@ -1343,7 +1353,7 @@ void TestScriptWorker::lostSessionStopsTheRun()
                                     "TABLE_SCHEMA = %1 AND TABLE_NAME = 'worker_after_kill'")
                          .arg(quoteLiteral(database))),
             QStringLiteral("0"));
-    const bool kept = lines.first().endsWith(u"1-2.");
+    const bool kept = lines.first().endsWith(u"stays: 2.");
     QCOMPARE(scalar(*m_admin, QStringLiteral("SELECT COUNT(*) FROM %1.worker_items").arg(other)),
         kept ? QStringLiteral("1") : QStringLiteral("0"));
     QVERIFY(Conexao->isLost());

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -139,7 +140,7 @@ QString Connection::sessionCharset() const
     return charset;
 }
 
-template<typename Call> auto Connection::send(bool renew, Call call)
+template<typename Call> auto Connection::send(bool renew, Call call, const QString *sql)
 {
     ConnectionDriver &session = statementDriver(renew);
     const bool inTransaction = session.inTransaction();
@@ -150,8 +151,18 @@ template<typename Call> auto Connection::send(bool renew, Call call)
         ~AfterStatement() { connection.noteTransactionState(); }
     } after { *this };
     try {
-        return call(session);
+        if constexpr (std::is_void_v<decltype(call(session))>) {
+            call(session);
+            if (sql)
+                noteRollback(inTransaction, *sql);
+        } else {
+            auto result = call(session);
+            if (sql)
+                noteRollback(inTransaction, *sql);
+            return result;
+        }
     } catch (const SqlError &error) {
+        noteSessionEnd(inTransaction && m_driver && !m_driver->isAlive());
         if (inTransaction && m_driver && !m_driver->isAlive())
             throw SqlError(
                 lostTransactionMessage + QStringLiteral(" (") + error.serverMessage() + u')',
@@ -248,13 +259,52 @@ void Connection::openSession(const QString &database)
         throw SqlError(QStringLiteral("unknown protocol \"%1\"").arg(m_protocol));
     }
     m_driver = std::move(session);
+    m_endedInTransaction = false;
     ++m_transactionEnds;
+    ++m_sessionSerial;
 }
 
 void Connection::disconnect()
 {
+    noteSessionEnd(isConnected() && m_driver->inTransaction());
     m_driver.reset();
     ++m_transactionEnds;
+    ++m_sessionSerial;
+}
+
+std::optional<QString> Connection::sessionDatabase() const
+{
+    if (!m_driver)
+        return std::nullopt;
+    return m_driver->followedDatabase();
+}
+
+void Connection::noticeEnd()
+{
+    if (!isConnected() || inUse())
+        return;
+    const bool inTransaction = m_driver->inTransaction();
+    m_driver->noticeEnd();
+    if (!m_driver->isAlive()) {
+        ++m_transactionEnds;
+        noteSessionEnd(inTransaction);
+        m_endedInTransaction = inTransaction;
+    }
+}
+
+void Connection::noteRollback(bool wasInTransaction, const QString &sql)
+{
+    if (!wasInTransaction)
+        return;
+    const QStringList words = leadingWords(sql, 3);
+    if (words.value(0) == u"ROLLBACK" && !words.contains(u"TO"))
+        ++m_transactionRollbacks;
+}
+
+void Connection::noteSessionEnd(bool wasInTransaction)
+{
+    if (wasInTransaction)
+        ++m_transactionRollbacks;
 }
 
 void Connection::noteTransactionState()
@@ -286,8 +336,10 @@ void Connection::reopen(const QString &database)
     checkHolder();
     // A live session ends before the next begins (it may hold locks the new one's set-up
     // would wait on); a lost one is over already and stays until it has a successor.
-    if (isConnected())
+    if (isConnected()) {
+        noteSessionEnd(m_driver->inTransaction());
         m_driver.reset();
+    }
     openSession(database);
 }
 
@@ -326,11 +378,15 @@ ConnectionDriver &Connection::statementDriver(bool renew)
     if (m_driver && m_driver->isAlive()) {
         const bool inTransaction = m_driver->inTransaction();
         m_driver->noticeEnd();
-        if (!m_driver->isAlive())
+        if (!m_driver->isAlive()) {
             ++m_transactionEnds;
+            noteSessionEnd(inTransaction);
+        }
         if (!m_driver->isAlive() && inTransaction)
             throw SqlError(lostTransactionMessage, lostTransactionCode);
     }
+    if (isLost() && std::exchange(m_endedInTransaction, false))
+        throw SqlError(lostTransactionMessage, lostTransactionCode);
     if (isLost() && m_keptSession > 0)
         throw SqlError(sessionLostMessage, sessionLostCode);
     if (renew && isLost())
@@ -350,35 +406,39 @@ void Connection::commit()
 
 void Connection::rollback()
 {
-    send(false, [](ConnectionDriver &session) { session.rollback(); });
+    static const QString statement = QStringLiteral("ROLLBACK");
+    send(
+        false, [](ConnectionDriver &session) { session.rollback(); }, &statement);
 }
 
 qint64 Connection::executeDirect(const QString &sql)
 {
-    const qint64 rows
-        = send(true, [&](ConnectionDriver &session) { return session.executeDirect(sql); });
+    const qint64 rows = send(
+        true, [&](ConnectionDriver &session) { return session.executeDirect(sql); }, &sql);
     noteSessionState(sql);
     return rows;
 }
 
 qint64 Connection::executeDirect(const QString &sql, QByteArrayView bytes)
 {
-    const qint64 rows
-        = send(true, [&](ConnectionDriver &session) { return session.executeBytes(sql, bytes); });
+    const qint64 rows = send(
+        true, [&](ConnectionDriver &session) { return session.executeBytes(sql, bytes); }, &sql);
     noteSessionState(sql);
     return rows;
 }
 
 ResultSet Connection::query(const QString &sql)
 {
-    ResultSet result = send(true, [&](ConnectionDriver &session) { return session.query(sql); });
+    ResultSet result = send(
+        true, [&](ConnectionDriver &session) { return session.query(sql); }, &sql);
     noteSessionState(sql);
     return result;
 }
 
 std::unique_ptr<Cursor> Connection::openCursor(const QString &sql)
 {
-    auto cursor = send(true, [&](ConnectionDriver &session) { return session.openCursor(sql); });
+    auto cursor = send(
+        true, [&](ConnectionDriver &session) { return session.openCursor(sql); }, &sql);
     noteSessionState(sql);
     return holdWhilePending(std::move(cursor));
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 class ConnectionDriver;
@@ -89,6 +90,11 @@ public:
     bool isLost() const;
     // Opened and not closed since: connected or lost.
     bool isOpen() const { return m_driver != nullptr; }
+    // Looks, without sending anything and without waiting, whether the server has closed the
+    // idle session (a KILL, a timeout), as every statement looks first: the session is lost
+    // from then on, and the transaction it held is counted as ended. Does nothing while the
+    // connection is in use. Only the thread that may use the connection calls it.
+    void noticeEnd();
 
     // Whether a thread holds the connection (a ConnectionUse) or a streamed cursor opened on it
     // is still pending. Timers and queued calls, which still run while the UI thread waits for
@@ -123,6 +129,20 @@ public:
     // begun, renewed or ended: while the count stays the same, a transaction that was open when
     // it was read is still open, the very same one. Any thread.
     quint64 transactionEnds() const { return m_transactionEnds.load(); }
+    // Which session this is: the number changes whenever a session is begun (a connect, a
+    // renewal, a reconnect) or ended, so that what was read on one session is known not to
+    // belong to the next. Any thread.
+    quint64 sessionSerial() const { return m_sessionSerial.load(); }
+    // How many times a transaction open on the session ended with its work undone: by a
+    // ROLLBACK (one to a savepoint ends nothing), or with the session, ended or found gone.
+    // While it stays the same, work written into a transaction was not rolled back, whether or
+    // not that transaction has ended since. Any thread.
+    quint64 transactionRollbacks() const { return m_transactionRollbacks.load(); }
+    // The database the session is on now, as the client library followed it from the server's
+    // answers (a USE a script page ran included), without a statement; empty when it is on
+    // none, nullopt when the engine does not move a session between databases or the
+    // connection is not open. Only the thread that uses the connection calls it.
+    std::optional<QString> sessionDatabase() const;
 
     // Escapes a text for use between single quotes: quoteLiteral(connection, text) without
     // its quotes. Without a connection, the engine's default mode (for MariaDB/MySQL quotes
@@ -166,12 +186,17 @@ private:
     ConnectionDriver &statementDriver(bool renew);
     // Runs a statement's call on the driver; a session it finds ended with a transaction open
     // fails with the lost-transaction error instead of the client library's.
-    template<typename Call> auto send(bool renew, Call call);
+    // `sql` is the statement's text, when it has one, for what the connection notes of it.
+    template<typename Call> auto send(bool renew, Call call, const QString *sql = nullptr);
     // Follows what a statement sent on the session did to its table locks, temporary tables
     // and isolation level.
     void noteSessionState(const QString &sql);
     // Counts the end of a transaction when the session has none open after a statement.
     void noteTransactionState();
+    // Counts a transaction open before `sql` that the statement rolled back.
+    void noteRollback(bool wasInTransaction, const QString &sql);
+    // Counts the transaction open on a session that ends or is found gone now.
+    void noteSessionEnd(bool wasInTransaction);
     // A cursor with rows still to come keeps the session in use until it is done.
     std::unique_ptr<Cursor> holdWhilePending(std::unique_ptr<Cursor> cursor);
     void checkHolder() const;
@@ -191,6 +216,11 @@ private:
     int m_keptSession = 0; // KeepSession scopes open now: a lost session is not renewed
     std::unique_ptr<ConnectionDriver> m_driver;
     std::atomic<quint64> m_transactionEnds = 0;
+    std::atomic<quint64> m_sessionSerial = 0;
+    std::atomic<quint64> m_transactionRollbacks = 0;
+    // noticeEnd() found the session gone with a transaction open: the next statement fails
+    // with the lost-transaction error, as it would have had it found the end itself.
+    bool m_endedInTransaction = false;
     std::shared_ptr<ConnectionHolding> m_holding = std::make_shared<ConnectionHolding>();
 };
 

@@ -130,9 +130,11 @@
 // (TfScriptSQLPanel::refreshPendingResult). It reads the result again only when isPlainRead()
 // (SqlText.h) takes the statement for a plain read, whichever way the server reads
 // backslashes (alone; no lock, no INTO, no variable set, no sequence drawn, only built-in
-// functions without effect or delay), and only while the session would run that read as a
-// transaction of its own: no transaction open, auto-commit on, no table locks held. Anything
-// else waits for the user's own F5.
+// functions without effect or delay), only while the session would run that read as a
+// transaction of its own: no transaction open, auto-commit on, no table locks held, and only on
+// the session and the database it was read on (Connection::sessionSerial() and
+// sessionDatabase(): a change of database, a renewal or a USE drops it). Anything else waits
+// for the user's own F5.
 //
 // Auto-commit. The program never switches auto-commit while a transaction is open on the
 // session: switching it on commits that transaction. An F9 run reads the in-transaction flag
@@ -182,10 +184,12 @@
 // disconnect, connecting elsewhere, the connection manager, Reconnect, a change of database,
 // the program's close, and the language change through its disconnect. All go through one
 // question (confirmEndOfUserTransaction(), core/UserTransaction.h): commit, roll back, or
-// stay. It is asked last, right before the session ends, after the data tab's and the editor
-// windows' own questions, so that edits the user chose to write into the transaction on the
-// way are committed or rolled back with it; if the COMMIT or ROLLBACK fails, the user stays
-// connected with the session as the server left it. A change of database and Reconnect, which
+// stay, stay being what Enter gives. It is asked after the data tab's and the editor windows'
+// own questions, so that edits the user chose to write into the transaction on the way are
+// committed or rolled back with it, and before anything closes: the editor windows close only
+// once every question was answered (closeEditorWindowsForEndOfSession(), core/EditorWindows.h),
+// so staying keeps every page; if the COMMIT or ROLLBACK fails, the user stays connected with
+// the session as the server left it. A change of database and Reconnect, which
 // renew the session, first also ask when the session holds table locks or temporary tables,
 // or runs with auto-commit switched off or an isolation level the user set, naming what the
 // new session will not have (confirmSessionRenewal(), core/SessionQuestions.h). Opening a
@@ -195,9 +199,13 @@
 // status bar, with the page whose run opened it (OpenTransaction, core/OpenTransaction.h):
 // it reads the in-transaction flag on the UI thread after each outermost wait has ended and
 // the session is free (afterEveryServerWait()), after a run as script, and after a
-// disconnect, and sends nothing. An action that writes inside a transaction the user opened
-// (the data grid's commit, emptying a table) says so, and that only the user's COMMIT makes
-// it final.
+// disconnect, and sends nothing; while one shows open, the idle session's socket is read now
+// and then for the server's end of it (Connection::noticeEnd(), nothing sent), so a session
+// killed meanwhile takes the mark with it. A closed page is no longer named. An action that
+// writes inside a transaction the user opened (the data grid's commit, emptying a table) says
+// so, and that only the user's COMMIT makes it final; if that transaction is rolled back
+// instead (Connection::transactionRollbacks()), the data tab says its rows shown as written
+// were undone until it reads them again.
 //
 // How exceptions travel. Every failure of the database layer is an SqlError. A task's work that
 // throws ends the task failed, with the exception in its report, told on the UI thread: a wait

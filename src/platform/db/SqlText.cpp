@@ -109,7 +109,8 @@ struct SqlToken
 {
     enum class Kind { Word, QuotedName, Text, Variable, Symbol, Broken, End };
     Kind kind = Kind::End;
-    QString text; // a word upper-cased; a symbol's characters
+    QString text; // a word, a quoted name or a text upper-cased, without its quotes; a symbol's
+                  // characters
 };
 
 // Reads a statement piece by piece, skipping blanks and comments and reading an executable
@@ -137,9 +138,11 @@ public:
             return { SqlToken::Kind::Word, m_sql.mid(start, m_at - start).toString().toUpper() };
         }
         if (c == u'`' || c == u'\'' || c == u'"') {
+            const qsizetype start = m_at;
             if (!skipQuoted(c))
                 return { SqlToken::Kind::Broken, {} };
-            return { c == u'`' ? SqlToken::Kind::QuotedName : SqlToken::Kind::Text, {} };
+            return { c == u'`' ? SqlToken::Kind::QuotedName : SqlToken::Kind::Text,
+                m_sql.mid(start + 1, m_at - start - 2).toString().toUpper() };
         }
         if (c == u'@') {
             while (m_at < m_sql.size() && m_sql[m_at] == u'@')
@@ -353,6 +356,11 @@ bool isPlainReadIn(QStringView sql, BackslashMode mode)
             if (token.text == u"VALUE" && isWord(at - 1, { u"NEXT" }))
                 return false; // NEXT VALUE FOR a sequence draws from it
         }
+        // seq.NEXTVAL draws from the sequence and seq.CURRVAL reads what this session drew
+        // last, whether the name after the dot is quoted or not.
+        if (token.kind != SqlToken::Kind::Symbol && token.kind != SqlToken::Kind::Variable
+            && isSymbol(at - 1, u".") && isOneOf(token.text, { u"NEXTVAL", u"CURRVAL" }))
+            return false;
         if (!isSymbol(at + 1, u"("))
             continue;
         switch (token.kind) {

@@ -44,9 +44,10 @@ QStringList leadingWords(QStringView sql, int count);
 // in the session: a SELECT, WITH, SHOW, DESCRIBE, DESC or EXPLAIN, alone (a trailing ";" at
 // most), that takes no lock (FOR UPDATE, FOR SHARE, LOCK IN SHARE MODE), writes nowhere (INTO,
 // PROCEDURE, a WITH that ends in UPDATE or DELETE, a user variable set with ":="), draws no
-// sequence value (NEXT VALUE FOR) and calls only built-in functions known to have no effect
-// and to take no time of their own (a stored function, a loadable one, SLEEP, GET_LOCK,
-// BENCHMARK, NEXTVAL, LAST_INSERT_ID(expr) and any other name are not). The text is read as
-// the server would in either backslash mode, and with whichever reading is in doubt (a text
-// left open, a name quoted and called) it is not a plain read.
+// sequence value and reads none this session drew (NEXT VALUE FOR, seq.NEXTVAL, seq.CURRVAL of
+// sql_mode=ORACLE, the name after the dot quoted or not) and calls only built-in functions known to
+// have no effect and to take no time of their own (a stored function, a loadable one, SLEEP,
+// GET_LOCK, BENCHMARK, NEXTVAL, LAST_INSERT_ID(expr) and any other name are not). The text is read
+// as the server would in either backslash mode, and with whichever reading is in doubt (a text left
+// open, a name quoted and called) it is not a plain read.
 bool isPlainRead(QStringView sql);

@@ -140,13 +140,15 @@ QString takeFileName(DialogSeamTesting::Kind kind, const QString &caption, const
 namespace Dialogs {
 
 QMessageBox::StandardButton messageBox(QStringView textKey, QStringView captionKey,
-    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons, const QStringList &arguments)
+    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons, const QStringList &arguments,
+    QMessageBox::StandardButton defaultButton)
 {
     // Copies, not views: the call may travel to the UI thread.
     const QString key = textKey.toString();
     const QString caption = captionKey.toString();
     return runOnGuiThread([&] {
-        return showBox(formatText(lookupText(key), arguments), lookupText(caption), icon, buttons);
+        return showBox(formatText(lookupText(key), arguments), lookupText(caption), icon, buttons,
+            defaultButton);
     });
 }
 

@@ -23,10 +23,12 @@ namespace Dialogs {
 // A message box whose text and caption are the current language's texts of the given keys.
 // The text is a format with %1, %2, ... placeholders; the arguments are filled in one pass,
 // so a placeholder inside an argument (say, in a server's error message) stays literal.
-// Returns the button chosen.
+// Returns the button chosen. A question whose Yes cannot be taken back names the safe answer
+// as `defaultButton`, the one Enter gives; without one the style chooses.
 QMessageBox::StandardButton messageBox(QStringView textKey, QStringView captionKey,
     QMessageBox::Icon icon, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-    const QStringList &arguments = {});
+    const QStringList &arguments = {},
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 // A message box with a fixed text and caption, for the few boxes that are shown before any
 // language is loaded.

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // What a driver gets to open a session: a snapshot of the Connection's settings, taken when
 // connect() runs, so a driver never reaches back into its Connection.
@@ -76,6 +77,10 @@ public:
     // The database to reopen on a reconnect: the one the session uses now. Answers even
     // for a session that is gone (from what the driver last knew).
     virtual QString databaseForReconnect() = 0;
+    // The database the session is on as the client library followed it from the server's
+    // answers (a USE included), without a round trip; nullopt where the engine cannot move
+    // a session to another database, or the driver does not follow it.
+    virtual std::optional<QString> followedDatabase() const { return std::nullopt; }
 
     virtual void *nativeHandle() const = 0;
 

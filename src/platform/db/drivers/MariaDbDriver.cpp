@@ -277,12 +277,17 @@ QString MariaDbDriver::databaseForReconnect()
         } catch (const SqlError &) {
         }
     }
+    return followedDatabase().value_or(QString());
+}
+
+std::optional<QString> MariaDbDriver::followedDatabase() const
+{
     // The client library follows the session's schema changes (the server reports each
     // USE), so this is right even after the session has gone.
     const char *schema = nullptr;
     if (mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SCHEMA, &schema) == 0 && schema)
         return m_codec.decode(schema);
-    return {};
+    return QString();
 }
 
 } // namespace MariaDbParts

@@ -122,6 +122,7 @@ public:
     BackslashMode backslashMode() const override;
     QString currentDatabase() override;
     QString databaseForReconnect() override;
+    std::optional<QString> followedDatabase() const override;
     void *nativeHandle() const override { return m_mysql; }
 
     // The client library's last error; a lost session is marked gone.
