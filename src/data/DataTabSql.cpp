@@ -32,11 +32,15 @@ qsizetype findOutsideQuotes(const QString &sql, QStringView keyword)
 
 } // namespace
 
+// The paging goes with the blank that PaginaSQL wrote in front of it, so that switching
+// paging off and on again gives back the same statement however often it is done.
 QString withoutPaging(const QString &sql, const QString &engine)
 {
     if (engine == u"mysql" || engine == u"sqlite" || engine == u"postgresql") {
         const qsizetype limit = findOutsideQuotes(sql, u"LIMIT ");
-        return limit >= 0 ? sql.left(limit) : sql;
+        if (limit < 0)
+            return sql;
+        return limit > 0 && sql.at(limit - 1) == u' ' ? sql.left(limit - 1) : sql.left(limit);
     }
     if (engine == u"firebird") {
         const qsizetype skip = findOutsideQuotes(sql, u"SKIP ");
@@ -44,7 +48,7 @@ QString withoutPaging(const QString &sql, const QString &engine)
             return sql;
         const QString rest = sql.mid(skip + 5);
         const qsizetype blank = rest.indexOf(u' ');
-        return QStringLiteral("SELECT ") + (blank >= 0 ? rest.mid(blank) : QString());
+        return QStringLiteral("SELECT") + (blank >= 0 ? rest.mid(blank) : QString());
     }
     return sql;
 }

@@ -119,13 +119,20 @@ QString sqlTime(QTime time)
     return time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
 }
 
-// The LIKE pattern for the text: it is searched for as typed, so a backslash stands for
-// itself on the engines whose LIKE reads it as an escape (MariaDB's LIKE does so under
-// NO_BACKSLASH_ESCAPES too); % and _ stay wildcards.
+// MariaDB's LIKE takes its default escape from the session's mode and the column's
+// character set: a backslash on a multi-byte set, but the NUL character on a single-byte one
+// (latin1) under NO_BACKSLASH_ESCAPES. The filter names its own escape: an ASCII character
+// that every character set holds and that a literal writes the same in both modes.
+const QString likeEscape = QStringLiteral("!");
+
+// The LIKE pattern for the text: it is searched for as typed, so a backslash (and on MariaDB
+// the escape character) stands for itself; % and _ stay wildcards.
 QString likePattern(const QString &text, const QString &engine)
 {
     QString pattern = text;
-    if (engine == u"mysql" || engine == u"postgresql")
+    if (engine == u"mysql")
+        pattern.replace(likeEscape, likeEscape + likeEscape);
+    else if (engine == u"postgresql")
         pattern.replace(u'\\', QStringLiteral("\\\\"));
     return QLatin1Char('%') + pattern + QLatin1Char('%');
 }
@@ -143,6 +150,10 @@ QString fieldCondition(
         const QString literal = quoteLiteral(likePattern(text, engine), engine, mode);
         if (engine == u"postgresql")
             return QStringLiteral("CAST(") + name + QStringLiteral(" AS TEXT) like ") + literal;
+        if (engine == u"mysql") {
+            return name + QStringLiteral(" like ") + literal + QStringLiteral(" ESCAPE '")
+                + likeEscape + QLatin1Char('\'');
+        }
         return name + QStringLiteral(" like ") + literal;
     }
     case FieldType::SmallInt:

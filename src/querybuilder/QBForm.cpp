@@ -6,7 +6,6 @@
 #include "core/ApplicationTitle.h"
 #include "core/Icons.h"
 #include "core/LanguageTexts.h"
-#include "platform/db/SqlError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
@@ -553,17 +552,9 @@ void TOQBForm::btnOpenClick()
             applicationTitle(), QMessageBox::Warning);
         return;
     }
-    // A table of the file the server will not describe refuses the whole file before
-    // anything of the model on screen is cleared.
-    if (TOQBEngine *builder = engine()) {
-        try {
-            for (const QBModelFile::Table &table : reading.model->tables)
-                builder->LoadFieldNames(table.name);
-        } catch (const SqlError &error) {
-            Dialogs::messageBoxText(error.message(), applicationTitle(), QMessageBox::Critical);
-            return;
-        }
-    }
+    // The file was read whole before anything on screen goes. A table the server no longer
+    // describes is not the file's fault: its box is dropped after the server's message and
+    // the rest of the model is laid out.
     applyModelFile(*reading.model);
 }
 

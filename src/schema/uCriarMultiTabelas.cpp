@@ -373,10 +373,11 @@ void TfCriarMultiTabelas::createDataset()
     GridDesignTabela->widenColumnsToTitles();
 }
 
+// Hidden through the field, as `linha` is: the grid sets its columns from the fields again
+// whenever the rows are reloaded.
 void TfCriarMultiTabelas::hideColumn(const char *field)
 {
-    GridDesignTabela->setColumnHidden(
-        MultiCreateTables->fieldIndex(QString::fromLatin1(field)), true);
+    MultiCreateTables->setFieldVisible(QString::fromLatin1(field), false);
 }
 
 void TfCriarMultiTabelas::FormShow()
@@ -729,8 +730,11 @@ void TfCriarMultiTabelas::SpeedButton6Click()
     EditorSQL->loadText(QString());
     ScriptAlterado = false;
     setUndoRedoEnabled(false, false);
-    MultiCreateTables->close();
-    MultiCreateTables->open();
+    // Emptied in place rather than closed and opened again: a closed dataset has no columns,
+    // and the grid would come back with the fields' raw names, default widths and the hidden
+    // row identity shown.
+    GridDesignTabela->discardOpenEditor();
+    MultiCreateTables->emptyDataset();
     // The main window may have read the list again meanwhile: the table is named once.
     if (!splitNameList(ListaTabelas).contains(edNomeTabela->text()))
         appendToNameList(ListaTabelas, edNomeTabela->text());

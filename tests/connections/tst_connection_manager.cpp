@@ -34,6 +34,9 @@
 
 namespace {
 
+const char noSecretService[]
+    = "no secret service here: run under scripts/with-secret-service (the test command does)";
+
 const QString fixtureDatabase = QStringLiteral("vexa_manager_fixture");
 const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
 
@@ -92,7 +95,10 @@ private:
     HostRow serverRow(const QString &name, const QString &password) const;
     // Switches the secret store off for this test (none answers) or checks that the throwaway
     // one is there.
-    void useSecretStore(bool on);
+    // Off: no store answers for the rest of the test. On: whether the throwaway store is
+    // here; the test function skips when it is not, since a skip only leaves the function
+    // it is written in.
+    bool useSecretStore(bool on);
     template<typename T> T *find(const char *name) const
     {
         return component<T>(m_manager.get(), QString::fromLatin1(name));
@@ -145,15 +151,12 @@ void TestConnectionManager::cleanup()
     m_names.clear();
 }
 
-void TestConnectionManager::useSecretStore(bool on)
+bool TestConnectionManager::useSecretStore(bool on)
 {
-    if (!on) {
-        m_secrets.switchOff(m_program.homeFolder());
-        return;
-    }
-    if (!m_secrets.available())
-        QSKIP("no secret service here: run under scripts/with-secret-service (the test command "
-              "does)");
+    if (on)
+        return m_secrets.available();
+    m_secrets.switchOff(m_program.homeFolder());
+    return true;
 }
 
 void TestConnectionManager::start(const QList<HostRow> &saved)
@@ -259,7 +262,8 @@ void TestConnectionManager::saveStoresRowAndPassword()
     QFETCH(QString, port);
     QFETCH(QString, savedPort);
 
-    useSecretStore(secretStore);
+    if (!useSecretStore(secretStore))
+        QSKIP(noSecretService);
     const QString name = u"billing"_qs;
     m_names << name;
     start();
@@ -386,7 +390,8 @@ void TestConnectionManager::renameMovesPasswordAndDeleteRemovesIt_data()
 void TestConnectionManager::renameMovesPasswordAndDeleteRemovesIt()
 {
     QFETCH(bool, secretStore);
-    useSecretStore(secretStore);
+    if (!useSecretStore(secretStore))
+        QSKIP(noSecretService);
     m_names << u"alpha"_qs << u"beta"_qs << u"gamma"_qs;
     start({ serverRow(u"alpha"_qs, QString()), serverRow(u"beta"_qs, QString()) });
     if (secretStore)

@@ -36,6 +36,9 @@
 
 namespace {
 
+const char noSecretService[]
+    = "no secret service here: run under scripts/with-secret-service (the test command does)";
+
 const QString mysqlLabel = QStringLiteral("MySQL 5.x / MariaDB 5.x");
 const QString createdDatabase = QStringLiteral("vexa_created db");
 const QString hostileDatabase = QStringLiteral("a`;DROP DATABASE `victim");
@@ -96,7 +99,10 @@ private:
     void start(const QList<HostRow> &saved = {});
     void connectTo(const QString &database);
     QList<HostRow> hostRows() const;
-    void useSecretStore(bool on);
+    // Off: no store answers for the rest of the test. On: whether the throwaway store is
+    // here; the test function skips when it is not, since a skip only leaves the function
+    // it is written in.
+    bool useSecretStore(bool on);
     // Opens the drop dialog from the database panel, ticks `names` and presses drop with a Yes.
     void dropThroughDialog(const QStringList &names);
     ConnectionsPanel *panel() const { return m_window->pgBancosEsquemasConexoes; }
@@ -139,15 +145,12 @@ void TestCreateDropDatabases::cleanup()
     m_secrets.restore();
 }
 
-void TestCreateDropDatabases::useSecretStore(bool on)
+bool TestCreateDropDatabases::useSecretStore(bool on)
 {
-    if (!on) {
-        m_secrets.switchOff(m_program.homeFolder());
-        return;
-    }
-    if (!m_secrets.available())
-        QSKIP("no secret service here: run under scripts/with-secret-service (the test command "
-              "does)");
+    if (on)
+        return m_secrets.available();
+    m_secrets.switchOff(m_program.homeFolder());
+    return true;
 }
 
 void TestCreateDropDatabases::start(const QList<HostRow> &saved)
@@ -282,7 +285,8 @@ void TestCreateDropDatabases::createAndRegister()
     QFETCH(bool, keepPassword);
     QFETCH(bool, secretStore);
 
-    useSecretStore(secretStore);
+    if (!useSecretStore(secretStore))
+        QSKIP(noSecretService);
     const QString name = u"  "_qs + createdDatabase;
     const QString savedName = createdDatabase + u'@' + TestServer::host();
     const auto forget = qScopeGuard([&] { forgetPassword(savedName, mysqlLabel); });
@@ -367,7 +371,8 @@ void TestCreateDropDatabases::createAndRegister()
 
 void TestCreateDropDatabases::registrationKeepsTheSecretOfASavedName()
 {
-    useSecretStore(true);
+    if (!useSecretStore(true))
+        QSKIP(noSecretService);
     const QString savedName = createdDatabase + u'@' + TestServer::host();
     const auto forget = qScopeGuard([&] { forgetPassword(savedName, mysqlLabel); });
     QVERIFY(storePassword(savedName, mysqlLabel, u"kept secret"_qs));

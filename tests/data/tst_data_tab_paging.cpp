@@ -2,6 +2,7 @@
 #include "core/uDados.h"
 #include "core/GridCells.h"
 #include "data/DataTabSql.h"
+#include "data/GridQueryRewriters.h"
 #include "data/TAbaDados.h"
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
@@ -84,6 +85,8 @@ private slots:
     void pagingSwitchShowsEveryRowAndBack();
     void unpagingCutsOnlyThePagingTail_data();
     void unpagingCutsOnlyThePagingTail();
+    void pagingOffAndOnGivesTheSameStatement_data();
+    void pagingOffAndOnGivesTheSameStatement();
     void sortingKeepsThePage_data();
     void sortingKeepsThePage();
     void sortedPagesShowEveryRowOnce_data();
@@ -324,18 +327,25 @@ void TestDataTabPaging::pagingSwitchShowsEveryRowAndBack()
     m_tab->cbLimitarRegistros->setChecked(false);
     QVERIFY(!m_tab->PainelLimite->isEnabled());
     QVERIFY(m_tab->cbLimitarRegistros->isEnabled());
-    QCOMPARE(
-        m_tab->tbDados->sql(), QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`items` "));
+    QCOMPARE(m_tab->tbDados->sql(), QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`items`"));
     QCOMPARE(firstColumn(*m_tab->tbDados), range(1, 250));
     checkGridIsServer();
 
     m_tab->cbLimitarRegistros->setChecked(true);
     QVERIFY(m_tab->PainelLimite->isEnabled());
     QCOMPARE(m_tab->tbDados->sql(),
-        QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`items`  LIMIT 0,100"));
+        QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`items` LIMIT 0,100"));
     QCOMPARE(m_tab->edPaginaGridDados->text(), QStringLiteral("1"));
     QCOMPARE(firstColumn(*m_tab->tbDados), range(1, 100));
     checkGridIsServer();
+
+    // Switched off and on again and again, the page statement stays the one it was.
+    for (int round = 0; round < 3; ++round) {
+        m_tab->cbLimitarRegistros->setChecked(false);
+        m_tab->cbLimitarRegistros->setChecked(true);
+    }
+    QCOMPARE(m_tab->tbDados->sql(),
+        QStringLiteral("SELECT * FROM `vexa_data_tab_paging`.`items` LIMIT 0,100"));
 
     // A new object opens unpaged while the switch is off.
     m_tab->cbLimitarRegistros->setChecked(false);
@@ -353,24 +363,24 @@ void TestDataTabPaging::unpagingCutsOnlyThePagingTail_data()
 
     QTest::newRow("mysql") << "mysql"
                            << "SELECT * FROM `t` LIMIT 0,100"
-                           << "SELECT * FROM `t` ";
+                           << "SELECT * FROM `t`";
     QTest::newRow("mysql, no paging") << "mysql"
                                       << "SELECT * FROM `t`"
                                       << "SELECT * FROM `t`";
     QTest::newRow("name holding the keyword")
         << "mysql"
         << "SELECT * FROM `LIMIT 5` WHERE (`a` LIKE '%LIMIT 2%') LIMIT 100,100"
-        << "SELECT * FROM `LIMIT 5` WHERE (`a` LIKE '%LIMIT 2%') ";
+        << "SELECT * FROM `LIMIT 5` WHERE (`a` LIKE '%LIMIT 2%')";
     QTest::newRow("escaped quote in a literal")
         << "mysql"
         << "SELECT * FROM `t` WHERE (`a` LIKE '%\\' LIMIT 1%') LIMIT 0,10"
-        << "SELECT * FROM `t` WHERE (`a` LIKE '%\\' LIMIT 1%') ";
+        << "SELECT * FROM `t` WHERE (`a` LIKE '%\\' LIMIT 1%')";
     QTest::newRow("sqlite") << "sqlite"
                             << "SELECT * FROM `t` LIMIT 100 OFFSET 200"
-                            << "SELECT * FROM `t` ";
+                            << "SELECT * FROM `t`";
     QTest::newRow("firebird") << "firebird"
                               << "SELECT FIRST 100 SKIP 200 * FROM T"
-                              << "SELECT  * FROM T";
+                              << "SELECT * FROM T";
     QTest::newRow("firebird, no paging") << "firebird"
                                          << "SELECT * FROM T"
                                          << "SELECT * FROM T";
@@ -385,6 +395,41 @@ void TestDataTabPaging::unpagingCutsOnlyThePagingTail()
     QFETCH(QString, sql);
     QFETCH(QString, unpaged);
     QCOMPARE(withoutPaging(sql, engine), unpaged);
+}
+
+void TestDataTabPaging::pagingOffAndOnGivesTheSameStatement_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("sql");
+
+    QTest::newRow("mysql") << "mysql"
+                           << "SELECT * FROM `d`.`t`";
+    QTest::newRow("mysql, filtered") << "mysql"
+                                     << "SELECT * FROM `t` WHERE (`a` = 1)  ";
+    QTest::newRow("mysql, sorted") << "mysql"
+                                   << "SELECT * FROM `t` ORDER BY `a` asc ";
+    QTest::newRow("sqlite") << "sqlite"
+                            << "SELECT * FROM `t`";
+    QTest::newRow("postgresql") << "postgresql"
+                                << "SELECT * FROM `t`";
+    QTest::newRow("firebird") << "firebird"
+                              << "SELECT * FROM T";
+}
+
+// Each switch of the paging writes its tail or takes it away: however often that is done, the
+// paged statement stays the one of the first switch.
+void TestDataTabPaging::pagingOffAndOnGivesTheSameStatement()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, sql);
+    int page = 1;
+    const QString first = PaginaSQL(sql, 100, page, 1000, engine);
+    QString paged = first;
+    for (int round = 0; round < 4; ++round) {
+        page = 1;
+        paged = PaginaSQL(withoutPaging(paged, engine), 100, page, 1000, engine);
+    }
+    QCOMPARE(paged, first);
 }
 
 void TestDataTabPaging::sortingKeepsThePage_data()

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlError.h"
+#include "platform/db/SqlText.h"
 
 #include "support/TestServer.h"
 #include "support/HeldSession.h"
@@ -88,7 +89,8 @@ void TstGridQueryRewriters::initTestCase()
     qrAuxiliar = std::make_unique<Query>(Conexao.get());
     TipoBanco = mysql;
     const QStringList fixture {
-        "DROP TABLE IF EXISTS rw_t, `rw_LIMIT 5`, `rw_we``ird`, rw_filtro, rw_tipos, rw_barras",
+        "DROP TABLE IF EXISTS rw_t, `rw_LIMIT 5`, `rw_we``ird`, rw_filtro, rw_tipos, rw_barras, "
+        "rw_barras_latin1",
         "DROP VIEW IF EXISTS rw_big",
         "CREATE TABLE rw_t (c INT, n VARCHAR(20), `x asc` INT)",
         "INSERT INTO rw_t VALUES (1, 'a', 1), (2, 'b', 2), (3, 'c', 3)",
@@ -107,10 +109,14 @@ void TstGridQueryRewriters::initTestCase()
         " (2, 2.5, 1234.50, b'0', '2023-01-15', '08:00:00', '2024-02-29 10:00:00',"
         "  NULL, 'xyz', 'other', NULL, 8, 9)",
         "CREATE VIEW rw_big AS SELECT seq FROM seq_1_to_1234567",
-        // Written in hex, so the fixture holds the values whatever the session's mode.
-        "CREATE TABLE rw_barras (id INT PRIMARY KEY, nome VARCHAR(40))",
+        // Written in hex, so the fixture holds the values whatever the session's mode. The
+        // server's LIKE escapes differently on a single-byte character set than on a
+        // multi-byte one, so the values are in both.
+        "CREATE TABLE rw_barras (id INT PRIMARY KEY, nome VARCHAR(40)) CHARACTER SET utf8mb4",
+        "CREATE TABLE rw_barras_latin1 (id INT PRIMARY KEY, nome VARCHAR(40)) CHARACTER SET latin1",
         "INSERT INTO rw_barras VALUES (1, x'615c62'), (2, x'612762'), (3, x'615c2762'),"
-        " (4, x'610062'), (5, x'610a62'), (6, x'61626262')",
+        " (4, x'610062'), (5, x'610a62'), (6, x'61626262'), (7, x'612162')",
+        "INSERT INTO rw_barras_latin1 SELECT * FROM rw_barras",
     };
     for (const QString &sql : fixture)
         heldSession(*Conexao).executeDirect(sql);
@@ -121,7 +127,7 @@ void TstGridQueryRewriters::cleanupTestCase()
     if (Conexao && Conexao->isConnected()) {
         heldSession(*Conexao).executeDirect(
             "DROP TABLE IF EXISTS rw_t, `rw_LIMIT 5`, `rw_we``ird`, rw_filtro, "
-            "rw_tipos, rw_barras");
+            "rw_tipos, rw_barras, rw_barras_latin1");
         heldSession(*Conexao).executeDirect("DROP VIEW IF EXISTS rw_big");
     }
     qrAuxiliar.reset();
@@ -410,29 +416,40 @@ void TstGridQueryRewriters::quickFilterCondition_data()
     QTest::addColumn<QString>("expected");
 
     const QString mix = QStringLiteral("id:Integer,nome:String,foto:Blob");
-    QTest::newRow("number matches integer and text") << mysql << mix << "12"
-                                                     << "(`id` = 12) or (`nome` like '%12%')";
+    QTest::newRow("number matches integer and text")
+        << mysql << mix << "12"
+        << "(`id` = 12) or (`nome` like '%12%' ESCAPE '!')";
     QTest::newRow("word matches only the text") << mysql << mix << "ab"
-                                                << "(`nome` like '%ab%')";
+                                                << "(`nome` like '%ab%' ESCAPE '!')";
     QTest::newRow("integer check fails first, no dangling or") << mysql << "id:Integer,nome:String"
                                                                << "x"
-                                                               << "(`nome` like '%x%')";
+                                                               << "(`nome` like '%x%' ESCAPE '!')";
     QTest::newRow("nothing takes the text") << mysql << "id:Integer,foto:Blob"
                                             << "ab"
                                             << "";
     QTest::newRow("text typed with blanks is used as typed")
         << mysql << "nome:String,fixo:FixedString,texto:Memo"
         << " a "
-        << "(`nome` like '% a %') or (`fixo` like '% a %') or (`texto` like '% a %')";
+        << "(`nome` like '% a %' ESCAPE '!') or (`fixo` like '% a %' ESCAPE '!') or "
+           "(`texto` like '% a %' ESCAPE '!')";
     QTest::newRow("quote doubled") << mysql << "nome:String"
                                    << "O'Brien"
-                                   << "(`nome` like '%O''Brien%')";
-    QTest::newRow("backslash cannot end the literal") << mysql << "nome:String"
-                                                      << R"x(\') OR 1=1 #)x"
-                                                      << R"x((`nome` like '%\\\\'') OR 1=1 #%'))x";
+                                   << "(`nome` like '%O''Brien%' ESCAPE '!')";
+    QTest::newRow("backslash cannot end the literal")
+        << mysql << "nome:String"
+        << R"x(\') OR 1=1 #)x"
+        << R"x((`nome` like '%\\'') OR 1=1 #%' ESCAPE '!'))x";
+    QTest::newRow("backslash written for the literal only")
+        << mysql << "nome:String"
+        << R"x(a\b)x"
+        << R"x((`nome` like '%a\\b%' ESCAPE '!'))x";
+    QTest::newRow("escape character searched as typed, wildcards kept")
+        << mysql << "nome:String"
+        << "a!b%_"
+        << "(`nome` like '%a!!b%_%' ESCAPE '!')";
     QTest::newRow("name with a backtick") << mysql << "a`b:String"
                                           << "x"
-                                          << "(`a``b` like '%x%')";
+                                          << "(`a``b` like '%x%' ESCAPE '!')";
     QTest::newRow("integer written as read") << mysql << "id:Integer,p:SmallInt,g:LargeInt"
                                              << "+012"
                                              << "(`id` = 12) or (`p` = 12) or (`g` = 12)";
@@ -570,22 +587,23 @@ void TstGridQueryRewriters::filtraSQLOnTheServer_data()
     const QString base = QStringLiteral("SELECT * FROM `rw_filtro` LIMIT 0,100");
     QTest::newRow("number") << "12"
                             << "SELECT * FROM `rw_filtro` WHERE (`id` = 12) or (`nome` like "
-                               "'%12%')  LIMIT 0,100"
+                               "'%12%' ESCAPE '!')  LIMIT 0,100"
                             << QStringList { "1", "12" };
-    QTest::newRow("word") << "ab"
-                          << "SELECT * FROM `rw_filtro` WHERE (`nome` like '%ab%')  LIMIT 0,100"
-                          << QStringList { "1" };
+    QTest::newRow("word")
+        << "ab"
+        << "SELECT * FROM `rw_filtro` WHERE (`nome` like '%ab%' ESCAPE '!')  LIMIT 0,100"
+        << QStringList { "1" };
     QTest::newRow("quote")
         << "O'Brien"
-        << "SELECT * FROM `rw_filtro` WHERE (`nome` like '%O''Brien%')  LIMIT 0,100"
+        << "SELECT * FROM `rw_filtro` WHERE (`nome` like '%O''Brien%' ESCAPE '!')  LIMIT 0,100"
         << QStringList { "3" };
     QTest::newRow("backslash found as typed")
         << R"(C:\temp)"
-        << R"(SELECT * FROM `rw_filtro` WHERE (`nome` like '%C:\\\\temp%')  LIMIT 0,100)"
+        << R"(SELECT * FROM `rw_filtro` WHERE (`nome` like '%C:\\temp%' ESCAPE '!')  LIMIT 0,100)"
         << QStringList { "4" };
     QTest::newRow("injection stays inside the literal")
         << R"x(\') OR 1=1 #)x"
-        << R"x(SELECT * FROM `rw_filtro` WHERE (`nome` like '%\\\\'') OR 1=1 #%')  LIMIT 0,100)x"
+        << R"x(SELECT * FROM `rw_filtro` WHERE (`nome` like '%\\'') OR 1=1 #%' ESCAPE '!')  LIMIT 0,100)x"
         << QStringList {};
     QTest::newRow("blank text leaves the statement")
         << " \t" << base << QStringList { "1", "3", "4", "5", "12" };
@@ -663,44 +681,53 @@ void TstGridQueryRewriters::filtraSQLCountFailureKeepsTheTotal()
     TotalRegs = 77;
     // The count runs against a table that is not there: the statement is still rewritten.
     const QString sql = FiltraSQL(query, QStringLiteral("ab"), QStringLiteral("rw_missing"), mysql);
-    QCOMPARE(sql, QStringLiteral("SELECT * FROM `rw_filtro` WHERE (`nome` like '%ab%')  "));
+    QCOMPARE(
+        sql, QStringLiteral("SELECT * FROM `rw_filtro` WHERE (`nome` like '%ab%' ESCAPE '!')  "));
     QCOMPARE(TotalRegs, 77);
     QVERIFY(!qrAuxiliar->isActive());
 }
 
 void TstGridQueryRewriters::filtraSQLFollowsTheSessionsBackslashMode_data()
 {
+    QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("sqlMode");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("id");
 
+    // Each value is the row of its number, and the text of no other row holds it.
     const QList<QPair<const char *, QString>> values { { "backslash", QStringLiteral("a\\b") },
         { "quote", QStringLiteral("a'b") }, { "backslash quote", QStringLiteral("a\\'b") },
         { "NUL", QString(QStringLiteral("a")) + QChar(0) + u'b' },
-        { "line break", QStringLiteral("a\nb") } };
+        { "line break", QStringLiteral("a\nb") }, { "bbb", QStringLiteral("bbb") },
+        { "exclamation mark", QStringLiteral("a!b") } };
     const QStringList modes { QStringLiteral("NO_BACKSLASH_ESCAPES"), QString() };
-    for (const QString &mode : modes) {
-        int id = 0;
-        for (const auto &[name, text] : values)
-            QTest::addRow("%s, %s", name, mode.isEmpty() ? "default mode" : qPrintable(mode))
-                << mode << text << QString::number(++id);
+    for (const char *table : { "rw_barras", "rw_barras_latin1" }) {
+        for (const QString &mode : modes) {
+            int id = 0;
+            for (const auto &[name, text] : values)
+                QTest::addRow(
+                    "%s, %s, %s", table, name, mode.isEmpty() ? "default mode" : qPrintable(mode))
+                    << QString::fromLatin1(table) << mode << text << QString::number(++id);
+        }
     }
 }
 
 // The filter's literal is read by the session's mode as the server reports it when the
-// filter is written: each value finds its own row and no other.
+// filter is written, and its pattern means the same on a single-byte character set as on a
+// multi-byte one: each value finds its own row and no other.
 void TstGridQueryRewriters::filtraSQLFollowsTheSessionsBackslashMode()
 {
+    QFETCH(QString, table);
     QFETCH(QString, sqlMode);
     QFETCH(QString, text);
     QFETCH(QString, id);
     const SessionSqlMode mode(*Conexao, sqlMode);
     Query query(Conexao.get());
-    query.setSql(QStringLiteral("SELECT * FROM `rw_barras`"));
+    query.setSql(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table, mysql));
     query.open();
     TotalRegs = -1;
 
-    const QString sql = FiltraSQL(query, text, QStringLiteral("rw_barras"), mysql);
+    const QString sql = FiltraSQL(query, text, table, mysql);
 
     QCOMPARE(run(sql), QStringList { id });
     QCOMPARE(TotalRegs, 1);

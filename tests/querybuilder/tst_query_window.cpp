@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlError.h"
+#include "platform/db/SqlText.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/Dialogs.h"
 #include "querybuilder/QBDiagram.h"
@@ -385,51 +386,109 @@ private slots:
         QVERIFY(!run.dialog.Execute());
     }
 
-    // A file naming a table the server does not describe (a hostile name here) is refused
-    // before anything on screen goes: the diagram and the columns grid stay as they were.
-    void aFileWithATableThatCannotBeReadLeavesTheModelWhole()
+    void aTableTheServerNoLongerHasDropsOnlyItsBox_data()
     {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("dropped by another client") << u"mt_probe"_qs;
+        QTest::newRow("hostile name in the file") << u"mt_probe` WHERE 0 UNION SELECT user() #"_qs;
+    }
+
+    // A model whose file names a table the server does not describe (dropped by another
+    // client since the model was saved, or a hand-edited name): that table's box is dropped
+    // after the server's message, and the other boxes, their ticks, the links between them
+    // and the columns are laid out as saved. The name reaches the server quoted.
+    void aTableTheServerNoLongerHasDropsOnlyItsBox()
+    {
+        QFETCH(QString, missing);
+        const QString probe = u"mt_probe"_qs;
+        const QString probeTable = SampleDatabase::name() + u".mt_probe"_qs;
+        const auto other = TestServer::connect();
+        heldSession(*other).executeDirect(u"DROP TABLE IF EXISTS "_qs + probeTable);
+        heldSession(*other).executeDirect(
+            u"CREATE TABLE "_qs + probeTable + u" (id INT, label VARCHAR(10))"_qs);
+        const auto dropProbe = qScopeGuard(
+            [&] { heldSession(*other).executeDirect(u"DROP TABLE IF EXISTS "_qs + probeTable); });
+
         BuilderRun run(m_connection.get());
+        ListaTabelas = u"customers,orders,mt_probe"_qs;
         QTemporaryDir folder;
-        const QString path = folder.filePath("hostile.qb");
-        const QString hostile = u"orders` WHERE 0 UNION SELECT user() #"_qs;
+        const QString path = folder.filePath("probe.qb");
         queueExec([&](QDialog &window) {
             auto &form = static_cast<TOQBForm &>(window);
             buildModel(form);
+            TOQBTable *probeBox = placeTable(form.QBDiagram, probe, { 40, 300 });
+            QVERIFY(probeBox);
+            linkFields(probeBox, "id", form.QBDiagram->FindTableBox("customers"), "id");
+            QCOMPARE(form.QBDiagram->links().size(), 2);
+            const auto boxes = [&form] {
+                QStringList texts;
+                for (const TOQBTable *box : form.QBDiagram->tables()) {
+                    QString ticks;
+                    for (int row = 0; row < box->FieldBox->count(); ++row)
+                        ticks += box->FieldBox->isTicked(row) ? u'1' : u'0';
+                    texts << u"%1 %2,%3 %4"_qs.arg(box->TableName)
+                                 .arg(box->x())
+                                 .arg(box->y())
+                                 .arg(ticks);
+                }
+                for (const TOQBLink *link : form.QBDiagram->links())
+                    texts << u"%1.%2-%3.%4 %5"_qs
+                                 .arg(link->Table1->TableName, link->FieldName1,
+                                     link->Table2->TableName, link->FieldName2)
+                                 .arg(link->JoinType);
+                return texts;
+            };
+            QStringList expected = boxes();
+            expected.removeIf([&](const QString &text) { return text.contains(probe); });
+            QCOMPARE(expected.size(), 3);
+            const QList<QBColumnItem> columns = form.QBColumns->fieldColumns();
+
             DialogSeamTesting::queueFileName(path);
             form.btnSave->click();
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            const QString text = QString::fromUtf8(file.readAll()).replace(u"orders"_qs, hostile);
-            file.close();
-            QFile edited(path);
-            QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            edited.write(text.toUtf8());
-            edited.close();
-
-            // Another model on screen: one table, one ticked column.
+            if (missing == probe) {
+                heldSession(*other).executeDirect(u"DROP TABLE "_qs + probeTable);
+            } else {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QString text = QString::fromUtf8(file.readAll()).replace(probe, missing);
+                file.close();
+                QFile edited(path);
+                QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                edited.write(text.toUtf8());
+            }
             form.btnNew->click();
-            TOQBTable *customers = placeTable(form.QBDiagram, "customers", { 40, 30 });
-            QVERIFY(customers);
-            tickField(customers, "email");
-            const auto columns = [&form] {
-                QStringList cells;
-                for (int column = 1; column < form.QBColumns->columnCount(); ++column)
-                    cells << form.QBColumns->cell(TOQBGrid::TableRow, column) + u'.'
-                            + form.QBColumns->cell(TOQBGrid::FieldRow, column);
-                return cells;
-            };
-            const QStringList before = columns();
-            QCOMPARE(before, QStringList { u"customers.email"_qs });
+            QVERIFY(form.QBDiagram->tables().isEmpty());
 
+            const GeneralLog log;
+            const qsizetype shownBefore = DialogSeamTesting::shown().size();
             DialogSeamTesting::queueFileName(path);
             queueButton(QMessageBox::Ok);
             form.btnOpen->click();
-            QCOMPARE(DialogSeamTesting::shown().last().icon, QMessageBox::Critical);
-            QCOMPARE(form.QBDiagram->tables().size(), 1);
-            QCOMPARE(form.QBDiagram->tables().first()->TableName, u"customers"_qs);
-            QCOMPARE(form.QBDiagram->links().size(), 0);
-            QCOMPARE(columns(), before);
+            QList<DialogSeamTesting::ShownDialog> messages
+                = DialogSeamTesting::shown().mid(shownBefore);
+            messages.removeIf([](const DialogSeamTesting::ShownDialog &shown) {
+                return shown.kind != DialogSeamTesting::Kind::MessageBox;
+            });
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages.first().icon, QMessageBox::Critical);
+            const QString serverMessage
+                = u"Table '"_qs + SampleDatabase::name() + u'.' + missing + u"' doesn't exist"_qs;
+            QVERIFY2(
+                messages.first().text.contains(serverMessage), qPrintable(messages.first().text));
+            QCOMPARE(log.timesSent(u"SELECT * FROM "_qs
+                         + quoteQualifiedName(SampleDatabase::name(), missing) + u" WHERE 1=0"_qs),
+                1);
+
+            QCOMPARE(boxes(), expected);
+            const QList<QBColumnItem> opened = form.QBColumns->fieldColumns();
+            QCOMPARE(opened.size(), columns.size());
+            for (int i = 0; i < columns.size(); ++i) {
+                QCOMPARE(opened.at(i).field, columns.at(i).field);
+                QCOMPARE(opened.at(i).function, columns.at(i).function);
+                QCOMPARE(opened.at(i).group, columns.at(i).group);
+            }
+            form.btnSQL->click();
+            QCOMPARE(form.MemoSQL->toPlainText(), expectedSql);
             form.btnCancel->click();
         });
         QVERIFY(!run.dialog.Execute());

@@ -83,6 +83,7 @@ private slots:
     void movesSwapWholeRows();
     void deleteAsksAndDeletes();
     void writeCreatesInTheShownDatabaseAndClears();
+    void writeKeepsTheGridsColumns();
     void clashKeepsTheDesign();
     void writeWithoutNameAsks();
     void writeRefusedKeepsTheScript_data();
@@ -475,6 +476,56 @@ void TestMultiTableWindow::writeCreatesInTheShownDatabaseAndClears()
     // The counter goes on for the next table.
     window->SpeedButton4->click();
     QCOMPARE(rows.asInteger(u"linha"), 3);
+}
+
+// After a write the grid is set for the next table as it was for the first: the row identity
+// hidden, the titles of the language, the widths and the order of the columns; the next row
+// is the first again, numbered on from the counter.
+void TestMultiTableWindow::writeKeepsTheGridsColumns()
+{
+    for (const Language &language : languages()) {
+        if (qstrcmp(language.fileName, "ingles.dat") == 0)
+            QVERIFY(Traducoes->loadFromFile(languageFilePath(language)));
+    }
+    TfCriarMultiTabelas *window = open();
+    DataGrid *grid = component<DataGrid>(window, "GridDesignTabela");
+    Dataset &rows = *window->MultiCreateTables;
+    const auto layout = [grid] {
+        QStringList columns;
+        const QHeaderView *titles = grid->horizontalHeader();
+        for (int visual = 0; visual < titles->count(); ++visual) {
+            const int column = titles->logicalIndex(visual);
+            columns << grid->model()->headerData(column, Qt::Horizontal).toString() + u' '
+                    + (grid->isColumnHidden(column) ? QStringLiteral("hidden")
+                                                    : QString::number(grid->columnWidth(column)));
+        }
+        return columns;
+    };
+    const QStringList before = layout();
+    QVERIFY(grid->isColumnHidden(rows.fieldIndex(u"linha")));
+    QCOMPARE(grid->model()->headerData(rows.fieldIndex(u"campo"), Qt::Horizontal).toString(),
+        textOf("dctab_g4"));
+    QCOMPARE(grid->columnWidth(rows.fieldIndex(u"tipo")), 180);
+    QCOMPARE(grid->horizontalHeader()->visualIndex(rows.fieldIndex(u"atributos")),
+        grid->horizontalHeader()->visualIndex(rows.fieldIndex(u"decimal")) + 1);
+
+    window->SpeedButton4->click();
+    rows.post();
+    window->edNomeTabela->setText(QStringLiteral("mt_probe"));
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    window->SpeedButton6->click();
+    QCOMPARE(shownBoxTexts(), QStringList { textOf("dctab_c4") });
+    QVERIFY2(definition("mt_probe").contains(QStringLiteral("`new_field1` int(11)")),
+        qPrintable(definition("mt_probe")));
+    QCOMPARE(rows.recordCount(), 0);
+    QCOMPARE(layout(), before);
+
+    window->SpeedButton4->click();
+    QCOMPARE(rows.recordCount(), 1);
+    QCOMPARE(rows.asString(u"campo"), QStringLiteral("new_field1"));
+    QCOMPARE(rows.asInteger(u"linha"), 2);
+    QCOMPARE(grid->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
+    QCOMPARE(layout(), before);
 }
 
 void TestMultiTableWindow::clashKeepsTheDesign()
