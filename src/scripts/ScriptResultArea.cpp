@@ -306,8 +306,10 @@ QString queryOfPage(const QString &text)
     if (TipoBanco != u"mysql" || !text.contains(u'\\'))
         return text;
     ScriptSplitter splitter(text);
-    if (Conexao)
+    if (Conexao) {
         splitter.setBackslashEscapes(Conexao->backslashMode() == BackslashMode::Escape);
+        splitter.setAnsiQuotes(sessionAnsiQuotes(*Conexao));
+    }
     ScriptStatement first;
     ScriptStatement more;
     if (!splitter.next(first) || first.kind != ScriptStatement::Kind::Sql
@@ -318,6 +320,14 @@ QString queryOfPage(const QString &text)
 }
 
 } // namespace
+
+ScriptSourceEncoding TfScriptSQLPanel::sourceEncoding() const
+{
+    if (SaveDialog1.FileName.isEmpty())
+        return ScriptSourceEncoding::None;
+    return SaveDialog1.Encoding == ScriptEncoding::Latin1 ? ScriptSourceEncoding::Latin1
+                                                          : ScriptSourceEncoding::Utf8;
+}
 
 void TfScriptSQLPanel::runAsQuery()
 {
@@ -334,6 +344,12 @@ void TfScriptSQLPanel::runAsQuery()
     tbDadosTag = 0;
     tbDados->setConnection(Conexao.get());
     tbDados->setSql(queryOfPage(text));
+    // The statement goes as a run as script sends it: a file's own bytes (a Shift_JIS or
+    // latin1 file's, not the editor's reading of them a character a byte), typed text in the
+    // session's character set.
+    if (TipoBanco == u"mysql" && Conexao)
+        tbDados->setSqlBytes(
+            encodeScriptStatement(tbDados->sql(), sourceEncoding(), Conexao->sessionCharset()));
     // A filter names the previous result's columns; the new rows come unfiltered.
     tbDados->setFilter(QString());
     edFiltrar->setEditText(QString());

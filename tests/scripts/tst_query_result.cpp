@@ -6,6 +6,7 @@
 #include "core/GridEditing.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridDelegate.h"
@@ -101,6 +102,8 @@ private slots:
     void runReportsInMessages_data();
     void runReportsInMessages();
     void emptyTextOnlyTellsSo();
+    void runSendsAFileAsItsOwnBytes_data();
+    void runSendsAFileAsItsOwnBytes();
     void filterSelectsRowsInMemory_data();
     void filterSelectsRowsInMemory();
     void rejectedFilterIsShownWithItsReason_data();
@@ -312,6 +315,45 @@ void TestQueryResult::runReportsInMessages()
     QCOMPARE(m_page->edFiltrar->itemText(1), QStringLiteral("name"));
     QVERIFY(m_page->btFechaConsulta->isEnabled());
     QVERIFY(!m_page->btCommitGridDados->isEnabled());
+}
+
+void TestQueryResult::runSendsAFileAsItsOwnBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("stored"); // HEX of the value the statement stored
+
+    // The editor reads a file that is not UTF-8 a character a byte; the server must get the
+    // file's bytes, here read in the set each literal names.
+    QTest::newRow("Shift_JIS") << QByteArray("INSERT INTO words VALUES (_sjis'\x93\x8c\x8b\x9e')")
+                               << "E69DB1E4BAAC";
+    QTest::newRow("latin1") << QByteArray("INSERT INTO words VALUES (_latin1'caf\xe9')")
+                            << "636166C3A9";
+    QTest::newRow("UTF-8") << QByteArray("INSERT INTO words VALUES ('caf\xc3\xa9')")
+                           << "636166C3A9";
+}
+
+// Run as query sends a page opened from a file as the run as script does: the file's bytes.
+void TestQueryResult::runSendsAFileAsItsOwnBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, stored);
+
+    runElsewhere(QStringLiteral("CREATE TABLE words (w VARCHAR(20)) CHARACTER SET utf8mb4"));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("insert.sql"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    DialogSeamTesting::queueFileName(file);
+    m_window->btedAbrirClick();
+    m_page = m_window->currentPanel();
+    QCOMPARE(m_page->SaveDialog1.FileName, file);
+    m_window->btedExecutarConsulta->click();
+    QCOMPARE(m_page->mMensagens->palette().color(QPalette::Text), QColor(0, 0, 255));
+    QCOMPARE(
+        serverRows(QStringLiteral("SELECT HEX(w) FROM words")), Rows { QStringList { stored } });
 }
 
 void TestQueryResult::emptyTextOnlyTellsSo()
