@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScriptSplitter.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
@@ -366,20 +367,33 @@ void TfScriptSQLPanel::runAsQuery()
             const auto once = qScopeGuard([this] { m_showResultOnOpen = false; });
             tbDados->open();
         }
+        // What the server said of the statement beside its rows (a value it cut or replaced),
+        // read before anything else reaches the session.
+        QStringList warnings;
+        if (TipoBanco == u"mysql") {
+            try {
+                waitForServer(*Conexao,
+                    [&warnings](Session &session) { warnings = lastStatementWarnings(session); });
+            } catch (const SqlError &) {
+                // The statement ran; a session gone since is met by the next one.
+            }
+        }
         // The columns were sized on the first rows; the rest have come now.
         m_editor->fitColumns();
         showResultArea();
         PageControl1->setCurrentWidget(TabSheet1);
         const qint64 elapsed = timer.elapsed();
         detach.reattach();
-        showMessages(
-            QStringList { textOf("dedit_14") + u' ' + QString::number(tbDados->recordCount()),
-                textOf("dedit_15") + u' '
-                    + QTime::fromMSecsSinceStartOfDay(int(elapsed % 86400000))
-                          .toString(QStringLiteral("hh:mm:ss:zzz")),
-                QString(), statementLine }
-                .join(u'\n'),
-            false);
+        QStringList lines {
+            textOf("dedit_14") + u' ' + QString::number(tbDados->recordCount()),
+            textOf("dedit_15") + u' '
+                + QTime::fromMSecsSinceStartOfDay(int(elapsed % 86400000))
+                      .toString(QStringLiteral("hh:mm:ss:zzz")),
+        };
+        if (!warnings.isEmpty())
+            lines << textOf("dedit_avisos") + u' ' + QString::number(warnings.size()) << warnings;
+        lines << QString() << statementLine;
+        showMessages(lines.join(u'\n'), false);
     } catch (const SqlError &error) {
         detach.reattach();
         showMessages(error.message() + QStringLiteral("\n\n") + statementLine, true);

@@ -102,6 +102,8 @@ private slots:
     void runReportsInMessages_data();
     void runReportsInMessages();
     void emptyTextOnlyTellsSo();
+    void runShowsTheServersWarnings_data();
+    void runShowsTheServersWarnings();
     void runSendsAFileAsItsOwnBytes_data();
     void runSendsAFileAsItsOwnBytes();
     void filterSelectsRowsInMemory_data();
@@ -315,6 +317,53 @@ void TestQueryResult::runReportsInMessages()
     QCOMPARE(m_page->edFiltrar->itemText(1), QStringLiteral("name"));
     QVERIFY(m_page->btFechaConsulta->isEnabled());
     QVERIFY(!m_page->btCommitGridDados->isEnabled());
+}
+
+void TestQueryResult::runShowsTheServersWarnings_data()
+{
+    QTest::addColumn<QString>("sqlMode");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QStringList>("warnings");
+
+    QTest::newRow("a value cut to its column")
+        << QString() << "INSERT INTO people (id, name) VALUES (6, REPEAT('n', 50))"
+        << "Records: 0"
+        << QStringList { QStringLiteral("Warning (Code 1265): Data truncated for column 'name' "
+                                        "at row 1") };
+    QTest::newRow("two warnings of a select")
+        << "ERROR_FOR_DIVISION_BY_ZERO"
+        << "SELECT 1/0 AS a, CAST('x' AS INT) AS b"
+        << "Records: 1"
+        << QStringList { QStringLiteral("Warning (Code 1365): Division by 0"),
+               QStringLiteral("Warning (Code 1292): Truncated incorrect INTEGER value: 'x'") };
+    QTest::newRow("none") << QString() << people << "Records: 5" << QStringList();
+}
+
+// The server's warnings of the statement (a value cut or replaced) are shown under the count,
+// as the client's --show-warnings shows them; SHOW WARNINGS is sent only when there are some.
+void TestQueryResult::runShowsTheServersWarnings()
+{
+    QFETCH(QString, sqlMode);
+    QFETCH(QString, sql);
+    QFETCH(QString, records);
+    QFETCH(QStringList, warnings);
+
+    heldSession(*Conexao).executeDirect(
+        QStringLiteral("SET sql_mode = ") + quoteLiteral(*Conexao, sqlMode));
+    const qint64 session = sessionId(*Conexao);
+    const GeneralLog log;
+    run(sql);
+    const QStringList lines = m_page->mMensagens->toPlainText().split(u'\n');
+    QCOMPARE(m_page->mMensagens->palette().color(QPalette::Text), QColor(0, 0, 255));
+    QCOMPARE(lines.first(), records);
+    QStringList expected;
+    if (!warnings.isEmpty())
+        expected << QStringLiteral("Warnings: %1").arg(warnings.size()) << warnings;
+    expected << QString() << QStringLiteral("Statement: ") + sql;
+    QCOMPARE(lines.mid(2), expected);
+    QCOMPARE(log.queries(session).filter(QStringLiteral("SHOW WARNINGS")).size(),
+        warnings.isEmpty() ? 0 : 1);
 }
 
 void TestQueryResult::runSendsAFileAsItsOwnBytes_data()
