@@ -394,6 +394,9 @@ void TfScriptSQLPanel::runAsQuery()
             lines << textOf("dedit_avisos") + u' ' + QString::number(warnings.size()) << warnings;
         lines << QString() << statementLine;
         showMessages(lines.join(u'\n'), false);
+        // Rows beside warnings may hold values the server changed: the warnings are shown first.
+        if (!warnings.isEmpty())
+            PageControl1->setCurrentWidget(TabSheet2);
     } catch (const SqlError &error) {
         detach.reattach();
         showMessages(error.message() + QStringLiteral("\n\n") + statementLine, true);

@@ -362,6 +362,8 @@ void TestQueryResult::runShowsTheServersWarnings()
         expected << QStringLiteral("Warnings: %1").arg(warnings.size()) << warnings;
     expected << QString() << QStringLiteral("Statement: ") + sql;
     QCOMPARE(lines.mid(2), expected);
+    QCOMPARE(m_page->PageControl1->currentWidget(),
+        warnings.isEmpty() ? m_page->TabSheet1 : m_page->TabSheet2);
     QCOMPARE(log.queries(session).filter(QStringLiteral("SHOW WARNINGS")).size(),
         warnings.isEmpty() ? 0 : 1);
 }
