@@ -1,7 +1,8 @@
 // The script splitter must cut the same statements whatever sizes the script's bytes arrive
 // in from a file: the text in memory, read in one piece, is the reference. The processor's
-// own parse of the same text must not crash either. The backslash mode may switch between
-// two statements, as a script's own SET sql_mode switches it on the server while it runs.
+// own parse of the same text must not crash either. The backslash mode and the reading of
+// double quotes (ANSI_QUOTES) may switch between two statements, as a script's own SET
+// sql_mode switches them on the server while it runs.
 
 #include "FuzzInput.h"
 
@@ -22,8 +23,10 @@ QList<ScriptStatement> split(
     ScriptStatement statement;
     while (splitter.next(statement)) {
         out.append(statement);
-        if (switchModes)
+        if (switchModes) {
             splitter.setBackslashEscapes(statement.line % 2 == 0);
+            splitter.setAnsiQuotes(statement.line % 3 == 0);
+        }
     }
     return out;
 }
@@ -47,8 +50,7 @@ bool same(const ScriptStatement &a, const ScriptStatement &b)
     return a.text == b.text && a.line == b.line && a.unterminated == b.unterminated
         && a.parameters == b.parameters && a.kind == b.kind && a.end == b.end
         && a.command == b.command && a.argument == b.argument
-        && a.delimiterMissing == b.delimiterMissing
-        && a.delimiterBackslash == b.delimiterBackslash;
+        && a.delimiterMissing == b.delimiterMissing && a.delimiterBackslash == b.delimiterBackslash;
 }
 
 } // namespace

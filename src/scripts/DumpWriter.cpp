@@ -66,6 +66,9 @@ constexpr ScriptSetting scriptSettings[] = {
     { "COLLATION_CONNECTION", nullptr },
     { "TIME_ZONE", "'+00:00'" },
     { "AUTOCOMMIT", nullptr },
+    // Without it a reload into an empty database has a note for every DROP … IF EXISTS, which
+    // a run that reports the server's warnings would show as such (mariadb-dump does the same).
+    { "SQL_NOTES", "0" },
 };
 
 // Character sets in which a character's later bytes may be ASCII (katakana so, U+30BD, is

@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScriptSplitter.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
@@ -306,8 +307,10 @@ QString queryOfPage(const QString &text)
     if (TipoBanco != u"mysql" || !text.contains(u'\\'))
         return text;
     ScriptSplitter splitter(text);
-    if (Conexao)
+    if (Conexao) {
         splitter.setBackslashEscapes(Conexao->backslashMode() == BackslashMode::Escape);
+        splitter.setAnsiQuotes(sessionAnsiQuotes(*Conexao));
+    }
     ScriptStatement first;
     ScriptStatement more;
     if (!splitter.next(first) || first.kind != ScriptStatement::Kind::Sql
@@ -318,6 +321,14 @@ QString queryOfPage(const QString &text)
 }
 
 } // namespace
+
+ScriptSourceEncoding TfScriptSQLPanel::sourceEncoding() const
+{
+    if (SaveDialog1.FileName.isEmpty())
+        return ScriptSourceEncoding::None;
+    return SaveDialog1.Encoding == ScriptEncoding::Latin1 ? ScriptSourceEncoding::Latin1
+                                                          : ScriptSourceEncoding::Utf8;
+}
 
 void TfScriptSQLPanel::runAsQuery()
 {
@@ -334,6 +345,12 @@ void TfScriptSQLPanel::runAsQuery()
     tbDadosTag = 0;
     tbDados->setConnection(Conexao.get());
     tbDados->setSql(queryOfPage(text));
+    // The statement goes as a run as script sends it: a file's own bytes (a Shift_JIS or
+    // latin1 file's, not the editor's reading of them a character a byte), typed text in the
+    // session's character set.
+    if (TipoBanco == u"mysql" && Conexao)
+        tbDados->setSqlBytes(
+            encodeScriptStatement(tbDados->sql(), sourceEncoding(), Conexao->sessionCharset()));
     // A filter names the previous result's columns; the new rows come unfiltered.
     tbDados->setFilter(QString());
     edFiltrar->setEditText(QString());
@@ -351,6 +368,17 @@ void TfScriptSQLPanel::runAsQuery()
             const auto once = qScopeGuard([this] { m_showResultOnOpen = false; });
             tbDados->open();
         }
+        // What the server said of the statement beside its rows (a value it cut or replaced),
+        // read before anything else reaches the session.
+        QStringList warnings;
+        if (TipoBanco == u"mysql") {
+            try {
+                waitForServer(*Conexao,
+                    [&warnings](Session &session) { warnings = lastStatementWarnings(session); });
+            } catch (const SqlError &) {
+                // The statement ran; a session gone since is met by the next one.
+            }
+        }
         noteReadOn(database);
         // The columns were sized on the first rows; the rest have come now.
         m_editor->fitColumns();
@@ -358,14 +386,19 @@ void TfScriptSQLPanel::runAsQuery()
         PageControl1->setCurrentWidget(TabSheet1);
         const qint64 elapsed = timer.elapsed();
         detach.reattach();
-        showMessages(
-            QStringList { textOf("dedit_14") + u' ' + QString::number(tbDados->recordCount()),
-                textOf("dedit_15") + u' '
-                    + QTime::fromMSecsSinceStartOfDay(int(elapsed % 86400000))
-                          .toString(QStringLiteral("hh:mm:ss:zzz")),
-                QString(), statementLine }
-                .join(u'\n'),
-            false);
+        QStringList lines {
+            textOf("dedit_14") + u' ' + QString::number(tbDados->recordCount()),
+            textOf("dedit_15") + u' '
+                + QTime::fromMSecsSinceStartOfDay(int(elapsed % 86400000))
+                      .toString(QStringLiteral("hh:mm:ss:zzz")),
+        };
+        if (!warnings.isEmpty())
+            lines << textOf("dedit_avisos") + u' ' + QString::number(warnings.size()) << warnings;
+        lines << QString() << statementLine;
+        showMessages(lines.join(u'\n'), false);
+        // Rows beside warnings may hold values the server changed: the warnings are shown first.
+        if (!warnings.isEmpty())
+            PageControl1->setCurrentWidget(TabSheet2);
     } catch (const SqlError &error) {
         detach.reattach();
         showMessages(error.message() + QStringLiteral("\n\n") + statementLine, true);

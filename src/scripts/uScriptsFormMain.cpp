@@ -836,11 +836,7 @@ void TfScriptSQL::btedExecutarScriptClick()
                 ProcessadorScript->clear();
         });
         ProcessadorScript->setScriptUtf8(script.bytes());
-        // A file's text goes as the file's bytes; a page never saved, in the set in force.
-        const TfScriptSQLPanel::PageFile &file = panel->SaveDialog1;
-        ProcessadorScript->setSourceEncoding(file.FileName.isEmpty() ? ScriptSourceEncoding::None
-                : file.Encoding == ScriptEncoding::Latin1            ? ScriptSourceEncoding::Latin1
-                                                                     : ScriptSourceEncoding::Utf8);
+        ProcessadorScript->setSourceEncoding(panel->sourceEncoding());
         TfThreadExecScripts::executeModal(this);
     } catch (const SqlError &error) {
         panel->showMessages(error.message(), true);

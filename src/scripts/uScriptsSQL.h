@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/ScriptCharset.h"
 #include "scripts/ScriptFiles.h"
 
 #include <QPointer>
@@ -72,6 +73,10 @@ public:
     // red: the server's message and the statement). An empty text only shows the
     // "dedit_13" box. Edits still cached in the previous result are asked about first.
     void runAsQuery();
+    // Where the page's text came from, which decides the bytes a run sends it as (the run as
+    // query and the run as script alike): a file's own bytes, or, for a page never opened from
+    // or saved to a file, its characters in the character set in force.
+    ScriptSourceEncoding sourceEncoding() const;
     // Shows on the page whether a transaction is open on the session all pages share, and
     // which page opened it.
     void showOpenTransaction();

@@ -299,8 +299,10 @@ void TMinhaThread::Execute()
         else if (stopRequested())
             outcome = textOf("script_cancelado_em")
                           .arg(QString::number(Contador), QString::number(m_statementCount));
+        else if (!LogScript.isEmpty())
+            outcome = textOf("dtred_8");
         else
-            outcome = textOf(LogScript.isEmpty() ? "dtred_9" : "dtred_8");
+            outcome = textOf(m_warned ? "script_terminado_avisos" : "dtred_9");
         if (stopRequested())
             StopOutcome = outcome;
         const QString summary = u' ' + outcome + u' ';
@@ -401,6 +403,7 @@ void TMinhaThread::runStatements()
             if (!m_task->statement([&] { runStatement(statement, Contador); }))
                 break;
             noteStatementRan(statement);
+            reportWarnings(statement);
         } catch (const SqlError &error) {
             if (stopRequested() && error.code() == queryInterrupted) {
                 // Cancel stopped it on the server: not a failure of the script.
@@ -457,6 +460,24 @@ void TMinhaThread::noteStatementRan(const ScriptStatement &statement)
     else if (text == sessionModesRestoreStatement())
         m_restoreOwed = false;
     noteTransaction();
+}
+
+void TMinhaThread::reportWarnings(const ScriptStatement &statement)
+{
+    QStringList warnings;
+    try {
+        warnings = lastStatementWarnings(*m_session);
+    } catch (const SqlError &) {
+        // The statement ran; a session gone since is met by the next statement.
+        return;
+    }
+    if (warnings.isEmpty())
+        return;
+    m_warned = true;
+    const QString block = scriptFailureReport(qint64(Contador) + 1, statement.text,
+        warnings.join(crlf), textOf("dtred_6"), textOf("script_avisos"));
+    closeProgressSlot();
+    m_task->progress([this, block] { MostraLogScript(block, QString()); });
 }
 
 void TMinhaThread::noteTransaction()

@@ -106,6 +106,9 @@ private:
     // program's own settings of the session.
     void noteStatementRan(const ScriptStatement &statement);
     void noteTransaction();
+    // The warnings the server gave statement `Contador`, read as the client's --show-warnings
+    // reads them, go into the report as a block of their own.
+    void reportWarnings(const ScriptStatement &statement);
     // The summary of a run whose session was lost: what stays, what went with the session.
     QString lostSessionReport() const;
 
@@ -127,6 +130,8 @@ private:
     // The statements (from 0, runs of consecutive ones) that ran without an error and left
     // work past the session (not a USE, a session setting, a read).
     QList<std::pair<qint64, qint64>> m_ran;
+    // A statement that ran had warnings: the run's end line says so.
+    bool m_warned = false;
     // The statement (from 0) that found the session gone, -1 while it is there.
     qint64 m_lostAt = -1;
     // The program's save of the session's settings ran, and its restore has not yet.

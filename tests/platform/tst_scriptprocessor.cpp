@@ -74,6 +74,8 @@ private slots:
     void statementBytesFollowTheSourceAndTheSetInForce_data();
     void twoByteCharactersOfTheClientSetStayWhole_data();
     void twoByteCharactersOfTheClientSetStayWhole();
+    void twoByteReadingFollowsTheSetTheScriptSets_data();
+    void twoByteReadingFollowsTheSetTheScriptSets();
     void statementBytesFollowTheSourceAndTheSetInForce();
 
     void executeStopsAtFirstFailure();
@@ -652,6 +654,40 @@ void TestScriptProcessor::stringsCutAsTheServerReadsBackslashes_data()
         << "INSERT INTO %1 VALUES ('a\\');\nSET sql_mode = DEFAULT;\n"
            "INSERT INTO %1 VALUES ('b\\';c')"
         << "a\\,b';c" << 3;
+    // Under ANSI_QUOTES text in double quotes is a name, in which a backslash is a character
+    // of the name: "q\" is whole. Strings in single quotes still take their escapes.
+    QTest::newRow("ANSI_QUOTES switched on inside the script")
+        << QString()
+        << "SET sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES');\n"
+           "INSERT INTO %1 SELECT 'a' AS \"q\\\";\nINSERT INTO %1 VALUES ('b')"
+        << "a,b" << 3;
+    QTest::newRow("ANSI_QUOTES in force, a string's escape beside a name's backslash")
+        << "ANSI_QUOTES"
+        << "INSERT INTO %1 SELECT 'a\\'' AS \"q\\\";INSERT INTO %1 VALUES ('b')"
+        << "a',b" << 2;
+    QTest::newRow("ANSI_QUOTES switched off inside the script")
+        << "ANSI_QUOTES"
+        << "INSERT INTO %1 SELECT 'a' AS \"q\\\";\nSET sql_mode = DEFAULT;\n"
+           "INSERT INTO %1 VALUES (\"b\\\";c\")"
+        << "a,b\";c" << 3;
+    QTest::newRow("ANSI_QUOTES with NO_BACKSLASH_ESCAPES")
+        << "ANSI_QUOTES,NO_BACKSLASH_ESCAPES"
+        << "INSERT INTO %1 SELECT 'a\\' AS \"q\\\";INSERT INTO %1 VALUES ('b')"
+        << "a\\,b" << 2;
+    // mariadb-dump writes a routine made under ANSI_QUOTES after its own switch of the mode.
+    QTest::newRow("a routine of mariadb-dump made under ANSI_QUOTES")
+        << QString()
+        << "/*!50003 SET @saved_sql_mode       = @@sql_mode */ ;\n"
+           "/*!50003 SET sql_mode              = 'ANSI_QUOTES' */ ;\n"
+           "/*!50003 DROP PROCEDURE IF EXISTS `q\\` */;\n"
+           "DELIMITER ;;\n"
+           "CREATE PROCEDURE \"q\\\"()\nBEGIN INSERT INTO %1 SELECT 'a' AS \"x\\\"; END\n;;\n"
+           "DELIMITER ;\n"
+           "/*!50003 SET sql_mode              = @saved_sql_mode */ ;\n"
+           "CALL `q\\`();\n"
+           "DROP PROCEDURE `q\\`;\n"
+           "INSERT INTO %1 VALUES ('b\\';c');\n"
+        << "a,b';c" << 8;
 }
 
 void TestScriptProcessor::stringsCutAsTheServerReadsBackslashes()
@@ -919,6 +955,68 @@ void TestScriptProcessor::twoByteCharactersOfTheClientSetStayWhole()
         cut << statement.text;
     }
     QCOMPARE(cut, statements);
+}
+
+// A file read one byte a character whose statements switch the set the session reads them in:
+// the client reads the bytes after the switch in that set, however the script switched it, as
+// mariadb-dump's files of views made by an sjis client need.
+void TestScriptProcessor::twoByteReadingFollowsTheSetTheScriptSets_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // %1 the scratch table
+    QTest::addColumn<QString>("stored"); // HEX of the values in utf8mb4, in order
+    QTest::addColumn<int>("statements");
+
+    QTest::newRow("SET NAMES sjis, then back to utf8mb4")
+        << QByteArray("SET NAMES sjis;\nINSERT INTO %1 VALUES (1, '\x83\x5c');\n"
+                      "SET NAMES utf8mb4;\nINSERT INTO %1 VALUES (2, 'x\\'y');\n")
+        << "E382BD,782779" << 4;
+    QTest::newRow("mariadb-dump's SET character_set_client in executable comments") << QByteArray(
+        "/*!50001 SET @saved_cs_client = @@character_set_client */;\n"
+        "/*!50001 SET character_set_client = sjis */;\n"
+        "/*!50001 INSERT INTO %1 VALUES (1, '\x83\x5c') */;\n"
+        "/*!50001 SET character_set_client = @saved_cs_client */;\n"
+        "INSERT INTO %1 VALUES (2, 'after');\n") << "E382BD,6166746572" << 5;
+    QTest::newRow("cp932 by SET character_set_client")
+        << QByteArray("SET character_set_client = cp932;\n"
+                      "INSERT INTO %1 VALUES (1, '\x95\x5c');\nINSERT INTO %1 VALUES (2, 'x');\n")
+        << "E8A1A8,78" << 3;
+    QTest::newRow("gbk by SET NAMES") << QByteArray("SET NAMES gbk;\n"
+                                                    "INSERT INTO %1 VALUES (1, '\xd5\x5c');\n"
+                                                    "INSERT INTO %1 VALUES (2, 'x');\n")
+                                      << "E8AAA0,78" << 3;
+    QTest::newRow("big5 by SET NAMES") << QByteArray("SET NAMES big5;\n"
+                                                     "INSERT INTO %1 VALUES (1, '\xa5\x5c');\n"
+                                                     "INSERT INTO %1 VALUES (2, 'x');\n")
+                                       << "E58A9F,78" << 3;
+}
+
+void TestScriptProcessor::twoByteReadingFollowsTheSetTheScriptSets()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, stored);
+    QFETCH(int, statements);
+
+    REQUIRE_TEST_SERVER();
+    const auto connection = TestServer::connect();
+    heldSession(*connection).executeDirect(u"DROP TABLE IF EXISTS %1"_qs.arg(scratchTable()));
+    heldSession(*connection)
+        .executeDirect(
+            u"CREATE TABLE %1 (n INT, a VARCHAR(10) CHARACTER SET utf8mb4)"_qs.arg(scratchTable()));
+    // As the script window holds a file that is not UTF-8: a character a byte.
+    const QByteArray text = QString::fromLatin1(bytes).arg(scratchTable()).toUtf8();
+    ScriptProcessor processor(connection.get());
+    processor.setScriptUtf8(text);
+    processor.setSourceEncoding(ScriptSourceEncoding::Latin1);
+    try {
+        QCOMPARE(processor.execute(heldSession(*processor.connection()).session()),
+            qsizetype(statements));
+    } catch (const ScriptError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    const ResultSet rows
+        = heldSession(*connection)
+              .query(u"SELECT GROUP_CONCAT(HEX(a) ORDER BY n) FROM %1"_qs.arg(scratchTable()));
+    QCOMPARE(rows.rows.first().first().toString(), stored);
 }
 
 QTEST_GUILESS_MAIN(TestScriptProcessor)

@@ -121,7 +121,23 @@ class TestScriptProcessorOracle : public QObject
 private slots:
     void sameStatementsAsClient_data();
     void sameStatementsAsClient();
+    void sameTextAsClientThatGluesStatements_data();
+    void sameTextAsClientThatGluesStatements();
     void cleanupTestCase();
+
+private:
+    // What the server received from the client and from ours for the same script.
+    struct Runs
+    {
+        QStringList expected; // the client's
+        QStringList ours;
+        qsizetype sentCount = 0;
+        qsizetype executed = 0;
+        QList<int> clientRefused;
+        QList<int> ourRefused;
+        bool carriageReturnSent = false;
+    };
+    void runBoth(QString script, QByteArray bytes, Runs &runs);
 };
 
 void TestScriptProcessorOracle::sameStatementsAsClient_data()
@@ -337,13 +353,68 @@ void TestScriptProcessorOracle::sameStatementsAsClient_data()
                       "SELECT '\x95\x5c\x83\x5c';\n"
                       "charset utf8mb4\n"
                       "SELECT 'after';\n");
+    // Under ANSI_QUOTES text in double quotes is a name, and a backslash in it is part of the
+    // name: "a\" is whole, and so are the statements after it.
+    QTest::newRow("ANSI_QUOTES switched inside the script")
+        << "CREATE TABLE m (a INT);\n"
+           "INSERT INTO m VALUES (1);\n"
+           "SET sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES');\n"
+           "SELECT count(*) AS \"a\\\" FROM m;\n"
+           "INSERT INTO m VALUES (2);\n"
+           "SELECT 'it\\'s' AS \"b\\\";\n"
+           "SET sql_mode = '';\n"
+           "SELECT \"c\\\";d\" AS x, count(*) FROM m;\n"
+        << QByteArray();
+    QTest::newRow("mariadb-dump's routine made under ANSI_QUOTES")
+        << "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;\n"
+           "/*!50003 SET @saved_sql_mode       = @@sql_mode */ ;\n"
+           "/*!50003 SET sql_mode              = 'ANSI_QUOTES' */ ;\n"
+           "/*!50003 DROP PROCEDURE IF EXISTS `q\\` */;\n"
+           "DELIMITER ;;\n"
+           "CREATE DEFINER=\"root\"@\"localhost\" PROCEDURE \"q\\\"()\n"
+           "begin select 'it''s' as \"x\\\"; end\n"
+           ";;\n"
+           "DELIMITER ;\n"
+           "/*!50003 SET sql_mode              = @saved_sql_mode */ ;\n"
+           "SELECT ROUTINE_NAME FROM information_schema.ROUTINES "
+           "WHERE ROUTINE_SCHEMA = DATABASE();\n"
+           "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\n"
+        << QByteArray();
 }
 
-void TestScriptProcessorOracle::sameStatementsAsClient()
+void TestScriptProcessorOracle::sameTextAsClientThatGluesStatements_data()
 {
-    REQUIRE_TEST_SERVER();
-    QFETCH(QString, script);
-    QFETCH(QByteArray, bytes);
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QByteArray>("bytes");
+
+    // mariadb-dump writes a view made by an sjis client between its own switches of the
+    // client's set: the server reads the bytes between them as sjis, whose 83 5C is one
+    // character, not a backslash.
+    QTest::newRow("mariadb-dump's view made by an sjis client")
+        << QString()
+        << QByteArray("/*!50001 DROP VIEW IF EXISTS `v`*/;\n"
+                      "/*!50001 SET @saved_cs_client          = @@character_set_client */;\n"
+                      "/*!50001 SET @saved_cs_results         = @@character_set_results */;\n"
+                      "/*!50001 SET @saved_col_connection     = @@collation_connection */;\n"
+                      "/*!50001 SET character_set_client      = sjis */;\n"
+                      "/*!50001 SET character_set_results     = sjis */;\n"
+                      "/*!50001 SET collation_connection      = sjis_japanese_ci */;\n"
+                      "/*!50001 CREATE ALGORITHM=UNDEFINED */\n"
+                      "/*!50013 SQL SECURITY DEFINER */\n"
+                      "/*!50001 VIEW `v` AS select '\x83\x5c' AS `c` */;\n"
+                      "/*!50001 SET character_set_client      = @saved_cs_client */;\n"
+                      "/*!50001 SET character_set_results     = @saved_cs_results */;\n"
+                      "/*!50001 SET collation_connection      = @saved_col_connection */;\n"
+                      "SELECT HEX(CONVERT(c USING utf8mb4)) FROM v;\n");
+    QTest::newRow("SET NAMES to gbk and back") << QString()
+                                               << QByteArray("SET NAMES gbk;\n"
+                                                             "SELECT '\xd5\x5c' AS a, 'x';\n"
+                                                             "SET NAMES utf8mb4;\n"
+                                                             "SELECT 'after';\n");
+}
+
+void TestScriptProcessorOracle::runBoth(QString script, QByteArray bytes, Runs &runs)
+{
     if (bytes.isEmpty())
         bytes = script.toUtf8();
     if (script.isEmpty())
@@ -439,18 +510,56 @@ void TestScriptProcessorOracle::sameStatementsAsClient()
     for (const QString &query : sent)
         ours << comparable(query).replace(quotedCharset, QStringLiteral("SET NAMES \\1"));
 
-    QVERIFY(!expected.isEmpty());
-    QCOMPARE(ours, expected);
-    QCOMPARE(executed, sent.size());
-    QCOMPARE(ourRefused, clientRefused);
-
-    // The line breaks inside the statements went out as the client's, literals' included.
-    if (script.contains(QStringLiteral("\r\n"))) {
-        QVERIFY(std::none_of(
-            sent.begin(), sent.end(), [](const QString &q) { return q.contains(u'\r'); }));
-    }
+    runs.expected = expected;
+    runs.ours = ours;
+    runs.sentCount = sent.size();
+    runs.executed = executed;
+    runs.clientRefused = clientRefused;
+    runs.ourRefused = ourRefused;
+    runs.carriageReturnSent
+        = std::any_of(sent.begin(), sent.end(), [](const QString &q) { return q.contains(u'\r'); });
     heldSession(*monitor).executeDirect(QStringLiteral("DROP DATABASE %1").arg(scratchDatabase));
     heldSession(*monitor).executeDirect(QStringLiteral("DROP DATABASE %1").arg(otherDatabase));
+}
+
+void TestScriptProcessorOracle::sameStatementsAsClient()
+{
+    REQUIRE_TEST_SERVER();
+    QFETCH(QString, script);
+    QFETCH(QByteArray, bytes);
+    Runs runs;
+    runBoth(script, bytes, runs);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!runs.expected.isEmpty());
+    QCOMPARE(runs.ours, runs.expected);
+    QCOMPARE(runs.executed, runs.sentCount);
+    QCOMPARE(runs.ourRefused, runs.clientRefused);
+    // The line breaks inside the statements went out as the client's, literals' included.
+    if (script.contains(QStringLiteral("\r\n")))
+        QVERIFY(!runs.carriageReturnSent);
+}
+
+// The client reads a file's bytes in the set its charset command names, whatever a SET NAMES or
+// SET character_set_client of the script says, while the server reads them in the set the
+// script set: in sjis, gbk and the like it takes the second byte of a character (5C) for a
+// backslash, finds the string unclosed, and at the end sends the rest of the script as one
+// text, which the server runs as the statements it holds. Ours reads them as the server does
+// and sends those statements one by one: the same text, cut where the server cuts it.
+void TestScriptProcessorOracle::sameTextAsClientThatGluesStatements()
+{
+    REQUIRE_TEST_SERVER();
+    QFETCH(QString, script);
+    QFETCH(QByteArray, bytes);
+    Runs runs;
+    runBoth(script, bytes, runs);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(runs.expected.size() < runs.ours.size(), "the client no longer glues these");
+    QCOMPARE(runs.executed, runs.sentCount);
+    QVERIFY(runs.ourRefused.isEmpty());
+    static const QRegularExpression apart(QStringLiteral("[\\s;]"));
+    QCOMPARE(runs.ours.join(QString()).remove(apart), runs.expected.join(QString()).remove(apart));
 }
 
 void TestScriptProcessorOracle::cleanupTestCase()

@@ -525,7 +525,8 @@ const QString header = QStringLiteral(
     "SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION;\r\n"
     "SET NAMES utf8mb4;\r\n"
     "SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00';\r\n"
-    "SET @OLD_AUTOCOMMIT=@@AUTOCOMMIT;\r\n");
+    "SET @OLD_AUTOCOMMIT=@@AUTOCOMMIT;\r\n"
+    "SET @OLD_SQL_NOTES=@@SQL_NOTES, SQL_NOTES=0;\r\n");
 
 const QString trailer = QStringLiteral("\r\n"
                                        "SET UNIQUE_CHECKS=@OLD_UNIQUE_CHECKS;\r\n"
@@ -535,7 +536,8 @@ const QString trailer = QStringLiteral("\r\n"
                                        "SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS;\r\n"
                                        "SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION;\r\n"
                                        "SET TIME_ZONE=@OLD_TIME_ZONE;\r\n"
-                                       "SET AUTOCOMMIT=@OLD_AUTOCOMMIT;\r\n");
+                                       "SET AUTOCOMMIT=@OLD_AUTOCOMMIT;\r\n"
+                                       "SET SQL_NOTES=@OLD_SQL_NOTES;\r\n");
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "core/GridEditing.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridDelegate.h"
@@ -101,6 +102,10 @@ private slots:
     void runReportsInMessages_data();
     void runReportsInMessages();
     void emptyTextOnlyTellsSo();
+    void runShowsTheServersWarnings_data();
+    void runShowsTheServersWarnings();
+    void runSendsAFileAsItsOwnBytes_data();
+    void runSendsAFileAsItsOwnBytes();
     void filterSelectsRowsInMemory_data();
     void filterSelectsRowsInMemory();
     void rejectedFilterIsShownWithItsReason_data();
@@ -312,6 +317,94 @@ void TestQueryResult::runReportsInMessages()
     QCOMPARE(m_page->edFiltrar->itemText(1), QStringLiteral("name"));
     QVERIFY(m_page->btFechaConsulta->isEnabled());
     QVERIFY(!m_page->btCommitGridDados->isEnabled());
+}
+
+void TestQueryResult::runShowsTheServersWarnings_data()
+{
+    QTest::addColumn<QString>("sqlMode");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QStringList>("warnings");
+
+    QTest::newRow("a value cut to its column")
+        << QString() << "INSERT INTO people (id, name) VALUES (6, REPEAT('n', 50))"
+        << "Records: 0"
+        << QStringList { QStringLiteral("Warning (Code 1265): Data truncated for column 'name' "
+                                        "at row 1") };
+    QTest::newRow("two warnings of a select")
+        << "ERROR_FOR_DIVISION_BY_ZERO"
+        << "SELECT 1/0 AS a, CAST('x' AS INT) AS b"
+        << "Records: 1"
+        << QStringList { QStringLiteral("Warning (Code 1365): Division by 0"),
+               QStringLiteral("Warning (Code 1292): Truncated incorrect INTEGER value: 'x'") };
+    QTest::newRow("none") << QString() << people << "Records: 5" << QStringList();
+}
+
+// The server's warnings of the statement (a value cut or replaced) are shown under the count,
+// as the client's --show-warnings shows them; SHOW WARNINGS is sent only when there are some.
+void TestQueryResult::runShowsTheServersWarnings()
+{
+    QFETCH(QString, sqlMode);
+    QFETCH(QString, sql);
+    QFETCH(QString, records);
+    QFETCH(QStringList, warnings);
+
+    heldSession(*Conexao).executeDirect(
+        QStringLiteral("SET sql_mode = ") + quoteLiteral(*Conexao, sqlMode));
+    const qint64 session = sessionId(*Conexao);
+    const GeneralLog log;
+    run(sql);
+    const QStringList lines = m_page->mMensagens->toPlainText().split(u'\n');
+    QCOMPARE(m_page->mMensagens->palette().color(QPalette::Text), QColor(0, 0, 255));
+    QCOMPARE(lines.first(), records);
+    QStringList expected;
+    if (!warnings.isEmpty())
+        expected << QStringLiteral("Warnings: %1").arg(warnings.size()) << warnings;
+    expected << QString() << QStringLiteral("Statement: ") + sql;
+    QCOMPARE(lines.mid(2), expected);
+    QCOMPARE(m_page->PageControl1->currentWidget(),
+        warnings.isEmpty() ? m_page->TabSheet1 : m_page->TabSheet2);
+    QCOMPARE(log.queries(session).filter(QStringLiteral("SHOW WARNINGS")).size(),
+        warnings.isEmpty() ? 0 : 1);
+}
+
+void TestQueryResult::runSendsAFileAsItsOwnBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("stored"); // HEX of the value the statement stored
+
+    // The editor reads a file that is not UTF-8 a character a byte; the server must get the
+    // file's bytes, here read in the set each literal names.
+    QTest::newRow("Shift_JIS") << QByteArray("INSERT INTO words VALUES (_sjis'\x93\x8c\x8b\x9e')")
+                               << "E69DB1E4BAAC";
+    QTest::newRow("latin1") << QByteArray("INSERT INTO words VALUES (_latin1'caf\xe9')")
+                            << "636166C3A9";
+    QTest::newRow("UTF-8") << QByteArray("INSERT INTO words VALUES ('caf\xc3\xa9')")
+                           << "636166C3A9";
+}
+
+// Run as query sends a page opened from a file as the run as script does: the file's bytes.
+void TestQueryResult::runSendsAFileAsItsOwnBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, stored);
+
+    runElsewhere(QStringLiteral("CREATE TABLE words (w VARCHAR(20)) CHARACTER SET utf8mb4"));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("insert.sql"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    DialogSeamTesting::queueFileName(file);
+    m_window->btedAbrirClick();
+    m_page = m_window->currentPanel();
+    QCOMPARE(m_page->SaveDialog1.FileName, file);
+    m_window->btedExecutarConsulta->click();
+    QCOMPARE(m_page->mMensagens->palette().color(QPalette::Text), QColor(0, 0, 255));
+    QCOMPARE(
+        serverRows(QStringLiteral("SELECT HEX(w) FROM words")), Rows { QStringList { stored } });
 }
 
 void TestQueryResult::emptyTextOnlyTellsSo()

@@ -108,6 +108,7 @@ private slots:
     void openedFileReachesTheServerInTheSetItDeclares_data();
     void openedFileReachesTheServerInTheSetItDeclares();
     void typedScriptGoesInTheSetInForce();
+    void warningsAreReportedAndTheEndLineSaysSo();
     void dumpOfObjectsMadeByOtherClientsReloadsThroughTheWindow_data();
     void dumpOfObjectsMadeByOtherClientsReloadsThroughTheWindow();
     void preparationFailureLandsInTheMessages();
@@ -977,6 +978,50 @@ void TestScriptWorker::typedScriptGoesInTheSetInForce()
     checkAutoCommitOn();
 }
 
+// A latin1 file without SET NAMES under a mode that is not strict: the server stores what it can
+// and says so in warnings; the run reports them as the client's --show-warnings does, and its
+// end line does not claim success. SHOW WARNINGS goes only after the statement that had some.
+void TestScriptWorker::warningsAreReportedAndTheEndLineSaysSo()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("latin1.sql"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("SET sql_mode = '';\n"
+                  "CREATE TABLE worker_items (id INT PRIMARY KEY, v VARCHAR(40)) "
+                  "CHARACTER SET utf8mb4;\n"
+                  "INSERT INTO worker_items VALUES (1, 'caf\xe9');\n"
+                  "INSERT INTO worker_items VALUES (2, 'plain');\n");
+    }
+    const qint64 session = sessionId(*Conexao);
+    const GeneralLog log;
+    const QString memo = runFileThroughTheWindow(file);
+    const QString warningsSummary = QStringLiteral("\r\n/*********************************/\r\n"
+                                                   "/* Script finished with warnings */\r\n"
+                                                   "/*********************************/\r\n");
+    const QString head = QStringLiteral("/* Statement # 3 */\r\n"
+                                        "INSERT INTO worker_items VALUES (1, 'café')\r\n"
+                                        "/* Warnings # 3\r\n"
+                                        "Warning (Code 1366): Incorrect string value: ");
+    QVERIFY2(memo.startsWith(head), qPrintable(memo));
+    QVERIFY2(memo.contains(QStringLiteral("Incorrect string value: '\\xE9'")), qPrintable(memo));
+    QVERIFY2(
+        memo.endsWith(stars160 + QStringLiteral("*/\r\n") + warningsSummary), qPrintable(memo));
+    QCOMPARE(memo.count(QStringLiteral("/* Statement #")), 1);
+    QCOMPARE(scalar(*m_admin,
+                 QStringLiteral("SELECT GROUP_CONCAT(HEX(v) ORDER BY id) FROM "
+                                "worker_items")),
+        QStringLiteral("6361663F,706C61696E"));
+    // Read right after the statement that had them, and after no other.
+    const QStringList sent = log.queries(session);
+    QCOMPARE(sent.filter(QStringLiteral("SHOW WARNINGS")).size(), 1);
+    const qsizetype shown = sent.indexOf(QStringLiteral("SHOW WARNINGS"));
+    QVERIFY2(shown > 0 && sent.at(shown - 1).startsWith(u"INSERT INTO worker_items VALUES (1,"),
+        qPrintable(sent.join(u'\n')));
+    checkAutoCommitOn();
+}
+
 namespace {
 
 // What a database holds that a client's character set can change: every routine's, trigger's
@@ -1109,10 +1154,20 @@ void TestScriptWorker::dumpOfObjectsMadeByOtherClientsReloadsThroughTheWindow()
         "CREATE FUNCTION privet() RETURNS VARCHAR(20) DETERMINISTIC "
         "RETURN '\xcf\xf0\xe8\xe2\xe5\xf2';\n"
         "CREATE VIEW cp1251_view AS SELECT '\xec\xe8\xf0' AS word;\n");
-    // Shift JIS: a character whose second byte is no ASCII character.
+    // Shift JIS: a character whose second byte is no ASCII character, and one whose second
+    // byte reads as a backslash (83 5C, ソ), which a dump writes between its own switches of
+    // the client's set.
     load("sjis",
         "CREATE FUNCTION konnichiwa() RETURNS VARCHAR(20) DETERMINISTIC "
-        "RETURN '\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd';\n");
+        "RETURN '\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd';\n"
+        "CREATE VIEW sjis_view AS SELECT '\x83\x5c' AS word;\n");
+    // A routine made under ANSI_QUOTES: its dump writes its names in double quotes after its
+    // own switch of the mode, a backslash in them no escape.
+    load("utf8mb4",
+        "SET sql_mode = 'ANSI_QUOTES';\n"
+        "DELIMITER ;;\n"
+        "CREATE PROCEDURE \"quoted\\\"() BEGIN SELECT 'it''s' AS \"x\\\"; END;;\n"
+        "DELIMITER ;\n");
     if (QTest::currentTestFailed())
         return;
 

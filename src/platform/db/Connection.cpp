@@ -443,6 +443,14 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString &sql)
     return holdWhilePending(std::move(cursor));
 }
 
+std::unique_ptr<Cursor> Connection::openCursor(const QString &sql, QByteArrayView bytes)
+{
+    auto cursor = send(
+        true, [&](ConnectionDriver &session) { return session.openCursorBytes(sql, bytes); }, &sql);
+    noteSessionState(sql);
+    return holdWhilePending(std::move(cursor));
+}
+
 bool Connection::holdsTableLocks() const
 {
     return m_driver && m_driver->holdsTableLocks;

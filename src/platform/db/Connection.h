@@ -173,6 +173,7 @@ private:
     qint64 executeDirect(const QString &sql, QByteArrayView bytes);
     ResultSet query(const QString &sql);
     std::unique_ptr<Cursor> openCursor(const QString &sql);
+    std::unique_ptr<Cursor> openCursor(const QString &sql, QByteArrayView bytes);
     std::unique_ptr<Cursor> openCompactCursor(const QString &sql);
     QStringList catalogNames();
     QString serverVersion();
@@ -307,6 +308,11 @@ public:
     // Runs one statement and streams its rows. The connection stays in use until the
     // cursor has been read to its end or destroyed.
     std::unique_ptr<Cursor> openCursor(const QString &sql) { return m_connection.openCursor(sql); }
+    // As openCursor, the statement sent as `bytes` as executeDirect(sql, bytes) sends them.
+    std::unique_ptr<Cursor> openCursor(const QString &sql, QByteArrayView bytes)
+    {
+        return m_connection.openCursor(sql, bytes);
+    }
     // As openCursor, for one SELECT whose rows are read once, in order: the server may send
     // them in a more compact form where that gives every value the very text openCursor gives
     // (MariaDB's binary protocol, which spares the server writing numbers and dates as text).

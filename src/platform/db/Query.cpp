@@ -89,6 +89,7 @@ RowStore Query::readResult(QList<ColumnInfo> &columns)
 {
     RowStore rows;
     const QString sql = m_sql; // the worker's own copy: the UI thread may change the text
+    const QByteArray bytes = m_sqlBytes;
     const auto read = [&](Session &session) {
         if (session.engineFamily() != u"mysql") {
             ResultSet result = session.query(sql);
@@ -96,7 +97,8 @@ RowStore Query::readResult(QList<ColumnInfo> &columns)
             rows.appendAll(std::move(result.rows));
             return;
         }
-        const std::unique_ptr<Cursor> cursor = session.openCursor(sql);
+        const std::unique_ptr<Cursor> cursor
+            = bytes.isNull() ? session.openCursor(sql) : session.openCursor(sql, bytes);
         columns = cursor->columns();
         while (cursor->next())
             cursor->appendTo(rows);
@@ -111,7 +113,7 @@ void Query::doOpen()
     RowStore rows;
     if (!m_localFile && m_showRowsWhileReading) {
         // The columns and the first rows now; doFinishOpen() adds the rest.
-        auto stream = std::make_shared<StreamedRows>(requireConnection(), m_sql);
+        auto stream = std::make_shared<StreamedRows>(requireConnection(), m_sql, m_sqlBytes);
         columns = stream->columns();
         stream->takeRows(rows);
         m_stream = std::move(stream);

@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <functional>
@@ -59,8 +60,17 @@ public:
     void setConnection(LocalFileConnection &connection);
     void setConnection(Connection &connection) = delete;
     Connection *connection() const { return m_connection; }
-    void setSql(const QString &sql) { m_sql = sql; }
+    // Setting the text forgets the bytes set for it.
+    void setSql(const QString &sql)
+    {
+        m_sql = sql;
+        m_sqlBytes = QByteArray();
+    }
     QString sql() const { return m_sql; }
+    // The bytes the server is sent for the text set last, already in the character set the
+    // session reads (a script page's file's own bytes), where they are not the text's own
+    // encoding; a server's connection sends them in place of the text when it reads the result.
+    void setSqlBytes(const QByteArray &bytes) { m_sqlBytes = bytes; }
 
     // Runs the SQL text as a statement without rows; returns the affected rows.
     qint64 execSql();
@@ -149,6 +159,7 @@ private:
     Connection *m_connection = nullptr;
     LocalFileConnection *m_localFile = nullptr; // m_connection when it is a file of our own
     QString m_sql;
+    QByteArray m_sqlBytes;
     QList<ColumnInfo> m_columns;
     UpdateMode m_updateMode = UpdateMode::Cached;
     QString m_updateTable;

@@ -59,7 +59,6 @@ void ScriptProcessor::clear()
     m_clientLineBreaks = false;
     m_sourceEncoding = ScriptSourceEncoding::None;
     m_charsetInForce.clear();
-    m_clientReadingCharset.clear();
 }
 
 void ScriptProcessor::setScript(const QString &text)
@@ -164,9 +163,8 @@ std::unique_ptr<ScriptSplitter> ScriptProcessor::splitter() const
     result->setDelimiter(m_delimiter);
     result->setDelimiterType(m_delimiterType);
     result->setParamCheck(m_paramCheck);
-    // Strings are cut as the server will read them.
-    result->setBackslashEscapes(
-        !m_connection || m_connection->backslashMode() == BackslashMode::Escape);
+    // Strings and names are cut as the server will read them, bytes as the client reads them.
+    followServerMode(*result);
     return result;
 }
 
@@ -200,12 +198,21 @@ qsizetype ScriptProcessor::execute(Session &session)
 
 void ScriptProcessor::followServerMode(ScriptSplitter &splitter) const
 {
-    if (m_connection)
-        splitter.setBackslashEscapes(m_connection->backslashMode() == BackslashMode::Escape);
+    splitter.setBackslashEscapes(
+        !m_connection || m_connection->backslashMode() == BackslashMode::Escape);
+    splitter.setAnsiQuotes(m_connection && sessionAnsiQuotes(*m_connection));
     // Only a text of one byte a character still holds the pairs apart: a file read as UTF-8
-    // has no such bytes in it.
+    // has no such bytes in it. The client reads the bytes in the set the server reads them in
+    // now, however the script set it (SET NAMES, SET character_set_client, its charset command).
     if (m_sourceEncoding == ScriptSourceEncoding::Latin1)
-        splitter.setMultiByteCharset(m_clientReadingCharset);
+        splitter.setMultiByteCharset(charsetInForce());
+}
+
+QString ScriptProcessor::charsetInForce() const
+{
+    if (!m_charsetInForce.isEmpty() || !m_connection)
+        return m_charsetInForce;
+    return m_connection->engineFamily() == u"mysql" ? m_connection->sessionCharset() : QString();
 }
 
 bool ScriptProcessor::carriesOut(const QString &clientCommand)
@@ -289,8 +296,9 @@ void ScriptProcessor::executeStatement(
     }
     if (const QString charset = clientCharsetSetByLastStatement(*m_connection); !charset.isEmpty())
         m_charsetInForce = charset;
-    if (statement.kind == ScriptStatement::Kind::ClientCommand && statement.command == u"charset")
-        m_clientReadingCharset = statement.argument;
+    else if (statement.kind == ScriptStatement::Kind::ClientCommand
+        && statement.command == u"charset")
+        m_charsetInForce = statement.argument; // a server that does not track its settings
 }
 
 void ScriptProcessor::restoreSessionCharset(Session &session)

@@ -127,10 +127,12 @@ public:
     void executeStatement(Session &session, const ScriptStatement &statement, qsizetype index = 0);
 
     // To be called after each statement run from the splitter: a statement may have switched
-    // how the server reads backslashes (sql_mode NO_BACKSLASH_ESCAPES, which the server
-    // reports after every statement), and the rest of the script is cut as it now reads them.
-    // A "charset" command changes how the client reads a file's bytes after it: in sjis,
-    // cp932, gbk and big5 a character of two bytes may end in a byte that reads as a
+    // how the server reads backslashes and double quotes (sql_mode NO_BACKSLASH_ESCAPES and
+    // ANSI_QUOTES, which the server reports after every statement), and the rest of the script
+    // is cut as it now reads them. A statement may also have changed the character set the
+    // session reads (SET NAMES, SET character_set_client, also inside "/*! … */", the "charset"
+    // command), which is the set the client reads a file's bytes in after it: in sjis, cp932,
+    // gbk, big5 and gb18030 a character of two bytes may end in a byte that reads as a
     // backslash or a backtick, and the rest is cut with such pairs kept whole.
     void followServerMode(ScriptSplitter &splitter) const;
 
@@ -154,10 +156,10 @@ private:
     bool m_paramCheck = false;
     bool m_clientLineBreaks = false;
     ScriptSourceEncoding m_sourceEncoding = ScriptSourceEncoding::None;
+    // The set the session reads statements in, as the statements run left it; empty until the
+    // first is sent (the session's own set then).
     QString m_charsetInForce;
-    // The set the script's last "charset" command named: the one the client reads the
-    // script's bytes in from there on (a SET NAMES leaves the client's reading as it was).
-    QString m_clientReadingCharset;
+    QString charsetInForce() const;
     QList<ScriptStatement> m_statements;
     qsizetype m_executed = 0;
 };

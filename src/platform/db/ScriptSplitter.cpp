@@ -382,7 +382,8 @@ bool ScriptSplitter::twoByteCharacterAt(qsizetype index)
 qsizetype ScriptSplitter::skipQuoted(qsizetype index)
 {
     const QChar quote = at(index);
-    const bool escapes = m_backslashEscapes && quote != u'`';
+    // Names never take escapes: in backticks, and in double quotes under ANSI_QUOTES.
+    const bool escapes = m_backslashEscapes && quote != u'`' && !(m_ansiQuotes && quote == u'"');
     ++index;
     for (;;) {
         if (!load(index))

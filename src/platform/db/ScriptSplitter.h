@@ -99,8 +99,15 @@ public:
     // server's mode: the statements after it are cut by the new reading.
     void setBackslashEscapes(bool on) { m_backslashEscapes = on; }
     bool backslashEscapes() const { return m_backslashEscapes; }
+    // Off (the default): text in double quotes is a string, read by the backslash rule above.
+    // On, as under the server's ANSI_QUOTES: it is a name, in which a backslash is an ordinary
+    // character as it is in backticks ("q\" is a whole name). Like the backslash rule, it
+    // may change between two next() calls.
+    void setAnsiQuotes(bool on) { m_ansiQuotes = on; }
+    bool ansiQuotes() const { return m_ansiQuotes; }
     // For a text that holds one byte a character (a file read as Latin-1), the character set
-    // the client reads those bytes in, as its `charset` command sets it: in the sets whose
+    // the client reads those bytes in, as the statements run set it (its `charset` command,
+    // SET NAMES, SET character_set_client): in the sets whose
     // characters of two bytes may end in an ASCII byte (sjis, cp932, gbk, big5), such a pair
     // inside a quoted string or name is one character, so that a second byte that reads as a
     // backslash or a backtick (0x5C, 0x60) neither escapes nor ends anything. Any other set
@@ -159,6 +166,7 @@ private:
     ScriptDelimiterType m_type = ScriptDelimiterType::Delimiter;
     bool m_paramCheck = false;
     bool m_backslashEscapes = true;
+    bool m_ansiQuotes = false;
     // The two-byte characters of the set in force: their first and second bytes.
     enum class MultiByte { None, ShiftJis, Gbk, Big5 };
     MultiByte m_multiByte = MultiByte::None;

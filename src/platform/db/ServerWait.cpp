@@ -290,7 +290,7 @@ struct StreamedRows::Shared
     }
 
     // The whole read, on the thread that runs it.
-    void read(Session &session, const QString &sql)
+    void read(Session &session, const QString &sql, const QByteArray &bytes)
     {
         RowStore rows;
         try {
@@ -303,7 +303,8 @@ struct StreamedRows::Shared
                 }
                 rows.appendAll(std::move(result.rows));
             } else {
-                std::unique_ptr<Cursor> cursor = session.openCursor(sql);
+                std::unique_ptr<Cursor> cursor
+                    = bytes.isNull() ? session.openCursor(sql) : session.openCursor(sql, bytes);
                 {
                     const std::lock_guard lock(mutex);
                     columns = cursor->columns();
@@ -374,12 +375,12 @@ struct StreamedRows::Shared
     }
 };
 
-StreamedRows::StreamedRows(Connection &connection, const QString &sql)
+StreamedRows::StreamedRows(Connection &connection, const QString &sql, const QByteArray &bytes)
     : m_shared(std::make_shared<Shared>())
     , m_task(std::make_unique<ServerTask>(
-          connection, [shared = m_shared, sql](ServerTask &, Session &session) {
+          connection, [shared = m_shared, sql, bytes](ServerTask &, Session &session) {
               // The worker keeps its own share: it may end after a wait that gave up on it.
-              shared->read(session, sql);
+              shared->read(session, sql, bytes);
           }))
 {
     m_task->start(ServerTask::Runner::SharedWorker);

@@ -327,7 +327,8 @@ auto waitForResult(Connection &connection, Work &&work) -> std::invoke_result_t<
 class StreamedRows
 {
 public:
-    StreamedRows(Connection &connection, const QString &sql);
+    // With `bytes` given (not null) the statement is sent as them (Session::openCursor).
+    StreamedRows(Connection &connection, const QString &sql, const QByteArray &bytes = {});
     // Asks the worker to stop and waits for it: a read cut short drains what the server still
     // sends.
     ~StreamedRows();

@@ -69,6 +69,36 @@ QString clientCharsetSetByLastStatement(const Connection &connection)
     return charset;
 }
 
+bool sessionAnsiQuotes(const Connection &connection)
+{
+    if (!connection.isConnected() || connection.engineFamily() != u"mysql")
+        return false;
+    const auto *mysql = static_cast<const MYSQL *>(connection.nativeHandle());
+    return mysql && (mysql->server_status & SERVER_STATUS_ANSI_QUOTES) != 0;
+}
+
+unsigned lastStatementWarningCount(const Connection &connection)
+{
+    if (!connection.isConnected() || connection.engineFamily() != u"mysql")
+        return 0;
+    auto *mysql = static_cast<MYSQL *>(connection.nativeHandle());
+    return mysql ? mysql_warning_count(mysql) : 0;
+}
+
+QStringList lastStatementWarnings(Session &session)
+{
+    if (lastStatementWarningCount(session.connection()) == 0)
+        return {};
+    const ResultSet rows = session.query(QStringLiteral("SHOW WARNINGS"));
+    QStringList warnings;
+    warnings.reserve(rows.rows.size());
+    for (const Row &row : rows.rows)
+        warnings << QStringLiteral("%1 (Code %2): %3")
+                        .arg(row.value(0).toString(), row.value(1).toString(),
+                            row.value(2).toString());
+    return warnings;
+}
+
 quint64 serverSessionId(const Connection &connection)
 {
     if (!connection.isConnected() || connection.engineFamily() != u"mysql")

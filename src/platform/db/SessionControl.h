@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class Connection;
+class Session;
 
 // What the program asks of a session beside running statements on it: whether someone opened
 // a transaction on it, which session the server knows it as, and stopping the statement it is
@@ -39,6 +41,24 @@ bool sessionAutoCommit(const Connection &connection);
 // SET NAMES, SET character_set_client, also from a variable or inside a procedure); empty when
 // it did not, or the engine does not say. Only the thread that uses the connection calls it.
 QString clientCharsetSetByLastStatement(const Connection &connection);
+
+// Whether the session reads text in double quotes as a name (sql_mode ANSI_QUOTES), as the
+// server said in the status flags of its last answer (SERVER_STATUS_ANSI_QUOTES, sent with
+// every answer, so a SET sql_mode is seen as soon as it has run). False for the other engines
+// and when not connected. Only the thread that uses the connection calls it.
+bool sessionAnsiQuotes(const Connection &connection);
+
+// How many warnings (notes included, as sql_notes has them counted) the server counted for the
+// last statement on the session, as its answer said (MariaDB/MySQL); 0 for the other engines
+// and when not connected. Only the thread that uses the connection calls it.
+unsigned lastStatementWarningCount(const Connection &connection);
+
+// The warnings the server gave the last statement on `session`, one a line as the mariadb client's
+// --show-warnings prints them ("Warning (Code 1366): Incorrect string value: …"). They are read
+// with SHOW WARNINGS, a plain read of the statement's diagnostics that leaves them as they are,
+// sent only when the server's answer counted some; empty otherwise, and on the engines that count
+// none. Throws SqlError when the read fails.
+QStringList lastStatementWarnings(Session &session);
 
 // The server's id of the session (MariaDB/MySQL: the connection id that KILL takes), 0 when
 // the engine has none or the connection is not open. Only the thread that uses the connection

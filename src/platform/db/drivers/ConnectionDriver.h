@@ -64,6 +64,12 @@ public:
     }
     virtual ResultSet query(const QString &sql) = 0;
     virtual std::unique_ptr<Cursor> openCursor(const QString &sql) = 0;
+    // As openCursor, sending `bytes` as executeBytes sends them.
+    virtual std::unique_ptr<Cursor> openCursorBytes(const QString &sql, QByteArrayView bytes)
+    {
+        Q_UNUSED(bytes);
+        return openCursor(sql);
+    }
     // See Connection::openCompactCursor. A driver with one form of rows opens a cursor.
     virtual std::unique_ptr<Cursor> openCompactCursor(const QString &sql)
     {

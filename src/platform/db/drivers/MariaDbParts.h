@@ -116,6 +116,7 @@ public:
     qint64 executeBytes(const QString &sql, QByteArrayView bytes) override;
     ResultSet query(const QString &sql) override;
     std::unique_ptr<Cursor> openCursor(const QString &sql) override;
+    std::unique_ptr<Cursor> openCursorBytes(const QString &sql, QByteArrayView bytes) override;
     std::unique_ptr<Cursor> openCompactCursor(const QString &sql) override;
     QStringList catalogNames() override;
     QString serverVersion() override;
@@ -145,6 +146,8 @@ private:
     SqlError error(unsigned code, const char *message, const char *state);
     void run(const QString &sql);
     void run(QByteArrayView bytes);
+    // The cursor over the result of the statement just sent.
+    std::unique_ptr<Cursor> cursorOfResult();
     qint64 readAffected();
     void runInternal(const char *sql);
 

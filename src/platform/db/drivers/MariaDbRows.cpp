@@ -759,6 +759,17 @@ void MariaDbDriver::readRow(MYSQL_ROW row, const unsigned long *lengths,
 std::unique_ptr<Cursor> MariaDbDriver::openCursor(const QString &sql)
 {
     run(sql);
+    return cursorOfResult();
+}
+
+std::unique_ptr<Cursor> MariaDbDriver::openCursorBytes(const QString &, QByteArrayView bytes)
+{
+    run(bytes);
+    return cursorOfResult();
+}
+
+std::unique_ptr<Cursor> MariaDbDriver::cursorOfResult()
+{
     MYSQL_RES *result = mysql_use_result(m_mysql);
     if (!result && mysql_field_count(m_mysql) != 0)
         fail();
