@@ -233,7 +233,11 @@ void TestScriptSession::onlyAPlainReadIsReadAgainOnItsOwn()
     window->PageControl1->setCurrentIndex(0);
 
     activate(m_window.get());
+    // The change of database ends the session's table locks: the user agrees to it.
+    if (sql.startsWith(u"LOCK"))
+        DialogSeamTesting::queueButton(QMessageBox::Yes);
     FIXTURE_STEP(doubleClickDatabase(otherDatabase));
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 0);
     QCOMPARE(Conexao->database(), otherDatabase);
     activate(window);
     window->PageControl1->setCurrentIndex(1);

@@ -175,9 +175,10 @@
 // statements (CREATE, RENAME and DROP USER, GRANT, REVOKE, SET PASSWORD) commit implicitly:
 // wrapping them in START TRANSACTION … COMMIT protects nothing and would first commit the
 // user's transaction. They go one by one, after asking when a transaction the user opened is
-// open, and a refusal is reported with the statements that took effect and stay. So do DDL
-// statements (drops, the DDL dialogs, renames and comments of objects): every road that writes
-// one asks first when the user's transaction is open (confirmImplicitCommit()).
+// open, and a refusal is reported with the statements that took effect and stay. DDL
+// statements commit implicitly too (drops, the DDL dialogs, renames and comments of objects):
+// every road that writes one asks first when the user's transaction is open
+// (confirmImplicitCommit(); the statement runner, confirmRunnerTransaction()).
 //
 // Ending or renewing a session that holds the user's transaction. No road ends or renews the
 // shared session while the server says a transaction is open on it without asking first:
