@@ -109,10 +109,11 @@ using Base = QsciScintillaBase;
 // returns, the line a page from the top, the caret's line and the line the caret goes to: for
 // lines of a megabyte over a second in which the window does not answer, before the page is
 // painted a line at a turn. Here the move goes in steps of about one line's layout each, each
-// at a turn of the event loop of its own: the view moves, the caret's x on its line is taken
-// (unless a page move before left it there and knows it), and the caret goes to the line a
-// page away at that x, where the control would put it (the end of the text beyond the last
-// line, the space past a short line's end where the caret may go).
+// at a turn of the event loop of its own: what the view will show is highlighted a stretch at
+// a time, the view moves, the caret's x on its line is taken (unless a page move before left
+// it there and knows it), and the caret goes to the line a page away at that x, where the
+// control would put it (the end of the text beyond the last line, the space past a short
+// line's end where the caret may go).
 class PageMover : public QObject
 {
 public:
@@ -264,8 +265,29 @@ private:
         }
     }
 
-    // Moving the view highlights at once what it then shows, up to ten lines of it: about what
-    // laying out a line costs. A paint highlights the rest a stretch at a time.
+    // Highlights a stretch of what the view will show, and the line after it, as a paint does
+    // before it paints; false when nothing is left to highlight there (or no lexer highlights).
+    // Moving the view would highlight at once up to ten lines of what it then shows.
+    bool highlightAhead()
+    {
+        const long lineCount = m_editor.SendScintilla(Base::SCI_GETLINECOUNT);
+        const long lastLine = m_editor.SendScintilla(Base::SCI_DOCLINEFROMVISIBLE,
+            static_cast<unsigned long>(
+                m_move->top + m_editor.SendScintilla(Base::SCI_LINESONSCREEN) + 1));
+        const long wanted = lastLine + 1 < lineCount
+            ? long(m_editor.SendScintilla(
+                Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine + 1)))
+            : long(m_editor.SendScintilla(Base::SCI_GETLENGTH));
+        const long styled = m_editor.SendScintilla(Base::SCI_GETENDSTYLED);
+        if (styled >= wanted)
+            return false;
+        const long from = m_editor.SendScintilla(Base::SCI_POSITIONFROMLINE,
+            static_cast<unsigned long>(m_editor.SendScintilla(Base::SCI_LINEFROMPOSITION, styled)));
+        const long to = qMin(wanted, from + textStyledAtOnce);
+        m_editor.SendScintilla(Base::SCI_COLOURISE, static_cast<unsigned long>(from), to);
+        return m_editor.SendScintilla(Base::SCI_GETENDSTYLED) > styled;
+    }
+
     void scroll()
     {
         m_editor.SendScintilla(
@@ -275,12 +297,14 @@ private:
 
     void step()
     {
-        if (!m_move->scrolled)
-            scroll();
-        else if (m_move->x < 0)
+        if (!m_move->scrolled) {
+            if (!highlightAhead())
+                scroll();
+        } else if (m_move->x < 0) {
             m_move->x = caretX();
-        else
+        } else {
             place();
+        }
     }
 
     void finish()
