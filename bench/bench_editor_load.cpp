@@ -9,7 +9,9 @@
 // 10 ms heartbeat on the UI thread. For each: how long after the click the progress window was
 // first painted, the longest the event loop did not run during the open, and after it as the
 // page is painted with the text, how long until the page showed whole, the open's time and what
-// the page holds against the file.
+// the page holds against the file. Then Page Down, with the longest the event loop did not run
+// until the next page showed whole: a line's own layout, about a third of a second a megabyte
+// in the editor control, is the least it can be.
 // Arguments, when given, are the sizes in MB of the dumps to open, and only they are measured.
 // Needs no server.
 
@@ -29,6 +31,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 #include <QTemporaryDir>
@@ -192,6 +195,8 @@ struct OpenFigures
     double openMs = 0; // from the click until the open ended
     qint64 heldKiB = 0; // what the page holds
     qint64 length = 0; // the editor's text, in bytes
+    double pageDownMs = 0; // the longest the event loop did not run after Page Down
+    double pageDownDoneMs = 0; // from Page Down until the next page was painted whole
 };
 
 // File > Open of the file in the script window, as a user does it; then the event loop runs
@@ -221,8 +226,17 @@ OpenFigures openThroughWindow(const QString &fileName)
     figures.pagePaintMs = heartbeat.longestDelayMs();
     figures.paintMs = progressPaint.ms();
     figures.heldKiB = memory.heldKiB();
-    if (TfScriptSQLPanel *panel = window->currentPanel())
-        figures.length = panel->SynMemo1->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    if (TfScriptSQLPanel *panel = window->currentPanel()) {
+        SqlEditor &editor = *panel->SynMemo1;
+        figures.length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        heartbeat.reset();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+        QCoreApplication::sendEvent(&editor, &press);
+        QCoreApplication::sendEvent(&editor, &release);
+        figures.pageDownDoneMs = runEventLoopUntilPainted(window, 1000);
+        figures.pageDownMs = heartbeat.longestDelayMs();
+    }
     // The page is unchanged: the window closes without asking.
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -244,7 +258,7 @@ bool benchWindowOpen(const QTemporaryDir &folder, qint64 megabytes)
     std::printf("File > Open in the script window: a dump of %.1f MB in lines of about 1 MB\n",
         size / 1048576.0);
     std::fflush(stdout);
-    std::vector<double> paint, longest, pagePaint, pageDone, open, held;
+    std::vector<double> paint, longest, pagePaint, pageDone, open, held, pageDown, pageDownDone;
     constexpr int rounds = 3;
     for (int round = 0; round <= rounds; ++round) {
         const OpenFigures figures = openThroughWindow(fileName);
@@ -255,9 +269,12 @@ bool benchWindowOpen(const QTemporaryDir &folder, qint64 megabytes)
         }
         std::printf("%s %d: progress painted after %.0f ms, longest without the event loop "
                     "%.0f ms, open %.0f ms, the page holds %.2fx the file; then the page's first "
-                    "paint %.0f ms without the event loop, the page painted whole after %.0f ms\n",
+                    "paint %.0f ms without the event loop, the page painted whole after %.0f ms; "
+                    "Page Down %.0f ms without the event loop, the next page whole after %.0f "
+                    "ms\n",
             round ? "round" : "warm-up", round, figures.paintMs, figures.longestMs, figures.openMs,
-            figures.heldKiB / sizeKiB, figures.pagePaintMs, figures.pageDoneMs);
+            figures.heldKiB / sizeKiB, figures.pagePaintMs, figures.pageDoneMs, figures.pageDownMs,
+            figures.pageDownDoneMs);
         std::fflush(stdout);
         if (round == 0)
             continue;
@@ -267,6 +284,8 @@ bool benchWindowOpen(const QTemporaryDir &folder, qint64 megabytes)
         pageDone.push_back(figures.pageDoneMs);
         open.push_back(figures.openMs);
         held.push_back(figures.heldKiB / sizeKiB);
+        pageDown.push_back(figures.pageDownMs);
+        pageDownDone.push_back(figures.pageDownDoneMs);
     }
     std::printf("open %lld MB: progress painted after %.0f ms (goal 100 ms), longest without the "
                 "event loop %.0f ms (goal 100 ms), open %.0f ms, held %.2fx the file (goal "
@@ -274,6 +293,9 @@ bool benchWindowOpen(const QTemporaryDir &folder, qint64 megabytes)
                 "the page painted whole after %.0f ms\n",
         megabytes, Bench::median(paint), Bench::median(longest), Bench::median(open),
         Bench::median(held), Bench::median(pagePaint), Bench::median(pageDone));
+    std::printf("Page Down in the %lld MB dump: %.0f ms without the event loop (a line's own "
+                "layout at most), the next page painted whole after %.0f ms\n",
+        megabytes, Bench::median(pageDown), Bench::median(pageDownDone));
     return true;
 }
 

@@ -7,11 +7,15 @@
 // UI thread for the longest the window went without its event loop, the time until the
 // progress window was first painted, and what the replace adds to the process's memory at its
 // peak, against the file's size. The undo that follows (one step) is timed apart, with its
-// longest freeze, and must give the file's text back.
+// longest freeze, and must give the file's text back; then the caret goes to the start again
+// and Replace all is clicked once more, timed as the first: a text that went through a
+// replace and its undo carries a change marker on every line it went over.
 //
 // Prints each round, the longest freezes of the worst round with when they began, the medians
-// beside their goals, last "ratio replace_all <median of the rounds' ours / sed>". The first
-// (warm-up) round also checks that the editor's text is sed's output to the byte.
+// beside their goals, last "ratio replace_all <median of the rounds' ours / sed>" with the
+// goal of the ratio and that of the longest freeze (of the replace, its undo and the replace
+// repeated), each pass or miss. The first (warm-up) round also checks that the editor's text
+// is sed's output to the byte, after the first replace and after the repeated one.
 //
 // An optional argument gives the number of occurrences (one per line), for a quick run on a
 // smaller script. Runs offscreen unless QT_QPA_PLATFORM says otherwise (xcb on an Xvfb
@@ -37,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -134,15 +139,22 @@ private:
     double m_ms = -1;
 };
 
-struct Round
+// What one click of Replace all cost.
+struct Replace
 {
     qint64 ns = -1;
     double freezeMs = 0;
     double firstPaintMs = -1;
     qint64 addedKiB = 0;
+    std::vector<GapLog::Gap> gaps;
+};
+
+struct Round
+{
+    Replace first;
     double undoMs = 0;
     double undoFreezeMs = 0;
-    std::vector<GapLog::Gap> gaps;
+    Replace repeated; // after the undo
 };
 
 template<typename T> T *child(QObject &parent, const char *name)
@@ -153,7 +165,66 @@ template<typename T> T *child(QObject &parent, const char *name)
     return found;
 }
 
-// One replace through the window; `sedOutput` non-empty: the text must be that.
+// Until the window is idle again after what came before.
+void settle()
+{
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// Clicks Replace all, the box telling the count answered, and checks the text: as long as the
+// file's `length` with every occurrence replaced, and `sedOutput` when given.
+Replace clickReplaceAll(
+    QPushButton &all, SqlEditor &editor, long length, int occurrences, const QByteArray &sedOutput)
+{
+    Replace replace;
+    FirstPaint paint;
+    qApp->installEventFilter(&paint);
+    DialogSeamTesting::clearShown();
+    DialogSeamTesting::queueButton(QMessageBox::Ok);
+    Bench::MemoryProbe memory;
+    memory.start();
+    Bench::Heartbeat heartbeat;
+    GapLog gaps;
+    paint.start();
+    QElapsedTimer timer;
+    timer.start();
+    all.click();
+    // The repaint that follows belongs to it.
+    QCoreApplication::processEvents();
+    replace.ns = timer.nsecsElapsed();
+    replace.freezeMs = heartbeat.longestDelayMs();
+    replace.gaps = gaps.gaps();
+    replace.addedKiB = memory.peakKiB();
+    replace.firstPaintMs = paint.ms();
+    qApp->removeEventFilter(&paint);
+
+    const auto shown = DialogSeamTesting::shown();
+    const QString expected = QString::number(occurrences);
+    if (shown.isEmpty() || !shown.last().text.contains(expected)) {
+        std::fprintf(stderr, "the box did not tell %d replaced\n", occurrences);
+        replace.ns = -1;
+    }
+    const long grown = length + long(occurrences) * (replacement.size() - searched.size());
+    if (editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) != grown) {
+        std::fprintf(stderr, "the text is not as long as it should be\n");
+        replace.ns = -1;
+    }
+    if (!sedOutput.isEmpty()) {
+        const char *text = reinterpret_cast<const char *>(
+            editor.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+        if (QByteArrayView(text, grown) != QByteArrayView(sedOutput)) {
+            std::fprintf(stderr, "the text differs from sed's\n");
+            replace.ns = -1;
+        }
+    }
+    return replace;
+}
+
+// One replace through the window, its undo and the replace again; `sedOutput` non-empty: the
+// text must be that after each replace.
 Round replaceThroughWindow(const QString &file, int occurrences, const QByteArray &sedOutput)
 {
     Round round;
@@ -167,11 +238,7 @@ Round replaceThroughWindow(const QString &file, int occurrences, const QByteArra
     SqlEditor &editor = *window->currentPanel()->SynMemo1;
     const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     editor.setCursorPosition(0, 0);
-    // Until the window is idle again after the open.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    settle();
 
     auto *open = child<QToolButton>(*window, "btedSubstituir");
     if (!open)
@@ -191,56 +258,24 @@ Round replaceThroughWindow(const QString &file, int occurrences, const QByteArra
     down->click();
     QCoreApplication::processEvents();
 
-    FirstPaint paint;
-    qApp->installEventFilter(&paint);
-    DialogSeamTesting::clearShown();
-    DialogSeamTesting::queueButton(QMessageBox::Ok);
-    Bench::MemoryProbe memory;
-    memory.start();
-    Bench::Heartbeat heartbeat;
-    GapLog gaps;
-    paint.start();
+    round.first = clickReplaceAll(*all, editor, length, occurrences, sedOutput);
+
+    Bench::Heartbeat undoHeartbeat;
     QElapsedTimer timer;
     timer.start();
-    all->click();
-    // The repaint that follows belongs to it.
-    QCoreApplication::processEvents();
-    round.ns = timer.nsecsElapsed();
-    round.freezeMs = heartbeat.longestDelayMs();
-    round.gaps = gaps.gaps();
-    round.addedKiB = memory.peakKiB();
-    round.firstPaintMs = paint.ms();
-    qApp->removeEventFilter(&paint);
-
-    const auto shown = DialogSeamTesting::shown();
-    const QString expected = QString::number(occurrences);
-    if (shown.isEmpty() || !shown.last().text.contains(expected)) {
-        std::fprintf(stderr, "the box did not tell %d replaced\n", occurrences);
-        round.ns = -1;
-    }
-    const long grown = length + long(occurrences) * (replacement.size() - searched.size());
-    if (editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) != grown) {
-        std::fprintf(stderr, "the text is not as long as it should be\n");
-        round.ns = -1;
-    }
-    if (!sedOutput.isEmpty()) {
-        const char *text = reinterpret_cast<const char *>(
-            editor.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-        if (QByteArrayView(text, grown) != QByteArrayView(sedOutput)) {
-            std::fprintf(stderr, "the text differs from sed's\n");
-            round.ns = -1;
-        }
-    }
-    Bench::Heartbeat undoHeartbeat;
-    timer.restart();
     editor.undo();
     QCoreApplication::processEvents();
     round.undoMs = double(timer.nsecsElapsed()) / 1e6;
     round.undoFreezeMs = undoHeartbeat.longestDelayMs();
     if (editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) != length || editor.isModified()) {
         std::fprintf(stderr, "one undo did not give the file's text back\n");
-        round.ns = -1;
+        round.first.ns = -1;
     }
+
+    editor.setCursorPosition(0, 0);
+    settle();
+    round.repeated = clickReplaceAll(*all, editor, length, occurrences, sedOutput);
+
     dialog->close();
     // The page's tab still shows it changed: the text is not kept.
     DialogSeamTesting::queueButton(QMessageBox::No);
@@ -299,46 +334,63 @@ int main(int argc, char **argv)
     const auto ours = [&]() -> qint64 {
         const Round round = replaceThroughWindow(
             fileName, occurrences, warmUp ? std::exchange(sedOutput, {}) : QByteArray());
-        if (round.ns < 0)
+        if (round.first.ns < 0 || round.repeated.ns < 0)
             return -1;
         std::printf("  longest freeze %.0f ms, progress window first painted %s%.0f ms, "
-                    "adds %.2fx the file at its peak, undo %.0f ms (longest freeze %.0f ms)\n",
-            round.freezeMs, round.firstPaintMs < 0 ? "never " : "at ", round.firstPaintMs,
-            double(round.addedKiB) * 1024 / double(size), round.undoMs, round.undoFreezeMs);
+                    "adds %.2fx the file at its peak, undo %.0f ms (longest freeze %.0f ms), "
+                    "again after the undo %.0f ms (longest freeze %.0f ms)\n",
+            round.first.freezeMs, round.first.firstPaintMs < 0 ? "never " : "at ",
+            round.first.firstPaintMs, double(round.first.addedKiB) * 1024 / double(size),
+            round.undoMs, round.undoFreezeMs, round.repeated.ns / 1e6, round.repeated.freezeMs);
         if (!warmUp)
             rounds.push_back(round);
         warmUp = false;
-        return round.ns;
+        return round.first.ns;
     };
     Bench::Rounds timing("sed -i");
     if (!timing.run(ours, sed))
         return 1;
 
-    std::vector<double> freezes, paints, added, undos, undoFreezes;
-    const Round *worst = &rounds.front();
+    std::vector<double> freezes, paints, added, undos, undoFreezes, repeats, repeatFreezes;
+    const Replace *worst = &rounds.front().first;
     for (const Round &round : rounds) {
-        freezes.push_back(round.freezeMs);
-        paints.push_back(round.firstPaintMs < 0 ? 1e9 : round.firstPaintMs);
-        added.push_back(double(round.addedKiB) * 1024 / double(size));
+        freezes.push_back(round.first.freezeMs);
+        paints.push_back(round.first.firstPaintMs < 0 ? 1e9 : round.first.firstPaintMs);
+        added.push_back(double(round.first.addedKiB) * 1024 / double(size));
         undos.push_back(round.undoMs);
         undoFreezes.push_back(round.undoFreezeMs);
-        if (round.freezeMs > worst->freezeMs)
-            worst = &round;
+        repeats.push_back(round.repeated.ns / 1e6);
+        repeatFreezes.push_back(round.repeated.freezeMs);
+        for (const Replace *replace : { &round.first, &round.repeated }) {
+            if (replace->freezeMs > worst->freezeMs)
+                worst = replace;
+        }
     }
-    std::printf("the worst round's freezes over 50 ms (from the click):");
+    std::printf("the worst replace's freezes over 50 ms (from the click):");
     for (const GapLog::Gap &gap : worst->gaps)
         std::printf(" %.0f ms at %.0f;", gap.ms, gap.atMs);
     std::printf("\n");
-    std::printf(
-        "longest freeze: median %.0f ms (goal <= %.0f ms)\n", Bench::median(freezes), goalFreezeMs);
+    const Bench::Goal freezeGoal { goalFreezeMs, " ms" };
+    std::printf("longest freeze: median %.0f ms (%s)\n", Bench::median(freezes),
+        qPrintable(freezeGoal.text(Bench::median(freezes))));
     std::printf("progress window first painted: median %.0f ms after the click (goal <= %.0f "
                 "ms)\n",
         Bench::median(paints), goalFirstPaintMs);
     std::printf("memory added at the peak: median %.2fx the file (goal <= %.1fx)\n",
         Bench::median(added), goalAddedTimesFile);
-    std::printf("undo of the replace: median %.0f ms, its longest freeze median %.0f ms (goal <= "
-                "%.0f ms)\n",
-        Bench::median(undos), Bench::median(undoFreezes), goalFreezeMs);
-    timing.printRatio("replace_all", goalRatio);
+    std::printf("undo of the replace: median %.0f ms, its longest freeze median %.0f ms (%s)\n",
+        Bench::median(undos), Bench::median(undoFreezes),
+        qPrintable(freezeGoal.text(Bench::median(undoFreezes))));
+    std::printf("replace again after the undo: median %.0f ms, its longest freeze median %.0f ms "
+                "(%s)\n",
+        Bench::median(repeats), Bench::median(repeatFreezes),
+        qPrintable(freezeGoal.text(Bench::median(repeatFreezes))));
+    // The last line misses when any of the three freezes misses, not only the ratio.
+    const double longestFreeze = std::max(
+        { Bench::median(freezes), Bench::median(undoFreezes), Bench::median(repeatFreezes) });
+    const Bench::Goal longestFreezeGoal { .limit = goalFreezeMs, .unit = " ms", .of = "freeze" };
+    timing.printRatio("replace_all",
+        Bench::Goal { goalRatio }.text(timing.medianRatio()) + QStringLiteral("; ")
+            + longestFreezeGoal.text(longestFreeze));
     return 0;
 }

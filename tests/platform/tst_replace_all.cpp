@@ -67,6 +67,8 @@ private slots:
     void undoAndRedoRestoreExactly();
     void cancelLeavesTheTextAsItWas_data();
     void cancelLeavesTheTextAsItWas();
+    void markersOfEveryLineAreReadInSteps_data();
+    void markersOfEveryLineAreReadInSteps();
     void repaintRestylesOnlyAStretch();
 };
 
@@ -340,6 +342,62 @@ void TestReplaceAll::cancelLeavesTheTextAsItWas()
     int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
     editor.getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
     QCOMPARE(QList<int>({ lineFrom, indexFrom, lineTo, indexTo }), QList<int>({ 2, 4, 2, 8 }));
+}
+
+void TestReplaceAll::markersOfEveryLineAreReadInSteps_data()
+{
+    QTest::addColumn<bool>("stop"); // the first call after the search answers "stop"
+    QTest::newRow("read whole") << false;
+    QTest::newRow("stopped while reading") << true;
+}
+
+// After the undo of a Replace all every line it went over carries a change marker: the next
+// Replace all over a big text reads the markers of hundreds of thousands of lines before its
+// first edit, and the window gets its turns meanwhile, as it does while searching and
+// replacing; a stop asked for then leaves the text untouched.
+void TestReplaceAll::markersOfEveryLineAreReadInSteps()
+{
+    QFETCH(bool, stop);
+
+    SqlEditor editor;
+    editor.useScriptSettings();
+    const QString original = bigScript(5 << 20);
+    editor.loadText(original);
+    const QString needle = QStringLiteral("bench_rows");
+    const QString replacement = QStringLiteral("bench_items");
+    const SearchOptions options = SearchOption::ReplaceAll | SearchOption::MatchCase;
+    const int occurrences = int(original.count(needle));
+    editor.setCursorPosition(0, 0);
+    QCOMPARE(searchReplace(editor, needle, replacement, options), occurrences);
+    editor.undo();
+    QVERIFY(editor.text() == original);
+    const int lines = editor.lines();
+    QVERIFY(editor.changedLines().size() >= lines - 1);
+
+    // The calls after the search's half of the work and before the text changed.
+    const long length = editor.SendScintilla(Base::SCI_GETLENGTH);
+    int calls = 0;
+    editor.setCursorPosition(0, 0);
+    const int replaced
+        = searchReplace(editor, needle, replacement, options, [&](qint64 done, qint64 total) {
+              if (done * 2 < total || editor.SendScintilla(Base::SCI_GETLENGTH) != length)
+                  return true;
+              ++calls;
+              return !stop;
+          });
+    if (stop) {
+        QCOMPARE(calls, 1);
+        QCOMPARE(replaced, 0);
+        QVERIFY(editor.text() == original);
+        QVERIFY(editor.changedLines().size() >= lines - 1);
+        return;
+    }
+    QCOMPARE(replaced, occurrences);
+    QVERIFY2(calls >= lines / (1 << 15),
+        qPrintable(QStringLiteral("%1 turns over %2 marked lines").arg(calls).arg(lines)));
+    QString after = original;
+    after.replace(needle, replacement);
+    QVERIFY(editor.text() == after);
 }
 
 // A change far above the lines shown leaves the text from it on to be highlighted again: the

@@ -23,6 +23,8 @@ private slots:
     void longLinesGetTheirScrollRangeBeforeTheFirstPaint();
     void longLinesArePaintedAFewAtATurnOfTheEventLoop_data();
     void longLinesArePaintedAFewAtATurnOfTheEventLoop();
+    void pageKeysOverLongLinesMoveInSteps_data();
+    void pageKeysOverLongLinesMoveInSteps();
 
 private:
     static int styleAt(SqlEditor &editor, const QString &word);
@@ -283,6 +285,93 @@ void TestSqlEditor::longLinesArePaintedAFewAtATurnOfTheEventLoop()
         QVERIFY(editor.SendScintilla(QsciScintilla::SCI_GETENDSTYLED)
             >= editor.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, lines - 1UL));
     }
+}
+
+void TestSqlEditor::pageKeysOverLongLinesMoveInSteps_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("caretLine");
+    QTest::addColumn<int>("caretColumn");
+    QTest::addColumn<bool>("shortTarget"); // the line a page from the caret is short
+    QTest::addColumn<bool>("highlighted");
+    QTest::newRow("down") << int(Qt::Key_PageDown) << false << 1 << 0 << 5 << false << false;
+    QTest::newRow("down, highlighted")
+        << int(Qt::Key_PageDown) << false << 1 << 0 << 5 << false << true;
+    QTest::newRow("down twice at once")
+        << int(Qt::Key_PageDown) << false << 2 << 1 << 30 << false << true;
+    QTest::newRow("down, selecting")
+        << int(Qt::Key_PageDown) << true << 1 << 2 << 40 << false << false;
+    QTest::newRow("up") << int(Qt::Key_PageUp) << false << 1 << 25 << 7 << false << true;
+    QTest::newRow("up past the first line")
+        << int(Qt::Key_PageUp) << false << 1 << 3 << 9 << false << false;
+    QTest::newRow("down past the last line")
+        << int(Qt::Key_PageDown) << false << 1 << 27 << 3 << false << false;
+    // The caret goes into the space past the short line's end, where a script's caret may.
+    QTest::newRow("onto a short line")
+        << int(Qt::Key_PageDown) << false << 1 << 6 << 60 << true << false;
+}
+
+// Page Up and Page Down over lines of a dump's rows leave the key press at once, before the
+// caret moves, and the view and the caret then come at later turns of the event loop to where
+// the control's own page move puts them.
+void TestSqlEditor::pageKeysOverLongLinesMoveInSteps()
+{
+    QFETCH(int, key);
+    QFETCH(bool, shift);
+    QFETCH(int, presses);
+    QFETCH(int, caretLine);
+    QFETCH(int, caretColumn);
+    QFETCH(bool, shortTarget);
+    QFETCH(bool, highlighted);
+
+    // The control's own page move, for what ours must come to.
+    SqlHighlighter settings;
+    SqlEditor stepped;
+    SqlEditor control;
+    QStringList lines = SqlEditor::linesOf(dumpLines(30, 70 * 1024));
+    for (SqlEditor *editor : { &stepped, &control }) {
+        editor->useScriptSettings();
+        editor->setHighlighter(highlighted ? &settings : nullptr);
+        editor->loadText(lines.join(QStringLiteral("\n")));
+        editor->resize(600, 200);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+    }
+    // With the horizontal scroll bar the long lines bring in its place.
+    QTest::qWait(100);
+    const int page = int(stepped.SendScintilla(QsciScintilla::SCI_LINESONSCREEN)) - 1;
+    QVERIFY(page > 2);
+    if (shortTarget)
+        lines[caretLine + page] = QStringLiteral("COMMIT;");
+    for (SqlEditor *editor : { &stepped, &control }) {
+        editor->loadText(lines.join(QStringLiteral("\n")));
+        editor->setCursorPosition(caretLine, caretColumn);
+        editor->SendScintilla(QsciScintilla::SCI_CHOOSECARETX);
+        editor->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, qMax(0, caretLine - 2));
+    }
+    QCoreApplication::processEvents();
+    const unsigned int command = key == Qt::Key_PageDown
+        ? (shift ? QsciScintilla::SCI_PAGEDOWNEXTEND : QsciScintilla::SCI_PAGEDOWN)
+        : (shift ? QsciScintilla::SCI_PAGEUPEXTEND : QsciScintilla::SCI_PAGEUP);
+    const long caret = stepped.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+    for (int press = 0; press < presses; ++press) {
+        control.SendScintilla(command);
+        QTest::keyClick(&stepped, Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+
+    QCOMPARE(stepped.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), caret);
+    const auto state = [](SqlEditor &editor) {
+        return QList<long> { long(editor.SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE)),
+            long(editor.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS)),
+            long(editor.SendScintilla(QsciScintilla::SCI_GETANCHOR)),
+            long(editor.SendScintilla(QsciScintilla::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL)),
+            long(editor.SendScintilla(QsciScintilla::SCI_GETSELECTIONNANCHORVIRTUALSPACE, 0UL)) };
+    };
+    QTRY_COMPARE(state(stepped), state(control));
+    if (shortTarget)
+        QVERIFY(state(control).at(3) > 0);
 }
 
 QTEST_MAIN(TestSqlEditor)

@@ -298,6 +298,9 @@ public:
     }
     // False once the callback asked to stop.
     bool searched(long done) { return report(done); }
+    // Between the search and the first replacement, while the line markers are read: the
+    // search is done, nothing is replaced yet, and a stop still leaves everything as it was.
+    bool reading() { return !m_callback || m_callback(m_total / 2, m_total); }
     // After the last replacement: the callback is told the work is all but done, and its
     // answer no longer stops it, as what is left only tidies the line markers.
     void finishing()
@@ -445,14 +448,22 @@ bool hasLineBreak(const QByteArray &text)
     return text.contains('\n') || text.contains('\r');
 }
 
-// The markers of the marked lines in [first, last], with their lines.
-std::vector<Span> markersOf(QsciScintilla &editor, long first, long last)
+// How many lines of markers are read or restored between two calls of the progress callback.
+constexpr long markerLinesBetween = 1 << 15;
+
+// The markers of the marked lines in [first, last], with their lines; nullopt when `between`
+// asked to stop. `between`, when given, is called every so many marked lines: after the undo
+// of a Replace all every line it went over is marked, hundreds of thousands in a big text.
+std::optional<std::vector<Span>> markersOf(
+    QsciScintilla &editor, long first, long last, const std::function<bool()> &between = {})
 {
     std::vector<Span> markers;
     long line = first;
     while ((line = editor.SendScintilla(Base::SCI_MARKERNEXT, line, -1)) >= 0 && line <= last) {
         markers.emplace_back(line, editor.SendScintilla(Base::SCI_MARKERGET, line));
         ++line;
+        if (between && markers.size() % markerLinesBetween == 0 && !between())
+            return std::nullopt;
     }
     return markers;
 }
@@ -464,10 +475,9 @@ std::vector<Span> markersOf(QsciScintilla &editor, long first, long last)
 void restoreMarkers(QsciScintilla &editor, long first, long last, const std::vector<Span> &markers,
     const std::function<bool(long line)> &kept, const std::function<void()> &between = {})
 {
-    constexpr long linesBetween = 1 << 15;
     auto marker = markers.cbegin();
     for (long line = first; line <= last; ++line) {
-        if (between && (line - first) % linesBetween == linesBetween - 1)
+        if (between && (line - first) % markerLinesBetween == markerLinesBetween - 1)
             between();
         while (marker != markers.cend() && marker->first < line)
             ++marker;
@@ -794,7 +804,11 @@ int replaceAll(QsciScintilla &editor, const QByteArray &needle, const QByteArray
     const bool sameLines = !hasLineBreak(needle) && !hasLineBreak(newText);
     const long firstLine = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, spanStart);
     const long lastLine = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, spanEnd);
-    const std::vector<Span> markers = markersOf(editor, firstLine, lastLine);
+    const std::optional<std::vector<Span>> marked
+        = markersOf(editor, firstLine, lastLine, [&progress] { return progress.reading(); });
+    if (!marked)
+        return 0;
+    const std::vector<Span> &markers = *marked;
 
     const ReplaceAllRecord &edits = *record;
     const std::size_t made = withoutUndoRecord(editor, [&] {

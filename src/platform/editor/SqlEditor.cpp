@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstddef>
 #include <new>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -101,6 +102,313 @@ unsigned long withSpareRoom(qint64 bytes)
 {
     return static_cast<unsigned long>(bytes + bytes / 8 + 64 * 1024);
 }
+
+using Base = QsciScintillaBase;
+
+// Page Up and Page Down over long lines. The control's own page move lays out whole, before it
+// returns, the line a page from the top, the caret's line and the line the caret goes to: for
+// lines of a megabyte over a second in which the window does not answer, before the page is
+// painted a line at a turn. Here the move goes in steps of about one line's layout each, each
+// at a turn of the event loop of its own: what the view will show is highlighted a stretch at
+// a time, the view moves, the caret's x on its line is taken (unless a page move before left
+// it there and knows it), and the caret goes to the line a page away at that x, where the
+// control would put it (the end of the text beyond the last line, the space past a short
+// line's end where the caret may go).
+class PageMover : public QObject
+{
+public:
+    // Takes Page Up or Page Down (with Shift, selecting) when the control's own move would lay
+    // out long lines, or while a move of ours is under way; false for anything else.
+    static bool take(SqlEditor &editor, const QKeyEvent &event)
+    {
+        const int key = event.key();
+        const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+        if ((key != Qt::Key_PageDown && key != Qt::Key_PageUp)
+            || (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier)) {
+            return false;
+        }
+        // Wrapped lines, several or rectangular selections and a list of completions open go
+        // the control's own way.
+        if (editor.SendScintilla(Base::SCI_GETWRAPMODE) != Base::SC_WRAP_NONE
+            || editor.SendScintilla(Base::SCI_AUTOCACTIVE) != 0
+            || editor.SendScintilla(Base::SCI_GETSELECTIONS) != 1
+            || editor.SendScintilla(Base::SCI_SELECTIONISRECTANGLE) != 0) {
+            return false;
+        }
+        PageMover *mover = of(editor, false);
+        if (mover)
+            mover->dropIfMoved();
+        const int direction = key == Qt::Key_PageDown ? 1 : -1;
+        const bool extend = modifiers == Qt::ShiftModifier;
+        if (mover && mover->m_move && mover->m_move->extend != extend)
+            mover->finish();
+        const bool underWay = mover && mover->m_move;
+        const long page = qMax(1L, long(editor.SendScintilla(Base::SCI_LINESONSCREEN)) - 1);
+        const long top = editor.SendScintilla(Base::SCI_GETFIRSTVISIBLELINE);
+        const long caret = editor.SendScintilla(Base::SCI_GETCURRENTPOS);
+        const long caretLine = editor.SendScintilla(Base::SCI_LINEFROMPOSITION, caret);
+        const long from = underWay ? mover->m_move->visibleLine
+                                   : long(editor.SendScintilla(Base::SCI_VISIBLEFROMDOCLINE,
+                                       static_cast<unsigned long>(caretLine)));
+        const long to = from + direction * page;
+        if (!underWay) {
+            const long laidOut = lengthOfVisible(editor, top + direction * page)
+                + editor.SendScintilla(Base::SCI_LINELENGTH, static_cast<unsigned long>(caretLine))
+                + lengthOfVisible(editor, to);
+            if (laidOut <= textPaintedAtOnce)
+                return false;
+        }
+        if (!mover)
+            mover = of(editor, true);
+        if (!underWay) {
+            const long anchor = editor.SendScintilla(Base::SCI_GETANCHOR);
+            const long virtualSpace
+                = editor.SendScintilla(Base::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL);
+            const bool paged = caret == mover->m_pagedCaret && anchor == mover->m_pagedAnchor
+                && virtualSpace == mover->m_pagedVirtualSpace;
+            mover->m_move
+                = Move { 0, top, false, caret, anchor, extend, paged ? mover->m_pagedX : -1 };
+        }
+        Move &move = *mover->m_move;
+        move.visibleLine = to;
+        move.top = qBound(0L, move.top + direction * page, maxTop(editor));
+        move.scrolled = false;
+        // The steps take the turns of the paints that follow, one each (see stepInPaint). A view
+        // that is not shown gets no paint: its caret goes at once.
+        if (editor.isVisible())
+            editor.viewport()->update();
+        else
+            mover->finish();
+        return true;
+    }
+
+    // Makes the next step of a move under way, in place of a paint, and true; false when none
+    // is. The steps take the paints' turns: a step posted on its own would come in the same
+    // turn as the paint of a line, with two lines' layouts in it.
+    static bool stepInPaint(SqlEditor &editor)
+    {
+        PageMover *mover = of(editor, false);
+        if (!mover)
+            return false;
+        mover->dropIfMoved();
+        if (!mover->m_move)
+            return false;
+        mover->step();
+        return true;
+    }
+
+    // Moves a caret still to be moved at once: a key other than the page keys acts where it
+    // goes.
+    static void finish(SqlEditor &editor)
+    {
+        if (PageMover *mover = of(editor, false))
+            mover->finish();
+    }
+
+private:
+    struct Move
+    {
+        long visibleLine; // where the caret goes
+        long top; // where the view goes
+        bool scrolled; // the view is there
+        long caret; // the selection it moves from, to see that nothing else moved it meanwhile
+        long anchor;
+        bool extend; // Shift: the anchor stays
+        long x; // the caret's x in the text, not the window; -1 until known
+    };
+
+    explicit PageMover(SqlEditor &editor)
+        : QObject(&editor)
+        , m_editor(editor)
+    {
+        setObjectName(QString::fromLatin1(objectName));
+    }
+
+    static PageMover *of(SqlEditor &editor, bool create)
+    {
+        auto *found = editor.findChild<QObject *>(
+            QString::fromLatin1(objectName), Qt::FindDirectChildrenOnly);
+        if (found || !create)
+            return static_cast<PageMover *>(found);
+        return new PageMover(editor);
+    }
+
+    // The last top line of the control's scroll range.
+    static long maxTop(SqlEditor &editor)
+    {
+        const long lineCount = editor.SendScintilla(Base::SCI_GETLINECOUNT);
+        const long displayed = long(editor.SendScintilla(Base::SCI_VISIBLEFROMDOCLINE,
+                                   static_cast<unsigned long>(lineCount - 1)))
+            + 1;
+        return qMax(0L,
+            editor.SendScintilla(Base::SCI_GETENDATLASTLINE)
+                ? displayed - long(editor.SendScintilla(Base::SCI_LINESONSCREEN))
+                : displayed - 1);
+    }
+
+    static long lengthOfVisible(SqlEditor &editor, long visibleLine)
+    {
+        if (visibleLine < 0)
+            return 0;
+        const long line = editor.SendScintilla(
+            Base::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(visibleLine));
+        return editor.SendScintilla(Base::SCI_LINELENGTH, static_cast<unsigned long>(line));
+    }
+
+    // A click, an edit or a call that moved the caret meanwhile takes the place of the move.
+    void dropIfMoved()
+    {
+        if (m_move
+            && (m_editor.SendScintilla(Base::SCI_GETCURRENTPOS) != m_move->caret
+                || m_editor.SendScintilla(Base::SCI_GETANCHOR) != m_move->anchor)) {
+            m_move.reset();
+        }
+    }
+
+    // Highlights a stretch of what the view will show, and the line after it, as a paint does
+    // before it paints; false when nothing is left to highlight there (or no lexer highlights).
+    // Moving the view would highlight at once up to ten lines of what it then shows.
+    bool highlightAhead()
+    {
+        const long lineCount = m_editor.SendScintilla(Base::SCI_GETLINECOUNT);
+        const long lastLine = m_editor.SendScintilla(Base::SCI_DOCLINEFROMVISIBLE,
+            static_cast<unsigned long>(
+                m_move->top + m_editor.SendScintilla(Base::SCI_LINESONSCREEN) + 1));
+        const long wanted = lastLine + 1 < lineCount
+            ? long(m_editor.SendScintilla(
+                Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine + 1)))
+            : long(m_editor.SendScintilla(Base::SCI_GETLENGTH));
+        const long styled = m_editor.SendScintilla(Base::SCI_GETENDSTYLED);
+        if (styled >= wanted)
+            return false;
+        const long from = m_editor.SendScintilla(Base::SCI_POSITIONFROMLINE,
+            static_cast<unsigned long>(m_editor.SendScintilla(Base::SCI_LINEFROMPOSITION, styled)));
+        const long to = qMin(wanted, from + textStyledAtOnce);
+        m_editor.SendScintilla(Base::SCI_COLOURISE, static_cast<unsigned long>(from), to);
+        return m_editor.SendScintilla(Base::SCI_GETENDSTYLED) > styled;
+    }
+
+    void scroll()
+    {
+        m_editor.SendScintilla(
+            Base::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(m_move->top));
+        m_move->scrolled = true;
+    }
+
+    void step()
+    {
+        if (!m_move->scrolled) {
+            if (!highlightAhead())
+                scroll();
+        } else if (m_move->x < 0) {
+            m_move->x = caretX();
+        } else {
+            place();
+        }
+    }
+
+    void finish()
+    {
+        dropIfMoved();
+        if (!m_move)
+            return;
+        if (!m_move->scrolled)
+            scroll();
+        if (m_move->x < 0)
+            m_move->x = caretX();
+        place();
+    }
+
+    // The width of a space in the style the line ends in, as the control measures the space
+    // past a line's end: a fraction of a pixel counts over many spaces.
+    double spaceWidthAtEndOf(long line) const
+    {
+        const long start
+            = m_editor.SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const long end = m_editor.SendScintilla(
+            Base::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        const long style = m_editor.SendScintilla(
+            Base::SCI_GETSTYLEAT, static_cast<unsigned long>(qMax(start, end - 1)));
+        static const QByteArray spaces(1000, ' ');
+        const long width = m_editor.SendScintilla(
+            Base::SCI_TEXTWIDTH, static_cast<unsigned long>(style), spaces.constData());
+        return qMax(1.0, double(width) / double(spaces.size()));
+    }
+
+    // The caret's x in the text, the space it stands in past its line's end counted.
+    long caretX() const
+    {
+        const long caret = m_move->caret;
+        long x = long(m_editor.SendScintilla(Base::SCI_POINTXFROMPOSITION, 0UL, caret))
+            + long(m_editor.SendScintilla(Base::SCI_GETXOFFSET));
+        const long virtualSpace
+            = m_editor.SendScintilla(Base::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL);
+        if (virtualSpace > 0) {
+            x += long(double(virtualSpace)
+                * spaceWidthAtEndOf(m_editor.SendScintilla(Base::SCI_LINEFROMPOSITION, caret)));
+        }
+        return x;
+    }
+
+    void place()
+    {
+        const Move move = *m_move;
+        m_move.reset();
+        const long lineCount = m_editor.SendScintilla(Base::SCI_GETLINECOUNT);
+        const long displayed = long(m_editor.SendScintilla(Base::SCI_VISIBLEFROMDOCLINE,
+                                   static_cast<unsigned long>(lineCount - 1)))
+            + 1;
+        long position = m_editor.SendScintilla(Base::SCI_GETLENGTH);
+        long virtualSpace = 0;
+        if (move.visibleLine < displayed) {
+            const long visible = qMax(0L, move.visibleLine);
+            const long line = m_editor.SendScintilla(
+                Base::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(visible));
+            const long lineHeight
+                = m_editor.SendScintilla(Base::SCI_TEXTHEIGHT, static_cast<unsigned long>(line));
+            const long top = m_editor.SendScintilla(Base::SCI_GETFIRSTVISIBLELINE);
+            const long xOffset = m_editor.SendScintilla(Base::SCI_GETXOFFSET);
+            position = m_editor.SendScintilla(Base::SCI_POSITIONFROMPOINT,
+                static_cast<unsigned long>(qMax(0L, move.x - xOffset)),
+                (visible - top) * lineHeight);
+            const long end = m_editor.SendScintilla(
+                Base::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+            if (position == end
+                && (m_editor.SendScintilla(Base::SCI_GETVIRTUALSPACEOPTIONS)
+                    & Base::SCVS_USERACCESSIBLE)) {
+                const long endX
+                    = long(m_editor.SendScintilla(Base::SCI_POINTXFROMPOSITION, 0UL, end))
+                    + xOffset;
+                const double space = spaceWidthAtEndOf(line);
+                virtualSpace = qMax(0L, long((double(move.x - endX) + space / 2) / space));
+            }
+        }
+        if (move.extend) {
+            m_editor.SendScintilla(Base::SCI_SETCURRENTPOS, static_cast<unsigned long>(position));
+        } else {
+            m_editor.SendScintilla(
+                Base::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
+            m_editor.SendScintilla(Base::SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0UL, virtualSpace);
+        }
+        m_editor.SendScintilla(Base::SCI_SETSELECTIONNCARETVIRTUALSPACE, 0UL, virtualSpace);
+        m_editor.SendScintilla(Base::SCI_SCROLLCARET);
+        m_pagedCaret = m_editor.SendScintilla(Base::SCI_GETCURRENTPOS);
+        m_pagedAnchor = m_editor.SendScintilla(Base::SCI_GETANCHOR);
+        m_pagedVirtualSpace = virtualSpace;
+        m_pagedX = move.x;
+    }
+
+    static constexpr const char *objectName = "pageMover";
+
+    SqlEditor &m_editor;
+    std::optional<Move> m_move;
+    // Where the last move put the caret, and at what x: the next one keeps that x, as the
+    // control keeps the x a caret goes up and down at however long the lines it passes.
+    long m_pagedCaret = -1;
+    long m_pagedAnchor = -1;
+    long m_pagedVirtualSpace = 0;
+    long m_pagedX = 0;
+};
 
 } // namespace
 
@@ -685,6 +993,12 @@ void SqlEditor::paintEvent(QPaintEvent *event)
     // taken a few at a time, each group at a turn of the event loop of its own, so that the
     // window keeps answering while the page fills in.
     const QRect area = event->rect();
+    if (PageMover::stepInPaint(*this)) {
+        // The area waits for the turn after, blank: the view has moved from what it shows.
+        fillWithPaper(area);
+        viewport()->update(area);
+        return;
+    }
     const int lineHeight = int(SendScintilla(SCI_TEXTHEIGHT, 0UL));
     if (lineHeight <= 0 || area.isEmpty()) {
         QsciScintilla::paintEvent(event);
@@ -745,6 +1059,9 @@ void SqlEditor::paintEvent(QPaintEvent *event)
 
 void SqlEditor::keyPressEvent(QKeyEvent *event)
 {
+    if (PageMover::take(*this, *event))
+        return;
+    PageMover::finish(*this);
     // The control's undo and redo keys go straight to the control: a Replace all step they
     // undid or redid is made after them.
     QsciScintilla::keyPressEvent(event);
