@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -340,10 +341,30 @@ QString DumpWriter::literal(const QString &text) const
     return quoteLiteral(text, QStringLiteral("mysql"), BackslashMode::Escape);
 }
 
+void DumpWriter::startObject(const QString &kind, const QString &name)
+{
+    checkText();
+    m_object = kind + u' ' + quoteQualifiedName(m_database, name);
+    if (m_progress)
+        m_progress(name);
+}
+
+void DumpWriter::checkText()
+{
+    if (!m_choices.textOnly)
+        return;
+    // Rows and definitions end whole in the buffer, so a character never straddles a check.
+    if (!QByteArrayView(m_buffer).sliced(m_checked).isValidUtf8())
+        throw DumpNotTextError(m_object);
+    m_checked = m_buffer.size();
+}
+
 void DumpWriter::flushIfFull()
 {
     if (m_buffer.size() < flushSize)
         return;
+    checkText();
+    m_checked = 0;
     if (!m_outputThread) {
         // A file that its commit syncs is synced as it grows (see OutputThread).
         auto *file = qobject_cast<QSaveFile *>(&m_output);
@@ -355,6 +376,8 @@ void DumpWriter::flushIfFull()
 
 void DumpWriter::flush()
 {
+    checkText();
+    m_checked = 0;
     if (m_outputThread) {
         if (!m_buffer.isEmpty())
             m_outputThread->hand(m_buffer);
@@ -370,6 +393,8 @@ void DumpWriter::write()
 {
     m_skipped.clear();
     m_buffer.clear();
+    m_checked = 0;
+    m_object.clear();
     m_historyInsertable.reset();
     m_buffer.reserve(flushSize + flushSize / 4);
 
@@ -406,10 +431,13 @@ void DumpWriter::write()
             = names(QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                                    "WHERE SCHEMA_NAME = %1"));
         m_databaseCollation = collation.value(0).toUtf8();
-        m_packetLimit = m_session.query(QStringLiteral("SELECT @@max_allowed_packet"))
-                            .rows.first()
-                            .at(0)
-                            .toLongLong();
+        // A dump from a server tuned for large packets would otherwise hold statements that a
+        // restore on a server left at its defaults refuses, losing the table and the rest.
+        m_packetLimit = std::min(m_session.query(QStringLiteral("SELECT @@max_allowed_packet"))
+                                     .rows.first()
+                                     .at(0)
+                                     .toLongLong(),
+            defaultPacketLimit);
         writeHeader();
         if (m_choices.tables || m_choices.rows) {
             // Sequences first: a table's default may draw on one.
@@ -544,8 +572,7 @@ void DumpWriter::writeSequences()
     for (const QString &sequence : names(
              QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
                             "TABLE_SCHEMA = %1 AND TABLE_TYPE = 'SEQUENCE' ORDER BY TABLE_NAME"))) {
-        if (m_progress)
-            m_progress(sequence);
+        startObject(QStringLiteral("SEQUENCE"), sequence);
         const QString name = quoteIdentifier(sequence);
         if (m_choices.tables) {
             const QList<QByteArray> created = showCreate(QStringLiteral("SEQUENCE"), sequence);
@@ -575,8 +602,7 @@ void DumpWriter::writeSequences()
 
 void DumpWriter::writeTable(const QString &table, bool versioned)
 {
-    if (m_progress)
-        m_progress(table);
+    startObject(QStringLiteral("TABLE"), table);
     if (m_choices.tables) {
         const QList<QByteArray> created = showCreate(QStringLiteral("TABLE"), table);
         if (created.isEmpty())
@@ -844,8 +870,7 @@ void DumpWriter::writeViews()
         bodies.removeAt(ready);
     }
     for (const QString &view : ordered) {
-        if (m_progress)
-            m_progress(view);
+        startObject(QStringLiteral("VIEW"), view);
         const QList<QByteArray> created = showCreate(QStringLiteral("VIEW"), view);
         if (created.isEmpty())
             continue;
@@ -885,8 +910,7 @@ void DumpWriter::writeBlocks(const QString &kind)
             + kind + QStringLiteral("' ORDER BY ROUTINE_NAME");
     }
     for (const QString &name : names(sql)) {
-        if (m_progress)
-            m_progress(name);
+        startObject(kind, name);
         const QList<QByteArray> created = showCreate(kind, name);
         if (created.isEmpty())
             continue;

@@ -27,7 +27,8 @@ struct DumpChoices
     bool createDatabase = false;
     Insert insert = Insert::Plain;
     // The script goes where only text goes (the clipboard): binary values stay hex digits
-    // even where a row is then too long for one statement.
+    // even where a row is then too long for one statement, and an object whose bytes are not
+    // UTF-8 text stops the dump (DumpNotTextError).
     bool textOnly = false;
 };
 
@@ -57,8 +58,9 @@ private:
     QString m_message;
 };
 
-// A row whose INSERT statement is longer than the server takes in one statement (its
-// max_allowed_packet): a script holding it would stop loading there.
+// A row whose INSERT statement is longer than a server takes in one statement (the smaller of
+// the dumping server's max_allowed_packet and the default one): a script holding it would stop
+// loading there.
 class DumpRowTooLargeError : public std::runtime_error
 {
 public:
@@ -79,6 +81,24 @@ private:
     qint64 m_packetLimit;
 };
 
+// A dump that must be text (DumpChoices::textOnly) met bytes that are not UTF-8: an object
+// made by a client in another character set, whose text the script keeps byte for byte. As
+// text those bytes would change, and the object would load back changed.
+class DumpNotTextError : public std::runtime_error
+{
+public:
+    explicit DumpNotTextError(const QString &object)
+        : std::runtime_error("an object's bytes are not UTF-8 text")
+        , m_object(object)
+    {
+    }
+    // Its kind and qualified name, as in "VIEW `shop`.`prices`".
+    QString object() const { return m_object; }
+
+private:
+    QString m_object;
+};
+
 // Writes one database as an SQL script that the `mariadb` client (or our script window) runs
 // to rebuild it: a header that sets up the loading session, the sequences with their next
 // values, the tables with their rows (and, where the server lets them be inserted, the history
@@ -96,8 +116,11 @@ private:
 // delimiter its text does not hold on a line of its own (its text may end in a line comment).
 //
 // Binary values are written as hex digits, so that the script stays plain text, except in a
-// row whose statement that would make longer than the server takes (its max_allowed_packet):
-// there they are escaped strings, which take little more than their bytes.
+// row whose statement that would make longer than a server takes: there they are escaped
+// strings, which take little more than their bytes. What a server takes is the smaller of the
+// dumping server's max_allowed_packet and the default one (16 MiB, the server's and the
+// `mariadb` client's), so that a dump from a server tuned for large packets still loads
+// wherever the defaults are kept.
 //
 // It works on a session of its own, which it changes (character set, time zone, SQL mode)
 // and restores when done: rows are read as the server's own text in utf8mb4 and written as
@@ -121,8 +144,12 @@ public:
 
     // Throws SqlError when the server fails (the session's settings are put back first,
     // failures of that ignored), DumpOutputError when the output refuses bytes and
-    // DumpRowTooLargeError when a row cannot be loaded back by one statement.
+    // DumpRowTooLargeError when a row cannot be loaded back by one statement; with textOnly,
+    // DumpNotTextError when an object's bytes are not UTF-8.
     void write();
+
+    // The longest packet a server at its defaults, and the client at its own, take.
+    static constexpr qint64 defaultPacketLimit = 16 * 1024 * 1024;
 
     // Objects whose definition the server would not give (a view over a dropped table, a
     // routine the account may not read): nothing of them is in the script. A system-versioned
@@ -183,6 +210,12 @@ private:
     // stays up.
     QList<QByteArray> showCreate(const QString &kind, const QString &name);
 
+    // Called before each object is written: names it for the progress and for a failure.
+    void startObject(const QString &kind, const QString &name);
+    // With textOnly: the bytes written since the last check are UTF-8, or DumpNotTextError
+    // names the object they belong to.
+    void checkText();
+
     void append(const QString &text) { m_buffer += text.toUtf8(); }
     void append(QByteArrayView bytes) { m_buffer.append(bytes); }
     void flushIfFull();
@@ -201,5 +234,7 @@ private:
     std::unique_ptr<OutputThread> m_outputThread; // started by the first full buffer
     QByteArray m_databaseCollation;
     std::optional<bool> m_historyInsertable;
-    qint64 m_packetLimit = 0; // the server's max_allowed_packet
+    qint64 m_packetLimit = 0; // the longest packet a server loading the script takes
+    QString m_object; // the object being written, for DumpNotTextError
+    qsizetype m_checked = 0; // the bytes of m_buffer that checkText() has seen
 };

@@ -40,9 +40,9 @@ namespace {
 // How one run on the worker ended.
 struct DumpOutcome
 {
-    enum class Failure { None, Output, Server, RowTooLarge };
+    enum class Failure { None, Output, Server, RowTooLarge, NotText };
     Failure failure = Failure::None;
-    QString message;
+    QString message; // for NotText, the object
     QStringList skipped;
     // A row too large: its table, its statement's size and the server's limit.
     QStringList rowTooLarge;
@@ -89,6 +89,9 @@ DumpOutcome runDump(Session &session, const QString &database, const DumpChoices
         outcome.failure = DumpOutcome::Failure::RowTooLarge;
         outcome.rowTooLarge = { error.table(), QString::number(error.statementSize()),
             QString::number(error.packetLimit()) };
+    } catch (const DumpNotTextError &error) {
+        outcome.failure = DumpOutcome::Failure::NotText;
+        outcome.message = error.object();
     }
     session.disconnect();
     return outcome;
@@ -355,6 +358,10 @@ void TfDatabaseDumpSQL::GeraDumpSQL()
             textOf("ddump_linha_grande")
                 .arg(outcome.rowTooLarge.at(0), outcome.rowTooLarge.at(1),
                     outcome.rowTooLarge.at(2)));
+        return;
+    case DumpOutcome::Failure::NotText:
+        // Nothing goes to the clipboard: its text would carry the object changed.
+        Dialogs::errorBox(u"ddump_c2", textOf("ddump_area_nao_utf8").arg(outcome.message));
         return;
     case DumpOutcome::Failure::None:
         break;

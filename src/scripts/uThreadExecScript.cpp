@@ -26,9 +26,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 
 QPointer<TfThreadExecScripts> fThreadExecScripts;
 
@@ -41,10 +44,13 @@ constexpr int queryInterrupted = 1317;
 QString statementHead(const QString &text)
 {
     constexpr qsizetype shown = 60;
-    QString head = text.trimmed().section(u'\n', 0, 0).trimmed();
+    // Read in place: a statement of a dump may hold megabytes, only its start is wanted.
+    const QStringView whole = QStringView(text).trimmed();
+    const qsizetype lineEnd = whole.indexOf(u'\n');
+    const QStringView head = (lineEnd < 0 ? whole : whole.first(lineEnd)).trimmed();
     if (head.size() > shown)
-        head = head.left(shown) + QStringLiteral("...");
-    return head;
+        return head.first(shown).toString() + QStringLiteral("...");
+    return head.toString();
 }
 
 // Engines whose session survives a script as it is; the others are reconnected after it.
@@ -125,6 +131,65 @@ bool leavesNothingPastTheSession(const QString &statement)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// TMinhaThread::Counter
+
+// Counts the statements of a splitter made for it, on a thread of its own. The splitter reads
+// the script where it lies, which stays unchanged while the run lasts, and nothing else of the
+// run: the count cannot follow what the statements switch on the server (NO_BACKSLASH_ESCAPES),
+// so the run may take more statements than it finds.
+class TMinhaThread::Counter
+{
+public:
+    // `counted` is called on the counter's thread once the count is known.
+    Counter(std::unique_ptr<ScriptSplitter> splitter, std::function<void(qint64)> counted)
+        : m_splitter(std::move(splitter))
+        , m_counted(std::move(counted))
+        , m_thread([this] { run(); })
+    {
+    }
+    ~Counter()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    Counter(const Counter &) = delete;
+    Counter &operator=(const Counter &) = delete;
+
+    // -1 while counting.
+    qint64 count() const { return m_count.load(std::memory_order_acquire); }
+    // Waits for the count's end.
+    qint64 finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return count();
+    }
+
+private:
+    void run()
+    {
+        ScriptStatement statement;
+        qint64 count = 0;
+        try {
+            while (!m_stop.load(std::memory_order_relaxed) && m_splitter->next(statement))
+                ++count;
+        } catch (...) {
+            // A script that cannot be read fails the run itself, which reads it too.
+        }
+        m_splitter.reset();
+        m_count.store(count, std::memory_order_release);
+        m_counted(count);
+    }
+
+    std::unique_ptr<ScriptSplitter> m_splitter;
+    const std::function<void(qint64)> m_counted;
+    std::atomic<bool> m_stop = false;
+    std::atomic<qint64> m_count = -1;
+    std::thread m_thread; // last: it starts once the rest is there
+};
+
+// ---------------------------------------------------------------------------------------------
 // TMinhaThread
 
 TMinhaThread::TMinhaThread(TfThreadExecScripts *form)
@@ -180,18 +245,34 @@ bool TMinhaThread::stopRequested() const
 
 void TMinhaThread::showProgress()
 {
-    std::shared_ptr<ProgressSlot> slot;
-    {
-        const std::lock_guard lock(m_progressMutex);
-        const Progress now { Fase, Contador, m_statementCount, m_runningStatement };
-        if (m_progressSlot && m_progressSlot->open) {
-            m_progressSlot->progress = now; // the step on its way shows this
-            return;
-        }
-        m_progressSlot = std::make_shared<ProgressSlot>(ProgressSlot { now });
-        slot = m_progressSlot;
+    const std::lock_guard lock(m_progressMutex);
+    const qint64 counted = countedStatements();
+    handProgress({ Fase, Contador, std::max(counted, m_statementCount), Fase != 3 || counted >= 0,
+        m_runningStatement });
+}
+
+void TMinhaThread::showCount(qint64 count)
+{
+    const std::lock_guard lock(m_progressMutex);
+    // Only a run still waiting for the count is told it: the statement in progress may run
+    // long, and the bar then shows where it stands in the script.
+    if (m_lastProgress.phase != 3 || m_lastProgress.counted)
+        return;
+    Progress now = m_lastProgress;
+    now.statementCount = std::max(count, now.statementCount);
+    now.counted = true;
+    handProgress(now);
+}
+
+void TMinhaThread::handProgress(const Progress &now)
+{
+    m_lastProgress = now;
+    if (m_progressSlot && m_progressSlot->open) {
+        m_progressSlot->progress = now; // the step on its way shows this
+        return;
     }
-    m_task->progress([this, slot] {
+    m_progressSlot = std::make_shared<ProgressSlot>(ProgressSlot { now });
+    m_task->progress([this, slot = m_progressSlot] {
         Progress shown;
         {
             const std::lock_guard lock(m_progressMutex);
@@ -270,7 +351,11 @@ void TMinhaThread::Execute()
             // Sent as the mariadb client sends the same script.
             ProcessadorScript->setClientLineBreaks(true);
         }
-        m_statementCount = countStatements();
+        // The count goes on beside the run, which sends its first statement at once.
+        m_statementCount = 0;
+        m_counter = std::make_unique<Counter>(
+            ProcessadorScript->splitter(), [this](qint64 count) { showCount(count); });
+        const auto endCount = qScopeGuard([this] { m_counter.reset(); });
         Fase = 3;
         // The statements run each on its own unless the script opens a transaction; with
         // none open there is nothing this could commit.
@@ -351,14 +436,9 @@ void TMinhaThread::runOnSqlite()
     m_session->reconnect();
 }
 
-qint64 TMinhaThread::countStatements()
+qint64 TMinhaThread::countedStatements() const
 {
-    const std::unique_ptr<ScriptSplitter> source = ProcessadorScript->splitter();
-    ScriptStatement statement;
-    qint64 count = 0;
-    while (source->next(statement))
-        ++count;
-    return count;
+    return m_counter ? m_counter->count() : -1;
 }
 
 void TMinhaThread::runStatements()
@@ -373,7 +453,7 @@ void TMinhaThread::runStatements()
     // The counting pass could not follow a mode the script switches on the server as it runs
     // (NO_BACKSLASH_ESCAPES), so the run goes on to the script's own end.
     while (!stopRequested() && source->next(statement)) {
-        m_statementCount = std::max<qint64>(m_statementCount, qint64(Contador) + 1);
+        m_statementCount = std::max<qint64>(countedStatements(), qint64(Contador) + 1);
         if (statement.kind == ScriptStatement::Kind::ClientCommand
             && !ScriptProcessor::carriesOut(statement.command)) {
             // A command that reaches outside the script (source, system, …): the run stops
@@ -441,6 +521,9 @@ void TMinhaThread::runStatements()
             // A session that ended meanwhile took the settings with it.
         }
     }
+    // The summary names the count: the rest of it is waited for (a run ended early, by a
+    // cancel or a lost session, may still be counting).
+    m_statementCount = std::max<qint64>(m_counter->finish(), Contador);
     showProgress();
 }
 
@@ -454,7 +537,7 @@ void TMinhaThread::noteStatementRan(const ScriptStatement &statement)
         else
             m_ran.append({ Contador, Contador });
     }
-    const QString text = statement.text.trimmed();
+    const QStringView text = QStringView(statement.text).trimmed();
     if (text == sessionModesSaveStatement())
         m_restoreOwed = true;
     else if (text == sessionModesRestoreStatement())
@@ -557,6 +640,11 @@ void TMinhaThread::AtualizaProgresso(const Progress &progress)
     case 3:
         if (stopped)
             break;
+        if (!progress.counted) {
+            form->setProgressMarquee();
+            form->Label1->setText(textOf("dtred_12"));
+            break;
+        }
         form->setProgressNormal();
         form->ProgressBar1->setMaximum(
             int(qMin<qint64>(progress.statementCount, std::numeric_limits<int>::max())));

@@ -30,9 +30,11 @@ struct ScriptStatement;
 // A run that cannot take `Conexao` (another thread holds it) sends nothing and ends red
 // with the busy error.
 //
-// The script is never held as a list of statements: a first pass over it counts them for the
-// progress bar, the second takes them one at a time from the processor's splitter, so a
-// script file of any size runs in bounded memory. `Conexao` is in auto-commit mode again
+// The script is never held as a list of statements: the run takes them one at a time from the
+// processor's splitter, so a script file of any size runs in bounded memory, while a second
+// splitter counts them for the progress bar on a thread of its own. The first statement thus
+// goes to the server at once, rather than after a whole pass over the script; until the count
+// is known the bar runs without a maximum. `Conexao` is in auto-commit mode again
 // when the worker ends, whichever way it ends, except that a transaction open on the session
 // when the run began is never ended by the run itself: the statements run inside it, and only
 // the script's own COMMIT or ROLLBACK ends it.
@@ -77,6 +79,7 @@ public:
         qint16 phase = 0;
         qint32 counter = 0;
         qint64 statementCount = 0;
+        bool counted = true; // statementCount is known
         QString running;
     };
     // Steps on the dialog's thread.
@@ -84,7 +87,8 @@ public:
     void MostraLogScript(const QString &log, const QString &stopOutcome);
     void FinalizaScript();
 
-    // The statements the counting pass found (the progress bar's maximum). Once ended.
+    // The statements the count found, or more when the run took more (the progress bar's
+    // maximum). Once ended.
     qint64 statementCount() const { return m_statementCount; }
     // The statement (from 0) that a cancel stopped on the server, -1 when none was: it failed
     // after the stop was asked for, so the server ended it before it completed. Once ended.
@@ -93,13 +97,18 @@ public:
 private:
     // Hand the dialog what it shows now.
     void showProgress();
+    // From the counter's thread: the count is known.
+    void showCount(qint64 count);
+    // Under m_progressMutex.
+    void handProgress(const Progress &now);
     void showLog();
     void showFailed();
     // On the dialog's thread once the run has ended: a failure outside a statement ends the run
     // in red with its message in an error box.
     void ended(const ServerTask::Report &report);
     void runOnSqlite();
-    qint64 countStatements();
+    // The statements counted so far: -1 while the count goes on.
+    qint64 countedStatements() const;
     void runStatements();
     void runStatement(const ScriptStatement &statement, qsizetype index);
     // After statement `Contador` ran: what it did to the session's transaction and to the
@@ -119,6 +128,9 @@ private:
     Session *m_session = nullptr;
     const QString m_caption; // of the failure box, read on the UI thread
     std::unique_ptr<ServerTask> m_task;
+    // Counts the statements beside the run (see above).
+    class Counter;
+    std::unique_ptr<Counter> m_counter;
     bool m_finished = false; // ended without a task: nothing to run on
     qint64 m_statementCount = 0;
     qint64 m_interrupted = -1;
@@ -149,6 +161,7 @@ private:
     void closeProgressSlot();
     std::mutex m_progressMutex;
     std::shared_ptr<ProgressSlot> m_progressSlot;
+    Progress m_lastProgress; // the last handed over
 };
 
 // The modal progress dialog of a script run: the phase, a progress bar, the report of the

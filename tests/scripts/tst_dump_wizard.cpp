@@ -53,6 +53,8 @@ private slots:
     void failedDumpKeepsTheFile();
     void dumpToClipboard();
     void clipboardTakesBinaryValuesOnlyAsText();
+    void clipboardRefusesObjectsItWouldChange_data();
+    void clipboardRefusesObjectsItWouldChange();
     void fileNameNeeded();
     void launcherNeedsConnection();
 
@@ -296,6 +298,62 @@ void TestDumpWizard::clipboardTakesBinaryValuesOnlyAsText()
     QCOMPARE(boxes[2].icon, QMessageBox::Critical);
     QVERIFY2(boxes[2].text.contains(
                  textOf("ddump_linha_grande").arg(u"photos"_qs, u"1572917"_qs, u"1048576"_qs)),
+        qPrintable(boxes[2].text));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+void TestDumpWizard::clipboardRefusesObjectsItWouldChange_data()
+{
+    QTest::addColumn<QString>("clientCharset");
+    QTest::addColumn<QByteArray>("statement");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QByteArray>("kept"); // the object's bytes, as the file holds them
+    QTest::newRow("a procedure made by a latin1 client")
+        << u"latin1"_qs
+        << QByteArray("CREATE PROCEDURE `greet`() SELECT 'Gr\xfc\xdf"
+                      "e' AS `g`")
+        << u"PROCEDURE `vexa_dump_wizard`.`greet`"_qs
+        << QByteArray("'Gr\xfc\xdf"
+                      "e'");
+    QTest::newRow("a view made by a cp1251 client")
+        << u"cp1251"_qs
+        << QByteArray("CREATE VIEW `hello` AS SELECT '\xcf\xf0\xe8\xe2\xe5\xf2' AS `h`")
+        << u"VIEW `vexa_dump_wizard`.`hello`"_qs << QByteArray("'\xcf\xf0\xe8\xe2\xe5\xf2'");
+}
+
+// An object whose text is kept in the character set of the client that made it goes to a
+// file byte for byte; the clipboard, which carries only UTF-8 text, would change those bytes,
+// so the dump to it is refused, naming the object, and the clipboard stays as it was.
+void TestDumpWizard::clipboardRefusesObjectsItWouldChange()
+{
+    QFETCH(QString, clientCharset);
+    QFETCH(QByteArray, statement);
+    QFETCH(QString, object);
+    QFETCH(QByteArray, kept);
+    QTemporaryDir folder;
+    const QString made = folder.filePath(QStringLiteral("made.sql"));
+    writeFile(made, statement + ";\n");
+    QCOMPARE(TestServer::loadWithClient(
+                 database, made, { QStringLiteral("--default-character-set=") + clientCharset }),
+        QString());
+    startConnected();
+    const QString path = folder.filePath(QStringLiteral("dump.sql"));
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    openWizard([&](TfDatabaseDumpSQL &wizard) {
+        wizard.edFileName->setText(path);
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        wizard.BitBtn1->click();
+        wizard.ComboBox2->setCurrentIndex(1);
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        wizard.BitBtn1->click();
+        wizard.BitBtn2->click();
+    });
+    const auto boxes = DialogSeamTesting::shown();
+    QCOMPARE(boxes.size(), 3);
+    QCOMPARE(boxes[1].text, textOf("ddump_c1"));
+    QVERIFY(readFile(path).contains(kept));
+    QCOMPARE(boxes[2].icon, QMessageBox::Critical);
+    QVERIFY2(boxes[2].text.contains(textOf("ddump_area_nao_utf8").arg(object)),
         qPrintable(boxes[2].text));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
 }

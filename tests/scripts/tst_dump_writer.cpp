@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -559,6 +560,7 @@ private slots:
     void refusedOutputFailsAndRestoresTheSession_data();
     void refusedOutputFailsAndRestoresTheSession();
     void savedFileHoldsTheScript();
+    void rowTooLongForOneStatementIsRefused_data();
     void rowTooLongForOneStatementIsRefused();
     void sessionEndedInTheRowsFails();
     void quotedText_data();
@@ -685,17 +687,19 @@ void tst_DumpWriter::roundTrip_data()
     QTest::addColumn<QStringList>("checks");
     // Lines the script holds.
     QTest::addColumn<QByteArrayList>("lines");
-    // The server's max_allowed_packet while the dump is written and loaded (0: as it is).
+    // The server's max_allowed_packet while the dump is written, and while it is loaded (0: as
+    // it is).
     QTest::addColumn<qint64>("packetLimit");
+    QTest::addColumn<qint64>("loadPacketLimit");
     // Options of the client that loads the script.
     QTest::addColumn<QStringList>("clientOptions");
     QTest::newRow("sample shop") << QStringLiteral("sample") << QStringList() << QByteArrayList()
-                                 << qint64(0) << QStringList();
+                                 << qint64(0) << qint64(0) << QStringList();
     QTest::newRow("hostile names and values")
         << QStringLiteral("hostile")
         << QStringList { QStringLiteral("SELECT CONCAT(`hidden`, '/', HEX(`it's \"text\"`)) FROM "
                                         "`odd``name;\nDROP TABLE x` WHERE `id` = 0") }
-        << QByteArrayList() << qint64(0) << QStringList();
+        << QByteArrayList() << qint64(0) << qint64(0) << QStringList();
     QTest::newRow("sequences and a key drawn from one")
         << QStringLiteral("sequences")
         << QStringList { QStringLiteral("SELECT NEXTVAL(`s_stepped`)"),
@@ -704,7 +708,7 @@ void tst_DumpWriter::roundTrip_data()
                QStringLiteral("SELECT SETVAL(`s_plain`, 1001, 0);"),
                QStringLiteral("SELECT SETVAL(`s_stepped`, 110, 0, 1);"),
                QStringLiteral("  `id` int(11) NOT NULL DEFAULT nextval(`s_plain`),") })
-        << qint64(0) << QStringList();
+        << qint64(0) << qint64(0) << QStringList();
     QTest::newRow("objects made by a latin1 client")
         << QStringLiteral("latin1")
         << QStringList { QStringLiteral("SELECT `made_latin1`(), HEX(`accented`())"),
@@ -715,7 +719,7 @@ void tst_DumpWriter::roundTrip_data()
                               "COLLATION_CONNECTION='latin1_swedish_ci';"),
                QStringLiteral("ALTER DATABASE COLLATE 'latin1_swedish_ci';"),
                QStringLiteral("EXECUTE OLD_OBJECT_STATEMENT;") })
-        << qint64(0) << QStringList();
+        << qint64(0) << qint64(0) << QStringList();
     QTest::newRow("system-versioned tables with history")
         << QStringLiteral("history")
         << QStringList { QStringLiteral(
@@ -730,7 +734,7 @@ void tst_DumpWriter::roundTrip_data()
                                  "SYSTEM_VERSIONING_INSERT_HISTORY=1;"),
                QStringLiteral(
                    "SET SYSTEM_VERSIONING_INSERT_HISTORY=@OLD_SYSTEM_VERSIONING_INSERT_HISTORY;") })
-        << qint64(0) << QStringList();
+        << qint64(0) << qint64(0) << QStringList();
     QTest::newRow("rows over many megabytes")
         << QStringLiteral("many")
         << QStringList { QStringLiteral("SELECT COUNT(*), SUM(`n`), MD5(GROUP_CONCAT(`t`, "
@@ -742,13 +746,13 @@ void tst_DumpWriter::roundTrip_data()
                "'it''s\\\\\\n\xc3\xa9it''s"
                "\\\\\\n\xc3\xa9"
                "39990', NULL, NULL);" }
-        << qint64(0) << QStringList();
+        << qint64(0) << qint64(0) << QStringList();
     QTest::newRow("bodies ending in a comment and holding dollar signs")
         << QStringLiteral("bodies")
         << QStringList { QStringLiteral("SELECT `dollar_sum`()"),
                QStringLiteral("SELECT `id`, `amount$$`, `note` FROM `orders`") }
         << QByteArrayList { "DELIMITER $$", "$$", "DELIMITER $$$", "$$$", "DELIMITER $$$$", "$$$$" }
-        << qint64(0) << QStringList { QStringLiteral("--comments") };
+        << qint64(0) << qint64(0) << QStringList { QStringLiteral("--comments") };
     QTest::newRow("values a plain insert of their text would change")
         << QStringLiteral("values")
         << QStringList { QStringLiteral(
@@ -759,15 +763,20 @@ void tst_DumpWriter::roundTrip_data()
                "INSERT INTO `kept` (`id`, `d`, `dt`, `bytes`, `fixed`, `blob`, `shape`, `e`, "
                "`plain`) VALUES ('2', '2020-02-29', NULL, '', 0x5c27220d, 0x0a1a5c, NULL, 2, "
                "'b');" }
-        << qint64(0) << QStringList();
+        << qint64(0) << qint64(0) << QStringList();
     QTest::newRow("a ten-megabyte binary value at the server's default packet limit")
         << QStringLiteral("large") << QStringList { QStringLiteral("SELECT MD5(`b`) FROM `large`") }
         << QByteArrayList { "INSERT INTO `large` (`id`, `b`) VALUES ('2', 0x78);" }
-        << defaultPacketLimit << QStringList();
+        << defaultPacketLimit << defaultPacketLimit << QStringList();
+    QTest::newRow("a ten-megabyte binary value dumped at 256 MiB, loaded at the default limit")
+        << QStringLiteral("large") << QStringList { QStringLiteral("SELECT MD5(`b`) FROM `large`") }
+        << QByteArrayList { "INSERT INTO `large` (`id`, `b`) VALUES ('2', 0x78);" }
+        << qint64(256 * 1024 * 1024) << defaultPacketLimit << QStringList();
     QTest::newRow("objects made by an sjis client")
         << QStringLiteral("sjis")
         << QStringList { QStringLiteral("SELECT HEX(`word`), HEX(`other`) FROM `sjis_view`") }
-        << QByteArrayList { "charset sjis", "charset utf8mb4" } << qint64(0) << QStringList();
+        << QByteArrayList { "charset sjis", "charset utf8mb4" } << qint64(0) << qint64(0)
+        << QStringList();
 }
 
 // Dump, load into an empty database with the mariadb client (in another time zone), and
@@ -778,6 +787,7 @@ void tst_DumpWriter::roundTrip()
     QFETCH(QStringList, checks);
     QFETCH(QByteArrayList, lines);
     QFETCH(qint64, packetLimit);
+    QFETCH(qint64, loadPacketLimit);
     QFETCH(QStringList, clientOptions);
     QTemporaryDir folder;
     drop(*m_server, sourceName);
@@ -819,7 +829,8 @@ void tst_DumpWriter::roundTrip()
         QStringLiteral(" CHARACTER SET ") + defaults.at(0).toString() + QStringLiteral(" COLLATE ")
             + defaults.at(1).toString());
 
-    const PacketLimit limit(*m_server, packetLimit);
+    std::optional<PacketLimit> limit;
+    limit.emplace(*m_server, packetLimit);
     auto session = TestServer::connect(sourceName);
     // A session whose own settings would spoil what it reads.
     heldSession(*session).executeDirect(
@@ -850,6 +861,10 @@ void tst_DumpWriter::roundTrip()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(script);
     file.close();
+    if (loadPacketLimit > 0) {
+        limit.reset();
+        limit.emplace(*m_server, loadPacketLimit);
+    }
     QCOMPARE(TestServer::loadWithClient(targetName, file.fileName(),
                  QStringList { QStringLiteral("--init-command=SET time_zone = '+09:00'") }
                      + clientOptions),
@@ -1048,14 +1063,25 @@ void tst_DumpWriter::savedFileHoldsTheScript()
     QVERIFY(bytes == script);
 }
 
-// A row whose INSERT the server would not take in one statement stops the dump, naming the
-// table, the statement's size and the server's limit, rather than writing a script that
-// stops loading there; the longest statement the server takes is written, and loads.
+// A row whose INSERT a server would not take in one statement stops the dump, naming the
+// table, the statement's size and the limit, rather than writing a script that stops loading
+// there; the longest statement that is taken is written, and loads. The limit is the dumping
+// server's, or the default one where the server takes more: a restore meets that one.
+void tst_DumpWriter::rowTooLongForOneStatementIsRefused_data()
+{
+    QTest::addColumn<qint64>("serverPacket");
+    QTest::addColumn<qint64>("packet");
+    QTest::newRow("a server below the default")
+        << qint64(12 * 1024 * 1024) << qint64(12 * 1024 * 1024);
+    QTest::newRow("a server above the default") << qint64(64 * 1024 * 1024) << defaultPacketLimit;
+}
+
 void tst_DumpWriter::rowTooLongForOneStatementIsRefused()
 {
+    QFETCH(qint64, serverPacket);
+    QFETCH(qint64, packet);
     recreate(*m_server, smallName);
     auto owner = TestServer::connect(smallName);
-    const qint64 packet = 18 * 1024 * 1024;
     heldSession(*owner).executeDirect(
         QStringLiteral("CREATE TABLE `t` (`id` INT PRIMARY KEY, `b` LONGBLOB)"));
     const auto insertRow = [&](int id) {
@@ -1072,13 +1098,16 @@ void tst_DumpWriter::rowTooLongForOneStatementIsRefused()
     };
     insertRow(1);
     {
-        const PacketLimit limit(*m_server, packet);
-        auto session = TestServer::connect(smallName);
         QTemporaryDir folder;
         QFile file(folder.filePath(QStringLiteral("dump.sql")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(dump(*session, smallName, DumpChoices()));
-        file.close();
+        {
+            const PacketLimit limit(*m_server, serverPacket);
+            auto session = TestServer::connect(smallName);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(dump(*session, smallName, DumpChoices()));
+            file.close();
+        }
+        const PacketLimit limit(*m_server, packet);
         recreate(*m_server, targetName);
         QCOMPARE(TestServer::loadWithClient(targetName, file.fileName()), QString());
     }
@@ -1088,7 +1117,7 @@ void tst_DumpWriter::rowTooLongForOneStatementIsRefused()
         column(*owner, QStringLiteral("SELECT LENGTH(`b`) FROM `t`")));
 
     const qint64 statement = insertRow(2);
-    const PacketLimit limit(*m_server, packet);
+    const PacketLimit limit(*m_server, serverPacket);
     auto session = TestServer::connect(smallName);
     heldSession(*session).executeDirect(QStringLiteral("SET sql_mode = 'ANSI_QUOTES'"));
     QBuffer buffer;

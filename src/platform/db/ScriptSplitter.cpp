@@ -388,6 +388,19 @@ qsizetype ScriptSplitter::skipQuoted(qsizetype index)
     for (;;) {
         if (!load(index))
             return NotFound;
+        if (m_multiByte == MultiByte::None) {
+            // Most of a dump lies between quotes: the text loaded so far is read in one
+            // tight loop, and more is loaded only once it is used up.
+            const QChar *const text = m_buf.constData();
+            const qsizetype loaded = m_buf.size();
+            while (index < loaded) {
+                const QChar c = text[index];
+                if (c == quote)
+                    return index + 1; // a doubled quote reopens at once in the caller's loop
+                index += escapes && c == u'\\' ? 2 : 1;
+            }
+            continue;
+        }
         if (twoByteCharacterAt(index)) {
             index += 2;
             continue;
