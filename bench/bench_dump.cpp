@@ -139,7 +139,7 @@ public:
                         literal(QString::number(server.port)), literal(server.user),
                         literal(shape.database)));
         }
-        file.disconnect();
+        heldSession(file).disconnect();
 
         setStartupTitle();
         {

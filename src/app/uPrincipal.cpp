@@ -394,8 +394,6 @@ void TfrmInicial::FormCreate()
 void TfrmInicial::FormDestroy()
 {
     mConexoes.reset();
-    if (Conexao)
-        Conexao->disconnect();
     Traducoes.reset();
     // The processor and the queries may still point at the connection: detach them before
     // it goes.

@@ -724,7 +724,7 @@ void ConnectionsPanel::DesconectaServidor()
     qrAuxiliar->setConnection(nullptr);
     ProcessadorScript->setConnection(nullptr);
     if (Conexao)
-        Conexao->disconnect();
+        waitForServer(*Conexao, [](Session &session) { session.disconnect(); });
     Conexao = std::make_unique<Connection>();
     ProcessadorScript->setConnection(Conexao.get());
 

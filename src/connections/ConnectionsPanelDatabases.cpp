@@ -141,7 +141,7 @@ void ConnectionsPanel::GridBancosDblClick()
     const ScopedUndo progressAtRest([this] { m_status.finishProgress(); });
     emit databaseChanging();
 
-    Conexao->disconnect();
+    waitForServer(*Conexao, [](Session &session) { session.disconnect(); });
     const QString previousDatabase = Conexao->database();
     Conexao->setDatabase(mBancos->asString(0));
     try {

@@ -694,8 +694,10 @@ void TfConectar::btTestarClick()
     WaitCursor wait;
     try {
         fillAuxiliaryConnection(password, databaseForConnect());
-        waitForServer(*ConexaoAuxiliar, [](Session &session) { session.connect(); });
-        ConexaoAuxiliar->disconnect();
+        waitForServer(*ConexaoAuxiliar, [](Session &session) {
+            session.connect();
+            session.disconnect();
+        });
         wait.restore();
         Dialogs::messageBox(u"dcon_c1", u"mensagem", QMessageBox::Information);
     } catch (const SqlError &error) {
@@ -734,7 +736,7 @@ void TfConectar::connectFailed()
     // connect keeps whatever port and character set it finds on the connection.
     qrAuxiliar->setConnection(nullptr);
     qrMetadados->setConnection(nullptr);
-    Conexao->disconnect();
+    waitForServer(*Conexao, [](Session &session) { session.disconnect(); });
     Conexao = std::make_unique<Connection>();
     Conexao->setIsolation(Connection::Isolation::ReadCommitted);
     ProcessadorScript->setConnection(Conexao.get());

@@ -157,7 +157,7 @@ void TfCriarBancoFbIb::BitBtn1Click()
             createThroughClient();
     } catch (const SqlError &error) {
         if (throughConnection)
-            ConexaoAuxiliar->disconnect();
+            waitForServer(*ConexaoAuxiliar, [](Session &session) { session.disconnect(); });
         Dialogs::messageBox(u"rsmensagemdosi", u"rserro", QMessageBox::Critical, QMessageBox::Ok,
             Dialogs::errorArguments(error.message(), textOf("rsnofoipossvelcon")));
         return;
@@ -176,7 +176,7 @@ void TfCriarBancoFbIb::BitBtn1Click()
 void TfCriarBancoFbIb::createThroughConnection()
 {
     Connection &server = *ConexaoAuxiliar;
-    server.disconnect();
+    waitForServer(server, [](Session &session) { session.disconnect(); });
     server.setHostName(edHost->text());
     server.setUser(edLogin->text());
     server.setPassword(edSenha->text());

@@ -106,7 +106,7 @@ void TfCriarBancoMysql::BitBtn1Click()
     }
     edPorta->setText(normalisedPort(edPorta->text()));
     Connection &server = *ConexaoAuxiliar;
-    server.disconnect();
+    waitForServer(server, [](Session &session) { session.disconnect(); });
     server.setHostName(edHost->text());
     server.setUser(edLogin->text());
     server.setPassword(edSenha->text());

@@ -204,7 +204,7 @@ void TfCriarBancoPostgresql::connectToServer()
     Label17->setText(
         QStringLiteral("Especifique as propriedades para criação do novo banco de dados"));
     Connection &server = *ConexaoAuxiliar;
-    server.disconnect();
+    waitForServer(server, [](Session &session) { session.disconnect(); });
     QString password = edSenha->text();
     if (password.trimmed().isEmpty())
         password = Dialogs::inputText(textOf("senha"), textOf("digite_senha"), QString(), true)
@@ -280,6 +280,6 @@ void TfCriarBancoPostgresql::createDatabase()
     if (CheckBox1->isChecked())
         registerNewDatabase(options.name + u'@' + edHost->text(), cbEncoding->currentText(),
             cbEncoding->currentText(), options.name);
-    server.disconnect();
+    waitForServer(server, [](Session &session) { session.disconnect(); });
     done(QDialog::Accepted);
 }

@@ -147,7 +147,7 @@ void TestLanguageSwitch::connectedAndNoChangesNothing()
     QVERIFY(m_window->mIngles->isChecked());
     QVERIFY(!m_window->mRusso->isChecked());
     QCOMPARE(savedValue(u"idioma_atual"_qs), u"ingles"_qs);
-    Conexao->disconnect();
+    heldSession(*Conexao).disconnect();
     Conectado = false;
 }
 

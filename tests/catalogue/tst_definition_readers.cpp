@@ -271,7 +271,7 @@ void TestDefinitionReaders::failuresGiveTheEmptyText()
     QCOMPARE(qrMetadados->sql() != before, sends);
 
     // Without a connection every reader gives the empty text as well.
-    Conexao->disconnect();
+    heldSession(*Conexao).disconnect();
     QCOMPARE(readDefinition(QStringLiteral("table"), StructureFixture::keysTable()), QString());
     QVERIFY(!qrMetadados->isActive());
 }

@@ -188,7 +188,7 @@ void TestObjectListMenus::cleanup()
         return;
     closeProgram();
     if (Conexao && Conexao->isConnected())
-        Conexao->disconnect();
+        heldSession(*Conexao).disconnect();
 }
 
 void TestObjectListMenus::cleanupTestCase()

@@ -344,7 +344,7 @@ void TstStatementRunner::workerRunWaitsAndRefusesUserInput()
 void TstStatementRunner::failureWithoutConnectionIsReported()
 {
     REQUIRE_TEST_SERVER();
-    Conexao->disconnect();
+    waitForServer(*Conexao, [](Session &session) { session.disconnect(); });
     DialogSeamTesting::queueButton(QMessageBox::Ok);
     QVERIFY(!ExecutaSQLThread("INSERT INTO runner_rows (v) VALUES ('x')", false));
     QCOMPARE(DialogSeamTesting::shown().size(), 1);

@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/SessionControl.h"
 #include "platform/db/SqlError.h"
 #include "support/HeldSession.h"
 
@@ -98,11 +99,11 @@ void TestConnection::unconnectedUseRaisesAndEscapingStaysPortable()
     Connection connection;
     connection.setProtocol(QStringLiteral("mysql-5"));
     QVERIFY(!connection.isConnected());
-    QCOMPARE(connection.nativeHandle(), nullptr);
+    QCOMPARE(serverSessionId(connection), quint64(0));
     QVERIFY_THROWS_EXCEPTION(SqlError, heldSession(connection).query(QStringLiteral("SELECT 1")));
     QVERIFY_THROWS_EXCEPTION(SqlError, heldSession(connection).commit());
     QCOMPARE(connection.escapeString(QStringLiteral("it's a\\b")), QStringLiteral("it''s a\\\\b"));
-    connection.disconnect(); // harmless without a session
+    heldSession(connection).disconnect(); // harmless without a session
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

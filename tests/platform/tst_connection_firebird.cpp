@@ -389,7 +389,7 @@ void TestConnectionFirebird::autoCommitOffRollbackUndoesAndCommitKeeps()
     heldSession(connection).executeDirect(QStringLiteral("DELETE FROM TX_PROBE"));
     connection.setAutoCommit(true);
     QCOMPARE(countRows(*setup, QStringLiteral("TX_PROBE")), 0);
-    connection.disconnect();
+    heldSession(connection).disconnect();
     heldSession(*setup).executeDirect(QStringLiteral("DROP TABLE TX_PROBE"));
 }
 
@@ -547,7 +547,7 @@ void TestConnectionFirebird::createsDatabasesBothWays()
                   "CROSS JOIN MON$DATABASE M"));
     QCOMPARE(set.rows.first().at(0), QVariant(QStringLiteral("UNICODE_CI")));
     QCOMPARE(set.rows.first().at(1), QVariant(qlonglong(4096)));
-    connection.disconnect();
+    heldSession(connection).disconnect();
     QVERIFY(QFile::remove(second));
 }
 

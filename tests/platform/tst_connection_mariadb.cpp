@@ -366,7 +366,7 @@ void TestConnectionMariaDb::failedConnectRaisesServerText()
     }
     QVERIFY(timer.elapsed() < 10000);
     QVERIFY(!connection.isConnected());
-    QCOMPARE(connection.nativeHandle(), nullptr);
+    QVERIFY(!connection.isOpen());
 }
 
 void TestConnectionMariaDb::syntaxErrorCarriesCodeAndState()
@@ -830,7 +830,7 @@ void TestConnectionMariaDb::inUseWhileAWorkerHoldsItOrACursorIsPending()
     } else if (howItEnds == u"destroy") {
         cursor.reset();
     } else {
-        connection->disconnect();
+        heldSession(*connection).disconnect();
         cursor.reset();
     }
     QVERIFY(!connection->inUse());
@@ -982,7 +982,7 @@ void TestConnectionMariaDb::catalogNamesAndServerVersion()
     QVERIFY(names.contains(QStringLiteral("information_schema")));
     QVERIFY(heldSession(*connection).serverVersion().contains(QStringLiteral("MariaDB")));
     QCOMPARE(heldSession(*connection).currentDatabase(), TestServer::database());
-    QVERIFY(connection->nativeHandle() != nullptr);
+    QVERIFY(serverSessionId(*connection) != 0);
 }
 
 void TestConnectionMariaDb::workerThreadRunsItsOwnConnection()

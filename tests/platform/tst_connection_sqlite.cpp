@@ -20,6 +20,7 @@ private slots:
     void autoCommitOffRollbackUndoesAndCommitKeeps();
     void severalStatementsRunInOrder();
     void cursorStreamsAndMayOutliveConnection();
+    void fileOfTheProgramIsHeldInPlaceOnlyAsSqlite();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -247,6 +248,27 @@ void TestConnectionSqlite::cursorStreamsAndMayOutliveConnection()
     QVERIFY(!cursor->next());
     QVERIFY(!withoutRows->next());
     QVERIFY(!readToEnd->next());
+}
+
+// A file of the program's own is held and used in place, as no server's connection is: once its
+// protocol was made a server's, the hold in place is refused before anything is opened.
+void TestConnectionSqlite::fileOfTheProgramIsHeldInPlaceOnlyAsSqlite()
+{
+    LocalFileConnection file;
+    file.setDatabase(path(QStringLiteral("own.db")));
+    {
+        ConnectionUse use(file);
+        use.session().connect();
+        QVERIFY(file.isConnected());
+        use.session().disconnect();
+    }
+    QVERIFY(!file.isConnected());
+
+    Connection &settings = file;
+    settings.setProtocol(QStringLiteral("mysql-5"));
+    settings.setHostName(QStringLiteral("127.0.0.1"));
+    QVERIFY_THROWS_EXCEPTION(SqlError, ConnectionUse use(file));
+    QVERIFY(!file.isConnected());
 }
 
 QTEST_GUILESS_MAIN(TestConnectionSqlite)

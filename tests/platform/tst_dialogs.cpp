@@ -11,12 +11,18 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
 using DialogSeamTesting::Kind;
 
 Q_DECLARE_METATYPE(QMessageBox::Icon)
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 Q_DECLARE_METATYPE(QMessageBox::StandardButtons)
 Q_DECLARE_METATYPE(std::function<bool()>)
+Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
 
@@ -90,7 +96,8 @@ private slots:
     void execWithCallback();
     void execLeftOpenIsRejected();
     void execWithResult();
-    void boxFromWorkerThreadIsShownOnGuiThread();
+    void boxFromWorkerThreadIsRefused_data();
+    void boxFromWorkerThreadIsRefused();
     void unansweredBoxFailsInsteadOfBlocking();
 };
 
@@ -502,26 +509,67 @@ void TestDialogs::execWithResult()
     QVERIFY(!first.isVisible());
 }
 
-void TestDialogs::boxFromWorkerThreadIsShownOnGuiThread()
+void TestDialogs::boxFromWorkerThreadIsRefused_data()
 {
+    QTest::addColumn<std::function<void()>>("ask");
+
+    QTest::newRow("message box by key") << std::function<void()>(
+        [] { Dialogs::messageBox(u"precisa_conexao", u"mensagem", QMessageBox::Information); });
+    QTest::newRow("message box with a fixed text") << std::function<void()>([] {
+        Dialogs::messageBoxText(
+            QStringLiteral("Started"), QStringLiteral("Vexa"), QMessageBox::Information);
+    });
+    QTest::newRow("question") << std::function<void()>(
+        [] { Dialogs::confirm(u"precisa_conexao"); });
+    QTest::newRow("question before something irreversible")
+        << std::function<void()>([] { Dialogs::confirmIrreversible(u"precisa_conexao"); });
+    QTest::newRow("question naming objects") << std::function<void()>(
+        [] { Dialogs::confirmNamed(u"precisa_conexao", {}, { QStringLiteral("t1") }); });
+    QTest::newRow("error box") << std::function<void()>([] {
+        Dialogs::errorBox(u"nao_possivel_acao_sql", QStringLiteral("SQL Error: gone away"));
+    });
+    QTest::newRow("open file dialog") << std::function<void()>([] {
+        Dialogs::openFileName(QStringLiteral("Open"), QString(), QStringLiteral("All|*.*"));
+    });
+    QTest::newRow("save file dialog") << std::function<void()>([] {
+        Dialogs::saveFileName(
+            QStringLiteral("Save"), QString(), QStringLiteral("All|*.*"), QStringLiteral("a"));
+    });
+    QTest::newRow("input prompt") << std::function<void()>([] {
+        Dialogs::inputText(QStringLiteral("Password"), QStringLiteral("Type the password"));
+    });
+}
+
+// A worker never waits on the UI thread for an answer: a box asked for from another thread is
+// refused there, at once, and nothing is shown or answered. A worker's task hands what it has
+// to say to the UI thread in its report or its progress instead.
+void TestDialogs::boxFromWorkerThreadIsRefused()
+{
+    QFETCH(std::function<void()>, ask);
+
     const DialogSeamTesting::Scope scope;
     DialogSeamTesting::queueButton(QMessageBox::Ok);
+    DialogSeamTesting::queueFileName(QStringLiteral("/tmp/answer.sql"));
+    DialogSeamTesting::queueText(QStringLiteral("answer"));
     std::atomic<bool> done = false;
+    QString refusal;
     std::unique_ptr<QThread> worker(QThread::create([&] {
-        Dialogs::errorBox(u"nao_possivel_acao_sql", QStringLiteral("SQL Error: gone away"));
+        try {
+            ask();
+        } catch (const std::logic_error &error) {
+            refusal = QString::fromUtf8(error.what());
+        }
         done = true;
     }));
     worker->start();
-    // The worker waits for the UI thread, which must be free to run the box.
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    // The UI thread does not even handle events meanwhile: the worker's call cannot be waiting
+    // for it.
     QVERIFY(worker->wait(10000));
+    QVERIFY(done);
 
-    const auto shown = DialogSeamTesting::shown();
-    QCOMPARE(shown.size(), 1);
-    QVERIFY(shown[0].onGuiThread);
-    QCOMPARE(shown[0].text,
-        QStringLiteral("Could not complete the action.\r\n\r\n"
-                       "Server message:\r\nSQL Error: gone away"));
+    QVERIFY2(refusal.contains(u"UI thread"), qPrintable(refusal));
+    QCOMPARE(DialogSeamTesting::shown().size(), 0);
+    QCOMPARE(DialogSeamTesting::pendingAnswers(), 3);
 }
 
 void TestDialogs::unansweredBoxFailsInsteadOfBlocking()

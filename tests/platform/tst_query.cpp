@@ -447,7 +447,7 @@ private slots:
         heldSession(*connection)
             .executeDirect(
                 QStringLiteral("UPDATE configs SET padrao = 'x' WHERE nome = 'sep_data'"));
-        connection->disconnect();
+        heldSession(*connection).disconnect();
         heldSession(*connection).connect();
         QCOMPARE(scalar(*connection,
                      QStringLiteral("SELECT padrao FROM configs WHERE nome = 'sep_data'")),

@@ -6,6 +6,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/ScriptProcessor.h"
+#include "platform/db/SessionControl.h"
 #include "platform/db/SqlText.h"
 #include "support/HeldSession.h"
 
@@ -14,8 +15,6 @@
 #include <QRegularExpression>
 #include <QUuid>
 #include <QtTest>
-
-#include <mysql.h>
 
 #include <algorithm>
 
@@ -465,8 +464,7 @@ void TestScriptProcessorOracle::runBoth(QString script, QByteArray bytes, Runs &
     // Through ours, on a fresh copy of the same empty database.
     recreateScratch(*monitor);
     const auto connection = TestServer::connect(scratchDatabase);
-    const qint64 ourThread
-        = qint64(mysql_thread_id(static_cast<MYSQL *>(connection->nativeHandle())));
+    const qint64 ourThread = qint64(serverSessionId(*connection));
     const qsizetype before = log.queries(ourThread).size();
     // One statement at a time, going on after a refused one, as the script window runs them.
     ScriptProcessor processor(connection.get());

@@ -7,6 +7,7 @@
 #include "support/ServerSessions.h"
 #include "support/TestServer.h"
 
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -35,6 +36,7 @@ private slots:
     void progressRunsOnTheUiThreadInOrderBeforeTheEnd();
     void taskThatCannotHoldTheSessionSendsNothing_data();
     void taskThatCannotHoldTheSessionSendsNothing();
+    void endingTheSessionUnderATaskIsRefused();
 };
 
 // The task's own thread runs a long statement; Cancel, from the UI thread, has it stopped by the
@@ -178,6 +180,43 @@ void TestServerTask::taskThatCannotHoldTheSessionSendsNothing()
     QCOMPARE(log.timesSent(marker), 0);
     QVERIFY(!session->inUse());
     QCOMPARE(sessionId(*session), id);
+}
+
+// Ending the session is a call on the Session like a statement: from the UI thread, while a task
+// holds the session, it is refused as busy, and the task's next statement runs on the same
+// session.
+void TestServerTask::endingTheSessionUnderATaskIsRefused()
+{
+    auto session = TestServer::connect();
+    const qint64 id = sessionId(*session);
+    std::atomic<Session *> taskSession = nullptr;
+    std::atomic<bool> goOn = false;
+    QString ranOn;
+    ServerTask task(*session, [&](ServerTask &, Session &held) {
+        taskSession = &held;
+        while (!goOn)
+            QThread::msleep(5);
+        ranOn = held.query(QStringLiteral("SELECT CONNECTION_ID()")).rows.at(0).at(0).toString();
+    });
+    task.start(ServerTask::Runner::OwnThread);
+    // However the checks below end, the task is let go on before it is waited for.
+    const auto letGo = qScopeGuard([&] { goOn = true; });
+    QTRY_VERIFY(taskSession.load() != nullptr);
+
+    const quint64 callsBefore = mainThreadCalls(*session);
+    try {
+        taskSession.load()->disconnect();
+        QFAIL("the session was ended under the task that holds it");
+    } catch (const SqlError &error) {
+        QCOMPARE(error.message(), connectionBusyError().message());
+    }
+    QCOMPARE(mainThreadCalls(*session), callsBefore);
+    goOn = true;
+    const ServerTask::Report &report = task.wait();
+
+    QCOMPARE(report.outcome, ServerTask::Outcome::Succeeded);
+    QCOMPARE(ranOn, QString::number(id));
+    QVERIFY(session->isConnected());
 }
 
 QTEST_MAIN(TestServerTask)

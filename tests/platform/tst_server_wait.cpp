@@ -51,6 +51,7 @@ private slots:
     void statementFromTheUiThreadDuringAWaitIsRefused_data();
     void statementFromTheUiThreadDuringAWaitIsRefused();
     void offTheMainThreadTheWorkRunsInPlace();
+    void sessionKeptPastItsWaitIsRefused();
     void callsThatSkipTheWaitAreCounted_data();
     void callsThatSkipTheWaitAreCounted();
     void whenSessionFreeRunsOnceTheHoldIsLetGo_data();
@@ -490,6 +491,31 @@ void TestServerWait::offTheMainThreadTheWorkRunsInPlace()
     QCOMPARE(ranOn, workerId);
 }
 
+// The Session a wait hands its work serves that work only: kept and used once the wait has
+// returned, on the UI thread or any other, it refuses before anything is sent.
+void TestServerWait::sessionKeptPastItsWaitIsRefused()
+{
+    auto connection = TestServer::connect();
+    Session *kept = nullptr;
+    waitForServer(*connection, [&](Session &session) { kept = &session; });
+    QVERIFY(kept);
+    QVERIFY_THROWS_EXCEPTION(SqlError, kept->executeDirect(QStringLiteral("SET @kept = 'ui'")));
+    bool refusedElsewhere = false;
+    std::thread worker([&] {
+        const ClientThreadScope clientThread;
+        try {
+            kept->executeDirect(QStringLiteral("SET @kept = 'worker'"));
+        } catch (const SqlError &) {
+            refusedElsewhere = true;
+        }
+    });
+    worker.join();
+    QVERIFY(refusedElsewhere);
+    QVERIFY(connection->isConnected());
+    QVERIFY(
+        heldSession(*connection).query(QStringLiteral("SELECT @kept")).rows.at(0).at(0).isNull());
+}
+
 void TestServerWait::callsThatSkipTheWaitAreCounted_data()
 {
     QTest::addColumn<QString>("call");
@@ -497,6 +523,8 @@ void TestServerWait::callsThatSkipTheWaitAreCounted_data()
     QTest::newRow("query on the main thread") << "query" << 1;
     QTest::newRow("statement on the main thread") << "executeDirect" << 1;
     QTest::newRow("reconnect on the main thread") << "reconnect" << 1;
+    QTest::newRow("disconnect on the main thread") << "disconnect" << 1;
+    QTest::newRow("disconnect through a wait") << "disconnectWaiting" << 0;
     QTest::newRow("session setting, sent through a wait") << "setAutoCommit" << 0;
     QTest::newRow("two statements on the main thread") << "twice" << 2;
     QTest::newRow("statements in a wait") << "waitForServer" << 0;
@@ -525,6 +553,10 @@ void TestServerWait::callsThatSkipTheWaitAreCounted()
         heldSession(session).executeDirect(sql);
     } else if (call == u"reconnect") {
         heldSession(session).reconnect();
+    } else if (call == u"disconnect") {
+        heldSession(session).disconnect();
+    } else if (call == u"disconnectWaiting") {
+        waitForServer(session, [](Session &session) { session.disconnect(); });
     } else if (call == u"setAutoCommit") {
         session.setAutoCommit(false);
     } else if (call == u"twice") {

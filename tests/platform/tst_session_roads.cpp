@@ -214,7 +214,7 @@ void TestSessionRoads::aNewSessionHasNothingOfTheOld()
     QVERIFY(!state.any());
     QVERIFY(connection->isolationSetOnSession().isEmpty());
     QVERIFY(!connection->temporaryTablesCreated());
-    connection->disconnect();
+    heldSession(*connection).disconnect();
     QVERIFY(!userSessionState(*connection).any());
 }
 

@@ -7,6 +7,7 @@ namespace {
 // Every layer's header, so that an include in a row resolves the way it would in the tree.
 const QStringList fixtureHeaders {
     u"src/platform/db/Dataset.h"_qs,
+    u"src/platform/db/drivers/ConnectionDriver.h"_qs,
     u"src/platform/ui/DataGrid.h"_qs,
     u"src/core/uDados.h"_qs,
     u"src/connections/uConectar.h"_qs,
@@ -52,6 +53,8 @@ private slots:
     void layers_data();
     void layers();
     void fileOutsideEveryLayer();
+    void doorsPastTheSession_data();
+    void doorsPastTheSession();
 };
 
 // The rules the checker names in its failures.
@@ -60,6 +63,9 @@ const QString coreRule = u"core includes only platform and core"_qs;
 const QString subsystemRule = u"a subsystem includes another subsystem only through a pair on "
                               "the allow-list in scripts/check-includes"_qs;
 const QString frameRule = u"nothing includes the frame (app) but the frame and src/main.cpp"_qs;
+const QString driversRule
+    = u"only src/platform/db/ includes src/platform/db/drivers/: the engine drivers are the "
+      "database layer's own: everything else reaches a server through Connection and Session"_qs;
 
 // Each row: a file of the fixture tree whose third line is one include, and, when the include
 // is against the layers, the layers it joins and the rule it breaks. The failure is expected
@@ -92,6 +98,10 @@ void TstIncludeChecker::layers_data()
         u"#include \"connections/uConectar.h\""_qs);
     passes("main includes app", u"src/main.cpp"_qs, u"#include \"app/uPrincipal.h\""_qs);
     passes("app includes version", u"src/app/uSplashScreen.cpp"_qs, u"#include \"version.h\""_qs);
+    passes("the database layer includes its drivers", u"src/platform/db/Dataset.cpp"_qs,
+        u"#include \"drivers/ConnectionDriver.h\""_qs);
+    passes("a driver includes the drivers' header", u"src/platform/db/drivers/MariaDbDriver.cpp"_qs,
+        u"#include \"ConnectionDriver.h\""_qs);
 
     const auto fails
         = [](const char *name, const QString &file, const QString &include, const QString &layers,
@@ -118,6 +128,16 @@ void TstIncludeChecker::layers_data()
         u"#include \"data/TAbaDados.h\""_qs, u"catalogue -> data"_qs, subsystemRule);
     fails("subsystem to app", u"src/scripts/uScriptsSQL.cpp"_qs,
         u"#include \"app/uPrincipal.h\""_qs, u"scripts -> app"_qs, frameRule);
+    // Only the database layer makes a driver or reads its native handle.
+    fails("core to the database layer's drivers", u"src/core/uDados.cpp"_qs,
+        u"#include \"platform/db/drivers/ConnectionDriver.h\""_qs, u"core -> platform"_qs,
+        driversRule);
+    fails("another part of the platform to the drivers", u"src/platform/ui/DataGrid.cpp"_qs,
+        u"#include \"platform/db/drivers/ConnectionDriver.h\""_qs, u"platform -> platform"_qs,
+        driversRule);
+    fails("subsystem to the drivers through a relative path", u"src/scripts/uScriptsSQL.cpp"_qs,
+        u"#include \"../platform/db/drivers/ConnectionDriver.h\""_qs, u"scripts -> platform"_qs,
+        driversRule);
 }
 
 void TstIncludeChecker::layers()
@@ -157,6 +177,83 @@ void TstIncludeChecker::fileOutsideEveryLayer()
     QCOMPARE(run.errors.split(u'\n').first(),
         u"src/extras/Helper.cpp: no layer owns this folder "
         "(add it to the layers in scripts/check-includes)"_qs);
+}
+
+// What only a rule can keep of the session's doors: the classes the database layer lets past its
+// private parts are defined in their own files only (the tests' accessor in none of src/), a
+// new friend of the database layer is named in the checker first, and no file redefines the
+// words of access. Each row: a file whose third line on is `text`, and the checker's first line
+// of failure, empty when it passes.
+void TstIncludeChecker::doorsPastTheSession_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("failure");
+
+    const QString accessorRule = u"the tests' own accessor, defined only under tests/: a class "
+                                 "of that name in src/ would hold and send past the session's "
+                                 "rules"_qs;
+    QTest::newRow("the tests' accessor defined in core")
+        << u"src/core/uDados.cpp"_qs << u"class HeldSession : public Session\n{\n};"_qs
+        << u"src/core/uDados.cpp:3: class HeldSession: "_qs + accessorRule;
+    QTest::newRow("the tests' accessor defined in the database layer")
+        << u"src/platform/db/Dataset.cpp"_qs << u"struct HeldSession { };"_qs
+        << u"src/platform/db/Dataset.cpp:3: class HeldSession: "_qs + accessorRule;
+    QTest::newRow("the tests' accessor named on a line of its own")
+        << u"src/scripts/uScriptsSQL.cpp"_qs << u"class HeldSession final\n{\n};"_qs
+        << u"src/scripts/uScriptsSQL.cpp:3: class HeldSession: "_qs + accessorRule;
+    QTest::newRow("a hold's class defined again in a subsystem")
+        << u"src/data/TAbaDados.cpp"_qs << u"class ConnectionUse\n{\n};"_qs
+        << u"src/data/TAbaDados.cpp:3: class ConnectionUse: a class the database layer "
+           "befriends is defined only in src/platform/db/Connection.h"_qs;
+    QTest::newRow("the drivers' handle defined outside its header")
+        << u"src/platform/db/Dataset.cpp"_qs
+        << u"class NativeHandle { public: static void *of(const Connection &); };"_qs
+        << u"src/platform/db/Dataset.cpp:3: class NativeHandle: a class the database layer "
+           "befriends is defined only in src/platform/db/drivers/ConnectionDriver.h"_qs;
+    QTest::newRow("a hold's class in its own file")
+        << u"src/platform/db/Connection.h"_qs << u"class ConnectionUse\n{\n};"_qs << QString();
+    QTest::newRow("a declaration ahead of the tests' accessor")
+        << u"src/core/uDados.cpp"_qs << u"class HeldSession;"_qs << QString();
+    QTest::newRow("a class named after the tests' accessor in a comment")
+        << u"src/core/uDados.cpp"_qs << u"// class HeldSession { } is the tests' own"_qs
+        << QString();
+    QTest::newRow("a nested class defined outside its enclosing one")
+        << u"src/platform/db/Dataset.cpp"_qs << u"struct ServerTask::State\n{\n};"_qs << QString();
+    QTest::newRow("a new friend of the database layer")
+        << u"src/platform/db/Dataset.h"_qs << u"class Dataset\n{\n    friend class Backdoor;\n};"_qs
+        << u"src/platform/db/Dataset.h:5: friend class Backdoor: a class the database layer "
+           "befriends is listed, with the one file that defines it, in "
+           "scripts/check-includes"_qs;
+    QTest::newRow("a friend of the database layer that is listed")
+        << u"src/platform/db/Dataset.h"_qs << u"class Dataset\n{\n    friend class Session;\n};"_qs
+        << QString();
+    QTest::newRow("the words of access redefined")
+        << u"src/core/uDados.cpp"_qs << u"#define private public"_qs
+        << u"src/core/uDados.cpp:3: #define private: the words of access are the compiler's; no "
+           "file redefines them"_qs;
+}
+
+void TstIncludeChecker::doorsPastTheSession()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QFETCH(QString, failure);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString &header : fixtureHeaders)
+        QVERIFY(writeFile(root.filePath(header), "#pragma once\n"));
+    QVERIFY(writeFile(root.filePath(file), "#include <QString>\n\n" + text.toUtf8() + '\n'));
+
+    const CheckerRun run = runChecker(root.path());
+    if (failure.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY(run.errors.isEmpty());
+    } else {
+        QVERIFY2(run.exitCode == 1, qPrintable(run.errors));
+        QCOMPARE(run.errors.split(u'\n').first(), failure);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstIncludeChecker)

@@ -347,7 +347,7 @@ void TstTableStatements::failedColumnReadShowsTheBoxAndGivesNothing()
     DialogSeamTesting::Scope seam;
     setTextLookup([](QStringView key) { return key.toString() + QStringLiteral("|%1|%2"); });
     DialogSeamTesting::queueButton(QMessageBox::Ok);
-    Conexao->disconnect();
+    heldSession(*Conexao).disconnect();
 
     const QString sql = GeraScripts(QStringLiteral("SELECT"), QStringLiteral("rw_itens"));
 

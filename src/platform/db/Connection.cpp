@@ -38,6 +38,10 @@ const QString lostTransactionMessage = QStringLiteral(
     "The connection to the server was lost with a transaction open: its uncommitted changes "
     "are gone. The next statement opens a new session");
 
+// A call on a Session that no thread holds (one kept past the hold that handed it out).
+const QString unheldMessage
+    = QStringLiteral("The session was used outside the hold that handed it out: nothing was sent");
+
 // A KeepSession's statement on a session that had ended. A code of our own, as above.
 constexpr int sessionLostCode = 99002;
 const QString sessionLostMessage = QStringLiteral(
@@ -96,16 +100,25 @@ const char *isolationLevelName(Connection::Isolation isolation)
     return nullptr;
 }
 
-Connection::Connection() = default;
+Connection::Connection()
+    : m_session(new Session(*this))
+{
+}
 
 LocalFileConnection::LocalFileConnection()
 {
-    Connection::setProtocol(QStringLiteral("sqlite-3"));
+    m_connection.setProtocol(QStringLiteral("sqlite-3"));
+}
+
+void LocalFileConnection::disconnect()
+{
+    ConnectionUse use(*this);
+    use.session().disconnect();
 }
 
 Connection::~Connection()
 {
-    disconnect();
+    closeSession();
     MainThreadCallCounts &calls = mainThreadCallCounts();
     const std::lock_guard lock(calls.mutex);
     calls.counts.erase(this);
@@ -177,7 +190,7 @@ void Connection::setIsolation(Isolation isolation)
         m_isolation = isolation;
         return;
     }
-    if (m_holding->held() && m_holding->allows(std::this_thread::get_id()))
+    if (m_holding->heldBy(std::this_thread::get_id()))
         sendIsolation(isolation);
     else
         waitForServer(*this, [isolation](Session &session) { session.setIsolation(isolation); });
@@ -186,8 +199,8 @@ void Connection::setIsolation(Isolation isolation)
 void Connection::sendIsolation(Isolation isolation)
 {
     // Refused before the setting changes; the statement below is the call that counts.
-    if (isConnected() && !m_holding->allows(std::this_thread::get_id()))
-        throw connectionBusyError();
+    if (isConnected())
+        requireHolder();
     m_isolation = isolation;
     // A session renewed on the way has the setting already; setting it again does no harm.
     if (isConnected())
@@ -202,7 +215,7 @@ void Connection::setAutoCommit(bool on)
         m_autoCommit = on;
         return;
     }
-    if (m_holding->held() && m_holding->allows(std::this_thread::get_id()))
+    if (m_holding->heldBy(std::this_thread::get_id()))
         sendAutoCommit(on);
     else
         waitForServer(*this, [on](Session &session) { session.setAutoCommit(on); });
@@ -212,8 +225,8 @@ void Connection::sendAutoCommit(bool on)
 {
     if (on == m_autoCommit)
         return;
-    if (isConnected() && !m_holding->allows(std::this_thread::get_id()))
-        throw connectionBusyError();
+    if (isConnected())
+        requireHolder();
     m_autoCommit = on;
     if (isConnected())
         send(true, [on](ConnectionDriver &session) { session.setAutoCommit(on); });
@@ -265,6 +278,17 @@ void Connection::openSession(const QString &database)
 }
 
 void Connection::disconnect()
+{
+    // Ending a session that is not there reaches no server, yet is refused all the same to a
+    // thread that does not hold the connection.
+    if (m_driver)
+        checkHolder();
+    else
+        requireHolder();
+    closeSession();
+}
+
+void Connection::closeSession()
 {
     noteSessionEnd(isConnected() && m_driver->inTransaction());
     m_driver.reset();
@@ -360,10 +384,18 @@ ConnectionDriver &Connection::driver() const
     return *m_driver;
 }
 
+void Connection::requireHolder() const
+{
+    const std::thread::id thread = std::this_thread::get_id();
+    if (!m_holding->allows(thread))
+        throw connectionBusyError();
+    if (!m_holding->heldBy(thread))
+        throw SqlError(unheldMessage);
+}
+
 void Connection::checkHolder() const
 {
-    if (!m_holding->allows(std::this_thread::get_id()))
-        throw connectionBusyError();
+    requireHolder();
     const QCoreApplication *application = QCoreApplication::instance();
     if (application && QThread::currentThread() == application->thread()) {
         MainThreadCallCounts &calls = mainThreadCallCounts();
@@ -575,6 +607,11 @@ void *Connection::nativeHandle() const
     return m_driver ? m_driver->nativeHandle() : nullptr;
 }
 
+void *NativeHandle::of(const Connection &connection)
+{
+    return connection.nativeHandle();
+}
+
 ClientThreadScope::ClientThreadScope()
 {
     ensureClientLibrary();
@@ -593,13 +630,28 @@ void Connection::whenReleased(std::function<void()> action)
 
 ConnectionUse::ConnectionUse(Connection &connection, std::thread::id holder)
     : m_connection(connection)
-    , m_session(connection)
 {
     m_connection.m_holding->take(holder);
 }
 
+namespace {
+
+// A file of the program's own as the connection it is held in place on; refused once its
+// protocol was changed to a server's, which is never used in place.
+Connection &inPlace(LocalFileConnection &file)
+{
+    Connection &connection = file.connection();
+    if (connection.engineFamily() != u"sqlite")
+        throw SqlError(QStringLiteral(
+            "A file of the program's own is an SQLite file: \"%1\" is not used in place")
+                           .arg(connection.protocol()));
+    return connection;
+}
+
+} // namespace
+
 ConnectionUse::ConnectionUse(LocalFileConnection &connection)
-    : ConnectionUse(static_cast<Connection &>(connection))
+    : ConnectionUse(inPlace(connection))
 {
 }
 
@@ -654,6 +706,12 @@ bool ConnectionHolding::allows(std::thread::id thread) const
 {
     const std::lock_guard lock(m_mutex);
     return m_count == 0 || m_holder == thread;
+}
+
+bool ConnectionHolding::heldBy(std::thread::id thread) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_count > 0 && m_holder == thread;
 }
 
 SqlError connectionBusyError()

@@ -13,6 +13,7 @@
 #include <thread>
 
 class ConnectionDriver;
+class NativeHandle;
 class Session;
 class SqlError;
 
@@ -21,11 +22,13 @@ class SqlError;
 //
 // What goes to the server goes through a Session, which only a hold on the connection hands
 // out (ConnectionUse, given to the work of a wait, a worker of its own, a streamed read): the
-// connection itself only keeps settings and says what it knows without asking the server.
-// One thread uses a connection at a time, and the connection enforces it: while a thread holds
-// it (a ConnectionUse, a pending cursor), a statement from any other thread fails with the
-// busy error (connectionBusyError()) and nothing is sent. A thread other than the one that
-// created the client library's state must hold a ClientThreadScope while it works.
+// connection itself only keeps settings and says what it knows without asking the server,
+// its session's end included. One thread uses a connection at a time, and the connection
+// enforces it: a call on its Session is carried out only for the thread that holds it (a
+// ConnectionUse, a pending cursor); from any other thread it fails with the busy error
+// (connectionBusyError()), and with no hold at all (a Session kept past its hold) with an error
+// of its own, and nothing is sent. A thread other than the one that created the client
+// library's state must hold a ClientThreadScope while it works.
 //
 // Every statement passes one place (see the rules at the top of ServerWait.h), which first
 // renews a session the server has ended: see Session::query().
@@ -81,8 +84,6 @@ public:
     void setAutoCommit(bool on);
     bool autoCommit() const { return m_autoCommit; }
 
-    // Ends the session, telling the server so without waiting for an answer. Never throws.
-    void disconnect();
     // The session is there and was not found gone.
     bool isConnected() const;
     // The server ended the session (killed it, timed it out, went away) and a statement met
@@ -152,18 +153,16 @@ public:
     // last answer (a SET sql_mode takes effect on the next call). Without a connection, the
     // engine's default: BackslashMode::Ordinary for PostgreSQL, Escape for the others.
     BackslashMode backslashMode() const;
-    // The driver's native handle (MYSQL*, sqlite3*, PGconn*, the address of Firebird's
-    // isc_db_handle) for code that needs the client library directly; nullptr when not
-    // connected.
-    void *nativeHandle() const;
 
 private:
     friend class Session;
     friend class ConnectionUse;
     friend class KeepSession;
+    friend class NativeHandle;
 
     // What Session sends: see there.
     void connect();
+    void disconnect();
     void reconnect();
     void reconnectToConfiguredDatabase();
     void renewIfEnded();
@@ -181,6 +180,13 @@ private:
     void sendIsolation(Isolation isolation);
     void sendAutoCommit(bool on);
 
+    // The driver's native handle (MYSQL*, sqlite3*, PGconn*, the address of Firebird's
+    // isc_db_handle), for the database layer's own reads of what the client library kept
+    // (NativeHandle); nullptr when not connected.
+    void *nativeHandle() const;
+    // Ends the session, telling the server so without waiting for an answer, for whoever
+    // calls: disconnect() and the end of the connection.
+    void closeSession();
     ConnectionDriver &driver() const; // throws SqlError when not connected
     // The one place every statement passes: the holding rule, then (given `renew`) a session
     // the server ended renewed. Returns the driver to send the statement on.
@@ -200,6 +206,10 @@ private:
     void noteSessionEnd(bool wasInTransaction);
     // A cursor with rows still to come keeps the session in use until it is done.
     std::unique_ptr<Cursor> holdWhilePending(std::unique_ptr<Cursor> cursor);
+    // Refuses a call from a thread that does not hold the connection (the busy error while
+    // another thread holds it; an error of its own while nobody does).
+    void requireHolder() const;
+    // requireHolder(), then the call counted when it comes from the main thread itself.
     void checkHolder() const;
     void openSession(const QString &database);
     void reopen(const QString &database);
@@ -223,6 +233,9 @@ private:
     // with the lost-transaction error, as it would have had it found the end itself.
     bool m_endedInTransaction = false;
     std::shared_ptr<ConnectionHolding> m_holding = std::make_shared<ConnectionHolding>();
+    // The one Session of the connection, which its holds hand out: it lives as long as the
+    // connection, so that one kept past its hold is still there to refuse.
+    std::unique_ptr<Session> m_session;
 };
 
 // A file of the program's own (its settings file, its pictures file): an SQLite database on
@@ -230,20 +243,40 @@ private:
 // thread uses it, the UI thread included. Only this type gives a hold in place
 // (ConnectionUse's public constructor) and a Query that reads and writes in place; a plain
 // Connection, a server's, is used through a wait.
-class LocalFileConnection final : public Connection
+//
+// It has a Connection rather than being one, so that no server's connection can be taken for a
+// file of the program's own (a cast from Connection does not compile). Its connection, handed
+// to code that takes any connection, is used through the waits as a server's is. Its protocol
+// is SQLite's; should it be changed to a server's all the same (on the connection), the hold in
+// place refuses it.
+class LocalFileConnection final
 {
 public:
     LocalFileConnection();
 
+    // The file's path.
+    void setDatabase(const QString &path) { m_connection.setDatabase(path); }
+    QString database() const { return m_connection.database(); }
+    void setProperties(const QStringList &lines) { m_connection.setProperties(lines); }
+    bool isConnected() const { return m_connection.isConnected(); }
+    // Ends the file's session in place, under a hold of its own (the busy error while another
+    // thread holds the file).
+    void disconnect();
+
+    Connection &connection() { return m_connection; }
+    operator Connection &() { return m_connection; }
+
 private:
-    // An SQLite file, always: its protocol is not to be changed to a server's.
-    using Connection::setProtocol;
+    Connection m_connection;
 };
 
-// The statements of a connection's session, for whoever holds the connection: a Session exists
-// only inside a hold (ConnectionUse::session(), the work of waitForServer(), a streamed read), so
-// code that holds nothing, the UI thread outside a wait included, has no way to send. It is a
-// view of the connection, never copied: work that is handed one uses it while it runs. Every
+// The statements of a connection's session, for whoever holds the connection: a Session is
+// handed out only by a hold (ConnectionUse::session(), the work of waitForServer(), a streamed
+// read), so code that holds nothing, the UI thread outside a wait included, has no way to send.
+// It is a view of the connection, never copied, and serves only the thread that holds the
+// connection while the hold lasts: work that is handed one uses it while it runs, and one kept
+// beyond refuses every call that would reach the server (the busy error while another thread
+// holds the connection, an error of its own while nobody does) before anything is sent. Every
 // failure throws SqlError.
 class Session
 {
@@ -268,6 +301,7 @@ public:
     void connect() { m_connection.connect(); }
     void reconnect() { m_connection.reconnect(); }
     void reconnectToConfiguredDatabase() { m_connection.reconnectToConfiguredDatabase(); }
+    // Ends the session, telling the server so without waiting for an answer.
     void disconnect() { m_connection.disconnect(); }
 
     // Set and, with a session open, sent on it at once.
@@ -329,7 +363,7 @@ public:
     QString currentDatabase() { return m_connection.currentDatabase(); }
 
 private:
-    friend class ConnectionUse;
+    friend class Connection;
     friend class HeldSession;
     explicit Session(Connection &connection)
         : m_connection(connection)
@@ -377,7 +411,8 @@ private:
 // On a server's connection only the holders below make one: a server task (ServerTask.h: the
 // waits, StreamedRows, the statement runner, an F9 run, the dump) and the tests' own accessor.
 // Code on the UI thread gets its Session from a wait. A file of the program's own
-// (LocalFileConnection) is held by whoever uses it, in place.
+// (LocalFileConnection) is held by whoever uses it, in place; one whose protocol is no longer
+// SQLite's is refused (SqlError) before it is held.
 class ConnectionUse
 {
 public:
@@ -386,7 +421,7 @@ public:
     ConnectionUse(const ConnectionUse &) = delete;
     ConnectionUse &operator=(const ConnectionUse &) = delete;
 
-    Session &session() { return m_session; }
+    Session &session() { return *m_connection.m_session; }
 
 private:
     friend class ServerTask;
@@ -396,7 +431,6 @@ private:
         Connection &connection, std::thread::id holder = std::this_thread::get_id());
 
     Connection &m_connection;
-    Session m_session;
 };
 
 // Sets the client library's global state up, once, before any thread uses it: mysql_init()

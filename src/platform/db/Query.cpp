@@ -20,7 +20,7 @@ Query::Query(Connection *connection, QObject *parent)
 
 Query::Query(LocalFileConnection &connection, QObject *parent)
     : Dataset(parent)
-    , m_connection(&connection)
+    , m_connection(&connection.connection())
     , m_localFile(&connection)
 {
 }
@@ -68,7 +68,7 @@ void Query::setConnection(Connection *connection)
 
 void Query::setConnection(LocalFileConnection &connection)
 {
-    m_connection = &connection;
+    m_connection = &connection.connection();
     m_localFile = &connection;
     m_updateTarget.reset();
 }

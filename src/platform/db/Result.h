@@ -26,8 +26,10 @@ public:
     // One hold less; the last one gone calls what whenReleased() was given.
     void release();
     bool held() const;
-    // Whether `thread` may send a statement: nobody holds the connection, or `thread` does.
+    // Whether nobody holds the connection or `thread` does.
     bool allows(std::thread::id thread) const;
+    // Whether `thread` holds the connection: the one thread that may send on it.
+    bool heldBy(std::thread::id thread) const;
     // Calls `action` once nobody holds the connection: at once on the calling thread when
     // nobody does, else on the thread that lets go of the last hold, as it lets go.
     void whenReleased(std::function<void()> action);

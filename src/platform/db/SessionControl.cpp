@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "ServerWait.h"
+#include "drivers/ConnectionDriver.h"
 #include "drivers/PostgresClient.h"
 
 #include <mysql.h>
@@ -11,7 +12,7 @@ bool sessionInTransaction(const Connection &connection)
 {
     if (!connection.isConnected())
         return false;
-    void *handle = connection.nativeHandle();
+    void *handle = NativeHandle::of(connection);
     if (!handle)
         return false;
     const QString family = connection.engineFamily();
@@ -36,7 +37,7 @@ bool userTransactionOpen(const Connection &connection)
 bool sessionAutoCommit(const Connection &connection)
 {
     if (connection.isConnected() && connection.engineFamily() == u"mysql") {
-        if (void *handle = connection.nativeHandle())
+        if (void *handle = NativeHandle::of(connection))
             return (static_cast<MYSQL *>(handle)->server_status & SERVER_STATUS_AUTOCOMMIT) != 0;
     }
     return connection.autoCommit();
@@ -46,7 +47,7 @@ QString clientCharsetSetByLastStatement(const Connection &connection)
 {
     if (!connection.isConnected() || connection.engineFamily() != u"mysql")
         return {};
-    auto *mysql = static_cast<MYSQL *>(connection.nativeHandle());
+    auto *mysql = static_cast<MYSQL *>(NativeHandle::of(connection));
     if (!mysql || (mysql->server_status & SERVER_SESSION_STATE_CHANGED) == 0)
         return {};
     // The variables come as name, value, name, value, …
@@ -73,7 +74,7 @@ bool sessionAnsiQuotes(const Connection &connection)
 {
     if (!connection.isConnected() || connection.engineFamily() != u"mysql")
         return false;
-    const auto *mysql = static_cast<const MYSQL *>(connection.nativeHandle());
+    const auto *mysql = static_cast<const MYSQL *>(NativeHandle::of(connection));
     return mysql && (mysql->server_status & SERVER_STATUS_ANSI_QUOTES) != 0;
 }
 
@@ -81,7 +82,7 @@ unsigned lastStatementWarningCount(const Connection &connection)
 {
     if (!connection.isConnected() || connection.engineFamily() != u"mysql")
         return 0;
-    auto *mysql = static_cast<MYSQL *>(connection.nativeHandle());
+    auto *mysql = static_cast<MYSQL *>(NativeHandle::of(connection));
     return mysql ? mysql_warning_count(mysql) : 0;
 }
 
@@ -103,7 +104,7 @@ quint64 serverSessionId(const Connection &connection)
 {
     if (!connection.isConnected() || connection.engineFamily() != u"mysql")
         return 0;
-    void *handle = connection.nativeHandle();
+    void *handle = NativeHandle::of(connection);
     return handle ? quint64(mysql_thread_id(static_cast<MYSQL *>(handle))) : 0;
 }
 

@@ -6,6 +6,7 @@
 #include "SessionControl.h"
 #include "SqlError.h"
 #include "SqlText.h"
+#include "drivers/ConnectionDriver.h"
 
 #include <mysql.h>
 
@@ -206,9 +207,9 @@ ResolvedStatement resolveUpdate(
 qint64 matchedRows(Connection &connection, const ResolvedStatement &statement, qint64 affected)
 {
     if (statement.kind != ResolvedStatement::Kind::Update || affected == 1
-        || connection.engineFamily() != u"mysql" || !connection.nativeHandle())
+        || connection.engineFamily() != u"mysql" || !NativeHandle::of(connection))
         return affected;
-    const char *info = mysql_info(static_cast<MYSQL *>(connection.nativeHandle()));
+    const char *info = mysql_info(static_cast<MYSQL *>(NativeHandle::of(connection)));
     if (!info)
         return affected;
     static const QRegularExpression matched(QStringLiteral("Rows matched:\\s*(\\d+)"));

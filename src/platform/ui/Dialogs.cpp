@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <deque>
+#include <stdexcept>
 
 namespace {
 
@@ -52,15 +53,14 @@ bool onGuiThread()
     return !qApp || QThread::currentThread() == qApp->thread();
 }
 
-// Boxes belong to the UI thread; a worker's call waits there until the box is answered.
+// Boxes belong to the UI thread, and no worker waits there for an answer (the UI thread may be
+// waiting for that very worker): a call from another thread is refused before anything shows.
+// A task hands what it has to say to the UI thread through its progress or its report.
 template<typename Function> auto runOnGuiThread(Function function) -> decltype(function())
 {
-    if (onGuiThread())
-        return function();
-    decltype(function()) result {};
-    QMetaObject::invokeMethod(
-        qApp, [&] { result = function(); }, Qt::BlockingQueuedConnection);
-    return result;
+    if (!onGuiThread())
+        throw std::logic_error("a box or a dialog is shown from the UI thread only");
+    return function();
 }
 
 const char *kindName(DialogSeamTesting::Kind kind)
@@ -307,7 +307,8 @@ std::optional<QString> inputText(
 
 int execDialog(QDialog &dialog)
 {
-    Q_ASSERT_X(onGuiThread(), "execDialog", "a dialog is run on the UI thread only");
+    if (!onGuiThread())
+        throw std::logic_error("a box or a dialog is shown from the UI thread only");
     if (!testing().enabled)
         return dialog.exec();
 

@@ -15,9 +15,10 @@ class QDialog;
 // these functions, so that tests can answer them in advance (DialogSeamTesting below) and no
 // test ever waits on a real modal loop.
 //
-// The functions may be called from any thread: a call from a worker thread is carried out on
-// the UI thread while the worker waits. The UI thread must therefore not be blocked waiting
-// for a worker that shows a box.
+// They belong to the UI thread: called from any other thread they throw std::logic_error and
+// show nothing, since a worker that waited there for an answer could wait on a UI thread that
+// waits for it. A worker hands its question or its message to the UI thread (a task's
+// progress or report) and the UI thread asks.
 namespace Dialogs {
 
 // A message box whose text and caption are the current language's texts of the given keys.
@@ -109,7 +110,7 @@ struct ShownDialog
     QString defaultName; // save dialog; the prompt's default text (empty when masked)
     bool masked = false; // input prompt
     QString objectName; // a modal dialog's object name
-    bool onGuiThread = true; // where it was shown (calls from workers are carried over)
+    bool onGuiThread = true; // where it was shown (always: other threads are refused)
 };
 
 void setEnabled(bool enabled);

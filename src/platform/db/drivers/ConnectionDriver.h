@@ -9,6 +9,11 @@
 #include <memory>
 #include <optional>
 
+// The engine drivers are the database layer's own: this folder is included only from
+// platform/db (the include checker says so), and the library exports neither the drivers'
+// factories nor a session's native handle, so that no other layer can open a driver or reach
+// the client library past Connection and Session, whatever it declares.
+
 // What a driver gets to open a session: a snapshot of the Connection's settings, taken when
 // connect() runs, so a driver never reaches back into its Connection.
 struct ConnectionSettings
@@ -28,7 +33,7 @@ struct ConnectionSettings
 };
 
 // The SQL name of an isolation level ("READ COMMITTED"); null for Isolation::None.
-const char *isolationLevelName(Connection::Isolation isolation);
+Q_DECL_HIDDEN const char *isolationLevelName(Connection::Isolation isolation);
 
 // One open session of an engine. A driver is connected for its whole life: the
 // constructor of a concrete driver opens the session (throwing SqlError when it cannot),
@@ -100,7 +105,21 @@ public:
     QString isolationSet;
 };
 
-std::unique_ptr<ConnectionDriver> createMariaDbDriver(const ConnectionSettings &settings);
-std::unique_ptr<ConnectionDriver> createSqliteDriver(const ConnectionSettings &settings);
-std::unique_ptr<ConnectionDriver> createPostgresDriver(const ConnectionSettings &settings);
-std::unique_ptr<ConnectionDriver> createFirebirdDriver(const ConnectionSettings &settings);
+Q_DECL_HIDDEN std::unique_ptr<ConnectionDriver> createMariaDbDriver(
+    const ConnectionSettings &settings);
+Q_DECL_HIDDEN std::unique_ptr<ConnectionDriver> createSqliteDriver(
+    const ConnectionSettings &settings);
+Q_DECL_HIDDEN std::unique_ptr<ConnectionDriver> createPostgresDriver(
+    const ConnectionSettings &settings);
+Q_DECL_HIDDEN std::unique_ptr<ConnectionDriver> createFirebirdDriver(
+    const ConnectionSettings &settings);
+
+// The client library's handle of a connection's open session (MYSQL*, sqlite3*, PGconn*, the
+// address of Firebird's isc_db_handle), for what the database layer reads of the server's last
+// answer without a statement (SessionControl.h, the rows an UPDATE matched); nullptr when not
+// connected. Only the thread that uses the connection calls it.
+class Q_DECL_HIDDEN NativeHandle
+{
+public:
+    static void *of(const Connection &connection);
+};
