@@ -451,6 +451,9 @@ void TfrmInicial::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The monitor holds nothing of the user's: it goes first, whatever the questions bring.
+    if (fMonitorMariaDB)
+        fMonitorMariaDB->close();
     // Either editor window may hold unsaved work the user wants to keep (the script window
     // asks about its pages' text and their results' cached edits), and the end of the program
     // ends the session, whose open transaction is committed or rolled back as the user says.
@@ -460,8 +463,6 @@ void TfrmInicial::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (fMonitorMariaDB)
-        fMonitorMariaDB->close();
     event->accept();
     requestApplicationEnd();
 }
