@@ -29,7 +29,8 @@ class ScriptProcessor;
 //
 // A transaction the user opened on `Conexao` (a script page's START TRANSACTION) would be ended
 // by the wrapper, and table locks released: the run first asks (confirmRunnerTransaction(),
-// SessionQuestions.h; No is the default) and, on No, sends nothing and returns false without an error box.
+// SessionQuestions.h; No is the default) and, on No, sends nothing and returns false without an
+// error box.
 //
 // Returns true when every statement ran and the commit succeeded. Call it from the UI
 // thread only, one run at a time.
