@@ -62,6 +62,9 @@ private:
     void startConnected();
     // Opens the wizard from the main menu; `work` runs while it is shown.
     void openWizard(const std::function<void(TfDatabaseDumpSQL &)> &work);
+    // Dumps to the file at `path`, then, in the same wizard, to the clipboard; each box is
+    // answered with OK, and the wizard is closed.
+    void dumpToFileThenToClipboard(const QString &path);
 
     ProgramFixture m_program;
     std::unique_ptr<TfrmInicial> m_window;
@@ -113,6 +116,19 @@ void TestDumpWizard::openWizard(const std::function<void(TfDatabaseDumpSQL &)> &
     QVERIFY(m_window->MenuItem255->isEnabled());
     m_window->MenuItem255->trigger();
     QVERIFY(ran);
+}
+
+void TestDumpWizard::dumpToFileThenToClipboard(const QString &path)
+{
+    openWizard([&](TfDatabaseDumpSQL &wizard) {
+        wizard.edFileName->setText(path);
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        wizard.BitBtn1->click();
+        wizard.ComboBox2->setCurrentIndex(1);
+        DialogSeamTesting::queueButton(QMessageBox::Ok);
+        wizard.BitBtn1->click();
+        wizard.BitBtn2->click();
+    });
 }
 
 // The database the main window shows goes to the file, whatever a script page did to the
@@ -281,15 +297,7 @@ void TestDumpWizard::clipboardTakesBinaryValuesOnlyAsText()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("photos.sql"));
     QApplication::clipboard()->setText(QStringLiteral("kept"));
-    openWizard([&](TfDatabaseDumpSQL &wizard) {
-        wizard.edFileName->setText(path);
-        DialogSeamTesting::queueButton(QMessageBox::Ok);
-        wizard.BitBtn1->click();
-        wizard.ComboBox2->setCurrentIndex(1);
-        DialogSeamTesting::queueButton(QMessageBox::Ok);
-        wizard.BitBtn1->click();
-        wizard.BitBtn2->click();
-    });
+    dumpToFileThenToClipboard(path);
     const auto boxes = DialogSeamTesting::shown();
     QCOMPARE(boxes.size(), 3);
     QCOMPARE(boxes[1].text, textOf("ddump_c1"));
@@ -339,15 +347,7 @@ void TestDumpWizard::clipboardRefusesObjectsItWouldChange()
     startConnected();
     const QString path = folder.filePath(QStringLiteral("dump.sql"));
     QApplication::clipboard()->setText(QStringLiteral("kept"));
-    openWizard([&](TfDatabaseDumpSQL &wizard) {
-        wizard.edFileName->setText(path);
-        DialogSeamTesting::queueButton(QMessageBox::Ok);
-        wizard.BitBtn1->click();
-        wizard.ComboBox2->setCurrentIndex(1);
-        DialogSeamTesting::queueButton(QMessageBox::Ok);
-        wizard.BitBtn1->click();
-        wizard.BitBtn2->click();
-    });
+    dumpToFileThenToClipboard(path);
     const auto boxes = DialogSeamTesting::shown();
     QCOMPARE(boxes.size(), 3);
     QCOMPARE(boxes[1].text, textOf("ddump_c1"));
