@@ -369,9 +369,10 @@ void TfScriptSQLPanel::runAsQuery()
             tbDados->open();
         }
         // What the server said of the statement beside its rows (a value it cut or replaced),
-        // read before anything else reaches the session.
+        // read before anything else reaches the session. The count is read from the client
+        // library's last answer here; the worker is asked only when there are warnings to read.
         QStringList warnings;
-        if (TipoBanco == u"mysql") {
+        if (TipoBanco == u"mysql" && lastStatementWarningCount(*Conexao) > 0) {
             try {
                 waitForServer(*Conexao,
                     [&warnings](Session &session) { warnings = lastStatementWarnings(session); });
