@@ -220,11 +220,6 @@ void ObjectListPage::setPane(
     pane->hide();
 }
 
-bool ObjectListPage::paneShown() const
-{
-    return pane && !pane->isHidden();
-}
-
 void ObjectListPage::togglePane()
 {
     // Off while it works, so a second click cannot start a second load; back on every way

@@ -95,7 +95,6 @@ public:
     // height: the pane's share of the splitter when shown.
     void setPane(
         QWidget *lowerPane, int height, std::function<void()> load, std::function<void()> empty);
-    bool paneShown() const;
     // Shows the hidden pane, loading it for the current row (a server error is reported and
     // the pane shown with what was loaded), or hides and empties the shown one. While shown,
     // the button is pressed and the pop-up item checked and bold.

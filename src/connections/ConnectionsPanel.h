@@ -208,7 +208,6 @@ private:
     void loadObjectLists();
     void loadRoutinesToUsers();
     void showSessionCharsets();
-    void arrangeSavedColumns();
     void rereadSavedConnections();
     void leaveDroppedDatabase();
 

@@ -259,11 +259,6 @@ QString FormatSettings::formatDate(QDate date) const
     return formatPattern(m_shortDateFormat, QDateTime(date, QTime(0, 0)), 0);
 }
 
-QString FormatSettings::formatLongDate(QDate date) const
-{
-    return formatPattern(m_longDateFormat, QDateTime(date, QTime(0, 0)), 0);
-}
-
 QString FormatSettings::formatTime(QTime time) const
 {
     return formatPattern(m_longTimeFormat, QDateTime(QDate(1899, 12, 30), time), 0);

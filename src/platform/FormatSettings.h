@@ -99,7 +99,6 @@ public:
     // Dates and times to text.
     QString formatDateTime(QStringView pattern, const QDateTime &value) const;
     QString formatDate(QDate date) const; // the short date format
-    QString formatLongDate(QDate date) const; // the long date format
     QString formatTime(QTime time) const; // the long time format
     QString formatShortTime(QTime time) const;
     // The short date, then the long time unless it is midnight.

@@ -32,7 +32,6 @@ public:
     Dataset *GetResultDataSet() override;
     void OpenResult() override;
     void CloseResult() override;
-    void SaveResultData() override { }
     QString engineFamily() const override;
 
 private:

@@ -48,7 +48,6 @@ public:
     virtual Dataset *GetResultDataSet() = 0;
     virtual void OpenResult() = 0;
     virtual void CloseResult() = 0;
-    virtual void SaveResultData() = 0;
 
     // How the statement quotes names: the engine family of the database.
     virtual QString engineFamily() const { return QStringLiteral("mysql"); }

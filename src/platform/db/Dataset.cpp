@@ -147,12 +147,6 @@ void Dataset::loadRecords(RowStore &&records)
     std::iota(m_order.begin(), m_order.end(), 0);
 }
 
-void Dataset::appendRecord(Row &&record)
-{
-    m_order.push_back(int(m_records.size()));
-    m_records.append(record);
-}
-
 void Dataset::appendRecords(RowStore &&records)
 {
     if (records.isEmpty())
@@ -751,14 +745,6 @@ qlonglong Dataset::asInteger(QStringView name) const
     if (v.typeId() == QMetaType::QString)
         return v.toString().trimmed().toLongLong();
     return v.toLongLong();
-}
-
-double Dataset::asFloat(QStringView name) const
-{
-    const QVariant v = value(name);
-    if (v.typeId() == QMetaType::QString)
-        return v.toString().trimmed().toDouble();
-    return v.toDouble();
 }
 
 bool Dataset::asBoolean(QStringView name) const

@@ -146,7 +146,6 @@ public:
     QString asString(int column) const { return valueText(value(column)); }
     QString asString(QStringView name) const { return valueText(value(name)); }
     qlonglong asInteger(QStringView name) const; // NULL and non-numbers read as 0
-    double asFloat(QStringView name) const; // NULL and non-numbers read as 0
     bool asBoolean(QStringView name) const; // true, "true", "1", "yes" and non-zero
     Row currentValues() const;
 
@@ -248,7 +247,6 @@ protected:
     void setFieldList(const QList<Field> &fields);
     void loadRecords(QList<Row> &&records);
     void loadRecords(RowStore &&records);
-    void appendRecord(Row &&record); // a loaded record, at the end of the order
     // Loaded records added to an open dataset, at the end of the order (also when sorted);
     // bound views are told of the rows that pass the filter, and an empty dataset gets its
     // first row as the current one.
