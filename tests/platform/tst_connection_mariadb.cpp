@@ -400,7 +400,8 @@ void TestConnectionMariaDb::killedConnectionRaisesAndReconnects()
     } catch (const SqlError &error) {
         QVERIFY(error.message().startsWith(QStringLiteral("SQL Error: ")));
         QVERIFY2(error.serverMessage().size() > 5, qPrintable(error.message()));
-        QVERIFY(error.code() != 0);
+        // It says the transaction's work is gone, rather than going on in a new session.
+        QVERIFY2(isTransactionLost(error), qPrintable(error.message()));
     }
     QVERIFY(!victim->isConnected());
     QVERIFY(victim->isLost() && victim->isOpen());

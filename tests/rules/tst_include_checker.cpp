@@ -55,6 +55,8 @@ private slots:
     void fileOutsideEveryLayer();
     void doorsPastTheSession_data();
     void doorsPastTheSession();
+    void rulesPagesNameTestsThatExist_data();
+    void rulesPagesNameTestsThatExist();
 };
 
 // The rules the checker names in its failures.
@@ -245,6 +247,62 @@ void TstIncludeChecker::doorsPastTheSession()
     for (const QString &header : fixtureHeaders)
         QVERIFY(writeFile(root.filePath(header), "#pragma once\n"));
     QVERIFY(writeFile(root.filePath(file), "#include <QString>\n\n" + text.toUtf8() + '\n'));
+
+    const CheckerRun run = runChecker(root.path());
+    if (failure.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY(run.errors.isEmpty());
+    } else {
+        QVERIFY2(run.exitCode == 1, qPrintable(run.errors));
+        QCOMPARE(run.errors.split(u'\n').first(), failure);
+    }
+}
+
+// A rules page names the tests of its rules in brackets; a test renamed or removed would leave
+// a rule that nothing checks any more. Each row: the comment of the page's rule, and the
+// checker's first line of failure, empty when it passes. The tree holds one test, whose file
+// declares `sendingNeedsAHeldSession` and `connectionInUseTakesNoSecondStatement`.
+void TstIncludeChecker::rulesPagesNameTestsThatExist_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("one test") << u"// A rule [tst_session_handle::sendingNeedsAHeldSession]."_qs
+                              << QString();
+    QTest::newRow("two of one test and another, cut after the executable")
+        << u"// A rule [tst_session_handle::sendingNeedsAHeldSession,\n"
+           "// connectionInUseTakesNoSecondStatement; tst_session_handle::\n"
+           "//   sendingNeedsAHeldSession]."_qs
+        << QString();
+    QTest::newRow("a function's name cut in two")
+        << u"// A rule [tst_session_handle::connectionInUse\n//   TakesNoSecondStatement]."_qs
+        << u"src/platform/db/ServerWait.h: names tst_session_handle::connectionInUse "
+           "TakesNoSecondStatement, which tests/rules/tst_session_handle.cpp does not declare"_qs;
+    QTest::newRow("a function renamed")
+        << u"// A rule [tst_session_handle::sendingNeedsAHold]."_qs
+        << u"src/platform/db/ServerWait.h: names tst_session_handle::sendingNeedsAHold, which "
+           "tests/rules/tst_session_handle.cpp does not declare"_qs;
+    QTest::newRow("a test that is not there")
+        << u"// A rule [tst_gone::sendingNeedsAHeldSession]."_qs
+        << u"src/platform/db/ServerWait.h: names tst_gone, which no test under tests/ is"_qs;
+    QTest::newRow("brackets that name no test")
+        << u"// A rule [see below] and a list [0, 1]."_qs << QString();
+}
+
+void TstIncludeChecker::rulesPagesNameTestsThatExist()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, failure);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString &header : fixtureHeaders)
+        QVERIFY(writeFile(root.filePath(header), "#pragma once\n"));
+    QVERIFY(writeFile(root.filePath(u"tests/rules/tst_session_handle.cpp"_qs),
+        "class T : public QObject\n{\nprivate slots:\n    void sendingNeedsAHeldSession();\n"
+        "    void connectionInUseTakesNoSecondStatement();\n};\n"));
+    QVERIFY(writeFile(root.filePath(u"src/platform/db/ServerWait.h"_qs),
+        "#pragma once\n\n" + rule.toUtf8() + '\n'));
 
     const CheckerRun run = runChecker(root.path());
     if (failure.isEmpty()) {

@@ -30,7 +30,7 @@ class SqlError;
 // of its own, and nothing is sent. A thread other than the one that created the client
 // library's state must hold a ClientThreadScope while it works.
 //
-// Every statement passes one place (see the rules at the top of ServerWait.h), which first
+// Every statement passes one place (see "A lost session" in SessionRoads.h), which first
 // renews a session the server has ended: see Session::query().
 class Connection
 {

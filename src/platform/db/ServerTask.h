@@ -11,9 +11,10 @@ class Connection;
 class QObject;
 class Session;
 
-// One piece of server work: its session, its progress, its cancel and its report, however long
-// it runs. Every statement the program sends runs inside one (see the rules at the top of
-// ServerWait.h): the waits, the statement runner, an F9 script run, the dump.
+// One piece of server work: its session, its progress, its cancel (for the work that offers
+// one) and its report, however long it runs. Every statement the program sends runs inside one
+// (see the rules at the top of ServerWait.h): the waits, the statement runner, an F9 script
+// run, the dump.
 //
 // The session. The task holds its connection (a ConnectionUse) for the thread that runs its
 // body, from before the body starts until its end has been told to the main thread (when the
