@@ -8,7 +8,6 @@
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/ServerTask.h"
 #include "platform/db/SessionControl.h"
-#include "platform/db/SqlError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
 
@@ -35,12 +34,6 @@ public:
     RunMark &operator=(const RunMark &) = delete;
 };
 
-// The engine family of the session the run uses.
-QString runFamily()
-{
-    return Conexao ? Conexao->engineFamily() : QString();
-}
-
 } // namespace
 
 bool statementRunInProgress()
@@ -50,14 +43,14 @@ bool statementRunInProgress()
 
 TSQLThread::TSQLThread(const QString &text)
     : m_text(text)
-    , m_processor(std::make_unique<ScriptProcessor>(Conexao.get()))
+    , m_processor(std::make_unique<ScriptProcessor>())
 {
 }
 
 TSQLThread::TSQLThread(const QStringList &statements)
     : m_statements(statements)
     , m_wholeStatements(true)
-    , m_processor(std::make_unique<ScriptProcessor>(Conexao.get()))
+    , m_processor(std::make_unique<ScriptProcessor>())
 {
 }
 
@@ -114,20 +107,19 @@ void TSQLThread::Execute(Session &session)
 {
     m_succeeded = false;
     m_errorMessage.clear();
-    const QString family = runFamily();
+    // Everything the run reads of the connection it reads from the session its task holds, never
+    // from the program's globals, which belong to the UI thread.
+    Connection &connection = session.connection();
+    const QString family = connection.engineFamily();
     const bool sqlite = family == u"sqlite";
     // What the run changes it puts back as it found it, not as the program would have it: a
     // user's SET autocommit=0 or SET SESSION TRANSACTION ISOLATION LEVEL stays, and the
     // user's next INSERT is not committed behind the user's back.
-    if (Conexao) {
-        m_before.sessionId = serverSessionId(*Conexao);
-        m_before.autoCommit = sessionAutoCommit(*Conexao);
-        m_before.ownAutoCommit = Conexao->autoCommit();
-        m_before.ownIsolation = Conexao->isolation();
-    }
+    m_before.sessionId = serverSessionId(connection);
+    m_before.autoCommit = sessionAutoCommit(connection);
+    m_before.ownAutoCommit = connection.autoCommit();
+    m_before.ownIsolation = connection.isolation();
     try {
-        if (!Conexao)
-            throw SqlError(QStringLiteral("no connection"));
         if (m_wholeStatements)
             runStatements(session);
         else
@@ -137,12 +129,11 @@ void TSQLThread::Execute(Session &session)
         m_errorMessage = exceptionMessage(std::current_exception());
         // Before auto-commit is put back on, which would commit what ran so far.
         try {
-            if (Conexao)
-                session.rollback();
+            session.rollback();
         } catch (...) {
         }
     }
-    if (sqlite && Conexao) {
+    if (sqlite) {
         try {
             session.reconnect();
         } catch (...) {
@@ -157,9 +148,7 @@ void TSQLThread::Execute(Session &session)
 
 void TSQLThread::putSessionBack(Session &session)
 {
-    if (!Conexao)
-        return;
-    Connection &connection = *Conexao;
+    Connection &connection = session.connection();
     // A failed run must not leave the session in manual-commit mode, where every later
     // statement would sit in a transaction nobody commits; nor in auto-commit when the user
     // had it off. Only on the session the run began on: a session renewed meanwhile starts
@@ -189,12 +178,12 @@ void TSQLThread::putSessionBack(Session &session)
 
 void TSQLThread::runScript(Session &session)
 {
-    const QString family = runFamily();
+    const QString family = session.engineFamily();
     const bool mysql = family == u"mysql";
     const bool sqlite = family == u"sqlite";
     prepareSessionForRun(session, family);
 
-    m_processor->setConnection(Conexao.get());
+    m_processor->setConnection(&session.connection());
     m_processor->setParamCheck(false);
     m_processor->setDelimiter(QStringLiteral(";"));
     m_processor->clear();
@@ -213,7 +202,7 @@ void TSQLThread::runScript(Session &session)
 
 void TSQLThread::runStatements(Session &session)
 {
-    const QString family = runFamily();
+    const QString family = session.engineFamily();
     const bool mysql = family == u"mysql";
     const bool sqlite = family == u"sqlite";
     prepareSessionForRun(session, family);

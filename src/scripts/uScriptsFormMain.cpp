@@ -837,7 +837,7 @@ void TfScriptSQL::btedExecutarScriptClick()
         });
         ProcessadorScript->setScriptUtf8(script.bytes());
         ProcessadorScript->setSourceEncoding(panel->sourceEncoding());
-        TfThreadExecScripts::executeModal(this);
+        TfThreadExecScripts::executeModal(this, *Conexao, *ProcessadorScript);
     } catch (const SqlError &error) {
         panel->showMessages(error.message(), true);
         if (!panel->resultAreaVisible())

@@ -21,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -54,9 +53,9 @@ QString statementHead(const QString &text)
 }
 
 // Engines whose session survives a script as it is; the others are reconnected after it.
-bool keepsSessionAfterScript()
+bool keepsSessionAfterScript(const QString &engine)
 {
-    return TipoBanco == u"mysql" || TipoBanco == u"postgresql";
+    return engine == u"mysql" || engine == u"postgresql";
 }
 
 // Statement numbers from 1, as the report gives them, runs of consecutive ones joined: "1-3, 5".
@@ -90,19 +89,23 @@ QList<std::pair<qint64, qint64>> rangesSplit(
 class AutoCommitBackOn
 {
 public:
-    AutoCommitBackOn() = default;
+    explicit AutoCommitBackOn(Session &session)
+        : m_session(session)
+    {
+    }
     ~AutoCommitBackOn()
     {
-        if (!Conexao)
-            return;
         try {
-            Conexao->setAutoCommit(true);
+            m_session.setAutoCommit(true);
         } catch (...) {
             // A session that is gone keeps the setting for its next connect.
         }
     }
     AutoCommitBackOn(const AutoCommitBackOn &) = delete;
     AutoCommitBackOn &operator=(const AutoCommitBackOn &) = delete;
+
+private:
+    Session &m_session;
 };
 
 // Whether what the statement did lives only in the session, so that it is gone with it: the
@@ -192,8 +195,33 @@ private:
 // ---------------------------------------------------------------------------------------------
 // TMinhaThread
 
-TMinhaThread::TMinhaThread(TfThreadExecScripts *form)
+TMinhaThread::ReportTexts::ReportTexts()
+    : statement(textOf("dtred_6"))
+    , error(textOf("dtred_7"))
+    , warnings(textOf("script_avisos"))
+    , commandRefused(textOf("script_comando_cliente_recusado"))
+    , commandWithoutArgument(textOf("script_comando_cliente_sem_argumento"))
+    , lost(textOf("script_sessao_perdida"))
+    , lostNothingKept(textOf("script_sessao_perdida_nenhum"))
+    , lostKept(textOf("script_sessao_perdida_mantidos"))
+    , lostTransactionBefore(textOf("script_sessao_perdida_transacao_anterior"))
+    , lostTransaction(textOf("script_sessao_perdida_transacao"))
+    , lostUndone(textOf("script_sessao_perdida_desfeitos"))
+    , lostNewSession(textOf("script_sessao_perdida_nova"))
+    , cancelledInterrupted(textOf("script_cancelado_interrompida"))
+    , cancelledAt(textOf("script_cancelado_em"))
+    , finishedWithErrors(textOf("dtred_8"))
+    , finishedWithWarnings(textOf("script_terminado_avisos"))
+    , finished(textOf("dtred_9"))
+{
+}
+
+TMinhaThread::TMinhaThread(
+    TfThreadExecScripts *form, Connection &connection, ScriptProcessor &processor)
     : m_form(form)
+    , m_connection(connection)
+    , m_processor(processor)
+    , m_engine(connection.engineFamily())
     , m_caption(applicationTitle())
 {
 }
@@ -202,16 +230,7 @@ TMinhaThread::~TMinhaThread() = default;
 
 void TMinhaThread::start()
 {
-    if (!Conexao) {
-        // Nothing to run on: the run ends red at once, as a failure of its first step would.
-        m_finished = true;
-        QTimer::singleShot(0, m_form.data(), [this] {
-            ended({ ServerTask::Outcome::Failed,
-                std::make_exception_ptr(SqlError(QStringLiteral("Not connected"))) });
-        });
-        return;
-    }
-    m_task = std::make_unique<ServerTask>(*Conexao, [this](ServerTask &, Session &session) {
+    m_task = std::make_unique<ServerTask>(m_connection, [this](ServerTask &, Session &session) {
         m_session = &session;
         const auto forget = qScopeGuard([this] { m_session = nullptr; });
         Execute();
@@ -224,7 +243,7 @@ void TMinhaThread::start()
 
 bool TMinhaThread::isFinished() const
 {
-    return m_task ? m_task->ended() : m_finished;
+    return !m_task || m_task->ended();
 }
 
 bool TMinhaThread::cancel()
@@ -315,56 +334,54 @@ void TMinhaThread::Execute()
 {
     // A failure outside a statement ends the run: the task's report carries it to the dialog,
     // once auto-commit is back on.
-    const AutoCommitBackOn autoCommitBackOn;
-    if (!Conexao || !ProcessadorScript)
-        throw SqlError(QStringLiteral("Not connected"));
+    Connection &connection = m_session->connection();
+    const AutoCommitBackOn autoCommitBackOn(*m_session);
     // A transaction someone opened on the session before the run (a page's START
     // TRANSACTION) stays open: the script's statements run inside it, and its own COMMIT
     // or ROLLBACK ends it. Switching auto-commit on, or ending the transaction some other
     // way, would commit it behind the user's back.
-    m_transactionBefore = sessionInTransaction(*Conexao) && Conexao->autoCommit();
+    m_transactionBefore = sessionInTransaction(connection) && connection.autoCommit();
     Contador = 0;
     Fase = 1;
     showProgress();
 
-    ProcessadorScript->setConnection(Conexao.get());
-    ProcessadorScript->setParamCheck(false);
+    m_processor.setConnection(&connection);
+    m_processor.setParamCheck(false);
     Fase = 2;
     showProgress();
 
-    if (TipoBanco == u"postgresql" && !m_transactionBefore) {
+    if (m_engine == u"postgresql" && !m_transactionBefore) {
         // Leaves the transaction the connection keeps open, so that statements that
         // refuse to run inside one (CREATE DATABASE) can run. Only an in-memory script
         // (the script window's) can be rewritten this way.
-        ProcessadorScript->setScript(
-            QStringLiteral("END TRANSACTION;") + crlf + ProcessadorScript->script());
-        ProcessadorScript->setDelimiterType(ScriptProcessor::DelimiterType::SetTerm);
+        m_processor.setScript(QStringLiteral("END TRANSACTION;") + crlf + m_processor.script());
+        m_processor.setDelimiterType(ScriptProcessor::DelimiterType::SetTerm);
     }
 
-    if (TipoBanco == u"sqlite") {
+    if (m_engine == u"sqlite") {
         runOnSqlite();
     } else {
-        if (TipoBanco == u"firebird")
-            ProcessadorScript->setDelimiterType(ScriptProcessor::DelimiterType::SetTerm);
-        else if (TipoBanco == u"mysql") {
-            ProcessadorScript->setDelimiterType(ScriptProcessor::DelimiterType::Delimiter);
+        if (m_engine == u"firebird")
+            m_processor.setDelimiterType(ScriptProcessor::DelimiterType::SetTerm);
+        else if (m_engine == u"mysql") {
+            m_processor.setDelimiterType(ScriptProcessor::DelimiterType::Delimiter);
             // Sent as the mariadb client sends the same script.
-            ProcessadorScript->setClientLineBreaks(true);
+            m_processor.setClientLineBreaks(true);
         }
         // The count goes on beside the run, which sends its first statement at once.
         m_statementCount = 0;
         m_counter = std::make_unique<Counter>(
-            ProcessadorScript->splitter(), [this](qint64 count) { showCount(count); });
+            m_processor.splitter(), [this](qint64 count) { showCount(count); });
         const auto endCount = qScopeGuard([this] { m_counter.reset(); });
         Fase = 3;
         // The statements run each on its own unless the script opens a transaction; with
         // none open there is nothing this could commit.
         if (!m_transactionBefore)
-            Conexao->setAutoCommit(true);
+            m_session->setAutoCommit(true);
         LogScript.clear();
 
         runStatements();
-        ProcessadorScript->restoreSessionCharset(*m_session);
+        m_processor.restoreSessionCharset(*m_session);
 
         if (m_lostAt >= 0) {
             // Nothing after the lost statement was sent: say what stays and what went.
@@ -378,23 +395,22 @@ void TMinhaThread::Execute()
         // which statement, or which one the server stopped half way.
         QString outcome;
         if (m_interrupted >= 0)
-            outcome = textOf("script_cancelado_interrompida")
-                          .arg(QString::number(m_interrupted), QString::number(m_statementCount),
-                              QString::number(m_interrupted + 1));
+            outcome = m_texts.cancelledInterrupted.arg(QString::number(m_interrupted),
+                QString::number(m_statementCount), QString::number(m_interrupted + 1));
         else if (stopRequested())
-            outcome = textOf("script_cancelado_em")
-                          .arg(QString::number(Contador), QString::number(m_statementCount));
+            outcome = m_texts.cancelledAt.arg(
+                QString::number(Contador), QString::number(m_statementCount));
         else if (!LogScript.isEmpty())
-            outcome = textOf("dtred_8");
+            outcome = m_texts.finishedWithErrors;
         else
-            outcome = textOf(m_warned ? "script_terminado_avisos" : "dtred_9");
+            outcome = m_warned ? m_texts.finishedWithWarnings : m_texts.finished;
         if (stopRequested())
             StopOutcome = outcome;
         const QString summary = u' ' + outcome + u' ';
         LogScript = scriptSummary(summary);
         showLog();
 
-        if (!keepsSessionAfterScript())
+        if (!keepsSessionAfterScript(m_engine))
             m_session->reconnect();
     }
 
@@ -402,7 +418,7 @@ void TMinhaThread::Execute()
         Fase = 4;
         // The session the finished phase starts with, opened here rather than in the
         // step on the dialog's thread.
-        if (!keepsSessionAfterScript())
+        if (!keepsSessionAfterScript(m_engine))
             m_session->reconnect();
         showProgress();
     }
@@ -413,12 +429,12 @@ void TMinhaThread::runOnSqlite()
     // The whole script goes to SQLite as one text inside its own transaction, so the
     // connection must not hold one open already: with auto-commit off (as the caller left
     // it) the driver keeps a transaction open and the script's BEGIN TRANSACTION would fail.
-    Conexao->setIsolation(Connection::Isolation::None);
-    Conexao->setAutoCommit(true);
+    m_session->setIsolation(Connection::Isolation::None);
+    m_session->setAutoCommit(true);
     m_session->reconnect();
     try {
-        m_session->executeDirect(QStringLiteral("BEGIN TRANSACTION;") + crlf
-            + ProcessadorScript->script() + crlf + QStringLiteral("; COMMIT;") + crlf);
+        m_session->executeDirect(QStringLiteral("BEGIN TRANSACTION;") + crlf + m_processor.script()
+            + crlf + QStringLiteral("; COMMIT;") + crlf);
     } catch (...) {
         // Nothing of a failed script stays half done in a transaction left open.
         try {
@@ -426,13 +442,13 @@ void TMinhaThread::runOnSqlite()
         } catch (...) {
         }
         try {
-            Conexao->setIsolation(Connection::Isolation::ReadCommitted);
+            m_session->setIsolation(Connection::Isolation::ReadCommitted);
         } catch (...) {
         }
         throw;
     }
     m_session->reconnect();
-    Conexao->setIsolation(Connection::Isolation::ReadCommitted);
+    m_session->setIsolation(Connection::Isolation::ReadCommitted);
     m_session->reconnect();
 }
 
@@ -446,9 +462,9 @@ void TMinhaThread::runStatements()
     // The script's statements belong to its session: the database its USE chose, the modes
     // its SETs set, the transaction it opened. Once that session is gone, none goes on in a
     // new one.
-    const KeepSession keepSession(*Conexao);
+    const KeepSession keepSession(m_session->connection());
     m_transactionSince = m_transactionBefore ? -1 : noTransaction;
-    const std::unique_ptr<ScriptSplitter> source = ProcessadorScript->splitter();
+    const std::unique_ptr<ScriptSplitter> source = m_processor.splitter();
     ScriptStatement statement;
     // The counting pass could not follow a mode the script switches on the server as it runs
     // (NO_BACKSLASH_ESCAPES), so the run goes on to the script's own end.
@@ -459,9 +475,8 @@ void TMinhaThread::runStatements()
             // A command that reaches outside the script (source, system, …): the run stops
             // before it, and the splitter hands out nothing after it.
             LogScript = scriptFailureReport(qint64(Contador) + 1, statement.text,
-                textOf("script_comando_cliente_recusado")
-                    .arg(statement.command, QString::number(statement.line)),
-                textOf("dtred_6"), textOf("dtred_7"));
+                m_texts.commandRefused.arg(statement.command, QString::number(statement.line)),
+                m_texts.statement, m_texts.error);
             showLog();
             ++Contador;
             break;
@@ -469,9 +484,9 @@ void TMinhaThread::runStatements()
         if (statement.kind == ScriptStatement::Kind::ClientCommand && statement.command != u"quit"
             && statement.argument.isEmpty()) {
             LogScript = scriptFailureReport(qint64(Contador) + 1, statement.text,
-                textOf("script_comando_cliente_sem_argumento")
-                    .arg(statement.command, QString::number(statement.line)),
-                textOf("dtred_6"), textOf("dtred_7"));
+                m_texts.commandWithoutArgument.arg(
+                    statement.command, QString::number(statement.line)),
+                m_texts.statement, m_texts.error);
             showLog();
             ++Contador;
             continue;
@@ -491,24 +506,24 @@ void TMinhaThread::runStatements()
                 break;
             }
             LogScript = scriptFailureReport(qint64(Contador) + 1, statement.text,
-                exceptionMessage(std::current_exception()), textOf("dtred_6"), textOf("dtred_7"));
+                exceptionMessage(std::current_exception()), m_texts.statement, m_texts.error);
             showLog();
-            if (Conexao->isLost()) {
+            if (m_session->isLost()) {
                 m_lostAt = Contador;
                 break;
             }
             noteTransaction();
         } catch (...) {
             LogScript = scriptFailureReport(qint64(Contador) + 1, statement.text,
-                exceptionMessage(std::current_exception()), textOf("dtred_6"), textOf("dtred_7"));
+                exceptionMessage(std::current_exception()), m_texts.statement, m_texts.error);
             showLog();
-            if (Conexao->isLost()) {
+            if (m_session->isLost()) {
                 m_lostAt = Contador;
                 break;
             }
         }
         ++Contador;
-        ProcessadorScript->followServerMode(*source);
+        m_processor.followServerMode(*source);
     }
     if (m_restoreOwed && m_lostAt < 0) {
         // The program's edit script set the object's modes for its CREATE and was cut short
@@ -558,14 +573,14 @@ void TMinhaThread::reportWarnings(const ScriptStatement &statement)
         return;
     m_warned = true;
     const QString block = scriptFailureReport(qint64(Contador) + 1, statement.text,
-        warnings.join(crlf), textOf("dtred_6"), textOf("script_avisos"));
+        warnings.join(crlf), m_texts.statement, m_texts.warnings);
     closeProgressSlot();
     m_task->progress([this, block] { MostraLogScript(block, QString()); });
 }
 
 void TMinhaThread::noteTransaction()
 {
-    if (!sessionInTransaction(*Conexao))
+    if (!sessionInTransaction(m_session->connection()))
         m_transactionSince = noTransaction;
     else if (m_transactionSince == noTransaction)
         m_transactionSince = Contador;
@@ -574,25 +589,22 @@ void TMinhaThread::noteTransaction()
 QString TMinhaThread::lostSessionReport() const
 {
     const QString summary = u' '
-        + textOf("script_sessao_perdida")
-              .arg(QString::number(m_lostAt + 1), QString::number(m_statementCount))
-        + u' ';
+        + m_texts.lost.arg(QString::number(m_lostAt + 1), QString::number(m_statementCount)) + u' ';
     const bool inTransaction = m_transactionSince != noTransaction;
     const qint64 since = qMax<qint64>(m_transactionSince, 0);
     const auto kept = inTransaction ? rangesSplit(m_ran, since, false) : m_ran;
     QStringList lines;
-    lines << (kept.isEmpty()
-            ? textOf("script_sessao_perdida_nenhum")
-            : textOf("script_sessao_perdida_mantidos").arg(statementNumbers(kept)));
+    lines << (kept.isEmpty() ? m_texts.lostNothingKept
+                             : m_texts.lostKept.arg(statementNumbers(kept)));
     if (inTransaction) {
-        lines << (m_transactionSince < 0 ? textOf("script_sessao_perdida_transacao_anterior")
-                                         : textOf("script_sessao_perdida_transacao")
-                                               .arg(QString::number(m_transactionSince + 1)));
+        lines << (m_transactionSince < 0
+                ? m_texts.lostTransactionBefore
+                : m_texts.lostTransaction.arg(QString::number(m_transactionSince + 1)));
         const auto gone = rangesSplit(m_ran, since, true);
         if (!gone.isEmpty())
-            lines << textOf("script_sessao_perdida_desfeitos").arg(statementNumbers(gone));
+            lines << m_texts.lostUndone.arg(statementNumbers(gone));
     }
-    lines << textOf("script_sessao_perdida_nova");
+    lines << m_texts.lostNewSession;
     QString report = scriptSummary(summary);
     for (const QString &line : std::as_const(lines))
         report += QStringLiteral("/* ") + line + QStringLiteral(" */") + crlf;
@@ -601,25 +613,25 @@ QString TMinhaThread::lostSessionReport() const
 
 void TMinhaThread::runStatement(const ScriptStatement &statement, qsizetype index)
 {
-    if (TipoBanco == u"postgresql") {
+    if (m_engine == u"postgresql") {
         const QString upper = statement.text.toUpper();
         // A transaction someone opened on the session is theirs to end: inside it the server
         // refuses these with its own error.
-        const bool othersTransaction = userTransactionOpen(*Conexao);
+        const bool othersTransaction = userTransactionOpen(m_session->connection());
         if (!othersTransaction
             && (upper.contains(u"DROP DATABASE ") || upper.contains(u"CREATE DATABASE "))) {
             // These refuse to run inside a transaction block.
-            Conexao->setAutoCommit(false);
+            m_session->setAutoCommit(false);
             m_session->executeDirect(QStringLiteral("END TRANSACTION;"));
-            ProcessadorScript->executeStatement(*m_session, statement, index);
-            Conexao->setAutoCommit(true);
+            m_processor.executeStatement(*m_session, statement, index);
+            m_session->setAutoCommit(true);
         } else {
-            ProcessadorScript->executeStatement(*m_session, statement, index);
+            m_processor.executeStatement(*m_session, statement, index);
         }
     } else {
-        ProcessadorScript->executeStatement(*m_session, statement, index);
+        m_processor.executeStatement(*m_session, statement, index);
     }
-    if (TipoBanco == u"firebird" && statement.text.trimmed().toUpper().contains(u"COMMIT"))
+    if (m_engine == u"firebird" && statement.text.trimmed().toUpper().contains(u"COMMIT"))
         m_session->reconnect();
 }
 
@@ -701,8 +713,11 @@ void TMinhaThread::FinalizaScript()
 // ---------------------------------------------------------------------------------------------
 // TfThreadExecScripts
 
-TfThreadExecScripts::TfThreadExecScripts(QWidget *owner)
+TfThreadExecScripts::TfThreadExecScripts(
+    Connection &connection, ScriptProcessor &processor, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_connection(connection)
+    , m_processor(processor)
 {
     setObjectName(QStringLiteral("fThreadExecScripts"));
     // Without a frame the title is not drawn, but the task bar and the window switcher show it.
@@ -778,9 +793,10 @@ TfThreadExecScripts::~TfThreadExecScripts()
     waitForWorker();
 }
 
-void TfThreadExecScripts::executeModal(QWidget *owner)
+void TfThreadExecScripts::executeModal(
+    QWidget *owner, Connection &connection, ScriptProcessor &processor)
 {
-    const auto dialog = std::make_unique<TfThreadExecScripts>(owner);
+    const auto dialog = std::make_unique<TfThreadExecScripts>(connection, processor, owner);
     fThreadExecScripts = dialog.get();
     Dialogs::execDialog(*dialog);
 }
@@ -790,15 +806,15 @@ void TfThreadExecScripts::FormShow()
     Label1->setText(textOf("dtred_1"));
     BitBtn1->setText(textOf("dtred_2"));
     setProgressError(false);
-    ThreadScript = std::make_unique<TMinhaThread>(this);
+    ThreadScript = std::make_unique<TMinhaThread>(this, m_connection, m_processor);
     ThreadScript->start();
 }
 
 void TfThreadExecScripts::BitBtn1Click()
 {
     if (BitBtn1->text() == textOf("dtred_3")) {
-        if (!keepsSessionAfterScript() && Conexao)
-            waitForServer(*Conexao, [](Session &session) { session.reconnect(); });
+        if (!keepsSessionAfterScript(m_connection.engineFamily()))
+            waitForServer(m_connection, [](Session &session) { session.reconnect(); });
         return;
     }
     // The report below says what ran, so the worker must have ended first; its steps on this
@@ -816,8 +832,7 @@ void TfThreadExecScripts::BitBtn1Click()
 
 void TfThreadExecScripts::FormClose()
 {
-    if (ProcessadorScript)
-        ProcessadorScript->clear();
+    m_processor.clear();
 }
 
 void TfThreadExecScripts::done(int result)

@@ -17,24 +17,30 @@ class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class Connection;
+class ScriptProcessor;
 class SqlEditor;
 class Session;
 class TfThreadExecScripts;
 struct ScriptStatement;
 
-// Runs the script of `ProcessadorScript` on `Conexao` statement by statement, going on after
-// a failing statement, and shows its progress and a report of the failures in the dialog
-// it was made for. The run is a server task on a thread of its own (ServerTask): it holds
-// `Conexao` from before its first statement until its end has been told to the dialog, and
-// it reaches the dialog only through the task's progress steps, each given what it shows.
-// A run that cannot take `Conexao` (another thread holds it) sends nothing and ends red
-// with the busy error.
+// Runs the script of the processor it is handed on the connection it is handed, statement by
+// statement, going on after a failing statement, and shows its progress and a report of the
+// failures in the dialog it was made for. The run is a server task on a thread of its own
+// (ServerTask): it holds the connection from before its first statement until its end has been
+// told to the dialog, and it reaches the dialog only through the task's progress steps, each
+// given what it shows. A run that cannot take the connection (another thread holds it) sends
+// nothing and ends red with the busy error.
+//
+// Everything the run's thread reads was handed to it, or taken on the UI thread when the run
+// was made: the connection (and its Session while the task holds it), the processor, the
+// engine and the texts of its report. The program's globals may point elsewhere meanwhile.
 //
 // The script is never held as a list of statements: the run takes them one at a time from the
 // processor's splitter, so a script file of any size runs in bounded memory, while a second
 // splitter counts them for the progress bar on a thread of its own. The first statement thus
 // goes to the server at once, rather than after a whole pass over the script; until the count
-// is known the bar runs without a maximum. `Conexao` is in auto-commit mode again
+// is known the bar runs without a maximum. The connection is in auto-commit mode again
 // when the worker ends, whichever way it ends, except that a transaction open on the session
 // when the run began is never ended by the run itself: the statements run inside it, and only
 // the script's own COMMIT or ROLLBACK ends it.
@@ -48,7 +54,8 @@ struct ScriptStatement;
 class TMinhaThread final
 {
 public:
-    explicit TMinhaThread(TfThreadExecScripts *form);
+    // UI thread. The connection and the processor outlive the run.
+    TMinhaThread(TfThreadExecScripts *form, Connection &connection, ScriptProcessor &processor);
     ~TMinhaThread();
     TMinhaThread(const TMinhaThread &) = delete;
     TMinhaThread &operator=(const TMinhaThread &) = delete;
@@ -123,7 +130,34 @@ private:
 
     static constexpr qint64 noTransaction = -2;
 
+    // The texts of the report, in the language in force when the run was made.
+    struct ReportTexts
+    {
+        ReportTexts();
+        QString statement;
+        QString error;
+        QString warnings;
+        QString commandRefused;
+        QString commandWithoutArgument;
+        QString lost;
+        QString lostNothingKept;
+        QString lostKept;
+        QString lostTransactionBefore;
+        QString lostTransaction;
+        QString lostUndone;
+        QString lostNewSession;
+        QString cancelledInterrupted;
+        QString cancelledAt;
+        QString finishedWithErrors;
+        QString finishedWithWarnings;
+        QString finished;
+    };
+
     QPointer<TfThreadExecScripts> m_form;
+    Connection &m_connection;
+    ScriptProcessor &m_processor;
+    const QString m_engine; // the connection's engine family
+    const ReportTexts m_texts;
     // The session run() holds for the script, while it runs.
     Session *m_session = nullptr;
     const QString m_caption; // of the failure box, read on the UI thread
@@ -131,7 +165,6 @@ private:
     // Counts the statements beside the run (see above).
     class Counter;
     std::unique_ptr<Counter> m_counter;
-    bool m_finished = false; // ended without a task: nothing to run on
     qint64 m_statementCount = 0;
     qint64 m_interrupted = -1;
     // A transaction was open on the session when the run began (someone else's to end).
@@ -172,20 +205,23 @@ private:
 // worker runs stops the statement in progress on the server (KILL QUERY from a second
 // connection), asks the worker to start no other and waits for it to end (the worker's steps
 // still reach the dialog meanwhile); the cancel box then says which statements ran and
-// which one the server stopped. Whoever frees the dialog may therefore use `Conexao` and
-// `ProcessadorScript` again at once.
+// which one the server stopped. Whoever frees the dialog may therefore use the connection and
+// the processor again at once.
 class TfThreadExecScripts : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TfThreadExecScripts(QWidget *owner = nullptr);
+    // The connection and the processor outlive the dialog.
+    TfThreadExecScripts(
+        Connection &connection, ScriptProcessor &processor, QWidget *owner = nullptr);
     ~TfThreadExecScripts() override;
 
     // The run of the script window: creates the dialog into fThreadExecScripts, shows it
     // modally through the dialog seam, and frees it and clears the global afterwards,
-    // exceptions included. The caller has prepared `ProcessadorScript` and `Conexao`.
-    static void executeModal(QWidget *owner);
+    // exceptions included. The caller has given `processor` its script; the run goes on
+    // `connection`.
+    static void executeModal(QWidget *owner, Connection &connection, ScriptProcessor &processor);
 
     void FormShow();
     void BitBtn1Click();
@@ -221,6 +257,8 @@ protected:
 private:
     void waitForWorker();
 
+    Connection &m_connection;
+    ScriptProcessor &m_processor;
     bool m_started = false;
     bool m_closing = false;
     bool m_closed = false;

@@ -14,12 +14,16 @@
 #include "support/HeldSession.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 // Queued (asynchronous) delivery of window-system input is only reachable through Qt's
 // platform interface: its test helpers deliver at once, which a wait could not hold back.
 #include <qpa/qwindowsysteminterface.h>
 #include <QWindow>
 #include <QtTest>
+
+#include <memory>
+#include <utility>
 
 class TstStatementRunner : public QObject
 {
@@ -43,6 +47,7 @@ private slots:
     void sqliteRunsAsOneTransaction();
     void theSessionKeepsTheSettingsTheUserGaveIt_data();
     void theSessionKeepsTheSettingsTheUserGaveIt();
+    void runKeepsToTheSessionItWasHanded();
 
 private:
     QStringList tableRows() const;
@@ -493,6 +498,68 @@ void TstStatementRunner::theSessionKeepsTheSettingsTheUserGaveIt()
     // The connection's own settings, which a new session starts with, are the program's.
     QVERIFY(Conexao->autoCommit());
     QCOMPARE(Conexao->isolation(), Connection::Isolation::ReadCommitted);
+}
+
+// The run's work keeps to the session its task holds: the program's shared connection pointed
+// elsewhere while the run is under way changes nothing of what the run sends or puts back.
+void TstStatementRunner::runKeepsToTheSessionItWasHanded()
+{
+    REQUIRE_TEST_SERVER();
+    qint64 session = 0;
+    waitForServer(*Conexao, [&session](Session &held) { session = sessionId(held); });
+    // The run's first statement waits for a lock the observer holds: the global changes while
+    // the run is under way, and the run goes on once the lock is let go.
+    const QString lock = QStringLiteral("'runner_inputs'");
+    QCOMPARE(heldSession(*m_observer)
+                 .query(QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(lock))
+                 .rows.at(0)
+                 .at(0)
+                 .toLongLong(),
+        1);
+    const QString waiting
+        = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 AND "
+                         "INFO LIKE 'SELECT GET_LOCK%'")
+              .arg(session);
+    std::unique_ptr<Connection> original;
+    const auto putBack = qScopeGuard([&] {
+        if (original)
+            Conexao = std::move(original);
+        heldSession(*m_observer).executeDirect(QStringLiteral("DO RELEASE_LOCK(%1)").arg(lock));
+    });
+    // Timers still fire inside the runner's wait.
+    QTimer swap;
+    connect(&swap, &QTimer::timeout, this, [&] {
+        if (heldSession(*m_observer).query(waiting).rows.at(0).at(0).toLongLong() == 0)
+            return;
+        swap.stop();
+        original = std::exchange(Conexao, std::make_unique<Connection>());
+        Conexao->setAutoCommit(false);
+        heldSession(*m_observer).executeDirect(QStringLiteral("DO RELEASE_LOCK(%1)").arg(lock));
+    });
+    swap.start(10);
+    const GeneralLog log;
+
+    QVERIFY(ExecutaSQLThread(QStringLiteral("SELECT GET_LOCK(%1, 60);\n"
+                                            "INSERT INTO runner_rows (v) VALUES ('after')")
+                                 .arg(lock),
+        false));
+    QVERIFY(original);
+    // Nothing of the run touched what the global pointed at meanwhile.
+    QVERIFY(!Conexao->autoCommit());
+    QVERIFY(!Conexao->isOpen());
+    Conexao = std::move(original);
+
+    QCOMPARE(tableRows(), QStringList { "after" });
+    const QStringList sent = log.queries(session);
+    const qsizetype first = sent.indexOf(QStringLiteral("SET AUTOCOMMIT=OFF"));
+    QVERIFY2(first >= 0, qPrintable(sent.join(u'\n')));
+    // Joined, so that a difference shows the statements themselves.
+    const QStringList expected { QStringLiteral("SET AUTOCOMMIT=OFF"),
+        QStringLiteral("START TRANSACTION"), QStringLiteral("SELECT GET_LOCK(%1, 60)").arg(lock),
+        QStringLiteral("INSERT INTO runner_rows (v) VALUES ('after')"), QStringLiteral("COMMIT"),
+        QStringLiteral("SET AUTOCOMMIT=ON"), QStringLiteral("COMMIT") };
+    QCOMPARE(sent.mid(first).join(u'\n'), expected.join(u'\n'));
+    checkDefaultTransactionSettings();
 }
 
 QTEST_MAIN(TstStatementRunner)

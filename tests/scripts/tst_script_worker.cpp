@@ -33,6 +33,8 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 using DialogSeamTesting::queueButton;
 
@@ -119,6 +121,7 @@ private slots:
     void lostSessionStopsTheRun();
     void editScriptPutsTheSessionSettingsBack_data();
     void editScriptPutsTheSessionSettingsBack();
+    void runKeepsToTheInputsItWasHanded();
     // Last: the application stays told to end.
     void cancelAfterTheProgramWasToldToEndLetsTheWorkerFinish();
 
@@ -216,7 +219,7 @@ Outcome TestScriptWorker::runThroughDialog(const std::function<void()> &prepare)
     });
     Conexao->setAutoCommit(false);
     prepare();
-    TfThreadExecScripts::executeModal(nullptr);
+    TfThreadExecScripts::executeModal(nullptr, *Conexao, *ProcessadorScript);
     return outcome;
 }
 
@@ -255,7 +258,7 @@ Outcome TestScriptWorker::runAndActWhile(const QString &script, const QString &r
     ProcessadorScript->setParamCheck(false);
     ProcessadorScript->clear();
     ProcessadorScript->setScript(script);
-    TfThreadExecScripts::executeModal(nullptr);
+    TfThreadExecScripts::executeModal(nullptr, *Conexao, *ProcessadorScript);
     return outcome;
 }
 
@@ -451,7 +454,7 @@ void TestScriptWorker::escapeClosesTheEndedReportFromItsText()
     ProcessadorScript->setParamCheck(false);
     ProcessadorScript->clear();
     ProcessadorScript->setScript(u"SELECT 1;"_qs);
-    TfThreadExecScripts::executeModal(nullptr);
+    TfThreadExecScripts::executeModal(nullptr, *Conexao, *ProcessadorScript);
     QVERIFY(closed);
     QCOMPARE(title, applicationTitle());
     QVERIFY(!title.isEmpty());
@@ -538,7 +541,7 @@ void TestScriptWorker::cancelStopsTheRunningStatementOnTheServer()
     Conexao->setAutoCommit(false);
     ProcessadorScript->clear();
     ProcessadorScript->setScript(script);
-    TfThreadExecScripts::executeModal(nullptr);
+    TfThreadExecScripts::executeModal(nullptr, *Conexao, *ProcessadorScript);
 
     QCOMPARE(labelWhileRunning, label);
     QVERIFY(seen.workerEndedBeforeClose);
@@ -607,7 +610,7 @@ void TestScriptWorker::sessionHeldElsewhereRunsNothing()
     ProcessadorScript->setScript(QStringLiteral("CREATE TABLE held_elsewhere (a INT);"));
     {
         const WorkerHold worker(*Conexao);
-        TfThreadExecScripts::executeModal(nullptr);
+        TfThreadExecScripts::executeModal(nullptr, *Conexao, *ProcessadorScript);
     }
     QVERIFY(outcome.ended);
     QVERIFY(outcome.errorState);
@@ -1495,6 +1498,91 @@ void TestScriptWorker::editScriptPutsTheSessionSettingsBack()
     heldSession(*m_admin).executeDirect(QStringLiteral("DROP FUNCTION IF EXISTS worker_fn"));
 }
 
+// The run keeps to what it was handed when it began: the program's shared connection, its
+// script processor, its engine and its language pointed elsewhere while the run is under way
+// change nothing of what the run sends, on which session, or what its report says.
+void TestScriptWorker::runKeepsToTheInputsItWasHanded()
+{
+    // The run's first statement waits for a lock this test holds: the globals change while the
+    // run is under way, and it goes on once the lock is let go.
+    const QString lock = QStringLiteral("'worker_inputs'");
+    QCOMPARE(
+        scalar(*m_admin, QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(lock)), QStringLiteral("1"));
+    const QStringList statements { QStringLiteral("SELECT GET_LOCK(%1, 60)").arg(lock),
+        QStringLiteral("INSERT INTO worker_marker VALUES (1)"), QStringLiteral("COMMIT"),
+        QStringLiteral("INSERT INTO worker_marker VALUES (2)"),
+        QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(lock) };
+    const qint64 session = sessionId(*Conexao);
+    const QString waiting
+        = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 AND "
+                         "INFO LIKE 'SELECT GET_LOCK%'")
+              .arg(session);
+
+    // What the globals held when the run began, while they point elsewhere.
+    std::unique_ptr<Connection> connection;
+    std::unique_ptr<ScriptProcessor> processor;
+    std::unique_ptr<LanguageTexts> texts;
+    const auto putBack = [&] {
+        if (connection)
+            Conexao = std::move(connection);
+        if (processor)
+            ProcessadorScript = std::move(processor);
+        if (texts)
+            Traducoes = std::move(texts);
+        TipoBanco = QStringLiteral("mysql");
+    };
+    const auto putBackAtEnd = qScopeGuard([&] {
+        putBack();
+        scalar(*m_admin, QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(lock));
+    });
+
+    const GeneralLog log;
+    Outcome outcome;
+    DialogSeamTesting::queueExec([&](QDialog &dialog) {
+        auto &form = static_cast<TfThreadExecScripts &>(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(scalar(*m_admin, waiting), QStringLiteral("1"), 20000);
+        connection = std::exchange(Conexao, std::make_unique<Connection>());
+        Conexao->setAutoCommit(false);
+        processor = std::exchange(ProcessadorScript, std::make_unique<ScriptProcessor>());
+        texts = std::exchange(Traducoes, std::make_unique<LanguageTexts>());
+        QVERIFY(Traducoes->loadFromFile(
+            sourceTreeFile(QStringLiteral("resources/linguagens/portugues_brasil.dat"))));
+        // An engine whose sessions are renewed after a COMMIT and after a script.
+        TipoBanco = QStringLiteral("firebird");
+        scalar(*m_admin, QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(lock));
+        QTRY_VERIFY_WITH_TIMEOUT(form.ThreadScript && form.ThreadScript->isFinished(), 20000);
+        outcome = readDialog(form);
+        outcome.ended = true;
+        // The dialog closes on what it was handed too.
+        form.BitBtn1->click();
+        QVERIFY(!form.isVisible());
+        // Nothing of the run touched what the globals pointed at meanwhile.
+        QVERIFY(!Conexao->autoCommit());
+        QVERIFY(!Conexao->isOpen());
+        QVERIFY(ProcessadorScript->connection() == nullptr);
+        putBack();
+    });
+    Conexao->setAutoCommit(false);
+    ProcessadorScript->setParamCheck(false);
+    ProcessadorScript->clear();
+    ProcessadorScript->setScript(statements.join(QStringLiteral(";\n")) + u';');
+    TfThreadExecScripts::executeModal(nullptr, *Conexao, *ProcessadorScript);
+
+    QVERIFY(outcome.ended);
+    QCOMPARE(outcome.memo, successSummary);
+    QVERIFY(!outcome.errorState);
+    // Every statement went on the session the run began on, one after the other.
+    const QStringList sent = log.queries(session);
+    const qsizetype first = sent.indexOf(statements.first());
+    QVERIFY2(first >= 0, qPrintable(sent.join(u'\n')));
+    QCOMPARE(sent.mid(first, statements.size()), statements);
+    QCOMPARE(
+        scalar(*m_admin, QStringLiteral("SELECT GROUP_CONCAT(id ORDER BY id) FROM worker_marker")),
+        QStringLiteral("1,2"));
+    QCOMPARE(sessionId(*Conexao), session);
+    checkAutoCommitOn();
+}
+
 // Told to end, every event loop's exec() returns at once. The dialog's cancel still waits for the
 // worker's end while answering its calls to this thread, or the two would wait on each other.
 void TestScriptWorker::cancelAfterTheProgramWasToldToEndLetsTheWorkerFinish()
@@ -1518,7 +1606,7 @@ void TestScriptWorker::cancelAfterTheProgramWasToldToEndLetsTheWorkerFinish()
     ProcessadorScript->setParamCheck(false);
     ProcessadorScript->clear();
     ProcessadorScript->setScript(QStringLiteral("SELECT SLEEP(30);\nSELECT 2;\n"));
-    TfThreadExecScripts::executeModal(nullptr);
+    TfThreadExecScripts::executeModal(nullptr, *Conexao, *ProcessadorScript);
 
     QVERIFY(workerEnded);
     QVERIFY(!Conexao->inUse());
