@@ -45,8 +45,10 @@
 // - A task that cannot take its session does not start: it sends nothing and reports the busy
 //   error [tst_server_task::taskThatCannotHoldTheSessionSendsNothing; tst_script_worker::
 //   sessionHeldElsewhereRunsNothing].
-// - A task's body is handed its inputs on the UI thread and reads no global of it
-//   [@INPUTS_TEST@].
+// - A task's body is handed its inputs on the UI thread (the connection, the script and its
+//   processor, the engine, the report's texts) and reads no global of it: a run goes on as it
+//   began when the program's globals change under it [tst_script_worker::
+//   runKeepsToTheInputsItWasHanded; tst_statementrunner::runKeepsToTheSessionItWasHanded].
 // - A task never calls the UI thread and waits for it. Its progress steps are handed over and
 //   run there, in order, while it goes on [tst_server_task::
 //   progressRunsOnTheUiThreadInOrderBeforeTheEnd]; a box or dialog asked from its thread
