@@ -277,11 +277,6 @@ void whenSessionFree(QObject *context, Connection &connection, std::function<voi
 // the main thread (wakeServerWait()), or a timer must be running.
 void holdInputWhile(const std::function<bool()> &finished, std::function<void()> stop = {});
 
-// Handles the main thread's pending events once, as a wait does (see above), without waiting
-// for more: a long task on the main thread calls it between its steps, for the windows to
-// repaint and scroll meanwhile. Main thread only.
-void handlePendingEventsAsWait();
-
 // Wakes a wait of the main thread to ask its `finished` again. Any thread.
 void wakeServerWait();
 
