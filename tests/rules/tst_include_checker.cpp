@@ -55,6 +55,8 @@ private slots:
     void fileOutsideEveryLayer();
     void doorsPastTheSession_data();
     void doorsPastTheSession();
+    void eventPumps_data();
+    void eventPumps();
 };
 
 // The rules the checker names in its failures.
@@ -234,7 +236,11 @@ void TstIncludeChecker::doorsPastTheSession_data()
            "file redefines them"_qs;
 }
 
-void TstIncludeChecker::doorsPastTheSession()
+namespace {
+
+// Writes the row's file into a fixture tree and checks the checker's verdict on it: the rows of
+// a table with the columns file, text and failure.
+void checkFileText()
 {
     QFETCH(QString, file);
     QFETCH(QString, text);
@@ -254,6 +260,62 @@ void TstIncludeChecker::doorsPastTheSession()
         QVERIFY2(run.exitCode == 1, qPrintable(run.errors));
         QCOMPARE(run.errors.split(u'\n').first(), failure);
     }
+}
+
+} // namespace
+
+void TstIncludeChecker::doorsPastTheSession()
+{
+    checkFileText();
+}
+
+// The UI thread handles its events in the middle of its work only through the long step's pump
+// and the waits: anywhere else, processEvents or a local event loop could hand the user's input
+// to a window while a step is half done. Each row: a file whose third line on is `text`, and
+// the checker's first line of failure, empty when it passes.
+void TstIncludeChecker::eventPumps_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("failure");
+
+    const QString pumpRule = u"the UI thread handles its events in the middle of its work only "
+                             "through LongStep (platform/ui/LongStep.h), which refuses input "
+                             "that could start an action"_qs;
+    QTest::newRow("events handled in a subsystem")
+        << u"src/scripts/uScriptsSQL.cpp"_qs
+        << u"void f()\n{\n    QCoreApplication::processEvents();\n}"_qs
+        << u"src/scripts/uScriptsSQL.cpp:5: "_qs + pumpRule;
+    QTest::newRow("events handled holding input back")
+        << u"src/core/uDados.cpp"_qs
+        << u"QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);"_qs
+        << u"src/core/uDados.cpp:3: "_qs + pumpRule;
+    QTest::newRow("events handled in another file of the platform")
+        << u"src/platform/ui/DataGrid.cpp"_qs << u"qApp->processEvents ();"_qs
+        << u"src/platform/ui/DataGrid.cpp:3: "_qs + pumpRule;
+    QTest::newRow("an event loop of a file's own")
+        << u"src/connections/uConectar.cpp"_qs << u"QEventLoop loop;\nloop.exec();"_qs
+        << u"src/connections/uConectar.cpp:3: "_qs + pumpRule;
+    QTest::newRow("an event loop made on the heap")
+        << u"src/data/TAbaDados.cpp"_qs << u"auto *loop = new QEventLoop(this);"_qs
+        << u"src/data/TAbaDados.cpp:3: "_qs + pumpRule;
+    QTest::newRow("the long step's pump")
+        << u"src/platform/ui/LongStep.cpp"_qs
+        << u"QCoreApplication::processEvents(QEventLoop::AllEvents);"_qs << QString();
+    QTest::newRow("the waits' own loop")
+        << u"src/platform/db/ServerWait.cpp"_qs
+        << u"QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);"_qs << QString();
+    QTest::newRow("the pump named in a comment")
+        << u"src/core/uDados.cpp"_qs << u"// not processEvents() here: repaintNow()"_qs
+        << QString();
+    QTest::newRow("an event loop's flags passed on")
+        << u"src/core/uDados.cpp"_qs << u"const auto flags = QEventLoop::AllEvents;"_qs
+        << QString();
+}
+
+void TstIncludeChecker::eventPumps()
+{
+    checkFileText();
 }
 
 QTEST_GUILESS_MAIN(TstIncludeChecker)
