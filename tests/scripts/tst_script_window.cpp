@@ -741,22 +741,27 @@ void TestScriptWindow::cancelledLoadLeavesThePageAsItWas_data()
 {
     QTest::addColumn<bool>("firstPageTouched"); // so the file gets a page of its own
     QTest::addColumn<bool>("byClosing"); // the progress window closed instead of Cancel
+    QTest::addColumn<bool>("byEscape"); // Esc typed in the progress window instead of Cancel
     QTest::addColumn<qint64>("size");
 
     constexpr qint64 small = 6 * 1024 * 1024;
-    QTest::newRow("into the untouched page, cancelled") << false << false << small;
-    QTest::newRow("into a new page, cancelled") << true << false << small;
-    QTest::newRow("into a new page, progress closed") << true << true << small;
+    QTest::newRow("into the untouched page, cancelled") << false << false << false << small;
+    QTest::newRow("into a new page, cancelled") << true << false << false << small;
+    QTest::newRow("into a new page, progress closed") << true << true << false << small;
+    // The window the load opened takes the user's keys while everything else refuses them.
+    QTest::newRow("into a new page, Esc typed") << true << false << true << small;
     // Cancelled while the room for the text is still being made.
     constexpr qint64 big = 48 * 1024 * 1024;
-    QTest::newRow("room being made, into the untouched page") << false << false << big;
-    QTest::newRow("room being made, into a new page, closed") << true << true << big;
+    QTest::newRow("room being made, into the untouched page") << false << false << false << big;
+    QTest::newRow("room being made, into a new page, closed") << true << true << false << big;
+    QTest::newRow("room being made, Esc typed") << false << false << true << big;
 }
 
 void TestScriptWindow::cancelledLoadLeavesThePageAsItWas()
 {
     QFETCH(bool, firstPageTouched);
     QFETCH(bool, byClosing);
+    QFETCH(bool, byEscape);
     QFETCH(qint64, size);
 
     QTemporaryDir folder;
@@ -775,10 +780,17 @@ void TestScriptWindow::cancelledLoadLeavesThePageAsItWas()
         if (!progress || cancelled)
             return;
         cancelled = true;
-        if (byClosing)
+        if (byClosing) {
             progress->close();
-        else
+        } else if (byEscape) {
+            for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
+                QWindowSystemInterface::handleKeyEvent<
+                    QWindowSystemInterface::AsynchronousDelivery>(
+                    progress->windowHandle(), type, Qt::Key_Escape, Qt::NoModifier);
+            }
+        } else {
             progress->findChild<QPushButton *>()->click();
+        }
     });
     watch.start(0);
     queueFileName(file);
