@@ -7,6 +7,7 @@
 
 #include "platform/FormatSettings.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LongStep.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -193,7 +194,7 @@ void TfOpcoesGerais::FormCreate()
     Button2->setText(textOf("doptg_16"));
     btSalvar->setText(textOf("doptg_17"));
     btCancelar->setText(textOf("doptg_18"));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaintNow();
 }
 
 void TfOpcoesGerais::fillFields(const std::function<QString(const char *settingsKey)> &valueOf,

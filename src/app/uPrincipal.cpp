@@ -20,6 +20,7 @@
 #include "platform/db/SqlError.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LongStep.h"
 #include "scripts/uDatabaseDumpSQL.h"
 #include "schema/uCriarMultiTabelas.h"
 #include "querybuilder/QBEZEOS.h"
@@ -308,7 +309,7 @@ void TfrmInicial::FormCreate()
                 requestApplicationEnd();
             }
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        repaintNow();
 
         // Settings database, copied from the template on first run.
         const QString file = folder + QLatin1Char('/') + settingsFileName;
@@ -381,7 +382,7 @@ void TfrmInicial::FormCreate()
         mConexoes->setFiltered(true);
         mConexoes->open();
         pgBancosEsquemasConexoes->attachSavedConnections(mConexoes.get());
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        repaintNow();
     } catch (...) {
         // A step that already ended the program said why in its own box; any other failure
         // is reported before the program ends, not swallowed.

@@ -10,6 +10,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LongStep.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -133,7 +134,7 @@ void TraduzInterface(TfrmInicial *window)
 {
     applyMonthAndDayNames(formatSettings());
     applyMainWindowTexts(window);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaintNow();
     window->fitSidePanel();
     // The reduced tool bar takes its new captions as hints; the large buttons re-size to
     // their captions through the layout.
@@ -142,5 +143,5 @@ void TraduzInterface(TfrmInicial *window)
     window->ToolBar2->updateGeometry();
     if (QLayout *layout = window->ToolBar2->layout())
         layout->activate();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaintNow();
 }

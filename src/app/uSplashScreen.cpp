@@ -7,6 +7,7 @@
 #include "platform/db/ServerWait.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
+#include "platform/ui/LongStep.h"
 #include "core/ApplicationTitle.h"
 
 #include <QApplication>
@@ -132,7 +133,7 @@ void TfSplashScreen::Timer1Timer()
     dm->DataModuleCreate();
 
     Label2->setText(QStringLiteral("Checking settings ..."));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaintNow();
 
     // Pictures before a failing one stay in place; the failing one and those after it keep
     // their design pictures.

@@ -7,6 +7,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
+#include "platform/ui/LongStep.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -233,7 +234,7 @@ void ObjectListPage::togglePane()
         paneItem->setChecked(true);
         itemFont.setBold(true);
         paneItem->setFont(itemFont);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        repaintNow();
         try {
             m_loadPane();
         } catch (const SqlError &error) {

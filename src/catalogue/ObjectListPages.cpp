@@ -18,6 +18,7 @@
 #include "platform/editor/SqlEditor.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Guards.h"
+#include "platform/ui/LongStep.h"
 
 #include <QAction>
 #include <QApplication>
@@ -339,7 +340,7 @@ void ObjectListPages::AtualizaTabelas()
         CarregaTabelas(Conexao->database(), GridTabelas, mTabelas.get());
         // The reader has just fitted the columns: the window repaints before the second
         // fitting, so that two fittings of a long list are not one long step.
-        handlePendingEventsAsWait();
+        repaintNow();
     }
     fitColumnsWithIconRoom(GridTabelas);
 }
@@ -363,7 +364,7 @@ void ObjectListPages::AtualizaGatilhos()
     triggersPage->clearFilter();
     if (TipoBanco == mysqlFamily) {
         CarregaGatilhos(Conexao->database(), GridGatilhos, mGatilhos.get());
-        handlePendingEventsAsWait(); // as for the tables
+        repaintNow(); // as for the tables
     }
     fitColumnsWithIconRoom(GridGatilhos);
 }
@@ -423,7 +424,7 @@ void ObjectListPages::refreshWithRowKept(ObjectListPage &page, void (ObjectListP
     // the row kept.
     detach.reattach();
     frozen.reset();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaintNow();
 }
 
 void ObjectListPages::resetDataTab()
@@ -451,7 +452,7 @@ void ObjectListPages::refreshDefinitionList(
         showListServerError(error);
     }
     wait.restore();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaintNow();
 }
 
 void ObjectListPages::loadTableStructure()

@@ -14,6 +14,7 @@
 #include "platform/db/ServerWait.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/LongStep.h"
 
 #include <QHeaderView>
 
@@ -143,7 +144,7 @@ void fitColumns(DataGrid *grid, const std::vector<int> &columns, int commentColu
 {
     if (!grid || columns.empty())
         return;
-    handlePendingEventsAsWait();
+    repaintNow();
     fitColumnsWithIconRoom(grid, columns.front());
     if (commentColumn >= 0 && commentColumn < int(columns.size())) {
         const int comment = columns[commentColumn];

@@ -31,6 +31,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
+#include "platform/ui/LongStep.h"
 #include "platform/ui/TextLookup.h"
 #include "platform/ui/StandardIcons.h"
 
@@ -52,11 +53,6 @@
 #include <optional>
 
 namespace ConnectionsPanelParts {
-
-void pump()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 
 void setCell(QTableWidget *grid, int row, int column, const QString &text)
 {
@@ -436,13 +432,13 @@ void ConnectionsPanel::loadRoutinesToUsers()
         return;
     m_status.showProgress(50, "lrotinas");
     window.loadObjectList(ObjectList::Routines);
-    pump();
+    repaintNow();
     m_status.showProgress(60, "lgatilhos");
     window.loadObjectList(ObjectList::Triggers);
-    pump();
+    repaintNow();
     m_status.showProgress(70, "leventos");
     window.loadObjectList(ObjectList::Events);
-    pump();
+    repaintNow();
     m_status.showProgress(80, "lusuarios");
     window.loadObjectList(ObjectList::Users);
 }
@@ -454,7 +450,7 @@ void ConnectionsPanel::GridConexoesDblClick()
         return;
     if (!dataTabMayClose())
         return;
-    pump();
+    repaintNow();
     if (Conectado) {
         if (!closeEditorWindowsForEndOfSession(true))
             return;
@@ -499,7 +495,7 @@ void ConnectionsPanel::connectSavedRow(const QString &password)
     const QString family = applyConnectParameters(*Conexao, parameters);
 
     m_status.showProgress(0, "conectando");
-    pump();
+    repaintNow();
     waitForServer(*Conexao, [](Session &session) { session.connect(); });
     startServerSession(family);
     TipoBanco = family;
@@ -535,7 +531,7 @@ void ConnectionsPanel::btConDescClick()
 
     const auto manager = std::make_unique<TfConectar>();
     if (Dialogs::execDialog(*manager) == QDialog::Accepted) {
-        pump();
+        repaintNow();
         try {
             WaitCursor wait;
             CarregaDadosServidor();
@@ -613,9 +609,9 @@ void ConnectionsPanel::CarregaDadosServidor()
 
     if (mysql) {
         m_status.showProgress(5, "lbancos");
-        pump();
+        repaintNow();
         AtualizaBancos();
-        pump();
+        repaintNow();
         m_status.showProgress(10, "lconfigs");
         VersaoDoServidor = ConsultaVersaoServidor();
         m_status.showUser(dm ? dm->IconesStatus.picture(4) : QPixmap(),
@@ -632,26 +628,26 @@ void ConnectionsPanel::CarregaDadosServidor()
         setCurrentWidget(TabSheet3);
     }
 
-    pump();
+    repaintNow();
     m_status.showProgress(20, "ltabcarac");
     if (dm && !dm->tbHosts->isActive())
         dm->tbHosts->open();
     AtualizaCollationsCharsets();
-    pump();
+    repaintNow();
     if (window.loadObjectList) {
         loadObjectLists();
-        pump();
+        repaintNow();
         loadRoutinesToUsers();
     }
     emit listsLoaded();
 
     if (mysql) {
-        pump();
+        repaintNow();
         m_status.showProgress(100, "lconfigs");
         showSessionCharsets();
     }
 
-    pump();
+    repaintNow();
     m_status.finishProgress();
     showServerStatus(TipoBanco == u"sqlite"
             ? VersaoDoServidor
@@ -710,14 +706,14 @@ void ConnectionsPanel::DesconectaServidor()
     if (fCriarMultiTabelas)
         fCriarMultiTabelas->close();
 
-    pump();
+    repaintNow();
     Conectado = false;
     // The data tab's column handler stays off: the next connect attaches it again at its end.
     emit disconnecting();
     mBancos->clear();
     mEsquemas->clear();
     m_status.showNotConnected();
-    pump();
+    repaintNow();
 
     // Nothing may keep pointing at the old connection once it is freed.
     qrMetadados->setConnection(nullptr);
@@ -730,7 +726,7 @@ void ConnectionsPanel::DesconectaServidor()
 
     PainelBancosEsquemas->hide();
     PainelInfo->hide();
-    pump();
+    repaintNow();
 
     emit disconnected();
     MenuItem175->setEnabled(false);
@@ -741,7 +737,7 @@ void ConnectionsPanel::DesconectaServidor()
     setTabVisible(indexOf(TabSheet3), false);
     setTabVisible(indexOf(TabSheet7), true);
     setCurrentWidget(TabSheet7);
-    pump();
+    repaintNow();
 }
 
 void ConnectionsPanel::MenuItem205Click()

@@ -24,6 +24,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guards.h"
+#include "platform/ui/LongStep.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -131,7 +132,7 @@ void ConnectionsPanel::GridBancosDblClick()
     // The change opens a new session: what the user made of this one is asked about first.
     if (!dataTabMayClose() || !confirmSessionRenewal())
         return;
-    pump();
+    repaintNow();
     WaitCursor wait;
     const bool mysql = TipoBanco == u"mysql";
 
@@ -147,7 +148,7 @@ void ConnectionsPanel::GridBancosDblClick()
     try {
         m_status.clearServer();
         m_status.showProgress(10, "conectando");
-        pump();
+        repaintNow();
         waitForServer(*Conexao, [](Session &session) { session.connect(); });
         if (mysql)
             ExecutaSQLThread(familySettings(TipoBanco).sessionStatements, false);
@@ -161,12 +162,12 @@ void ConnectionsPanel::GridBancosDblClick()
         return;
     }
 
-    pump();
+    repaintNow();
     m_status.showProgress(20, "ltabcarac");
     if (mysql)
         showDatabaseInfo();
 
-    pump();
+    repaintNow();
     loadObjectLists();
     // A window that fails to follow stays as it was; the change goes on.
     if (window.refreshEditorWindows) {
@@ -175,11 +176,11 @@ void ConnectionsPanel::GridBancosDblClick()
         } catch (const std::exception &) {
         }
     }
-    pump();
+    repaintNow();
 
     if (window.loadObjectList) {
         loadRoutinesToUsers();
-        pump();
+        repaintNow();
     }
     m_status.showProgress(100, "lconfigs");
     emit listsLoaded();
@@ -197,7 +198,7 @@ void ConnectionsPanel::GridBancosDblClick()
         mBancos->setFieldVisible(1, false);
 
     columnHandler.undo();
-    pump();
+    repaintNow();
     m_status.finishProgress();
     showServerStatus(Conexao->hostName() + QLatin1Char('@') + VersaoDoServidor);
     showDatabaseStatus();

@@ -9,10 +9,6 @@ class QTableWidget;
 // databases). Not for use outside the panel.
 namespace ConnectionsPanelParts {
 
-// Lets the progress display and the windows repaint between the steps of a long action,
-// without delivering clicks that could start a second one.
-void pump();
-
 // Sets a cell's text, making its item first when it has none.
 void setCell(QTableWidget *grid, int row, int column, const QString &text);
 

@@ -20,6 +20,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Failures.h"
 #include "platform/ui/Guards.h"
+#include "platform/ui/LongStep.h"
 
 #include <QAction>
 #include <QApplication>
@@ -322,7 +323,7 @@ void TfConectar::FormCreate()
         captionWidth = std::max(captionWidth, label->sizeHint().width());
     for (QLabel *label : { Label10, Label3, Label4, Label7, Label5, Label6, Label8, Label9 })
         label->setMinimumWidth(captionWidth);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaintNow();
 
     if (!dm)
         return;

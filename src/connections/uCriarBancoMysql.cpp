@@ -14,6 +14,7 @@
 #include "platform/db/ServerWait.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LongStep.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -73,13 +74,13 @@ void TfCriarBancoMysql::FormCreate()
     CheckBox1->setText(textOf("dcmdb_l12"));
     BitBtn1->setText(textOf("dcmdb_b1"));
     BitBtn2->setText(textOf("dcmdb_b2"));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaintNow();
     {
         // The collation box stays empty until the character set changes.
         const QSignalBlocker quiet(cbCharset);
         for (const CharacterSetCollations &entry : characterSetTable())
             cbCharset->addItem(QString::fromUtf16(entry.charset));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        repaintNow();
         cbCharset->setCurrentIndex(0);
     }
 }
@@ -95,7 +96,7 @@ void TfCriarBancoMysql::cbCharsetChange()
     cbCollation->addItem(QString());
     cbCollation->addItems(collationsOf(cbCharset->currentText()));
     cbCollation->setCurrentIndex(-1);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaintNow();
 }
 
 void TfCriarBancoMysql::BitBtn1Click()

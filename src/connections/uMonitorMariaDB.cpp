@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/LongStep.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -176,7 +177,7 @@ void TfMonitorMariaDB::FormCreate()
     PageControl1->setTabText(PageControl1->indexOf(TabSheet1), textOf("dmoni_4"));
     Label24->setText(textOf("dmoni_5"));
     btAtualizarUsuarios3->setText(textOf("refrescar"));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaintNow();
 }
 
 void TfMonitorMariaDB::readAll()

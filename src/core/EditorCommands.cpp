@@ -3,15 +3,16 @@
 #include "core/EditorTextCommands.h"
 #include "platform/editor/FindReplaceDialog.h"
 #include "platform/editor/SqlEditor.h"
+#include "platform/ui/LongStep.h"
 #include "platform/ui/TextLookup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QWindow>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -42,7 +43,6 @@ public:
     static constexpr qint64 bigTextBytes = 4 << 20;
     static constexpr qint64 showAfterMs = 100;
     static constexpr qint64 eventsEveryMs = 33;
-    static constexpr qint64 paintWaitMs = 100;
 
     ReplaceAllProgressWindow(QWidget *parent, qint64 textBytes)
         : m_parent(parent)
@@ -62,16 +62,18 @@ public:
             return !m_window->wasCanceled();
         }
         m_window->setValue(int(done * 1000 / qMax<qint64>(1, total)));
-        QCoreApplication::processEvents();
+        m_step->repaintNow();
         m_timer.restart();
         return m_window && !m_window->wasCanceled();
     }
 
 private:
     // Shows the window and lets it be painted: the windowing system exposes a new window a
-    // moment after it is shown, and the work must not begin before that.
+    // moment after it is shown, and the work must not begin before that. From here on the
+    // window takes its Cancel and the rest of the program no input until the replace is done.
     void show()
     {
+        m_step.emplace();
         m_window = std::make_unique<QProgressDialog>(m_parent);
         m_window->setObjectName(QStringLiteral("replaceAllProgress"));
         m_window->setWindowTitle(lookupText(u"findrepl_replace_all"));
@@ -82,19 +84,13 @@ private:
         m_window->setMinimumDuration(0);
         m_window->setRange(0, 1000);
         m_window->setValue(0);
-        m_window->show();
-        QElapsedTimer waited;
-        waited.start();
-        QCoreApplication::processEvents();
-        while (m_window && waited.elapsed() < paintWaitMs && m_window->windowHandle()
-            && !m_window->windowHandle()->isExposed())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, int(paintWaitMs));
-        QCoreApplication::processEvents();
+        m_step->showPainted(*m_window);
         m_timer.restart();
     }
 
     QPointer<QWidget> m_parent;
     QElapsedTimer m_timer;
+    std::optional<LongStep> m_step; // made before the window, so that it takes its input
     std::unique_ptr<QProgressDialog> m_window;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/db/ServerWait.h"
 #include "platform/db/ScriptProcessor.h"
 #include "platform/db/SqlError.h"
+#include "platform/ui/LongStep.h"
 #include "core/ApplicationTitle.h"
 
 #include <QAbstractButton>
@@ -39,11 +40,9 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -61,22 +60,6 @@ const char *const pictureProperty = "scriptPagePicture";
 // progress window.
 constexpr qint64 loadPieceBytes = 1024 * 1024;
 constexpr qint64 loadPiecesWithoutProgress = 4;
-
-// Shows a window and returns once it is painted, for a window shown before a long step: a
-// shown window is painted only once the display has exposed it, a moment later. Gives up
-// waiting after half a second, for a display that never says.
-void showPainted(QWidget &window)
-{
-    window.show();
-    QTimer giveUp;
-    giveUp.setSingleShot(true);
-    giveUp.start(500);
-    const auto exposed
-        = [&window] { return window.windowHandle() && window.windowHandle()->isExposed(); };
-    while (!exposed() && giveUp.isActive())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    window.repaint();
-}
 
 QIcon tabPictureIcon(const QColor &colour)
 {
@@ -301,7 +284,7 @@ void TfScriptSQL::FormCreate()
     MenuItem21->setText(textOf("dedit_3"));
     MenuItem62->setText(textOf("dedit_5"));
     MenuItem68->setText(textOf("dedit_7"));
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaintNow();
     setWindowTitle(applicationTitle() + QStringLiteral(" ::: Scripts SQL"));
 }
 
@@ -527,13 +510,15 @@ void TfScriptSQL::btedAbrirClick()
 
 bool TfScriptSQL::loadScriptFile(ScriptFileReader &file, SqlEditor &editor, const QString &name)
 {
-    // A big file goes in piece by piece behind a progress window that holds the user's input
-    // back and offers Cancel; between the pieces the event loop runs, so the windows repaint.
-    // A small file goes in at once. The text is gathered beside the page's own and handed to
-    // the page at the end: until then the page shows what it showed, and a cancelled load
-    // leaves it as it was.
+    // A big file goes in piece by piece behind a progress window that offers Cancel, the one
+    // window that takes input meanwhile; between the pieces the windows repaint. A small file
+    // goes in at once. The text is gathered beside the page's own and handed to the page at
+    // the end: until then the page shows what it showed, and a cancelled load leaves it as it
+    // was.
+    std::optional<LongStep> step;
     std::unique_ptr<QProgressDialog> progress;
     if (file.size() > loadPiecesWithoutProgress * loadPieceBytes) {
+        step.emplace();
         progress = std::make_unique<QProgressDialog>(this);
         progress->setObjectName(QStringLiteral("scriptLoadProgress"));
         progress->setWindowTitle(textOf("dedit_19"));
@@ -544,27 +529,20 @@ bool TfScriptSQL::loadScriptFile(ScriptFileReader &file, SqlEditor &editor, cons
         progress->setAutoReset(false);
         progress->setMinimumDuration(0);
         progress->setRange(0, 1000);
-        showPainted(*progress);
+        step->showPainted(*progress);
     }
     // Closing the progress window stops the load as its Cancel does.
     const auto stopped
         = [&progress] { return progress && (progress->wasCanceled() || !progress->isVisible()); };
     // The room for a big text is made while the event loop runs.
     const auto roomMade = [&] {
-        while (!editor.loadRoomReady()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            if (stopped())
-                return false;
-        }
-        return true;
+        step->waitUntil([&] { return editor.loadRoomReady() || stopped(); });
+        return !stopped();
     };
     // On every way out but the end, the gathered text is dropped. Room still being made is
     // waited for with the windows repainting but taking no input: the page stays meanwhile.
     auto dropText = qScopeGuard([&editor] {
-        while (!editor.loadRoomReady()) {
-            QCoreApplication::processEvents(
-                QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-        }
+        LongStep().waitUntil([&editor] { return editor.loadRoomReady(); });
         editor.cancelLoad();
     });
     editor.beginLoad(file.size());
@@ -572,17 +550,17 @@ bool TfScriptSQL::loadScriptFile(ScriptFileReader &file, SqlEditor &editor, cons
     for (;;) {
         if (progress && !roomMade())
             return false;
-        const ScriptFileReader::Step step = file.next(piece);
-        if (step == ScriptFileReader::Step::End)
+        const ScriptFileReader::Step read = file.next(piece);
+        if (read == ScriptFileReader::Step::End)
             break;
-        if (step == ScriptFileReader::Step::StartOver)
+        if (read == ScriptFileReader::Step::StartOver)
             editor.beginLoad(file.size());
         else
             editor.appendLoaded(piece);
         if (!progress)
             continue;
         progress->setValue(int(file.position() * 1000 / qMax<qint64>(file.size(), 1)));
-        QCoreApplication::processEvents();
+        step->repaintNow();
         if (stopped())
             return false;
     }

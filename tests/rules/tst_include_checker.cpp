@@ -43,6 +43,37 @@ CheckerRun runChecker(const QString &root)
     return { checker.exitCode(), QString::fromUtf8(checker.readAllStandardError()) };
 }
 
+// Writes `files` (path, text) into a fixture tree beside every layer's header and checks the
+// checker's verdict on it: `failure` as its first line, or no failure when empty.
+void checkTree(const QList<std::pair<QString, QByteArray>> &files, const QString &failure)
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString &header : fixtureHeaders)
+        QVERIFY(writeFile(root.filePath(header), "#pragma once\n"));
+    for (const auto &[path, text] : files)
+        QVERIFY(writeFile(root.filePath(path), text));
+
+    const CheckerRun run = runChecker(root.path());
+    if (failure.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY(run.errors.isEmpty());
+    } else {
+        QVERIFY2(run.exitCode == 1, qPrintable(run.errors));
+        QCOMPARE(run.errors.split(u'\n').first(), failure);
+    }
+}
+
+// The rows of a table with the columns file, text and failure: the file's third line on is
+// the text.
+void checkFileText()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QFETCH(QString, failure);
+    checkTree({ { file, "#include <QString>\n\n" + text.toUtf8() + '\n' } }, failure);
+}
+
 } // namespace
 
 class TstIncludeChecker : public QObject
@@ -55,6 +86,8 @@ private slots:
     void fileOutsideEveryLayer();
     void doorsPastTheSession_data();
     void doorsPastTheSession();
+    void eventPumps_data();
+    void eventPumps();
     void rulesPagesNameTestsThatExist_data();
     void rulesPagesNameTestsThatExist();
 };
@@ -149,21 +182,9 @@ void TstIncludeChecker::layers()
     QFETCH(QString, layers);
     QFETCH(QString, rule);
 
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    for (const QString &header : fixtureHeaders)
-        QVERIFY(writeFile(root.filePath(header), "#pragma once\n"));
-    QVERIFY(writeFile(root.filePath(file), "#include <QString>\n\n" + include.toUtf8() + '\n'));
-
-    const CheckerRun run = runChecker(root.path());
-    if (rule.isEmpty()) {
-        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
-        QVERIFY(run.errors.isEmpty());
-    } else {
-        QVERIFY2(run.exitCode == 1, qPrintable(run.errors));
-        QCOMPARE(run.errors.split(u'\n').first(),
-            file + u":3: "_qs + include + u" ("_qs + layers + u"): "_qs + rule);
-    }
+    checkTree({ { file, "#include <QString>\n\n" + include.toUtf8() + '\n' } },
+        rule.isEmpty() ? QString()
+                       : file + u":3: "_qs + include + u" ("_qs + layers + u"): "_qs + rule);
 }
 
 // A new folder of src/ is placed in a layer before its files are accepted.
@@ -238,24 +259,56 @@ void TstIncludeChecker::doorsPastTheSession_data()
 
 void TstIncludeChecker::doorsPastTheSession()
 {
-    QFETCH(QString, file);
-    QFETCH(QString, text);
-    QFETCH(QString, failure);
+    checkFileText();
+}
 
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    for (const QString &header : fixtureHeaders)
-        QVERIFY(writeFile(root.filePath(header), "#pragma once\n"));
-    QVERIFY(writeFile(root.filePath(file), "#include <QString>\n\n" + text.toUtf8() + '\n'));
+// The UI thread handles its events in the middle of its work only through the long step's pump
+// and the waits: anywhere else, processEvents or a local event loop could hand the user's input
+// to a window while a step is half done. Each row: a file whose third line on is `text`, and
+// the checker's first line of failure, empty when it passes.
+void TstIncludeChecker::eventPumps_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("failure");
 
-    const CheckerRun run = runChecker(root.path());
-    if (failure.isEmpty()) {
-        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
-        QVERIFY(run.errors.isEmpty());
-    } else {
-        QVERIFY2(run.exitCode == 1, qPrintable(run.errors));
-        QCOMPARE(run.errors.split(u'\n').first(), failure);
-    }
+    const QString pumpRule = u"the UI thread handles its events in the middle of its work only "
+                             "through LongStep (platform/ui/LongStep.h), which refuses input "
+                             "that could start an action"_qs;
+    QTest::newRow("events handled in a subsystem")
+        << u"src/scripts/uScriptsSQL.cpp"_qs
+        << u"void f()\n{\n    QCoreApplication::processEvents();\n}"_qs
+        << u"src/scripts/uScriptsSQL.cpp:5: "_qs + pumpRule;
+    QTest::newRow("events handled holding input back")
+        << u"src/core/uDados.cpp"_qs
+        << u"QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);"_qs
+        << u"src/core/uDados.cpp:3: "_qs + pumpRule;
+    QTest::newRow("events handled in another file of the platform")
+        << u"src/platform/ui/DataGrid.cpp"_qs << u"qApp->processEvents ();"_qs
+        << u"src/platform/ui/DataGrid.cpp:3: "_qs + pumpRule;
+    QTest::newRow("an event loop of a file's own")
+        << u"src/connections/uConectar.cpp"_qs << u"QEventLoop loop;\nloop.exec();"_qs
+        << u"src/connections/uConectar.cpp:3: "_qs + pumpRule;
+    QTest::newRow("an event loop made on the heap")
+        << u"src/data/TAbaDados.cpp"_qs << u"auto *loop = new QEventLoop(this);"_qs
+        << u"src/data/TAbaDados.cpp:3: "_qs + pumpRule;
+    QTest::newRow("the long step's pump")
+        << u"src/platform/ui/LongStep.cpp"_qs
+        << u"QCoreApplication::processEvents(QEventLoop::AllEvents);"_qs << QString();
+    QTest::newRow("the waits' own loop")
+        << u"src/platform/db/ServerWait.cpp"_qs
+        << u"QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);"_qs << QString();
+    QTest::newRow("the pump named in a comment")
+        << u"src/core/uDados.cpp"_qs << u"// not processEvents() here: repaintNow()"_qs
+        << QString();
+    QTest::newRow("an event loop's flags passed on")
+        << u"src/core/uDados.cpp"_qs << u"const auto flags = QEventLoop::AllEvents;"_qs
+        << QString();
+}
+
+void TstIncludeChecker::eventPumps()
+{
+    checkFileText();
 }
 
 // A rules page names the tests of its rules in brackets; a test renamed or removed would leave
@@ -294,24 +347,13 @@ void TstIncludeChecker::rulesPagesNameTestsThatExist()
     QFETCH(QString, rule);
     QFETCH(QString, failure);
 
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    for (const QString &header : fixtureHeaders)
-        QVERIFY(writeFile(root.filePath(header), "#pragma once\n"));
-    QVERIFY(writeFile(root.filePath(u"tests/rules/tst_session_handle.cpp"_qs),
-        "class T : public QObject\n{\nprivate slots:\n    void sendingNeedsAHeldSession();\n"
-        "    void connectionInUseTakesNoSecondStatement();\n};\n"));
-    QVERIFY(writeFile(root.filePath(u"src/platform/db/ServerWait.h"_qs),
-        "#pragma once\n\n" + rule.toUtf8() + '\n'));
-
-    const CheckerRun run = runChecker(root.path());
-    if (failure.isEmpty()) {
-        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
-        QVERIFY(run.errors.isEmpty());
-    } else {
-        QVERIFY2(run.exitCode == 1, qPrintable(run.errors));
-        QCOMPARE(run.errors.split(u'\n').first(), failure);
-    }
+    checkTree(
+        { { u"tests/rules/tst_session_handle.cpp"_qs,
+              "class T : public QObject\n{\nprivate slots:\n"
+              "    void sendingNeedsAHeldSession();\n"
+              "    void connectionInUseTakesNoSecondStatement();\n};\n" },
+            { u"src/platform/db/ServerWait.h"_qs, "#pragma once\n\n" + rule.toUtf8() + '\n' } },
+        failure);
 }
 
 QTEST_GUILESS_MAIN(TstIncludeChecker)

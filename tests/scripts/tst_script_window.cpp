@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -28,7 +29,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QDir>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <atomic>
 #include <chrono>
@@ -111,6 +115,22 @@ QProgressDialog *loadProgress()
     return nullptr;
 }
 
+// Types an "x" into `field` as input that arrives while a step of the program runs: posted to
+// the widget, or handed in by the window system, which the event loop takes in at its next
+// turn.
+void typeMeanwhile(QLineEdit &field, bool fromWindowSystem)
+{
+    for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
+        if (fromWindowSystem) {
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                field.window()->windowHandle(), type, Qt::Key_X, Qt::NoModifier, u"x"_qs);
+        } else {
+            QCoreApplication::postEvent(
+                &field, new QKeyEvent(type, Qt::Key_X, Qt::NoModifier, u"x"_qs));
+        }
+    }
+}
+
 } // namespace
 
 class TestScriptWindow : public QObject
@@ -142,6 +162,8 @@ private slots:
     void bigFileLoadsBehindAProgressWindow();
     void cancelledLoadLeavesThePageAsItWas_data();
     void cancelledLoadLeavesThePageAsItWas();
+    void inputDuringALongStepIsRefused_data();
+    void inputDuringALongStepIsRefused();
     void windowKeysReachTheWindowNotTheEditor_data();
     void windowKeysReachTheWindowNotTheEditor();
     void newPageKeyWantsControlAlone();
@@ -719,22 +741,27 @@ void TestScriptWindow::cancelledLoadLeavesThePageAsItWas_data()
 {
     QTest::addColumn<bool>("firstPageTouched"); // so the file gets a page of its own
     QTest::addColumn<bool>("byClosing"); // the progress window closed instead of Cancel
+    QTest::addColumn<bool>("byEscape"); // Esc typed in the progress window instead of Cancel
     QTest::addColumn<qint64>("size");
 
     constexpr qint64 small = 6 * 1024 * 1024;
-    QTest::newRow("into the untouched page, cancelled") << false << false << small;
-    QTest::newRow("into a new page, cancelled") << true << false << small;
-    QTest::newRow("into a new page, progress closed") << true << true << small;
+    QTest::newRow("into the untouched page, cancelled") << false << false << false << small;
+    QTest::newRow("into a new page, cancelled") << true << false << false << small;
+    QTest::newRow("into a new page, progress closed") << true << true << false << small;
+    // The window the load opened takes the user's keys while everything else refuses them.
+    QTest::newRow("into a new page, Esc typed") << true << false << true << small;
     // Cancelled while the room for the text is still being made.
     constexpr qint64 big = 48 * 1024 * 1024;
-    QTest::newRow("room being made, into the untouched page") << false << false << big;
-    QTest::newRow("room being made, into a new page, closed") << true << true << big;
+    QTest::newRow("room being made, into the untouched page") << false << false << false << big;
+    QTest::newRow("room being made, into a new page, closed") << true << true << false << big;
+    QTest::newRow("room being made, Esc typed") << false << false << true << big;
 }
 
 void TestScriptWindow::cancelledLoadLeavesThePageAsItWas()
 {
     QFETCH(bool, firstPageTouched);
     QFETCH(bool, byClosing);
+    QFETCH(bool, byEscape);
     QFETCH(qint64, size);
 
     QTemporaryDir folder;
@@ -753,10 +780,17 @@ void TestScriptWindow::cancelledLoadLeavesThePageAsItWas()
         if (!progress || cancelled)
             return;
         cancelled = true;
-        if (byClosing)
+        if (byClosing) {
             progress->close();
-        else
+        } else if (byEscape) {
+            for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
+                QWindowSystemInterface::handleKeyEvent<
+                    QWindowSystemInterface::AsynchronousDelivery>(
+                    progress->windowHandle(), type, Qt::Key_Escape, Qt::NoModifier);
+            }
+        } else {
             progress->findChild<QPushButton *>()->click();
+        }
     });
     watch.start(0);
     queueFileName(file);
@@ -782,6 +816,74 @@ void TestScriptWindow::cancelledLoadLeavesThePageAsItWas()
         QVERIFY(!editor.isUndoAvailable());
     }
     QVERIFY(!editor.isReadOnly());
+}
+
+void TestScriptWindow::inputDuringALongStepIsRefused_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("fromWindowSystem");
+
+    for (const char *step :
+        { "opening the window", "opening a big file", "replacing all over a big text" }) {
+        QTest::addRow("%s, posted", step) << QString::fromLatin1(step) << false;
+        QTest::addRow("%s, from the window system", step) << QString::fromLatin1(step) << true;
+    }
+}
+
+// A long step of the window repaints the windows between its pieces, but what the user types
+// meanwhile into another window is refused, not acted on during the step nor handed over once
+// it ends; the same typing reaches the field once no step runs.
+void TestScriptWindow::inputDuringALongStepIsRefused()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, fromWindowSystem);
+
+    QWidget other;
+    auto *field = new QLineEdit(&other);
+    field->setObjectName(QStringLiteral("typedInto"));
+    (new QVBoxLayout(&other))->addWidget(field);
+    other.show();
+    other.activateWindow();
+    field->setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("big.sql"));
+    if (step == u"opening the window") {
+        typeMeanwhile(*field, fromWindowSystem);
+        QVERIFY(openWindow());
+    } else if (step == u"opening a big file") {
+        writeBytes(file, bigScript(6 * 1024 * 1024));
+        QVERIFY(openWindow());
+        typeMeanwhile(*field, fromWindowSystem);
+        queueFileName(file);
+        m_window->btedAbrirClick();
+        QCOMPARE(m_window->PageControl1->tabText(0), QStringLiteral("big.sql"));
+    } else {
+        QVERIFY(openWindow());
+        SqlEditor &editor = *panel(0)->SynMemo1;
+        editor.loadText(QString::fromUtf8(bigScript(6 * 1024 * 1024)));
+        editor.setCursorPosition(0, 0);
+        m_window->findChild<QToolButton *>(QStringLiteral("btedSubstituir"))->click();
+        auto *dialog = m_window->findChild<QDialog *>(QStringLiteral("ReplaceDialog1"));
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->findChild<QLineEdit *>(QStringLiteral("findText"))->setText(u"INSERT"_qs);
+        dialog->findChild<QLineEdit *>(QStringLiteral("replaceText"))->setText(u"REPLACE"_qs);
+        dialog->findChild<QRadioButton *>(QStringLiteral("directionDown"))->setChecked(true);
+        typeMeanwhile(*field, fromWindowSystem);
+        queueButton(QMessageBox::Ok);
+        dialog->findChild<QPushButton *>(QStringLiteral("replaceAll"))->click();
+        QVERIFY(editor.text().startsWith(u"REPLACE INTO"_qs));
+        dialog->close();
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(field->text(), QString());
+
+    other.activateWindow();
+    field->setFocus();
+    typeMeanwhile(*field, fromWindowSystem);
+    QCoreApplication::processEvents();
+    QCOMPARE(field->text(), u"x"_qs);
 }
 
 void TestScriptWindow::windowKeysReachTheWindowNotTheEditor_data()

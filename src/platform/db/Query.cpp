@@ -6,6 +6,8 @@
 #include "SqlText.h"
 #include "UpdateResolver.h"
 
+#include "platform/ui/LongStep.h"
+
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -169,7 +171,7 @@ void Query::doFinishOpen()
             }
             // The views took a batch: they repaint before the next one.
             if (more)
-                handlePendingEventsAsWait();
+                repaintNow();
             if (stream != m_stream)
                 return;
         }

@@ -202,14 +202,6 @@ void wakeServerWait()
             application, [] {}, Qt::QueuedConnection);
 }
 
-void handlePendingEventsAsWait()
-{
-    if (!onMainThread())
-        return;
-    const ServerWaitScope scope;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 void holdInputWhile(const std::function<bool()> &finished, std::function<void()> stop)
 {
     const ServerWaitScope scope(std::move(stop));

@@ -84,7 +84,14 @@
 // - Waits for other peers (the secret store's answer, the new-version check's HTTP exchange)
 //   wait the same way, through holdInputWhile() [tst_new_version::
 //   serverThatDoesNotAnswerInTime].
-// - @PUMP_RULE@
+// - A long step of the UI thread's own (a Replace all over a big text, a big file's load, a
+//   catalogue list's fill) repaints through LongStep (platform/ui/LongStep.h), the one pump
+//   besides the waits: it judges input as a wait does, so what could start an action is
+//   refused, not held back and delivered once the step is done; only a window the step itself
+//   opens (its progress window, with its Cancel and Esc) takes input [tst_script_window::
+//   inputDuringALongStepIsRefused, cancelledLoadLeavesThePageAsItWas]. scripts/check-includes
+//   refuses processEvents and an event loop of a file's own anywhere else
+//   [tst_include_checker::eventPumps].
 //
 // Nothing polls for a free session. What the program starts on its own (a completion list's
 // read of a table's columns, a window's first catalogue read) and finds the session held asks
@@ -92,10 +99,11 @@
 // let go, and drops it with the window that asked [tst_server_wait::
 // whenSessionFreeRunsOnceTheHoldIsLetGo, whenSessionFreeIsDroppedWithItsContext]. The server
 // monitor's periodic refresh, which the user started, skips a tick that finds the session held
-// and waits for its next [tst_server_monitor::tickWhileAScriptRunsIsSkipped]. One timer looks at the session on its own, and sends nothing: while
-// a transaction shows open, a look each second at the idle session's socket for the server's
-// end of it (Connection::noticeEnd(), a peek that reads nothing off the socket and skips a held
-// session), so a session killed meanwhile takes the mark with it (the row with a KILL of
+// and waits for its next [tst_server_monitor::tickWhileAScriptRunsIsSkipped]. One timer looks at
+// the session on its own, and sends nothing: while a transaction shows open, a look each second at
+// the idle session's socket for the server's end of it (Connection::noticeEnd(), a peek that reads
+// nothing off the socket and skips a held session), so a session killed meanwhile takes the mark
+// with it (the row with a KILL of
 // [tst_script_session::anOpenTransactionShowsOnEveryPageUntilItEnds]).
 
 #include "Result.h"
@@ -160,11 +168,6 @@ void whenSessionFree(QObject *context, Connection &connection, std::function<voi
 // holds; `finished` is asked again after every event, so whatever makes it hold must then wake
 // the main thread (wakeServerWait()), or a timer must be running.
 void holdInputWhile(const std::function<bool()> &finished, std::function<void()> stop = {});
-
-// Handles the main thread's pending events once, as a wait does (see above), without waiting
-// for more: a long task on the main thread calls it between its steps, for the windows to
-// repaint and scroll meanwhile. Main thread only.
-void handlePendingEventsAsWait();
 
 // Wakes a wait of the main thread to ask its `finished` again. Any thread.
 void wakeServerWait();

@@ -1,6 +1,7 @@
 #include "FindReplaceDialog.h"
 
 #include "platform/ui/LibraryTexts.h"
+#include "platform/ui/LongStep.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -662,11 +663,12 @@ public:
         const int performed = undo ? Base::SC_PERFORMED_UNDO : Base::SC_PERFORMED_REDO;
         // The steps of a big text take a good part of a second: the windows repaint between
         // them, but take no input until all are made.
+        LongStep step;
         QElapsedTimer sinceEvents;
         sinceEvents.start();
-        const auto repaintBetweenSteps = [&sinceEvents](long, long) {
+        const auto repaintBetweenSteps = [&step, &sinceEvents](long, long) {
             if (sinceEvents.elapsed() >= eventsEveryMs) {
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                step.repaintNow();
                 sinceEvents.restart();
             }
             return true;

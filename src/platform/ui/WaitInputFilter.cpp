@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitterHandle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -131,10 +132,15 @@ public:
     }
 
 private:
+    // The receiver, or what owns it, is in a modal window opened since the wait began. A
+    // shortcut is judged by the widget it belongs to: a progress window's Esc is a shortcut.
     static bool inModalOpenedSince(QObject *receiver)
     {
         const QWidget *modal = QApplication::activeModalWidget();
-        const auto *widget = qobject_cast<const QWidget *>(receiver);
+        const QObject *owner = receiver;
+        if (qobject_cast<const QShortcut *>(receiver))
+            owner = receiver->parent();
+        const auto *widget = qobject_cast<const QWidget *>(owner);
         return modal && widget && modal != modalAtWaitStart() && widget->window() == modal;
     }
 
