@@ -64,6 +64,14 @@ void checkTree(const QList<std::pair<QString, QByteArray>> &files, const QString
     }
 }
 
+// The columns of a table that checkFileText() checks.
+void addFileTextColumns()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("failure");
+}
+
 // The rows of a table with the columns file, text and failure: the file's third line on is
 // the text.
 void checkFileText()
@@ -209,9 +217,7 @@ void TstIncludeChecker::fileOutsideEveryLayer()
 // of failure, empty when it passes.
 void TstIncludeChecker::doorsPastTheSession_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("failure");
+    addFileTextColumns();
 
     const QString accessorRule = u"the tests' own accessor, defined only under tests/: a class "
                                  "of that name in src/ would hold and send past the session's "
@@ -268,9 +274,7 @@ void TstIncludeChecker::doorsPastTheSession()
 // the checker's first line of failure, empty when it passes.
 void TstIncludeChecker::eventPumps_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("failure");
+    addFileTextColumns();
 
     const QString pumpRule = u"the UI thread handles its events in the middle of its work only "
                              "through LongStep (platform/ui/LongStep.h), which refuses input "
