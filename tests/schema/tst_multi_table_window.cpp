@@ -57,6 +57,13 @@ const char *const texts = "erro=Error\n"
                           "dctab_c6=Add a column.\n"
                           "dctab_c7=Generate the script again?\n";
 
+// A generated script without its header's time: two generations a second apart differ there.
+QString withoutGenerationTime(QString script)
+{
+    static const QRegularExpression time(QStringLiteral("-- Date/Time: [^\r\n]*"));
+    return script.replace(time, QStringLiteral("-- Date/Time:"));
+}
+
 } // namespace
 
 // The multi-table window on the test server: its design rows, their rules and commands, the
@@ -637,14 +644,14 @@ void TestMultiTableWindow::scriptTabAsksAfterAHandEdit()
     window->PageControl1->setCurrentWidget(window->TabSheet1);
     DialogSeamTesting::queueButton(QMessageBox::Yes);
     showScriptTab();
-    QCOMPARE(window->EditorSQL->text(), generated);
+    QCOMPARE(withoutGenerationTime(window->EditorSQL->text()), withoutGenerationTime(generated));
     QVERIFY(!window->ScriptAlterado);
     QVERIFY(!window->btedDesfazer->isEnabled());
 
     // F5 regenerates over edits without a question.
     window->EditorSQL->append(QStringLiteral("\r\n-- again"));
     QTest::keyClick(window->EditorSQL, Qt::Key_F5);
-    QCOMPARE(window->EditorSQL->text(), generated);
+    QCOMPARE(withoutGenerationTime(window->EditorSQL->text()), withoutGenerationTime(generated));
     QVERIFY(!window->ScriptAlterado);
     QCOMPARE(DialogSeamTesting::shown().size(), 2);
 }
