@@ -92,6 +92,26 @@ struct BuilderRun
     }
 };
 
+// The diagram as text: each box with its place and ticked columns, each link with its fields,
+// operator and join, so that a diagram saved and opened again can be compared with itself.
+QStringList diagramText(const TOQBForm &form)
+{
+    QStringList texts;
+    for (const TOQBTable *box : form.QBDiagram->tables()) {
+        QString ticks;
+        for (int row = 0; row < box->FieldBox->count(); ++row)
+            ticks += box->FieldBox->isTicked(row) ? u'1' : u'0';
+        texts << u"%1 %2,%3 %4"_qs.arg(box->TableName).arg(box->x()).arg(box->y()).arg(ticks);
+    }
+    for (const TOQBLink *link : form.QBDiagram->links())
+        texts << u"%1.%2-%3.%4 %5 %6"_qs
+                     .arg(link->Table1->TableName, link->FieldName1, link->Table2->TableName,
+                         link->FieldName2)
+                     .arg(link->LinkOperator)
+                     .arg(link->JoinType);
+    return texts;
+}
+
 } // namespace
 
 class TestQueryWindow : public QObject
@@ -219,25 +239,7 @@ private slots:
             buildModel(form);
             form.btnSQL->click();
             const QString built = form.MemoSQL->toPlainText();
-            auto boxes = [&form] {
-                QStringList texts;
-                for (const TOQBTable *box : form.QBDiagram->tables()) {
-                    QString ticks;
-                    for (int row = 0; row < box->FieldBox->count(); ++row)
-                        ticks += box->FieldBox->isTicked(row) ? u'1' : u'0';
-                    texts << u"%1 %2,%3 %4"_qs.arg(box->TableName)
-                                 .arg(box->x())
-                                 .arg(box->y())
-                                 .arg(ticks);
-                }
-                for (const TOQBLink *link : form.QBDiagram->links())
-                    texts << u"%1.%2-%3.%4 %5 %6"_qs
-                                 .arg(link->Table1->TableName, link->FieldName1,
-                                     link->Table2->TableName, link->FieldName2)
-                                 .arg(link->LinkOperator)
-                                 .arg(link->JoinType);
-                return texts;
-            };
+            const auto boxes = [&form] { return diagramText(form); };
             const QStringList before = boxes();
             const QList<QBColumnItem> columns = form.QBColumns->fieldColumns();
 
@@ -420,24 +422,7 @@ private slots:
             QVERIFY(probeBox);
             linkFields(probeBox, "id", form.QBDiagram->FindTableBox("customers"), "id");
             QCOMPARE(form.QBDiagram->links().size(), 2);
-            const auto boxes = [&form] {
-                QStringList texts;
-                for (const TOQBTable *box : form.QBDiagram->tables()) {
-                    QString ticks;
-                    for (int row = 0; row < box->FieldBox->count(); ++row)
-                        ticks += box->FieldBox->isTicked(row) ? u'1' : u'0';
-                    texts << u"%1 %2,%3 %4"_qs.arg(box->TableName)
-                                 .arg(box->x())
-                                 .arg(box->y())
-                                 .arg(ticks);
-                }
-                for (const TOQBLink *link : form.QBDiagram->links())
-                    texts << u"%1.%2-%3.%4 %5"_qs
-                                 .arg(link->Table1->TableName, link->FieldName1,
-                                     link->Table2->TableName, link->FieldName2)
-                                 .arg(link->JoinType);
-                return texts;
-            };
+            const auto boxes = [&form] { return diagramText(form); };
             QStringList expected = boxes();
             expected.removeIf([&](const QString &text) { return text.contains(probe); });
             QCOMPARE(expected.size(), 3);
